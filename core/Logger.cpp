@@ -1,0 +1,128 @@
+#include "Logger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdlib>
+
+namespace {
+
+constexpr int writeIntervalMs = 10;
+
+Logger* s_instance = nullptr;
+
+void shutdownInstance()
+{
+    if (s_instance)
+        s_instance->shutdown();
+}
+
+QString escaped(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return text;
+}
+
+} // namespace
+
+Logger* Logger::instance()
+{
+    static Logger* const logger = [] {
+        auto* created = new Logger();
+        s_instance = created;
+        created->start();
+        // What is still queued when the program ends is written before it exits.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(shutdownInstance);
+        std::atexit(shutdownInstance);
+        return created;
+    }();
+    return logger;
+}
+
+Logger::Logger(const QString& folder)
+    : m_folder(folder)
+{
+}
+
+Logger::~Logger()
+{
+    shutdown();
+}
+
+QString Logger::formatLine(const QDateTime& time, const QString& title, const QString& message)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\t') + escaped(title)
+        + QLatin1Char('\t') + escaped(message);
+}
+
+void Logger::log(const QString& title, const QString& message)
+{
+    if (message.isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString line = formatLine(now, title, message);
+    emit logMessage(now, title, message);
+
+    QMutexLocker locker(&m_lock);
+    if (m_direct)
+        writeLines({line});
+    else if (m_shutDown || isRunning())
+        m_pending.append(line); // shutdown writes it if the thread has just ended
+}
+
+void Logger::shutdown()
+{
+    if (m_shutDown.exchange(true))
+        return;
+    if (isRunning()) {
+        quit();
+        wait();
+    }
+    QMutexLocker locker(&m_lock);
+    m_direct = true;
+    writeLines(m_pending);
+    m_pending.clear();
+}
+
+void Logger::run()
+{
+    if (!QDir().mkpath(m_folder))
+        return;
+    QTimer timer;
+    timer.setInterval(writeIntervalMs);
+    connect(&timer, &QTimer::timeout, &timer, [this] { writePending(); }, Qt::DirectConnection);
+    timer.start();
+    exec();
+    writePending();
+}
+
+void Logger::writePending()
+{
+    QStringList lines;
+    {
+        QMutexLocker locker(&m_lock);
+        lines.swap(m_pending);
+    }
+    writeLines(lines);
+}
+
+void Logger::writeLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    const QString name = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+    QFile file(QDir(m_folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    for (const QString& line : lines) {
+        if (!line.isEmpty())
+            out << line << '\n';
+    }
+}

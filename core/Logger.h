@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+
+// The application log. Any thread may log; the line is announced at once
+// through logMessage (the journal) and appended by the logger's own thread
+// to "Logs/yyyy-MM-dd.log" under the current directory.
+class Logger : public QThread
+{
+    Q_OBJECT
+
+public:
+    // The process-wide logger, created and started on the first call.
+    static Logger* instance();
+
+    // A logger writing below `folder` (relative to the current directory at
+    // write time). The process uses instance(); tests may make their own.
+    explicit Logger(const QString& folder = QStringLiteral("Logs"));
+    ~Logger() override;
+
+    void log(const QString& title, const QString& message);
+
+    // Stops the writer and writes every line still queued. Lines logged
+    // afterwards are written at once. Safe to call more than once.
+    void shutdown();
+
+    // "yyyy-MM-dd HH:mm:ss.zzz<TAB>title<TAB>message"; CR, LF and tab inside
+    // the title or message are written as \r, \n and \t so that one entry is
+    // always one line of three columns.
+    static QString formatLine(const QDateTime& time, const QString& title, const QString& message);
+
+signals:
+    void logMessage(QDateTime logTime, QString title, QString message);
+
+protected:
+    void run() override;
+
+private:
+    void writePending();
+    void writeLines(const QStringList& lines);
+
+    const QString m_folder;
+    QMutex m_lock;
+    QStringList m_pending;
+    std::atomic<bool> m_direct{false};
+    std::atomic<bool> m_shutDown{false};
+};

@@ -1,0 +1,22 @@
+#include "MetaTypes.h"
+
+#include "CandleStick.h"
+#include "PendingOrder.h"
+#include "Position.h"
+#include "SymbolInfo.h"
+#include "TickData.h"
+
+#include <QJsonObject>
+#include <QTimeZone>
+
+void registerMetaTypes()
+{
+    qRegisterMetaType<QTimeZone>("QTimeZone");
+    qRegisterMetaType<TickData>("TickData");
+    qRegisterMetaType<QList<TickData>>("QList<TickData>");
+    qRegisterMetaType<Position>("Position");
+    qRegisterMetaType<PendingOrder>("PendingOrder");
+    qRegisterMetaType<SymbolInfo>("SymbolInfo");
+    qRegisterMetaType<CandleStick>("CandleStick");
+    qRegisterMetaType<QJsonObject>("QJsonObject");
+}

@@ -1,0 +1,27 @@
+#include "SymbolInfo.h"
+
+#include "JsonRead.h"
+#include "Protocol.h"
+
+SymbolInfo SymbolInfo::fromJson(const QJsonObject& object)
+{
+    using namespace JsonRead;
+    namespace K = Protocol::Key;
+    SymbolInfo s;
+    s.path = toString(object.value(K::Path));
+    s.name = toString(object.value(K::Symbol));
+    s.description = toString(object.value(K::Description));
+    s.digits = toInt(object.value(K::Digits));
+    s.contractSize = toDouble(object.value(K::SymbolContractSize));
+    s.volumeMin = toInt64(object.value(K::MinVolume));
+    s.volumeMax = toInt64(object.value(K::MaxVolume));
+    s.volumeStep = toInt64(object.value(K::StepVolume));
+    return s;
+}
+
+bool SymbolInfo::operator==(const SymbolInfo& o) const
+{
+    return name == o.name && path == o.path && digits == o.digits && description == o.description
+        && contractSize == o.contractSize && volumeMin == o.volumeMin && volumeMax == o.volumeMax
+        && volumeStep == o.volumeStep;
+}

@@ -1,0 +1,215 @@
+#include "CandleStick.h"
+#include "PendingOrder.h"
+#include "Position.h"
+#include "SymbolInfo.h"
+#include "TickData.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+QJsonObject parse(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+} // namespace
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tickReader_data();
+    void tickReader();
+    void tickReaderFullObject();
+    void positionPrice_data();
+    void positionPrice();
+    void positionReadsEveryKey();
+    void positionEquality();
+    void pendingOrderReader();
+    void symbolReader();
+    void symbolEquality();
+    void candleReader();
+};
+
+void TestRecords::tickReader_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<double>("volume");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<qint64>("timestamp");
+
+    QTest::newRow("volume in 1/10000 lot") << QByteArray(R"({"volume":25000,"digits":5})") << 2.5 << 5 << qint64(0);
+    QTest::newRow("digits missing") << QByteArray(R"({"volume":1000})") << 0.1 << 0 << qint64(0);
+    QTest::newRow("digits with a fraction") << QByteArray(R"({"digits":2.5})") << 0.0 << 0 << qint64(0);
+    QTest::newRow("digits beyond 32 bits") << QByteArray(R"({"digits":4294967296})") << 0.0 << 0 << qint64(0);
+    QTest::newRow("64-bit volume") << QByteArray(R"({"volume":3000000000})") << 300000.0 << 0 << qint64(0);
+    QTest::newRow("volume as text") << QByteArray(R"({"volume":"25000"})") << 0.0 << 0 << qint64(0);
+    QTest::newRow("timestamp rounds") << QByteArray(R"({"timestamp":1700000000.6})") << 0.0 << 0 << qint64(1700000001);
+    QTest::newRow("timestamp beyond 2^53 keeps digits")
+        << QByteArray(R"({"timestamp":9007199254740993})") << 0.0 << 0 << qint64(9007199254740993LL);
+    QTest::newRow("timestamp absurd") << QByteArray(R"({"timestamp":1e30})") << 0.0 << 0 << qint64(0);
+}
+
+void TestRecords::tickReader()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(double, volume);
+    QFETCH(int, digits);
+    QFETCH(qint64, timestamp);
+    const TickData tick = TickData::fromJson(QJsonDocument::fromJson(json).object());
+    QCOMPARE(tick.volume, volume);
+    QCOMPARE(tick.digits, digits);
+    QCOMPARE(tick.timestamp, timestamp);
+    QCOMPARE(tick.last, 0.0);
+}
+
+void TestRecords::tickReaderFullObject()
+{
+    const TickData t = TickData::fromJson(parse(
+        R"({"res_code":2,"symbol":"EURUSD","timestamp":1700000000,"server_time":1700010800,"tm_ms":1700000000123,)"
+        R"("bid":1.1,"ask":1.2,"volume":0,"digits":5,"bid_high":1.3,"bid_low":1.0,"ask_high":1.4,"ask_low":1.05,)"
+        R"("min_vol":100,"max_vol":2147483648,"step_vol":100})"));
+    QCOMPARE(t.symbol, QStringLiteral("EURUSD"));
+    QCOMPARE(t.serverTime, qint64(1700010800));
+    QCOMPARE(t.timeMsc, qint64(1700000000123));
+    QCOMPARE(t.bid, 1.1);
+    QCOMPARE(t.ask, 1.2);
+    QCOMPARE(t.bidHigh, 1.3);
+    QCOMPARE(t.bidLow, 1.0);
+    QCOMPARE(t.askHigh, 1.4);
+    QCOMPARE(t.askLow, 1.05);
+    QCOMPARE(t.minVolume, 0.01);
+    QCOMPARE(t.maxVolume, 214748.3648); // 2^31 units: the 32-bit read lost these
+    QCOMPARE(t.stepVolume, 0.01);
+    QCOMPARE(t.openPrice, 0.0);
+    QVERIFY(t.path.isEmpty());
+}
+
+void TestRecords::positionPrice_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("closePrice");
+    QTest::newRow("both prices: price_o wins") << QByteArray(R"({"price":1.1,"price_o":1.2})") << 1.2 << 0.0;
+    QTest::newRow("price only") << QByteArray(R"({"price":1.1})") << 1.1 << 0.0;
+    QTest::newRow("neither") << QByteArray(R"({"price_c":1.3})") << 0.0 << 1.3;
+}
+
+void TestRecords::positionPrice()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(double, price);
+    QFETCH(double, closePrice);
+    const Position p = Position::fromJson(QJsonDocument::fromJson(json).object());
+    QCOMPARE(p.price, price);
+    QCOMPARE(p.closePrice, closePrice);
+}
+
+void TestRecords::positionReadsEveryKey()
+{
+    const Position p = Position::fromJson(parse(
+        R"({"login":5000000001,"symbol":"XAUUSD","ticket":4294967297,"time":10,"type":"sell","volume":2147483648,)"
+        R"("price":1900.5,"sl":1950,"tp":1800,"csize":100,"digits":2,"profit":-12.5,"time_c":20,"swap":-1.5,)"
+        R"("fee":0.5,"r_profit":1.25})"));
+    QCOMPARE(p.login, qint64(5000000001));
+    QCOMPARE(p.ticket, qint64(4294967297));
+    QCOMPARE(p.symbol, QStringLiteral("XAUUSD"));
+    QCOMPARE(p.type, QStringLiteral("sell"));
+    QVERIFY(p.isSell());
+    QCOMPARE(p.volume, 214748.3648);
+    QCOMPARE(p.openTime, qint64(10));
+    QCOMPARE(p.closeTime, qint64(20));
+    QCOMPARE(p.sl, 1950.0);
+    QCOMPARE(p.tp, 1800.0);
+    QCOMPARE(p.contractSize, 100.0);
+    QCOMPARE(p.digits, 2);
+    QCOMPARE(p.profit, -12.5);
+    QCOMPARE(p.swap, -1.5);
+    QCOMPARE(p.fee, 0.5);
+    QCOMPARE(p.profitRate, 1.25);
+    QCOMPARE(p.commission, 0.0);
+}
+
+void TestRecords::positionEquality()
+{
+    Position a = Position::fromJson(parse(R"({"ticket":1,"symbol":"EURUSD","type":"buy","volume":10000,"price":1.1})"));
+    Position b = a;
+    b.profit = 99;
+    b.currentPrice = 1.5;
+    QVERIFY(a == b);
+    b.swap = -1;
+    QVERIFY(a != b);
+}
+
+void TestRecords::pendingOrderReader()
+{
+    const PendingOrder o = PendingOrder::fromJson(parse(
+        R"({"login":7,"symbol":"EURUSD","ticket":3000000000,"time":11,"type":6,"volume":5000,"price":1.2,)"
+        R"("s_price":1.19,"sl":1.1,"tp":1.3,"digits":5})"));
+    QCOMPARE(o.login, qint64(7));
+    QCOMPARE(o.order, qint64(3000000000));
+    QCOMPARE(o.time, qint64(11));
+    QCOMPARE(o.type, 6);
+    QCOMPARE(o.volume, 0.5);
+    QCOMPARE(o.price, 1.2);
+    QCOMPARE(o.triggerPrice, 1.19);
+    QCOMPARE(o.sl, 1.1);
+    QCOMPARE(o.tp, 1.3);
+    QCOMPARE(o.digits, 5);
+    QCOMPARE(o.dealer, qint64(0));
+    QCOMPARE(o.state, 0);
+}
+
+void TestRecords::symbolReader()
+{
+    const SymbolInfo s = SymbolInfo::fromJson(parse(
+        R"({"path":"Forex\\Majors","symbol":"EURUSD","desc":"Euro vs Dollar","digits":5,"c_size":100000,)"
+        R"("min_vol":100,"max_vol":3000000000,"step_vol":100})"));
+    QCOMPARE(s.name, QStringLiteral("EURUSD"));
+    QCOMPARE(s.path, QStringLiteral("Forex\\Majors"));
+    QCOMPARE(s.description, QStringLiteral("Euro vs Dollar"));
+    QCOMPARE(s.digits, 5);
+    QCOMPARE(s.contractSize, 100000.0);
+    QCOMPARE(s.volumeMax, qint64(3000000000));
+    QVERIFY(s.shown);
+
+    const SymbolInfo bare = SymbolInfo::fromJson(parse(R"({"symbol":"X"})"));
+    QCOMPARE(bare.contractSize, 0.0);
+    QCOMPARE(bare.volumeMin, qint64(0));
+    QCOMPARE(bare.volumeMax, qint64(0));
+    QCOMPARE(bare.volumeStep, qint64(0));
+
+    const SymbolInfo byDefault;
+    QCOMPARE(byDefault.contractSize, 100000.0);
+    QCOMPARE(byDefault.volumeMin, qint64(100));
+    QCOMPARE(byDefault.volumeMax, qint64(100000));
+    QCOMPARE(byDefault.volumeStep, qint64(100));
+}
+
+void TestRecords::symbolEquality()
+{
+    SymbolInfo a = SymbolInfo::fromJson(parse(R"({"symbol":"EURUSD","digits":5})"));
+    SymbolInfo b = a;
+    b.shown = false;
+    b.spread = 7;
+    b.baseCurrency = QStringLiteral("EUR");
+    QVERIFY(a == b);
+    b.volumeStep = 1;
+    QVERIFY(a != b);
+}
+
+void TestRecords::candleReader()
+{
+    const CandleStick c = CandleStick::fromJson(
+        parse(R"({"datetime":1700000000,"open":1.1,"high":1.3,"low":1.0,"close":1.2})"));
+    QCOMPARE(c.time, qint64(1700000000));
+    QCOMPARE(c.open, 1.1);
+    QCOMPARE(c.high, 1.3);
+    QCOMPARE(c.low, 1.0);
+    QCOMPARE(c.close, 1.2);
+}
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"

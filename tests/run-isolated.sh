@@ -1,0 +1,12 @@
+#!/bin/sh
+# Runs one test process in its own fresh home, data folder and working
+# folder, so no test reads or writes the user's files or another test's.
+dir=$(mktemp -d "${TMPDIR:-/tmp}/velmarix-test.XXXXXX") || exit 1
+trap 'rm -rf "$dir"' EXIT INT TERM
+mkdir -p "$dir/home" "$dir/data" "$dir/config" "$dir/cache" "$dir/work" "$dir/runtime"
+chmod 700 "$dir/runtime"
+export HOME="$dir/home" XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" \
+       XDG_CACHE_HOME="$dir/cache" XDG_RUNTIME_DIR="$dir/runtime"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" QT_FONT_DPI="${QT_FONT_DPI:-96}"
+cd "$dir/work" || exit 1
+"$@"

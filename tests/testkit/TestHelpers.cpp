@@ -1,0 +1,43 @@
+#include "TestHelpers.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace TestHelpers {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool waitForSignals(QSignalSpy& spy, int count, int timeoutMs)
+{
+    return waitUntil([&] { return spy.count() >= count; }, timeoutMs);
+}
+
+bool waitForFile(const QString& path, int timeoutMs, qint64 minSize)
+{
+    return waitUntil([&] {
+        QFileInfo info(path);
+        return info.exists() && info.size() >= minSize;
+    }, timeoutMs);
+}
+
+QString readTextFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace TestHelpers
