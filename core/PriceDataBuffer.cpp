@@ -1,0 +1,76 @@
+#include "PriceDataBuffer.h"
+
+#include <QMutexLocker>
+
+PriceDataBuffer::PriceDataBuffer(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_flushTimer, &QTimer::timeout, this, &PriceDataBuffer::onTimerTriggered);
+}
+
+PriceDataBuffer::~PriceDataBuffer()
+{
+    emit aboutToBeDestroyed();
+    m_batching = false;
+    m_flushTimer.stop();
+}
+
+int PriceDataBuffer::interval() const
+{
+    return m_interval;
+}
+
+void PriceDataBuffer::setInterval(int ms)
+{
+    if (ms == m_interval)
+        return;
+    m_interval = ms;
+    if (m_flushTimer.isActive())
+        m_flushTimer.start(m_interval);
+}
+
+void PriceDataBuffer::addTick(const TickData& tick)
+{
+    if (!m_batching.load(std::memory_order_relaxed) || tick.symbol.isEmpty())
+        return;
+    QMutexLocker locker(&m_lock);
+    m_latestTicks.insert(tick.symbol, tick);
+    m_pendingSymbols.insert(tick.symbol);
+}
+
+// Ticks left over from an earlier connection (possibly another account or
+// server) must never be announced as fresh, so both ends of a connection
+// drop whatever is pending.
+void PriceDataBuffer::beginTimer()
+{
+    dropPending();
+    m_flushTimer.start(m_interval);
+    m_batching = true;
+}
+
+void PriceDataBuffer::endTimer()
+{
+    m_batching = false;
+    m_flushTimer.stop();
+    dropPending();
+}
+
+void PriceDataBuffer::dropPending()
+{
+    QMutexLocker locker(&m_lock);
+    m_pendingSymbols.clear();
+}
+
+void PriceDataBuffer::onTimerTriggered()
+{
+    QList<TickData> ticks;
+    {
+        QMutexLocker locker(&m_lock);
+        ticks.reserve(m_pendingSymbols.size());
+        for (const QString& symbol : qAsConst(m_pendingSymbols))
+            ticks.append(m_latestTicks.value(symbol));
+        m_pendingSymbols.clear();
+    }
+    if (!ticks.isEmpty())
+        emit tickUpdated(ticks);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "TickData.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+
+// Collapses the tick stream into one batch per interval: the latest tick of
+// every symbol that ticked since the previous flush. addTick runs on the
+// trade-connection worker's thread; everything else on the buffer's thread.
+class PriceDataBuffer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PriceDataBuffer(QObject* parent = nullptr);
+    // Announces aboutToBeDestroyed first, so the worker lets go of the
+    // buffer before any of it is torn down.
+    ~PriceDataBuffer() override;
+
+    int interval() const;
+    void setInterval(int ms);
+
+    // Worker thread: keeps the tick while batching; ignored otherwise.
+    void addTick(const TickData& tick);
+
+public slots:
+    // Connected to the trade client's websocketConnected and websocketDisconnected.
+    void beginTimer();
+    void endTimer();
+    void onTimerTriggered();
+
+signals:
+    void tickUpdated(QList<TickData> ticks);
+    void aboutToBeDestroyed();
+
+private:
+    void dropPending();
+
+    int m_interval = 50;
+    QMutex m_lock;
+    QSet<QString> m_pendingSymbols;
+    QHash<QString, TickData> m_latestTicks;
+    QTimer m_flushTimer;
+    // Mirrors whether the flush timer runs, read on the worker thread.
+    std::atomic<bool> m_batching{false};
+};

@@ -1,0 +1,135 @@
+#include "TradeClient.h"
+
+#include "Logger.h"
+#include "PriceDataBuffer.h"
+#include "TradeClientPrivate.h"
+#include "TradeClientWorker.h"
+
+#include <QMutexLocker>
+#include <QUrl>
+
+TradeClient::TradeClient(QObject* parent)
+    : QObject(parent)
+    , d(new TradeClientPrivate(this))
+{
+}
+
+TradeClient::~TradeClient()
+{
+    delete d;
+}
+
+bool TradeClient::connectToServer(const QString& url, qint64 login, const QString& password,
+                                  const QString& brokerName)
+{
+    const QUrl newUrl(url, QUrl::TolerantMode);
+    {
+        QMutexLocker locker(&d->mutex);
+        bool changed = d->url != newUrl;
+        d->url = newUrl;
+        changed = d->login.exchange(login) != login || changed;
+        changed = d->password != password || changed;
+        d->password = password;
+        if (d->brokerName == brokerName) {
+            if (!changed && d->loginSucceeded)
+                return false;
+        } else {
+            d->brokerName = brokerName;
+        }
+    }
+    d->loginSucceeded = false;
+    TradeClientWorker* worker = d->worker;
+    d->post([worker, newUrl, login, password, brokerName] {
+        worker->startConnection(newUrl, login, password, brokerName);
+    });
+    return true;
+}
+
+void TradeClient::logout()
+{
+    d->loginSucceeded = false;
+    QMetaObject::invokeMethod(d->worker, "stopConnection", Qt::QueuedConnection);
+    Logger::instance()->log(QStringLiteral("Terminal"),
+                            QStringLiteral("%1 Log out from %2").arg(QString::number(login()), brokerName()));
+}
+
+void TradeClient::sendJson(const QJsonObject& request)
+{
+    TradeClientWorker* worker = d->worker;
+    d->post([worker, request] { worker->sendJson(request); });
+}
+
+void TradeClient::sendMessage(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    TradeClientWorker* worker = d->worker;
+    d->post([worker, text] { worker->enqueueMessage(text); });
+}
+
+void TradeClient::requestHistory(int nLastDays)
+{
+    TradeClientWorker* worker = d->worker;
+    d->post([worker, nLastDays] { worker->requestHistory(nLastDays); });
+}
+
+// The worker uses the buffer from its own thread, so a buffer about to be
+// destroyed is taken back from it, waiting, before any of it goes.
+void TradeClient::setPriceDataBuffer(PriceDataBuffer* buffer)
+{
+    d->priceBuffer = buffer;
+    if (buffer) {
+        disconnect(buffer, &PriceDataBuffer::aboutToBeDestroyed, this, nullptr);
+        connect(buffer, &PriceDataBuffer::aboutToBeDestroyed, this,
+                [this, buffer] { releasePriceDataBuffer(buffer); }, Qt::DirectConnection);
+    }
+    TradeClientWorker* worker = d->worker;
+    d->post([worker, buffer] { worker->setPriceDataBuffer(buffer); });
+}
+
+void TradeClient::releasePriceDataBuffer(PriceDataBuffer* buffer)
+{
+    if (d->priceBuffer == buffer)
+        d->priceBuffer = nullptr;
+    TradeClientWorker* worker = d->worker;
+    d->runBlocking([worker, buffer] { worker->releasePriceDataBuffer(buffer); });
+}
+
+QString TradeClient::brokerName() const
+{
+    QMutexLocker locker(&d->mutex);
+    return d->brokerName;
+}
+
+QString TradeClient::password() const
+{
+    QMutexLocker locker(&d->mutex);
+    return d->password;
+}
+
+QString TradeClient::serverUrl() const
+{
+    QMutexLocker locker(&d->mutex);
+    return d->url.toString();
+}
+
+QTimeZone TradeClient::timeZone() const
+{
+    QMutexLocker locker(&d->mutex);
+    return d->timeZone;
+}
+
+qint64 TradeClient::login() const
+{
+    return d->login;
+}
+
+bool TradeClient::isConnected() const
+{
+    return d->socketOpened;
+}
+
+bool TradeClient::isLoggedIn() const
+{
+    return d->loginSucceeded;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+#include <QtGlobal>
+
+class PriceDataBuffer;
+class TradeClientPrivate;
+
+// The program's one way to the trade server. Lives on the GUI thread; the
+// WebSocket lives in a TradeClientWorker on the thread
+// "TradeClientWorkerThread". Every operation is carried into the worker as a
+// queued invocation; the worker's signals come back re-emitted here.
+class TradeClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TradeClient(QObject* parent = nullptr);
+    ~TradeClient() override;
+
+    // Queues a new connection and login. False only when the same URL,
+    // account, password and server name are already logged in.
+    bool connectToServer(const QString& url, qint64 login, const QString& password,
+                         const QString& brokerName);
+    // Ends the connection; the settings stay for a later connectToServer.
+    void logout();
+
+    // A request object; the worker adds "login" unless it has one.
+    void sendJson(const QJsonObject& request);
+    // A complete request text carrying its own "login"; sent as written.
+    void sendMessage(const QString& text);
+    // Trade history from local midnight nLastDays (<= 0) ago to tomorrow.
+    void requestHistory(int nLastDays);
+
+    // The buffer that receives every tick. A buffer being destroyed is
+    // taken back from the worker before it goes.
+    void setPriceDataBuffer(PriceDataBuffer* buffer);
+
+    QString brokerName() const;
+    QString password() const;
+    QString serverUrl() const;
+    QTimeZone timeZone() const;
+    qint64 login() const;
+    bool isConnected() const;
+    bool isLoggedIn() const;
+
+signals:
+    void websocketConnected();
+    void websocketDisconnected();
+    void loginSuccess(QJsonObject info);
+    void loginFail();
+    void symbolPriceReceived(QJsonObject price);
+    void chartHistoryReceived(QJsonObject chart);
+    void openPositionsReceived(QJsonObject positions);
+    void tradeHistoryReceived(QJsonObject trade);
+    void pendingOrdersReceived(QJsonObject pendings);
+    void tradeResponseReceived(QJsonObject response);
+    void symbolListReceived(QJsonObject symbols);
+    void errorOccurred(QString errorString);
+
+private:
+    void releasePriceDataBuffer(PriceDataBuffer* buffer);
+
+    TradeClientPrivate* d;
+    friend class TradeClientPrivate;
+};

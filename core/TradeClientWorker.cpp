@@ -1,0 +1,294 @@
+#include "TradeClientWorker.h"
+
+#include "AppConstants.h"
+#include "JsonRead.h"
+#include "Logger.h"
+#include "PriceDataBuffer.h"
+#include "Protocol.h"
+#include "ProtocolRequests.h"
+#include "ServerTime.h"
+#include "TickData.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QWebSocket>
+#include <QtDebug>
+
+namespace K = Protocol::Key;
+
+namespace {
+constexpr int SendTickMs = 5;
+}
+
+TradeClientWorker::TradeClientWorker(QObject* parent)
+    : QObject(parent)
+    , socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, this))
+    , pingTimer(new QTimer(this))
+    , sendTimer(new QTimer(this))
+    , serverZone(timeZoneFromOffset(QString()))
+{
+    pingTimer->setInterval(Protocol::KeepAliveIdleMs);
+    sendTimer->setInterval(SendTickMs);
+    connect(socket, &QWebSocket::connected, this, &TradeClientWorker::handleConnected);
+    connect(socket, &QWebSocket::disconnected, this, &TradeClientWorker::handleDisconnected);
+    connect(socket, &QWebSocket::textMessageReceived, this, &TradeClientWorker::handleTextMessage);
+    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error),
+            this, &TradeClientWorker::handleError);
+    connect(socket, &QWebSocket::pong, this, &TradeClientWorker::handlePong);
+    connect(pingTimer, &QTimer::timeout, this, &TradeClientWorker::pingServer);
+    connect(sendTimer, &QTimer::timeout, this, &TradeClientWorker::sendQueuedMessages);
+}
+
+// The socket must not call back into a worker whose members are gone.
+TradeClientWorker::~TradeClientWorker()
+{
+    socket->disconnect(this);
+    socket->abort();
+    delete socket;
+}
+
+void TradeClientWorker::setPriceDataBuffer(PriceDataBuffer* buffer)
+{
+    priceBuffer = buffer;
+}
+
+void TradeClientWorker::releasePriceDataBuffer(PriceDataBuffer* buffer)
+{
+    if (priceBuffer == buffer)
+        priceBuffer = nullptr;
+}
+
+QString TradeClientWorker::account() const
+{
+    return QString::number(login);
+}
+
+void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin,
+                                        const QString& newPassword, const QString& newBroker)
+{
+    url = newUrl;
+    login = newLogin;
+    password = newPassword;
+    broker = newBroker;
+    loginSucceeded = false;
+    if (!sendTimer->isActive())
+        sendTimer->start();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        closeSocket();
+    if (url.isEmpty())
+        return;
+    Logger::instance()->log(QStringLiteral("Terminal"),
+                            QStringLiteral("%1 try to connect to %2").arg(account(), broker));
+    socket->open(url);
+}
+
+void TradeClientWorker::stopConnection()
+{
+    pingTimer->stop();
+    sendTimer->stop();
+    awaitingPong = false;
+    loginSucceeded = false;
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        closeSocket();
+    QMutexLocker locker(&queueMutex);
+    sendQueue.clear();
+}
+
+// A close frame only makes sense on an open WebSocket; a socket still in
+// its handshake is dropped instead. Always code 1000, never a reason text.
+void TradeClientWorker::closeSocket()
+{
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->close(QWebSocketProtocol::CloseCodeNormal);
+    else
+        socket->abort();
+}
+
+void TradeClientWorker::enqueueMessage(const QString& msg)
+{
+    if (msg.isEmpty())
+        return;
+    QMutexLocker locker(&queueMutex);
+    sendQueue.append(msg);
+}
+
+void TradeClientWorker::sendJson(const QJsonObject& request)
+{
+    if (login == 0)
+        return;
+    QJsonObject copy = request;
+    if (!copy.contains(K::Login))
+        copy.insert(K::Login, login);
+    const QByteArray bytes = QJsonDocument(copy).toJson(QJsonDocument::Compact);
+    enqueueMessage(QString::fromUtf8(bytes.constData()));
+}
+
+void TradeClientWorker::requestHistory(int nLastDays)
+{
+    const QDate today = QDate::currentDate();
+    const qint64 from = today.addDays(nLastDays).startOfDay().toSecsSinceEpoch();
+    const qint64 to = today.addDays(1).startOfDay().toSecsSinceEpoch();
+    sendJson(ProtocolRequests::tradeHistory(from, to));
+}
+
+void TradeClientWorker::sendQueuedMessages()
+{
+    if (!socketOpened)
+        return;
+    QMutexLocker locker(&queueMutex);
+    while (!sendQueue.isEmpty()) {
+        const QString text = sendQueue.takeFirst();
+        if (!text.isEmpty())
+            socket->sendTextMessage(text);
+    }
+}
+
+void TradeClientWorker::handleConnected()
+{
+    socketOpened = true;
+    emit stateChanged(true, loginSucceeded);
+    Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Connected to %1").arg(broker));
+    pingTimer->start();
+    socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(login, password)));
+    emit websocketConnected();
+}
+
+void TradeClientWorker::handleDisconnected()
+{
+    if (socketOpened)
+        Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Disconnected from %1").arg(broker));
+    socketOpened = false;
+    emit stateChanged(false, loginSucceeded);
+    pingTimer->stop();
+    awaitingPong = false;
+    emit websocketDisconnected();
+    if (login != 0 && loginSucceeded)
+        QTimer::singleShot(Protocol::ReconnectDelayMs, this, &TradeClientWorker::reconnect);
+}
+
+void TradeClientWorker::handleError(QAbstractSocket::SocketError error)
+{
+    if (socketOpened) {
+        const bool closedForcibly = error <= QAbstractSocket::RemoteHostClosedError;
+        Logger::instance()->log(QStringLiteral("Network"),
+                                closedForcibly ? QStringLiteral("Network closed forcibly")
+                                               : QStringLiteral("Network not found"));
+    }
+    QTimer::singleShot(Protocol::ReconnectDelayMs, this, &TradeClientWorker::reconnect);
+    emit errorOccurred(socket->errorString());
+}
+
+// A live connection is never torn down for a retry armed by an older failure.
+void TradeClientWorker::reconnect()
+{
+    if (login == 0 || !loginSucceeded || url.isEmpty())
+        return;
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        return;
+    Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Retry to connect to %1").arg(broker));
+    socket->open(url);
+}
+
+void TradeClientWorker::pingServer()
+{
+    if (!socketOpened)
+        return;
+    socket->ping();
+    awaitingPong = true;
+    QTimer::singleShot(Protocol::PongTimeoutMs, this, &TradeClientWorker::onPongTimeout);
+}
+
+void TradeClientWorker::handlePong()
+{
+    awaitingPong = false;
+}
+
+// Close code 1006 may never be sent on the wire: a silent peer is dropped
+// at once, and the ordinary disconnect path decides on a reconnect.
+void TradeClientWorker::onPongTimeout()
+{
+    if (awaitingPong && socketOpened)
+        socket->abort();
+}
+
+void TradeClientWorker::handleTextMessage(const QString& msg)
+{
+    pingTimer->start();
+    dispatchMessage(parseJson(msg));
+}
+
+QJsonObject TradeClientWorker::parseJson(const QString& msg)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(msg.toUtf8());
+    if (!document.isObject()) {
+        qWarning().noquote() << "Invalid JSON" << msg;
+        return QJsonObject();
+    }
+    return document.object();
+}
+
+void TradeClientWorker::dispatchMessage(const QJsonObject& obj)
+{
+    switch (JsonRead::toInt(obj.value(K::ResCode))) {
+    case Protocol::ReplyCode::Login:
+        handleLoginReply(obj);
+        break;
+    case Protocol::ReplyCode::Price:
+        handlePrice(obj);
+        break;
+    case Protocol::ReplyCode::ChartHistory:
+        emit chartHistoryReceived(obj);
+        break;
+    case Protocol::ReplyCode::OpenPositions:
+        emit openPositionsReceived(obj);
+        break;
+    case Protocol::ReplyCode::TradeHistory:
+        emit tradeHistoryReceived(obj);
+        break;
+    case Protocol::ReplyCode::PendingOrders:
+        emit pendingOrdersReceived(obj);
+        break;
+    case Protocol::ReplyCode::TradeResponse:
+        emit tradeResponseReceived(obj);
+        break;
+    case Protocol::ReplyCode::SymbolList:
+        emit symbolListReceived(obj);
+        break;
+    default:
+        break;
+    }
+}
+
+void TradeClientWorker::handleLoginReply(const QJsonObject& obj)
+{
+    if (JsonRead::toInt(obj.value(K::State)) != 0) {
+        loginSucceeded = true;
+        isInvestorLogin = obj.value(K::IsInvestorPassword).toBool();
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("%1 login to %2 successfully ").arg(account(), broker));
+        serverZone = timeZoneFromOffset(JsonRead::toString(obj.value(K::Timezone)));
+        emit timeZoneChanged(serverZone);
+        emit stateChanged(socketOpened, true);
+        emit loginSuccess(obj);
+        return;
+    }
+    Logger::instance()->log(QStringLiteral("Terminal"),
+                            QStringLiteral("%1 login failed to %2").arg(account(), broker));
+    // Refused on a reconnect: the login is no longer live, and retrying the
+    // same password every few seconds would never end.
+    if (loginSucceeded) {
+        loginSucceeded = false;
+        emit stateChanged(socketOpened, false);
+    }
+    emit loginFail();
+}
+
+void TradeClientWorker::handlePrice(const QJsonObject& obj)
+{
+    if (priceBuffer)
+        priceBuffer->addTick(TickData::fromJson(obj));
+    emit symbolPriceReceived(obj);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QTimeZone>
+#include <QUrl>
+
+class PriceDataBuffer;
+class QTimer;
+class QWebSocket;
+
+// Owns the trade-server WebSocket on the thread "TradeClientWorkerThread":
+// logs in, keeps the connection alive, reconnects after a lost connection
+// once a login has succeeded, sends queued requests on a 5 ms tick and
+// passes every reply on. Reached only through TradeClient.
+class TradeClientWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TradeClientWorker(QObject* parent = nullptr);
+    ~TradeClientWorker() override;
+
+    // Worker thread only (the trade client invokes it queued or blocking).
+    Q_INVOKABLE void setPriceDataBuffer(PriceDataBuffer* buffer);
+    // Lets go of `buffer` if it is the one held; a newer buffer stays.
+    Q_INVOKABLE void releasePriceDataBuffer(PriceDataBuffer* buffer);
+
+public slots:
+    void startConnection(const QUrl& url, qlonglong login, const QString& password,
+                         const QString& broker);
+    void stopConnection();
+    void enqueueMessage(const QString& msg);
+    void sendJson(const QJsonObject& request);
+    void requestHistory(int nLastDays);
+
+    void handleConnected();
+    void handleDisconnected();
+    void handleTextMessage(const QString& msg);
+    void handleError(QAbstractSocket::SocketError error);
+    void handlePong();
+    void sendQueuedMessages();
+    void pingServer();
+
+signals:
+    void websocketConnected();
+    void websocketDisconnected();
+    void loginSuccess(QJsonObject info);
+    void loginFail();
+    void symbolPriceReceived(QJsonObject price);
+    void chartHistoryReceived(QJsonObject chart);
+    void openPositionsReceived(QJsonObject positions);
+    void tradeHistoryReceived(QJsonObject trade);
+    void pendingOrdersReceived(QJsonObject pendings);
+    void tradeResponseReceived(QJsonObject response);
+    void symbolListReceived(QJsonObject symbols);
+    void errorOccurred(QString errorString);
+    void stateChanged(bool socketOpened, bool loginSucceeded);
+    void timeZoneChanged(QTimeZone timezone);
+
+private:
+    static QJsonObject parseJson(const QString& msg);
+    void dispatchMessage(const QJsonObject& obj);
+    void handleLoginReply(const QJsonObject& obj);
+    void handlePrice(const QJsonObject& obj);
+    void reconnect();
+    void onPongTimeout();
+    void closeSocket();
+    QString account() const;
+
+    QWebSocket* socket;
+    QTimer* pingTimer;
+    QTimer* sendTimer;
+    QStringList sendQueue;
+    QMutex queueMutex;
+    QUrl url;
+    qint64 login = 0;
+    QString password;
+    QString broker;
+    bool socketOpened = false;
+    bool loginSucceeded = false;
+    bool awaitingPong = false;
+    PriceDataBuffer* priceBuffer = nullptr;
+    QTimeZone serverZone;
+};
