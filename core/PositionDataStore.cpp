@@ -1,0 +1,211 @@
+#include "PositionDataStore.h"
+
+#include <QReadLocker>
+#include <QWriteLocker>
+
+namespace {
+const QLatin1String SellText("sell");
+
+template<typename Record>
+QMap<qint64, Record> parseByTicket(const QJsonArray& array, qint64 Record::*ticket)
+{
+    QMap<qint64, Record> parsed;
+    for (const QJsonValue& element : array) {
+        const Record record = Record::fromJson(element.toObject());
+        parsed.insert(record.*ticket, record);
+    }
+    return parsed;
+}
+} // namespace
+
+PositionDataStore::PositionDataStore(QObject* parent)
+    : QObject(parent)
+{
+}
+
+// Valuation is by the exact text "sell"; any other type counts as a buy.
+bool PositionDataStore::isSellText(const Position& position)
+{
+    return position.type == SellText;
+}
+
+double PositionDataStore::sidePrice(const Position& position, const TickData& tick)
+{
+    return isSellText(position) ? tick.ask : tick.bid;
+}
+
+void PositionDataStore::setOpenPositions(const QJsonArray& array)
+{
+    const QMap<qint64, Position> parsed = parseByTicket(array, &Position::ticket);
+    {
+        QWriteLocker locker(&lock);
+        if (parsed == positions)
+            return;
+        positions.clear();
+        ticketsBySymbol.clear();
+        for (Position position : parsed) {
+            const auto tick = lastTicks.constFind(position.symbol);
+            position.currentPrice = tick == lastTicks.cend() ? 0.0 : sidePrice(position, *tick);
+            positions.insert(position.ticket, position);
+            ticketsBySymbol[position.symbol].append(position.ticket);
+        }
+    }
+    emit openPositionChanged();
+}
+
+void PositionDataStore::setPendingOrders(const QJsonArray& array)
+{
+    const QMap<qint64, PendingOrder> parsed = parseByTicket(array, &PendingOrder::order);
+    {
+        QWriteLocker locker(&lock);
+        orders = parsed;
+    }
+    emit openPositionChanged();
+}
+
+void PositionDataStore::setHistoryPositions(const QJsonArray& array)
+{
+    const QMap<qint64, Position> parsed = parseByTicket(array, &Position::ticket);
+    QWriteLocker locker(&lock);
+    for (auto it = parsed.cbegin(); it != parsed.cend(); ++it)
+        history.insert(it.key(), it.value());
+}
+
+QList<Position> PositionDataStore::openPositions() const
+{
+    QReadLocker locker(&lock);
+    return positions.values();
+}
+
+QList<PendingOrder> PositionDataStore::pendingOrders() const
+{
+    QReadLocker locker(&lock);
+    return orders.values();
+}
+
+QList<Position> PositionDataStore::historyPositions() const
+{
+    QReadLocker locker(&lock);
+    return history.values();
+}
+
+Position PositionDataStore::openPosition(qint64 ticket, bool* found) const
+{
+    QReadLocker locker(&lock);
+    const auto it = positions.constFind(ticket);
+    if (found)
+        *found = it != positions.cend();
+    return it == positions.cend() ? Position() : *it;
+}
+
+PendingOrder PositionDataStore::pendingOrder(qint64 ticket, bool* found) const
+{
+    QReadLocker locker(&lock);
+    const auto it = orders.constFind(ticket);
+    if (found)
+        *found = it != orders.cend();
+    return it == orders.cend() ? PendingOrder() : *it;
+}
+
+QList<Position> PositionDataStore::closeByCandidates(qint64 ticket) const
+{
+    QReadLocker locker(&lock);
+    QList<Position> candidates;
+    const auto it = positions.constFind(ticket);
+    if (it == positions.cend())
+        return candidates;
+    for (const qint64 other : ticketsBySymbol.value(it->symbol)) {
+        const Position& candidate = positions[other];
+        if (candidate.type != it->type)
+            candidates.append(candidate);
+    }
+    return candidates;
+}
+
+bool PositionDataStore::updatePositionProfit(Position& position, const TickData& tick)
+{
+    const double price = sidePrice(position, tick);
+    if (price == position.currentPrice)
+        return false;
+    position.currentPrice = price;
+    position.digits = tick.digits;
+    const double move = isSellText(position) ? position.price - price : price - position.price;
+    position.profit = move * position.contractSize * position.volume * position.profitRate;
+    return true;
+}
+
+bool PositionDataStore::isNewTick(const TickData& tick) const
+{
+    const auto last = lastTicks.constFind(tick.symbol);
+    return last == lastTicks.cend() || last->symbol != tick.symbol || last->bid != tick.bid
+        || last->ask != tick.ask || last->digits != tick.digits;
+}
+
+PositionDataStore::SymbolTotals PositionDataStore::revalueSymbol(const TickData& tick,
+                                                                 QList<Position>& changed)
+{
+    SymbolTotals totals;
+    const auto tickets = ticketsBySymbol.constFind(tick.symbol);
+    if (tickets == ticketsBySymbol.cend())
+        return totals;
+    for (const qint64 ticket : *tickets) {
+        Position& position = positions[ticket];
+        if (updatePositionProfit(position, tick))
+            changed.append(position);
+        ++totals.positions;
+        if (isSellText(position)) {
+            ++totals.sells;
+            totals.sellVolume += position.volume;
+            totals.sellPriceSum += position.price;
+        } else {
+            ++totals.buys;
+            totals.buyVolume += position.volume;
+            totals.buyPriceSum += position.price;
+        }
+        totals.netProfit += position.profit;
+    }
+    return totals;
+}
+
+double PositionDataStore::totalProfitLocked() const
+{
+    double sum = 0.0;
+    for (const Position& position : positions)
+        sum += position.profit;
+    return sum;
+}
+
+void PositionDataStore::onPriceChanged(const TickData& tick)
+{
+    if (tick.symbol.isEmpty())
+        return;
+    QList<Position> changed;
+    SymbolTotals totals;
+    double netProfit = 0.0;
+    {
+        QWriteLocker locker(&lock);
+        if (!isNewTick(tick))
+            return;
+        lastTicks.insert(tick.symbol, tick);
+        totals = revalueSymbol(tick, changed);
+        netProfit = totalProfitLocked();
+    }
+    for (const Position& position : qAsConst(changed))
+        emit positionProfitChanged(position);
+    if (totals.positions > 0) {
+        const double buyPrice = totals.buys ? totals.buyPriceSum / totals.buys : 0.0;
+        const double sellPrice = totals.sells ? totals.sellPriceSum / totals.sells : 0.0;
+        emit symbolNetProfitChanged(tick.symbol, totals.positions, totals.buyVolume, buyPrice,
+                                    totals.sellVolume, sellPrice, totals.netProfit);
+    }
+    emit netProfitChanged(netProfit);
+}
+
+void PositionDataStore::clear()
+{
+    QWriteLocker locker(&lock);
+    positions.clear();
+    orders.clear();
+    ticketsBySymbol.clear();
+    history.clear();
+}

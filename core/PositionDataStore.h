@@ -1,0 +1,79 @@
+#pragma once
+
+#include "PendingOrder.h"
+#include "Position.h"
+#include "TickData.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QVector>
+
+// The account's open positions and pending orders as the server last sent
+// them, each open position valued at the latest quote of its symbol.
+// Written on the GUI thread; the script thread reads copies. Signals go out
+// after the lock is released.
+class PositionDataStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PositionDataStore(QObject* parent = nullptr);
+
+    void setOpenPositions(const QJsonArray& positions);
+    void setPendingOrders(const QJsonArray& orders);
+    void setHistoryPositions(const QJsonArray& positions);
+
+    // Copies in ascending ticket order.
+    QList<Position> openPositions() const;
+    QList<PendingOrder> pendingOrders() const;
+    QList<Position> historyPositions() const;
+
+    // A missing ticket yields a default record, reports found false and inserts nothing.
+    Position openPosition(qint64 ticket, bool* found = nullptr) const;
+    PendingOrder pendingOrder(qint64 ticket, bool* found = nullptr) const;
+    QList<Position> closeByCandidates(qint64 ticket) const;
+
+    // Revalues one position at the tick; true when its current price moved.
+    // Emits nothing: the caller holds the lock and emits afterwards.
+    static bool updatePositionProfit(Position& position, const TickData& tick);
+
+public slots:
+    void onPriceChanged(const TickData& tick);
+    void clear();
+
+signals:
+    void openPositionChanged();
+    void positionProfitChanged(Position position);
+    void symbolNetProfitChanged(QString symbol, int positions, double buy_volume, double buy_price,
+                                double sell_volume, double sell_price, double net_profit);
+    void netProfitChanged(double profit);
+
+private:
+    struct SymbolTotals
+    {
+        int positions = 0;
+        int buys = 0;
+        int sells = 0;
+        double buyVolume = 0.0;
+        double buyPriceSum = 0.0;
+        double sellVolume = 0.0;
+        double sellPriceSum = 0.0;
+        double netProfit = 0.0;
+    };
+
+    static bool isSellText(const Position& position);
+    static double sidePrice(const Position& position, const TickData& tick);
+    bool isNewTick(const TickData& tick) const;
+    SymbolTotals revalueSymbol(const TickData& tick, QList<Position>& changed);
+    double totalProfitLocked() const;
+
+    QMap<qint64, Position> positions;
+    QMap<qint64, PendingOrder> orders;
+    QMap<QString, QVector<qint64>> ticketsBySymbol; // ascending tickets
+    QMap<qint64, Position> history;
+    QMap<QString, TickData> lastTicks;
+    mutable QReadWriteLock lock;
+};

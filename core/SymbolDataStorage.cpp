@@ -1,0 +1,196 @@
+#include "SymbolDataStorage.h"
+
+#include "Protocol.h"
+
+#include <QJsonArray>
+#include <QReadLocker>
+#include <QWriteLocker>
+
+SymbolDataStorage::SymbolDataStorage(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TickData SymbolDataStorage::tick(const QString& symbol) const
+{
+    QReadLocker locker(&lock);
+    return latestTicks.value(symbol);
+}
+
+QStringList SymbolDataStorage::symbols() const
+{
+    QReadLocker locker(&lock);
+    return symbolMap.keys();
+}
+
+QStringList SymbolDataStorage::shownSymbols() const
+{
+    QReadLocker locker(&lock);
+    QStringList names;
+    for (auto it = symbolMap.cbegin(); it != symbolMap.cend(); ++it) {
+        if (it->shown)
+            names.append(it.key());
+    }
+    return names;
+}
+
+SymbolInfo SymbolDataStorage::symbolInfo(const QString& symbol) const
+{
+    QReadLocker locker(&lock);
+    return symbolMap.value(symbol);
+}
+
+int SymbolDataStorage::digits(const QString& symbol) const
+{
+    QReadLocker locker(&lock);
+    const auto it = symbolMap.constFind(symbol);
+    return it == symbolMap.cend() ? 0 : it->digits;
+}
+
+QStringList SymbolDataStorage::marketWatchSymbols() const
+{
+    QReadLocker locker(&lock);
+    return marketWatchLocked();
+}
+
+QStringList SymbolDataStorage::marketWatchLocked() const
+{
+    return QStringList(marketWatch.cbegin(), marketWatch.cend());
+}
+
+void SymbolDataStorage::onSymbolListReceived(const QJsonObject& reply)
+{
+    const QJsonArray array = reply.value(Protocol::Key::Array).toArray();
+    QMap<QString, SymbolInfo> parsed;
+    bool changed = false;
+    {
+        QReadLocker locker(&lock);
+        for (const QJsonValue& element : array) {
+            const SymbolInfo info = SymbolInfo::fromJson(element.toObject());
+            if (info.name.isEmpty())
+                continue;
+            const auto stored = symbolMap.constFind(info.name);
+            if (stored == symbolMap.cend() || *stored != info)
+                changed = true;
+            parsed.insert(info.name, info);
+        }
+    }
+    if (sameSymbols(parsed, changed))
+        return;
+
+    QStringList list;
+    {
+        QWriteLocker locker(&lock);
+        symbolMap = parsed;
+        list = rebuildMarketWatch();
+    }
+    emit symbolListChanged(list);
+    emit symbolSettingChanged();
+}
+
+bool SymbolDataStorage::sameSymbols(const QMap<QString, SymbolInfo>& parsed, bool changed) const
+{
+    if (changed)
+        return false;
+    QReadLocker locker(&lock);
+    return parsed.keys() == symbolMap.keys();
+}
+
+// Every symbol shown; the two major pairs and their variants lead the list.
+QStringList SymbolDataStorage::rebuildMarketWatch()
+{
+    QVector<QString> front;
+    QVector<QString> back;
+    for (auto it = symbolMap.begin(); it != symbolMap.end(); ++it) {
+        const QString& name = it.key();
+        const bool major = name.contains(QLatin1String("EURUSD"), Qt::CaseInsensitive)
+            || name.contains(QLatin1String("GBPUSD"), Qt::CaseInsensitive);
+        (major ? front : back).append(name);
+        it->shown = true;
+    }
+    marketWatch = front + back;
+    return marketWatchLocked();
+}
+
+bool SymbolDataStorage::sameQuote(const TickData& a, const TickData& b)
+{
+    return a.symbol == b.symbol && a.bid == b.bid && a.ask == b.ask && a.digits == b.digits;
+}
+
+void SymbolDataStorage::onSymbolPriceReceived(const QJsonObject& reply)
+{
+    const TickData tick = TickData::fromJson(reply);
+    if (tick.symbol.isEmpty())
+        return;
+    {
+        QWriteLocker locker(&lock);
+        const auto stored = latestTicks.constFind(tick.symbol);
+        if (stored != latestTicks.cend() && sameQuote(*stored, tick))
+            return;
+        latestTicks.insert(tick.symbol, tick);
+    }
+    emit tickChanged(tick);
+}
+
+void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
+{
+    for (const TickData& tick : ticks) {
+        if (tick.symbol.isEmpty())
+            continue;
+        {
+            QWriteLocker locker(&lock);
+            latestTicks.insert(tick.symbol, tick);
+        }
+        emit tickChanged(tick);
+    }
+}
+
+void SymbolDataStorage::setSymbolShown(const QString& symbol, bool shown)
+{
+    QStringList list;
+    {
+        QWriteLocker locker(&lock);
+        const auto info = symbolMap.find(symbol);
+        if (info != symbolMap.end())
+            info->shown = shown;
+        const int index = marketWatch.indexOf(symbol);
+        if (index >= 0 && !shown)
+            marketWatch.remove(index);
+        else if (index < 0 && shown)
+            marketWatch.append(symbol);
+        else
+            return;
+        list = marketWatchLocked();
+    }
+    emit symbolListChanged(list);
+}
+
+void SymbolDataStorage::setMarketWatchSymbols(const QStringList& names, bool notify)
+{
+    setMarketWatchVector(QVector<QString>(names.cbegin(), names.cend()), notify);
+}
+
+void SymbolDataStorage::setMarketWatchVector(const QVector<QString>& names, bool notify)
+{
+    QStringList list;
+    {
+        QWriteLocker locker(&lock);
+        marketWatch = names;
+        list = marketWatchLocked();
+    }
+    if (notify)
+        emit symbolListChanged(list);
+}
+
+void SymbolDataStorage::clear()
+{
+    QWriteLocker locker(&lock);
+    marketWatch.clear();
+    symbolMap.clear();
+    latestTicks.clear();
+}
+
+void SymbolDataStorage::clearSymbols()
+{
+    clear();
+}

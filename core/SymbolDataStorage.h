@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SymbolInfo.h"
+#include "TickData.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QStringList>
+#include <QVector>
+
+// The symbols of the logged-in account, their latest quotes and the
+// market-watch list. Written on the GUI thread; the script thread reads
+// copies. No signal goes out while the lock is held, since receivers read
+// the store again.
+class SymbolDataStorage : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SymbolDataStorage(QObject* parent = nullptr);
+
+    // Copies; a name the store lacks yields a default record and inserts nothing.
+    TickData tick(const QString& symbol) const;
+    QStringList symbols() const;
+    QStringList shownSymbols() const;
+    SymbolInfo symbolInfo(const QString& symbol) const;
+    int digits(const QString& symbol) const;
+    QStringList marketWatchSymbols() const;
+
+    void onSymbolListReceived(const QJsonObject& reply);
+    void onSymbolPriceReceived(const QJsonObject& reply);
+
+    void setSymbolShown(const QString& symbol, bool shown);
+    void setMarketWatchSymbols(const QStringList& names, bool notify);
+    void setMarketWatchVector(const QVector<QString>& names, bool notify);
+    void clear();
+    void clearSymbols();
+
+public slots:
+    void onUpdatedTicks(const QList<TickData>& ticks);
+
+signals:
+    void tickChanged(TickData tick);
+    void symbolListChanged(QStringList symbols);
+    void symbolSettingChanged();
+
+private:
+    static bool sameQuote(const TickData& a, const TickData& b);
+    bool sameSymbols(const QMap<QString, SymbolInfo>& parsed, bool changed) const;
+    QStringList rebuildMarketWatch();
+    QStringList marketWatchLocked() const;
+
+    QVector<QString> marketWatch;
+    QMap<QString, SymbolInfo> symbolMap;
+    QMap<QString, TickData> latestTicks;
+    mutable QReadWriteLock lock;
+};

@@ -1,0 +1,312 @@
+#include "SymbolDataStorage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QJsonObject symbolJson(const QString& name, const QString& description = QString())
+{
+    return QJsonObject{{"symbol", name}, {"desc", description}, {"digits", 5},
+                       {"c_size", 100000}, {"min_vol", 100}, {"max_vol", 100000},
+                       {"step_vol", 100}, {"path", "Forex\\" + name}};
+}
+
+QJsonObject listReply(const QJsonArray& array)
+{
+    return QJsonObject{{"res_code", 8}, {"array", array}};
+}
+
+QJsonObject listReply(const QStringList& names)
+{
+    QJsonArray array;
+    for (const QString& name : names)
+        array.append(symbolJson(name));
+    return listReply(array);
+}
+
+QJsonObject priceReply(const QString& symbol, double bid, double ask, int digits, qint64 time)
+{
+    return QJsonObject{{"res_code", 2}, {"symbol", symbol}, {"bid", bid}, {"ask", ask},
+                       {"digits", digits}, {"timestamp", time}};
+}
+
+TickData tick(const QString& symbol, double bid, double ask)
+{
+    TickData t;
+    t.symbol = symbol;
+    t.bid = bid;
+    t.ask = ask;
+    return t;
+}
+} // namespace
+
+class TestSymbolDataStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listOrdersMajorsFirst();
+    void repeatedListChangesNothing();
+    void changedSpecificationRebuilds();
+    void emptyReply_data();
+    void emptyReply();
+    void namelessElementsSkipped();
+    void restoredListReplacedByFirstReply();
+    void setSymbolShown_data();
+    void setSymbolShown();
+    void setSymbolShownRemovesFirstDuplicateOnly();
+    void priceReplyAnnouncesOnlyQuoteChanges();
+    void batchAlwaysAnnounces();
+    void lookupsOfUnknownNamesInsertNothing();
+    void rebuildKeepsTicksOfDroppedSymbols();
+    void shownSymbolsInNameOrder();
+    void clearEmptiesEverything();
+};
+
+void TestSymbolDataStorage::listOrdersMajorsFirst()
+{
+    SymbolDataStorage store;
+    QSignalSpy listSpy(&store, &SymbolDataStorage::symbolListChanged);
+    QSignalSpy settingSpy(&store, &SymbolDataStorage::symbolSettingChanged);
+    QStringList order;
+    connect(&store, &SymbolDataStorage::symbolListChanged, this, [&] { order << "list"; });
+    connect(&store, &SymbolDataStorage::symbolSettingChanged, this, [&] { order << "setting"; });
+
+    store.onSymbolListReceived(listReply(QStringList{"eurusd.m", "XGBPUSD", "AUDUSD"}));
+
+    const QStringList expected{"XGBPUSD", "eurusd.m", "AUDUSD"};
+    QCOMPARE(store.marketWatchSymbols(), expected);
+    QCOMPARE(listSpy.count(), 1);
+    QCOMPARE(listSpy.at(0).at(0).toStringList(), expected);
+    QCOMPARE(settingSpy.count(), 1);
+    QCOMPARE(order, (QStringList{"list", "setting"}));
+    QCOMPARE(store.symbols(), (QStringList{"AUDUSD", "XGBPUSD", "eurusd.m"}));
+}
+
+void TestSymbolDataStorage::repeatedListChangesNothing()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD", "GBPUSD", "USDJPY"}));
+    store.setSymbolShown("USDJPY", false);
+    QSignalSpy listSpy(&store, &SymbolDataStorage::symbolListChanged);
+    QSignalSpy settingSpy(&store, &SymbolDataStorage::symbolSettingChanged);
+
+    store.onSymbolListReceived(listReply(QStringList{"USDJPY", "GBPUSD", "EURUSD"}));
+
+    QCOMPARE(listSpy.count(), 0);
+    QCOMPARE(settingSpy.count(), 0);
+    QCOMPARE(store.marketWatchSymbols(), (QStringList{"EURUSD", "GBPUSD"}));
+    QVERIFY(!store.symbolInfo("USDJPY").shown);
+}
+
+void TestSymbolDataStorage::changedSpecificationRebuilds()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD", "USDJPY"}));
+    store.setSymbolShown("USDJPY", false);
+    QSignalSpy listSpy(&store, &SymbolDataStorage::symbolListChanged);
+    QSignalSpy settingSpy(&store, &SymbolDataStorage::symbolSettingChanged);
+
+    QJsonArray array{symbolJson("EURUSD"), symbolJson("USDJPY", "Dollar vs Yen")};
+    store.onSymbolListReceived(listReply(array));
+
+    QCOMPARE(listSpy.count(), 1);
+    QCOMPARE(settingSpy.count(), 1);
+    QCOMPARE(store.marketWatchSymbols(), (QStringList{"EURUSD", "USDJPY"}));
+    QVERIFY(store.symbolInfo("USDJPY").shown);
+    QCOMPARE(store.symbolInfo("USDJPY").description, QString("Dollar vs Yen"));
+}
+
+void TestSymbolDataStorage::emptyReply_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::newRow("no array") << QJsonObject{{"res_code", 8}};
+    QTest::newRow("array not an array") << QJsonObject{{"res_code", 8}, {"array", "EURUSD"}};
+    QTest::newRow("empty array") << listReply(QJsonArray());
+    QTest::newRow("only nameless") << listReply(QJsonArray{QJsonObject{{"digits", 5}}});
+}
+
+void TestSymbolDataStorage::emptyReply()
+{
+    QFETCH(QJsonObject, reply);
+    SymbolDataStorage store;
+    QSignalSpy listSpy(&store, &SymbolDataStorage::symbolListChanged);
+    store.onSymbolListReceived(reply);
+    QCOMPARE(listSpy.count(), 0); // held nothing: nothing happens
+
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    QSignalSpy settingSpy(&store, &SymbolDataStorage::symbolSettingChanged);
+    store.onSymbolListReceived(reply);
+    QCOMPARE(listSpy.count(), 2);
+    QCOMPARE(listSpy.last().at(0).toStringList(), QStringList());
+    QCOMPARE(settingSpy.count(), 1);
+    QVERIFY(store.symbols().isEmpty());
+}
+
+void TestSymbolDataStorage::namelessElementsSkipped()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QJsonArray{QJsonObject{{"digits", 3}}, symbolJson("EURUSD"), 7}));
+    QCOMPARE(store.symbols(), QStringList{"EURUSD"});
+}
+
+void TestSymbolDataStorage::restoredListReplacedByFirstReply()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    store.clear();
+    QSignalSpy listSpy(&store, &SymbolDataStorage::symbolListChanged);
+    store.setMarketWatchSymbols({"USDJPY", "EURUSD"}, false);
+    QCOMPARE(listSpy.count(), 0);
+    QCOMPARE(store.marketWatchSymbols(), (QStringList{"USDJPY", "EURUSD"}));
+
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    QCOMPARE(listSpy.count(), 1);
+    QCOMPARE(store.marketWatchSymbols(), QStringList{"EURUSD"});
+
+    store.setMarketWatchSymbols({"A", "A"}, true);
+    QCOMPARE(listSpy.count(), 2);
+    QCOMPARE(listSpy.last().at(0).toStringList(), (QStringList{"A", "A"}));
+}
+
+void TestSymbolDataStorage::setSymbolShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<bool>("signal");
+    QTest::addColumn<bool>("flag"); // shown flag of the record afterwards
+
+    // Starting list: EURUSD, USDJPY shown; CHFJPY known but not listed.
+    QTest::newRow("listed, shown") << "USDJPY" << true << QStringList{"EURUSD", "USDJPY"} << false << true;
+    QTest::newRow("listed, hidden") << "USDJPY" << false << QStringList{"EURUSD"} << true << false;
+    QTest::newRow("unlisted known, shown") << "CHFJPY" << true << QStringList{"EURUSD", "USDJPY", "CHFJPY"} << true << true;
+    QTest::newRow("unlisted known, hidden") << "CHFJPY" << false << QStringList{"EURUSD", "USDJPY"} << false << false;
+    QTest::newRow("unknown, shown") << "XAUUSD" << true << QStringList{"EURUSD", "USDJPY", "XAUUSD"} << true << true;
+    QTest::newRow("unknown, hidden") << "XAUUSD" << false << QStringList{"EURUSD", "USDJPY"} << false << true;
+}
+
+void TestSymbolDataStorage::setSymbolShown()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, shown);
+    QFETCH(QStringList, list);
+    QFETCH(bool, signal);
+    QFETCH(bool, flag);
+
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"CHFJPY", "EURUSD", "USDJPY"}));
+    store.setSymbolShown("CHFJPY", false);
+    QSignalSpy listSpy(&store, &SymbolDataStorage::symbolListChanged);
+
+    store.setSymbolShown(name, shown);
+
+    QCOMPARE(store.marketWatchSymbols(), list);
+    QCOMPARE(listSpy.count(), signal ? 1 : 0);
+    if (signal)
+        QCOMPARE(listSpy.at(0).at(0).toStringList(), list);
+    QCOMPARE(store.symbolInfo(name).shown, flag);
+    if (name == "XAUUSD")
+        QVERIFY(!store.symbols().contains(name));
+}
+
+void TestSymbolDataStorage::setSymbolShownRemovesFirstDuplicateOnly()
+{
+    SymbolDataStorage store;
+    store.setMarketWatchSymbols({"A", "B", "A"}, false);
+    store.setSymbolShown("A", false);
+    QCOMPARE(store.marketWatchSymbols(), (QStringList{"B", "A"}));
+}
+
+void TestSymbolDataStorage::priceReplyAnnouncesOnlyQuoteChanges()
+{
+    SymbolDataStorage store;
+    QSignalSpy spy(&store, &SymbolDataStorage::tickChanged);
+
+    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 100));
+    QCOMPARE(spy.count(), 1);
+    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 200)); // only the time moved
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(store.tick("EURUSD").timestamp, qint64(100));
+    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 4, 300));
+    QCOMPARE(spy.count(), 2);
+    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.25, 4, 400));
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.last().at(0).value<TickData>().ask, 1.25);
+    store.onSymbolPriceReceived(priceReply("", 1.3, 1.4, 4, 400));
+    QCOMPARE(spy.count(), 3);
+
+    // The batch carrying the same quote announces it again.
+    TickData same = store.tick("EURUSD");
+    store.onUpdatedTicks({same});
+    QCOMPARE(spy.count(), 4);
+}
+
+void TestSymbolDataStorage::batchAlwaysAnnounces()
+{
+    SymbolDataStorage store;
+    QSignalSpy spy(&store, &SymbolDataStorage::tickChanged);
+    store.onUpdatedTicks({tick("EURUSD", 1, 2), tick("", 3, 4), tick("EURUSD", 1, 2), tick("GBPUSD", 5, 6)});
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.at(2).at(0).value<TickData>().symbol, QString("GBPUSD"));
+    QCOMPARE(store.tick("GBPUSD").bid, 5.0);
+}
+
+void TestSymbolDataStorage::lookupsOfUnknownNamesInsertNothing()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+
+    QVERIFY(store.tick("XAUUSD").symbol.isEmpty());
+    QCOMPARE(store.digits("XAUUSD"), 0);
+    const SymbolInfo info = store.symbolInfo("XAUUSD");
+    QVERIFY(info.name.isEmpty());
+    QVERIFY(info.shown);
+    QCOMPARE(info.volumeMin, qint64(100));
+    QCOMPARE(info.volumeMax, qint64(100000));
+    QCOMPARE(info.volumeStep, qint64(100));
+    QCOMPARE(info.contractSize, 100000.0);
+    QCOMPARE(store.symbols(), QStringList{"EURUSD"});
+    QVERIFY(store.tick("XAUUSD").symbol.isEmpty());
+
+    // A copy handed out does not write through.
+    SymbolInfo copy = store.symbolInfo("EURUSD");
+    copy.digits = 1;
+    QCOMPARE(store.digits("EURUSD"), 5);
+}
+
+void TestSymbolDataStorage::rebuildKeepsTicksOfDroppedSymbols()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD", "USDJPY"}));
+    store.onUpdatedTicks({tick("USDJPY", 150, 151)});
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    QCOMPARE(store.tick("USDJPY").bid, 150.0);
+}
+
+void TestSymbolDataStorage::shownSymbolsInNameOrder()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"USDJPY", "EURUSD", "AUDUSD"}));
+    store.setSymbolShown("USDJPY", false);
+    QCOMPARE(store.shownSymbols(), (QStringList{"AUDUSD", "EURUSD"}));
+}
+
+void TestSymbolDataStorage::clearEmptiesEverything()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    store.onUpdatedTicks({tick("EURUSD", 1, 2)});
+    QSignalSpy listSpy(&store, &SymbolDataStorage::symbolListChanged);
+    store.clearSymbols();
+    QCOMPARE(listSpy.count(), 0);
+    QVERIFY(store.symbols().isEmpty());
+    QVERIFY(store.marketWatchSymbols().isEmpty());
+    QVERIFY(store.tick("EURUSD").symbol.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSymbolDataStorage)
+#include "tst_symboldatastorage.moc"
