@@ -1,0 +1,250 @@
+#include "MetaTypes.h"
+#include "PriceDataBuffer.h"
+#include "TestHelpers.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+TickData tick(const QString& symbol, double bid, qint64 timestamp = 1700000000)
+{
+    TickData t;
+    t.symbol = symbol;
+    t.bid = bid;
+    t.ask = bid + 0.0002;
+    t.timestamp = timestamp;
+    t.digits = 5;
+    return t;
+}
+
+// A tick with fields that later ticks of the symbol leave at 0 or empty.
+TickData richTick(const QString& symbol)
+{
+    TickData t = tick(symbol, 1.0);
+    t.bidHigh = 5.0;
+    t.path = QStringLiteral("Forex");
+    return t;
+}
+
+QList<TickData> batch(const QSignalSpy& spy, int index)
+{
+    return spy.at(index).at(0).value<QList<TickData>>();
+}
+
+QStringList symbolsOf(const QList<TickData>& ticks)
+{
+    QStringList symbols;
+    for (const TickData& t : ticks)
+        symbols.append(t.symbol);
+    symbols.sort();
+    return symbols;
+}
+
+} // namespace
+
+class TestPriceDataBuffer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void latestTickPerSymbol_data();
+    void latestTickPerSymbol();
+    void quietIntervalEmitsNothing();
+    void ticksWhileStoppedAreDropped();
+    void pendingTicksDroppedWhenConnectionEnds();
+    void flushesOncePerInterval();
+    void setIntervalRestartsOnlyOnChange_data();
+    void setIntervalRestartsOnlyOnChange();
+    void concurrentTicksLandWhole();
+};
+
+void TestPriceDataBuffer::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestPriceDataBuffer::latestTickPerSymbol_data()
+{
+    QTest::addColumn<QList<TickData>>("ticks");
+    QTest::addColumn<QStringList>("symbols");
+    QTest::addColumn<QList<double>>("bids"); // in symbol order
+
+    QTest::newRow("three ticks of one symbol")
+        << QList<TickData>{richTick("EURUSD"), tick("EURUSD", 1.2), tick("EURUSD", 1.3)}
+        << QStringList{"EURUSD"} << QList<double>{1.3};
+    QTest::newRow("two symbols")
+        << QList<TickData>{richTick("EURUSD"), tick("GBPUSD", 1.25), tick("EURUSD", 1.15)}
+        << QStringList{"EURUSD", "GBPUSD"} << QList<double>{1.15, 1.25};
+    QTest::newRow("empty symbol never emitted")
+        << QList<TickData>{tick("", 9.9), tick("XAUUSD", 2000.5), tick("", 8.8)}
+        << QStringList{"XAUUSD"} << QList<double>{2000.5};
+}
+
+// The last tick wins whole: no field is merged from an earlier tick.
+void TestPriceDataBuffer::latestTickPerSymbol()
+{
+    QFETCH(QList<TickData>, ticks);
+    QFETCH(QStringList, symbols);
+    QFETCH(QList<double>, bids);
+
+    PriceDataBuffer buffer;
+    buffer.setInterval(100);
+    QSignalSpy spy(&buffer, &PriceDataBuffer::tickUpdated);
+    buffer.beginTimer();
+    for (const TickData& t : ticks)
+        buffer.addTick(t);
+
+    QVERIFY(TestHelpers::waitForSignals(spy, 1, 3000));
+    const QList<TickData> first = batch(spy, 0);
+    QCOMPARE(symbolsOf(first), symbols);
+    for (const TickData& t : first) {
+        QCOMPARE(t.bid, bids.at(symbols.indexOf(t.symbol)));
+        QCOMPARE(t.bidHigh, 0.0);
+        QVERIFY(t.path.isEmpty());
+    }
+}
+
+void TestPriceDataBuffer::quietIntervalEmitsNothing()
+{
+    PriceDataBuffer buffer;
+    buffer.setInterval(50);
+    QSignalSpy spy(&buffer, &PriceDataBuffer::tickUpdated);
+    buffer.beginTimer();
+    buffer.addTick(tick("EURUSD", 1.1));
+    QVERIFY(TestHelpers::waitForSignals(spy, 1, 3000));
+    QTest::qWait(400); // several quiet intervals
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestPriceDataBuffer::ticksWhileStoppedAreDropped()
+{
+    PriceDataBuffer buffer;
+    buffer.setInterval(50);
+    QSignalSpy spy(&buffer, &PriceDataBuffer::tickUpdated);
+    buffer.addTick(tick("EURUSD", 1.1)); // before the connection
+    buffer.beginTimer();
+    QTest::qWait(300);
+    QCOMPARE(spy.count(), 0);
+    buffer.endTimer();
+    buffer.addTick(tick("GBPUSD", 1.2)); // after it
+    buffer.beginTimer();
+    QTest::qWait(300);
+    QCOMPARE(spy.count(), 0);
+}
+
+// A tick that was pending when the connection ended belongs to the old
+// connection (maybe another account or server): it is never announced later.
+void TestPriceDataBuffer::pendingTicksDroppedWhenConnectionEnds()
+{
+    PriceDataBuffer buffer;
+    buffer.setInterval(60000);
+    QSignalSpy spy(&buffer, &PriceDataBuffer::tickUpdated);
+    buffer.beginTimer();
+    buffer.addTick(tick("EURUSD", 1.1));
+    buffer.endTimer();
+    buffer.setInterval(50);
+    buffer.beginTimer();
+    QTest::qWait(300);
+    QCOMPARE(spy.count(), 0);
+
+    buffer.addTick(tick("GBPUSD", 1.3));
+    QVERIFY(TestHelpers::waitForSignals(spy, 1, 3000));
+    QCOMPARE(symbolsOf(batch(spy, 0)), QStringList{"GBPUSD"});
+}
+
+// However fast ticks come, at most one batch per interval reaches the receiver.
+void TestPriceDataBuffer::flushesOncePerInterval()
+{
+    PriceDataBuffer buffer;
+    buffer.setInterval(100);
+    QList<qint64> times;
+    QElapsedTimer clock;
+    connect(&buffer, &PriceDataBuffer::tickUpdated, this, [&](const QList<TickData>& ticks) {
+        QCOMPARE(ticks.size(), 1);
+        times.append(clock.elapsed());
+    });
+    buffer.beginTimer();
+    clock.start();
+    while (clock.elapsed() < 1000) {
+        for (int i = 0; i < 50; ++i)
+            buffer.addTick(tick("EURUSD", 1.0 + i));
+        QTest::qWait(2);
+    }
+    QVERIFY2(times.size() >= 3 && times.size() <= 11, qPrintable(QString::number(times.size())));
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(times.at(i) - times.at(i - 1) >= 85, qPrintable(QString::number(times.at(i) - times.at(i - 1))));
+}
+
+void TestPriceDataBuffer::setIntervalRestartsOnlyOnChange_data()
+{
+    QTest::addColumn<int>("newInterval");
+    QTest::addColumn<int>("minWait");
+    QTest::addColumn<int>("maxWait");
+    // Started at 1000 ms; the call comes 600 ms in.
+    QTest::newRow("same value keeps the running period") << 1000 << 0 << 900;
+    QTest::newRow("new value restarts at once") << 1600 << 1450 << 5000;
+}
+
+void TestPriceDataBuffer::setIntervalRestartsOnlyOnChange()
+{
+    QFETCH(int, newInterval);
+    QFETCH(int, minWait);
+    QFETCH(int, maxWait);
+
+    PriceDataBuffer buffer;
+    buffer.setInterval(1000);
+    QSignalSpy spy(&buffer, &PriceDataBuffer::tickUpdated);
+    buffer.beginTimer();
+    QTest::qWait(600);
+    buffer.addTick(tick("EURUSD", 1.1));
+    QElapsedTimer clock;
+    clock.start();
+    buffer.setInterval(newInterval);
+    QCOMPARE(buffer.interval(), newInterval);
+    QVERIFY(TestHelpers::waitForSignals(spy, 1, 6000));
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited >= minWait && waited <= maxWait, qPrintable(QString::number(waited)));
+}
+
+// Ticks from another thread, flushed meanwhile: every batch holds each symbol
+// once, and the final batches end on the last tick of each symbol.
+void TestPriceDataBuffer::concurrentTicksLandWhole()
+{
+    PriceDataBuffer buffer;
+    buffer.setInterval(5);
+    QHash<QString, double> lastSeen;
+    bool duplicates = false;
+    connect(&buffer, &PriceDataBuffer::tickUpdated, this, [&](const QList<TickData>& ticks) {
+        QSet<QString> seen;
+        for (const TickData& t : ticks) {
+            duplicates = duplicates || seen.contains(t.symbol) || t.ask != t.bid + 0.0002;
+            seen.insert(t.symbol);
+            lastSeen[t.symbol] = t.bid;
+        }
+    });
+    buffer.beginTimer();
+    constexpr int Count = 200000;
+    std::atomic<bool> done{false};
+    QThread* producer = QThread::create([&] {
+        for (int i = 0; i < Count; ++i)
+            buffer.addTick(tick(QStringLiteral("S%1").arg(i % 10), i));
+        done = true;
+    });
+    producer->start();
+    QVERIFY(TestHelpers::waitUntil([&] { return done.load(); }, 30000));
+    producer->wait();
+    delete producer;
+    QTest::qWait(200);
+    QVERIFY(!duplicates);
+    QCOMPARE(lastSeen.size(), 10);
+    for (int s = 0; s < 10; ++s)
+        QCOMPARE(lastSeen.value(QStringLiteral("S%1").arg(s)), double(Count - 10 + s));
+}
+
+QTEST_GUILESS_MAIN(TestPriceDataBuffer)
+#include "tst_pricedatabuffer.moc"

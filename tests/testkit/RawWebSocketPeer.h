@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// A WebSocket server written over a plain TCP socket, so a test can see
+// exactly what the client puts on the wire (pings, close frames, a bare TCP
+// close) and can withhold pongs, which a Qt server socket always sends.
+// Serves one client at a time.
+class RawWebSocketPeer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RawWebSocketPeer(QObject* parent = nullptr);
+    ~RawWebSocketPeer() override;
+
+    bool listen();
+    quint16 port() const;
+    QString url() const;
+
+    void setAnswerPings(bool answer);
+    // Answer every login request with "state" 1.
+    void setAcceptLogins(bool accept);
+
+    // What arrived, in order: "text <payload>", "ping", "pong",
+    // "close <code> <reason>" (code -1 without a payload) and, when the
+    // client's TCP connection ended, "tcp closed".
+    QStringList events() const;
+    QStringList texts() const;
+    int countOf(const QString& prefix) const;
+    int connectionCount() const;
+    bool hasClient() const;
+
+    void sendText(const QByteArray& utf8);
+    // Writes raw bytes (already framed) to the client.
+    void writeRaw(const QByteArray& bytes);
+    QTcpSocket* client() const;
+
+    // An unmasked server-to-client frame.
+    static QByteArray frame(int opcode, const QByteArray& payload);
+    static QByteArray textFrame(const QByteArray& utf8) { return frame(0x1, utf8); }
+
+signals:
+    void handshakeDone();
+    void eventRecorded(QString event);
+
+private:
+    void onNewConnection();
+    void onReadyRead();
+    bool readHandshake();
+    bool readFrame();
+    void handleFrame(int opcode, const QByteArray& payload);
+    void record(const QString& event);
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    QByteArray m_buffer;
+    bool m_upgraded = false;
+    bool m_answerPings = true;
+    bool m_acceptLogins = true;
+    QStringList m_events;
+    int m_connections = 0;
+};
