@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+class Logger;
+class QTableWidget;
+
+// The "Journal" tab: every message of the application log as it is logged,
+// oldest at the top. Only the newest MaxRows messages are kept on screen;
+// the daily log file keeps them all.
+class JournalWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxRows = 10000;
+
+    // Shows the messages of the process-wide log.
+    explicit JournalWidget(QWidget* parent = nullptr);
+    // Shows the messages of `logger`.
+    JournalWidget(Logger* logger, QWidget* parent);
+
+    QTableWidget* table() const { return m_table; }
+
+public slots:
+    // Adds one message (`server` is the log title), in time order.
+    void addItem(QDateTime time, QString server, QString message);
+
+private:
+    void setUpTable();
+    int rowForTimeText(const QString& timeText) const;
+    void dropOldestRows();
+
+    QTableWidget* m_table = nullptr;
+};
