@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The system ping command as the latency display uses it.
+namespace PingReply {
+
+// One echo request with a one-second wait, in the local ping's option form.
+QStringList defaultArguments();
+
+// A host is handed to ping as one argument; one that would read as an
+// option is refused.
+bool isAcceptableHost(const QString& host);
+
+// The reply time in whole milliseconds from ping's output ("time=12ms",
+// "time<1ms", or "time=0.140 ms"), read up to the first zero byte.
+std::optional<int> milliseconds(const QByteArray& output);
+
+// The label colour for a reply time.
+QString colourFor(int milliseconds);
+
+} // namespace PingReply
