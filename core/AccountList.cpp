@@ -1,0 +1,183 @@
+#include "AccountList.h"
+
+#include "AccountFileWriter.h"
+#include "AccountPaths.h"
+#include "Logger.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+const QString AccountKey = QStringLiteral("account");
+const QString ServerNameKey = QStringLiteral("server_name");
+const QString StatusKey = QStringLiteral("status");
+const QString MasterPasswordKey = QStringLiteral("master_password");
+const QString InvestorPasswordKey = QStringLiteral("investor_password");
+
+} // namespace
+
+AccountList::AccountList(const QString& path)
+    : m_path(path)
+{
+}
+
+AccountList::AccountList()
+    : AccountList(AccountPaths::accountsFile())
+{
+}
+
+AccountList::ReadResult AccountList::read() const
+{
+    ReadResult result;
+    QFile file(m_path);
+    if (!file.exists())
+        return result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = Status::Unreadable;
+        return result;
+    }
+    const QByteArray content = file.readAll();
+    // An empty file holds nothing worth keeping.
+    if (content.trimmed().isEmpty()) {
+        result.status = Status::Ok;
+        return result;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        result.status = Status::Corrupt;
+        return result;
+    }
+    result.entries = document.array();
+    result.status = Status::Ok;
+    return result;
+}
+
+QString AccountList::entryKey(const QJsonObject& entry)
+{
+    return entry.value(AccountKey).toString() + QLatin1Char('@') + entry.value(ServerNameKey).toString();
+}
+
+QString AccountList::entryKey(qint64 login, const QString& serverName)
+{
+    return QString::number(login) + QLatin1Char('@') + serverName;
+}
+
+bool AccountList::mergeEntry(const QJsonObject& entry, bool investor)
+{
+    QJsonArray entries;
+    if (!readForUpdate(&entries))
+        return false;
+    const QString key = entryKey(entry);
+    for (int i = 0; i < entries.size(); ++i) {
+        QJsonObject element = entries.at(i).toObject();
+        if (!entries.at(i).isObject() || entryKey(element) != key)
+            continue;
+        if (entry.contains(MasterPasswordKey) || entry.contains(InvestorPasswordKey))
+            element.insert(investor ? InvestorPasswordKey : MasterPasswordKey, QString());
+        element.insert(StatusKey, entry.value(StatusKey));
+        entries.replace(i, element);
+        return write(entries);
+    }
+    entries.append(entry);
+    return write(entries);
+}
+
+bool AccountList::markOnline(qint64 login, const QString& serverName)
+{
+    if (!QFile::exists(m_path))
+        return false;
+    QJsonArray entries;
+    if (!readForUpdate(&entries))
+        return false;
+    const QString key = entryKey(login, serverName);
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!entries.at(i).isObject())
+            continue;
+        QJsonObject element = entries.at(i).toObject();
+        element.insert(StatusKey, entryKey(element) == key ? QStringLiteral("online") : QStringLiteral("offline"));
+        entries.replace(i, element);
+    }
+    return write(entries);
+}
+
+bool AccountList::removeEntries(qint64 login, const QString& serverName)
+{
+    QJsonArray entries;
+    if (!readForUpdate(&entries))
+        return false;
+    QJsonArray kept;
+    for (const QJsonValue& value : qAsConst(entries)) {
+        const QJsonObject element = value.toObject();
+        bool isNumber = false;
+        const qint64 account = element.value(AccountKey).toString().toLongLong(&isNumber, 10);
+        const bool matches = value.isObject() && isNumber && account == login
+            && element.value(ServerNameKey).toString() == serverName;
+        if (!matches)
+            kept.append(value);
+    }
+    return write(kept);
+}
+
+bool AccountList::write(const QJsonArray& entries) const
+{
+    const QByteArray content = QJsonDocument(withoutPasswords(entries)).toJson(QJsonDocument::Indented);
+    return AccountFileWriter::write(m_path, content);
+}
+
+QJsonArray AccountList::withoutPasswords(const QJsonArray& entries)
+{
+    QJsonArray out;
+    for (const QJsonValue& value : entries) {
+        if (!value.isObject()) {
+            out.append(value);
+            continue;
+        }
+        QJsonObject element = value.toObject();
+        for (const QString& key : {MasterPasswordKey, InvestorPasswordKey}) {
+            if (element.contains(key))
+                element.insert(key, QString());
+        }
+        out.append(element);
+    }
+    return out;
+}
+
+bool AccountList::readForUpdate(QJsonArray* entries) const
+{
+    const ReadResult current = read();
+    switch (current.status) {
+    case Status::Ok:
+        *entries = current.entries;
+        return true;
+    case Status::Missing:
+        *entries = QJsonArray();
+        return true;
+    case Status::Corrupt:
+        *entries = QJsonArray();
+        return keepCorruptFileAside();
+    case Status::Unreadable:
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("The account list %1 cannot be read; it was left unchanged.").arg(m_path));
+        return false;
+    }
+    return false;
+}
+
+bool AccountList::keepCorruptFileAside() const
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = QStringLiteral("%1.corrupt-%2").arg(m_path, stamp);
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = QStringLiteral("%1.corrupt-%2-%3").arg(m_path, stamp).arg(n);
+    if (!QFile::rename(m_path, aside)) {
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("The account list %1 is damaged and could not be kept aside; it was left unchanged.").arg(m_path));
+        return false;
+    }
+    Logger::instance()->log(QStringLiteral("Terminal"),
+                            QStringLiteral("The account list was damaged; it was kept as %1 and a new list was started.").arg(aside));
+    return true;
+}

@@ -1,0 +1,33 @@
+#include "WorkspaceChart.h"
+
+#include <QStringList>
+
+QString WorkspaceChart::toLine() const
+{
+    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
+        .arg(symbol, oneClickTradingVisible ? QStringLiteral("1") : QStringLiteral("0"))
+        .arg(x).arg(y).arg(width).arg(height).arg(period);
+}
+
+std::optional<WorkspaceChart> WorkspaceChart::fromLine(const QString& line)
+{
+    const QStringList fields = line.split(QLatin1Char(','));
+    if (fields.size() < 6 || fields.at(0).isEmpty())
+        return std::nullopt;
+    WorkspaceChart chart;
+    chart.symbol = fields.at(0);
+    chart.oneClickTradingVisible = fields.at(1) == QLatin1String("1");
+    chart.x = fields.at(2).toInt();
+    chart.y = fields.at(3).toInt();
+    chart.width = fields.at(4).toInt();
+    chart.height = fields.at(5).toInt();
+    chart.period = fields.size() == 7 ? fields.at(6).toInt() : 1;
+    return chart;
+}
+
+bool WorkspaceChart::operator==(const WorkspaceChart& other) const
+{
+    return symbol == other.symbol && oneClickTradingVisible == other.oneClickTradingVisible
+        && x == other.x && y == other.y && width == other.width && height == other.height
+        && period == other.period;
+}

@@ -1,0 +1,186 @@
+#include "WorkspaceFiles.h"
+
+#include "AccountFileWriter.h"
+#include "AccountPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+const QString LoginName = QStringLiteral("login");
+const QString SymbolsName = QStringLiteral("symbols");
+const QString ChartsName = QStringLiteral("charts");
+const QString LayoutName = QStringLiteral("layout");
+const QString WindowStateName = QStringLiteral("windowState");
+const QString ShownSymbolsName = QStringLiteral("shown_symbols.json");
+
+// The first line of a text file, without its line end.
+QString firstLine(const QByteArray& content)
+{
+    const QString text = QString::fromLocal8Bit(content);
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace
+
+WorkspaceFiles::WorkspaceFiles(const QString& folder)
+    : m_folder(folder)
+{
+}
+
+WorkspaceFiles WorkspaceFiles::forAccount(const QString& serverName, qint64 login)
+{
+    return WorkspaceFiles(AccountPaths::accountFolder(serverName, login));
+}
+
+bool WorkspaceFiles::exists() const
+{
+    return isValid() && QDir(m_folder).exists();
+}
+
+QString WorkspaceFiles::filePath(const QString& name) const
+{
+    return m_folder + QLatin1Char('/') + name;
+}
+
+std::optional<QByteArray> WorkspaceFiles::readFile(const QString& name, bool text) const
+{
+    if (!isValid())
+        return std::nullopt;
+    QFile file(filePath(name));
+    QIODevice::OpenMode mode = QIODevice::ReadOnly;
+    if (text)
+        mode |= QIODevice::Text;
+    if (!file.open(mode))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool WorkspaceFiles::writeTextLines(const QString& name, const QStringList& lines) const
+{
+    if (!isValid())
+        return false;
+    QByteArray content;
+    for (const QString& line : lines)
+        content += line.toLocal8Bit() + '\n';
+    return AccountFileWriter::write(filePath(name), content, AccountFileWriter::Mode::Text);
+}
+
+bool WorkspaceFiles::writeLogin(qint64 login, const QString& serverUrl) const
+{
+    if (!isValid())
+        return false;
+    const QString line = QStringLiteral("%1;;%2").arg(login).arg(serverUrl);
+    return AccountFileWriter::write(filePath(LoginName), line.toLocal8Bit(), AccountFileWriter::Mode::Text);
+}
+
+WorkspaceFiles::LoginFile WorkspaceFiles::readLogin() const
+{
+    LoginFile result;
+    const std::optional<QByteArray> content = readFile(LoginName, true);
+    if (!content)
+        return result;
+    result.opened = true;
+    const QStringList fields = firstLine(*content).split(QLatin1Char(';'));
+    if (fields.size() == 3) {
+        result.password = fields.at(1);
+        result.serverAddress = fields.at(2);
+    }
+    return result;
+}
+
+bool WorkspaceFiles::blankLoginPassword() const
+{
+    const std::optional<QByteArray> content = readFile(LoginName, true);
+    if (!content)
+        return false;
+    QStringList fields = firstLine(*content).split(QLatin1Char(';'));
+    if (fields.size() != 3)
+        return false;
+    fields[1].clear();
+    return AccountFileWriter::write(filePath(LoginName), fields.join(QLatin1Char(';')).toLocal8Bit(),
+                                    AccountFileWriter::Mode::Text);
+}
+
+bool WorkspaceFiles::writeSymbols(const QStringList& symbols) const
+{
+    return writeTextLines(SymbolsName, symbols);
+}
+
+std::optional<QStringList> WorkspaceFiles::readSymbols() const
+{
+    const std::optional<QByteArray> content = readFile(SymbolsName, true);
+    if (!content)
+        return std::nullopt;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return QString::fromLocal8Bit(*content).split(blanks, Qt::SkipEmptyParts);
+}
+
+bool WorkspaceFiles::writeCharts(const QList<WorkspaceChart>& charts) const
+{
+    QStringList lines;
+    for (const WorkspaceChart& chart : charts) {
+        if (!chart.symbol.isEmpty())
+            lines.append(chart.toLine());
+    }
+    return writeTextLines(ChartsName, lines);
+}
+
+std::optional<QList<WorkspaceChart>> WorkspaceFiles::readCharts() const
+{
+    const std::optional<QByteArray> content = readFile(ChartsName, true);
+    if (!content)
+        return std::nullopt;
+    QList<WorkspaceChart> charts;
+    for (const QString& line : QString::fromLocal8Bit(*content).split(QLatin1Char('\n'))) {
+        if (const std::optional<WorkspaceChart> chart = WorkspaceChart::fromLine(line))
+            charts.append(*chart);
+    }
+    return charts;
+}
+
+bool WorkspaceFiles::writeLayout(const QByteArray& geometry) const
+{
+    return isValid() && AccountFileWriter::write(filePath(LayoutName), geometry);
+}
+
+std::optional<QByteArray> WorkspaceFiles::readLayout() const
+{
+    return readFile(LayoutName, false);
+}
+
+bool WorkspaceFiles::writeWindowState(const QByteArray& state) const
+{
+    return isValid() && AccountFileWriter::write(filePath(WindowStateName), state);
+}
+
+std::optional<QByteArray> WorkspaceFiles::readWindowState() const
+{
+    return readFile(WindowStateName, false);
+}
+
+bool WorkspaceFiles::writeShownSymbols(const QStringList& symbols) const
+{
+    if (!isValid())
+        return false;
+    const QJsonDocument document(QJsonArray::fromStringList(symbols));
+    return AccountFileWriter::write(filePath(ShownSymbolsName), document.toJson(QJsonDocument::Indented));
+}
+
+QStringList WorkspaceFiles::readShownSymbols() const
+{
+    const std::optional<QByteArray> content = readFile(ShownSymbolsName, false);
+    if (!content)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(*content);
+    if (!document.isArray())
+        return {};
+    QStringList symbols;
+    for (const QJsonValue& value : document.array())
+        symbols.append(value.toString());
+    return symbols;
+}
