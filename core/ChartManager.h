@@ -1,0 +1,84 @@
+#pragma once
+
+#include "CandleSeries.h"
+#include "CandleStick.h"
+#include "ChartColor.h"
+#include "ChartObjectData.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
+
+class TradeClient;
+
+// Candle history and chart settings of the account in use, in memory and in
+// the account's folder.
+//
+// History: one series per symbol and period, filled from the account's
+// files after setAccount, from the server's replies and from finished bars.
+// All file work runs in order on one thread the manager owns and waits for
+// when it goes; the GUI thread never blocks on a file. The script thread
+// reads copies through candles(); historyMutex guards the cache.
+//
+// Settings (colours per symbol, drawn objects and price levels per symbol
+// and period) live on the GUI thread only.
+class ChartManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChartManager(TradeClient* client, QObject* parent = nullptr);
+    ~ChartManager() override;
+
+    void requestChartHistory(const QString& symbol, int interval, qint64 from, qint64 to);
+    // Oldest first; empty (and nothing inserted) when none is cached.
+    QList<CandleStick> candles(const QString& symbol, int period) const;
+    void setAccount(qint64 login, const QString& serverName);
+    // Blocks until every queued file load, rewrite and append has finished.
+    void waitForFileThreads();
+
+    static QList<ChartColor> defaultColors();
+    QList<ChartColor> chartColors(const QString& symbol, int period);
+    QList<ChartObjectData> chartObjects(const QString& symbol, int period);
+    void setChartColors(const QString& symbol, int period, const QList<ChartColor>& colors, bool save);
+    void setChartObjects(const QString& symbol, int period, const QList<ChartObjectData>& objects, bool save);
+    void setPriceLevels(const QString& symbol, int period, const QList<double>& levels, bool save);
+    void saveChartSettings(const QString& symbol, int period);
+    bool loadChartSettings(const QString& symbol, int period);
+    bool writeChartSettings(const QString& symbol, int period);
+
+public slots:
+    void updateChartHistoryFromServer(const QJsonObject& chart_object);
+    void appendCandleStick(const QString& symbol, int period, qlonglong timestamp, double open,
+                           double high, double low, double close);
+
+signals:
+    void readyChartHistory(QString symbol, int period);
+
+private:
+    QString historyPath(const QString& symbol, int period) const;
+    QString settingsPath(const QString& symbol, int period) const;
+    void runOnFileThread(std::function<void()> job);
+    void loadAllHistory(quint64 forGeneration, const QString& folder);
+    void storeLoadedSeries(quint64 forGeneration, const QString& symbol, int period, CandleSeries loaded);
+    static void saveHistory(const QString& path, const CandleSeries& series);
+
+    qint64 login = 0;
+    QString serverName;
+    TradeClient* client = nullptr;
+    QMap<QString, QMap<int, CandleSeries>> history;
+    QMap<QString, QList<ChartColor>> colors;
+    QMap<QString, QMap<int, QList<ChartObjectData>>> objects;
+    QMap<QString, QMap<int, QList<double>>> levels;
+    mutable QMutex historyMutex;
+    // Raised on every account change and on destruction; file work started
+    // for an earlier value belongs to another account and is dropped.
+    std::atomic<quint64> generation{0};
+    QThreadPool fileThread;
+};
