@@ -1,0 +1,216 @@
+#include "AccountPaths.h"
+#include "WorkspaceFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+void writeRaw(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray readRaw(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestWorkspaceFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void loginFileCarriesNoPassword();
+    void loginFileFields_data();
+    void loginFileFields();
+    void blankingKeepsLoginAndAddress();
+    void symbolsRoundTrip();
+    void chartLine_data();
+    void chartLine();
+    void chartsRoundTripSkippingUnusableLines();
+    void binaryFilesRoundTripExactly();
+    void shownSymbols_data();
+    void shownSymbols();
+    void missingFilesReadAsNothing();
+    void everyFileIsOwnerOnly();
+    void refusedServerWritesNothing();
+};
+
+void TestWorkspaceFiles::init()
+{
+    QDir(AccountPaths::configDir()).removeRecursively();
+}
+
+void TestWorkspaceFiles::loginFileCarriesNoPassword()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 5001);
+    QVERIFY(files.writeLogin(5001, "ws://10.0.0.5:9001"));
+    QCOMPARE(readRaw(files.folder() + "/login"), QByteArray("5001;;ws://10.0.0.5:9001"));
+    const WorkspaceFiles::LoginFile read = files.readLogin();
+    QVERIFY(read.opened);
+    QVERIFY(read.password.isEmpty());
+    QCOMPARE(read.serverAddress, QString("ws://10.0.0.5:9001"));
+}
+
+void TestWorkspaceFiles::loginFileFields_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("three fields") << QByteArray("999;pw;ws://h:9001") << "pw" << "ws://h:9001";
+    QTest::newRow("first field ignored") << QByteArray("abc;pw;h") << "pw" << "h";
+    QTest::newRow("only first line") << QByteArray("1;pw;h\r\nmore;x;y") << "pw" << "h";
+    QTest::newRow("two fields") << QByteArray("1;pw") << "" << "";
+    QTest::newRow("four fields") << QByteArray("1;p;w;h") << "" << "";
+    QTest::newRow("empty") << QByteArray() << "" << "";
+}
+
+void TestWorkspaceFiles::loginFileFields()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, password);
+    QFETCH(QString, address);
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 1);
+    writeRaw(files.folder() + "/login", content);
+    const WorkspaceFiles::LoginFile read = files.readLogin();
+    QVERIFY(read.opened);
+    QCOMPARE(read.password, password);
+    QCOMPARE(read.serverAddress, address);
+}
+
+void TestWorkspaceFiles::blankingKeepsLoginAndAddress()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 12);
+    writeRaw(files.folder() + "/login", "12;old-clear-text;ws://10.0.0.5:9001");
+    QVERIFY(files.blankLoginPassword());
+    QCOMPARE(readRaw(files.folder() + "/login"), QByteArray("12;;ws://10.0.0.5:9001"));
+}
+
+void TestWorkspaceFiles::symbolsRoundTrip()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 3);
+    QVERIFY(files.writeSymbols({"EURUSD", "XAUUSD"}));
+    QCOMPARE(readRaw(files.folder() + "/symbols"), QByteArray("EURUSD\nXAUUSD\n"));
+    writeRaw(files.folder() + "/symbols", "EURUSD\n\n  GBPUSD\tUSDJPY \n");
+    QCOMPARE(*files.readSymbols(), (QStringList{"EURUSD", "GBPUSD", "USDJPY"}));
+}
+
+void TestWorkspaceFiles::chartLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("oneClick");
+    QTest::addColumn<int>("period");
+    QTest::newRow("seven fields") << "EURUSD,1,0,0,640,480,15" << true << "EURUSD" << true << 15;
+    QTest::newRow("six fields") << "EURUSD,0,0,0,640,480" << true << "EURUSD" << false << 1;
+    QTest::newRow("eight fields") << "EURUSD,1,0,0,640,480,15,x" << true << "EURUSD" << true << 1;
+    QTest::newRow("period not a number") << "EURUSD,1,0,0,640,480,H1" << true << "EURUSD" << true << 0;
+    QTest::newRow("five fields") << "EURUSD,1,0,0,640" << false << "" << false << 0;
+    QTest::newRow("no symbol") << ",1,0,0,640,480,15" << false << "" << false << 0;
+    QTest::newRow("one-click only for 1") << "EURUSD,true,0,0,640,480,60" << true << "EURUSD" << false << 60;
+}
+
+void TestWorkspaceFiles::chartLine()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, valid);
+    const std::optional<WorkspaceChart> chart = WorkspaceChart::fromLine(line);
+    QCOMPARE(chart.has_value(), valid);
+    if (!valid)
+        return;
+    QTEST(chart->symbol, "symbol");
+    QTEST(chart->oneClickTradingVisible, "oneClick");
+    QTEST(chart->period, "period");
+}
+
+void TestWorkspaceFiles::chartsRoundTripSkippingUnusableLines()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 4);
+    const QList<WorkspaceChart> charts{{"EURUSD", true, 1, 2, 300, 200, 60}, {"", false, 0, 0, 1, 1, 5},
+                                       {"XAUUSD", false, 0, 0, 640, 480, 43200}};
+    QVERIFY(files.writeCharts(charts));
+    QCOMPARE(readRaw(files.folder() + "/charts"), QByteArray("EURUSD,1,1,2,300,200,60\nXAUUSD,0,0,0,640,480,43200\n"));
+    QCOMPARE(*files.readCharts(), (QList<WorkspaceChart>{charts.at(0), charts.at(2)}));
+}
+
+void TestWorkspaceFiles::binaryFilesRoundTripExactly()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 5);
+    QByteArray bytes("\x01\xd9\xd0\xcb\x00\x03\n\r\n\x00", 10);
+    QVERIFY(files.writeLayout(bytes));
+    QVERIFY(files.writeWindowState(bytes + "state"));
+    QCOMPARE(*files.readLayout(), bytes);
+    QCOMPARE(*files.readWindowState(), bytes + "state");
+}
+
+void TestWorkspaceFiles::shownSymbols_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("symbols");
+    QTest::newRow("array") << QByteArray("[\"EURUSD\", \"GBPUSD\"]") << QStringList{"EURUSD", "GBPUSD"};
+    QTest::newRow("non-string element") << QByteArray("[\"EURUSD\", 5]") << QStringList{"EURUSD", ""};
+    QTest::newRow("object") << QByteArray("{\"a\": 1}") << QStringList();
+    QTest::newRow("not json") << QByteArray("EURUSD") << QStringList();
+}
+
+void TestWorkspaceFiles::shownSymbols()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, symbols);
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 6);
+    writeRaw(files.folder() + "/shown_symbols.json", content);
+    QCOMPARE(files.readShownSymbols(), symbols);
+}
+
+void TestWorkspaceFiles::missingFilesReadAsNothing()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 7);
+    QVERIFY(!files.exists());
+    QVERIFY(!files.readLogin().opened);
+    QVERIFY(!files.readSymbols());
+    QVERIFY(!files.readCharts());
+    QVERIFY(!files.readLayout());
+    QVERIFY(!files.readWindowState());
+    QVERIFY(files.readShownSymbols().isEmpty());
+}
+
+void TestWorkspaceFiles::everyFileIsOwnerOnly()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 8);
+    QVERIFY(files.writeLogin(8, "ws://h:9001"));
+    QVERIFY(files.writeSymbols({"EURUSD"}));
+    QVERIFY(files.writeCharts({{"EURUSD", true, 0, 0, 1, 1, 1}}));
+    QVERIFY(files.writeLayout("g"));
+    QVERIFY(files.writeWindowState("s"));
+    QVERIFY(files.writeShownSymbols({"EURUSD"}));
+    const QStringList names = QDir(files.folder()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(names.size(), 6);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ExeOwner;
+    for (const QString& name : names)
+        QVERIFY2((QFile::permissions(files.folder() + "/" + name) & others) == 0, qPrintable(name));
+    QVERIFY((QFile::permissions(files.folder()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) == 0);
+}
+
+void TestWorkspaceFiles::refusedServerWritesNothing()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(QString(), 9);
+    QVERIFY(!files.isValid());
+    QVERIFY(!files.writeLogin(9, "h"));
+    QVERIFY(!files.writeSymbols({"EURUSD"}));
+    QVERIFY(!files.writeShownSymbols({"EURUSD"}));
+    QVERIFY(!QFile::exists(AccountPaths::configDir()));
+}
+
+QTEST_GUILESS_MAIN(TestWorkspaceFiles)
+#include "tst_workspacefiles.moc"
