@@ -22,8 +22,8 @@ RawWebSocketPeer::RawWebSocketPeer(QObject* parent)
 
 RawWebSocketPeer::~RawWebSocketPeer()
 {
-    if (m_client)
-        m_client->abort();
+    for (QTcpSocket* socket : m_buffers.keys())
+        socket->abort();
 }
 
 bool RawWebSocketPeer::listen()
@@ -81,7 +81,7 @@ int RawWebSocketPeer::connectionCount() const
 
 bool RawWebSocketPeer::hasClient() const
 {
-    return m_client && m_client->state() == QAbstractSocket::ConnectedState && m_upgraded;
+    return m_client && m_client->state() == QAbstractSocket::ConnectedState && m_upgraded.contains(m_client);
 }
 
 QTcpSocket* RawWebSocketPeer::client() const
@@ -125,16 +125,14 @@ QByteArray RawWebSocketPeer::frame(int opcode, const QByteArray& payload)
 void RawWebSocketPeer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        if (m_client)
-            m_client->abort();
         m_client = socket;
-        m_buffer.clear();
-        m_upgraded = false;
+        m_buffers.insert(socket, QByteArray());
         ++m_connections;
         connect(socket, &QTcpSocket::readyRead, this, &RawWebSocketPeer::onReadyRead);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            if (socket == m_client)
-                record(QStringLiteral("tcp closed"));
+            record(QStringLiteral("tcp closed"));
+            m_buffers.remove(socket);
+            m_upgraded.remove(socket);
             socket->deleteLater();
         });
     }
@@ -143,53 +141,54 @@ void RawWebSocketPeer::onNewConnection()
 void RawWebSocketPeer::onReadyRead()
 {
     auto* socket = qobject_cast<QTcpSocket*>(sender());
-    if (socket != m_client)
+    if (!socket || !m_buffers.contains(socket))
         return;
-    m_buffer.append(socket->readAll());
-    if (!m_upgraded && !readHandshake())
+    QByteArray& buffer = m_buffers[socket];
+    buffer.append(socket->readAll());
+    if (!m_upgraded.contains(socket) && !readHandshake(socket, buffer))
         return;
-    while (readFrame()) {
+    while (readFrame(buffer)) {
     }
 }
 
-bool RawWebSocketPeer::readHandshake()
+bool RawWebSocketPeer::readHandshake(QTcpSocket* socket, QByteArray& buffer)
 {
-    const int end = m_buffer.indexOf("\r\n\r\n");
+    const int end = buffer.indexOf("\r\n\r\n");
     if (end < 0)
         return false;
     QByteArray key;
-    const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
     for (const QByteArray& line : lines) {
         const int colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).trimmed().toLower() == "sec-websocket-key")
             key = line.mid(colon + 1).trimmed();
     }
-    m_buffer.remove(0, end + 4);
+    buffer.remove(0, end + 4);
     const QByteArray accept = QCryptographicHash::hash(key + HandshakeGuid, QCryptographicHash::Sha1).toBase64();
-    m_client->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                     "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
-    m_upgraded = true;
+    m_upgraded.insert(socket);
     emit handshakeDone();
     return true;
 }
 
 // Client frames are always masked.
-bool RawWebSocketPeer::readFrame()
+bool RawWebSocketPeer::readFrame(QByteArray& buffer)
 {
-    if (m_buffer.size() < 2)
+    if (buffer.size() < 2)
         return false;
-    const auto* data = reinterpret_cast<const uchar*>(m_buffer.constData());
+    const auto* data = reinterpret_cast<const uchar*>(buffer.constData());
     const int opcode = data[0] & 0x0F;
     const bool masked = data[1] & 0x80;
     quint64 size = data[1] & 0x7F;
     int offset = 2;
     if (size == 126) {
-        if (m_buffer.size() < 4)
+        if (buffer.size() < 4)
             return false;
         size = qFromBigEndian<quint16>(data + 2);
         offset = 4;
     } else if (size == 127) {
-        if (m_buffer.size() < 10)
+        if (buffer.size() < 10)
             return false;
         size = qFromBigEndian<quint64>(data + 2);
         offset = 10;
@@ -197,14 +196,14 @@ bool RawWebSocketPeer::readFrame()
     const int maskOffset = offset;
     if (masked)
         offset += 4;
-    if (quint64(m_buffer.size()) < offset + size)
+    if (quint64(buffer.size()) < offset + size)
         return false;
-    QByteArray payload = m_buffer.mid(offset, int(size));
+    QByteArray payload = buffer.mid(offset, int(size));
     if (masked) {
         for (int i = 0; i < payload.size(); ++i)
             payload[i] = char(payload[i] ^ data[maskOffset + (i % 4)]);
     }
-    m_buffer.remove(0, offset + int(size));
+    buffer.remove(0, offset + int(size));
     handleFrame(opcode, payload);
     return true;
 }

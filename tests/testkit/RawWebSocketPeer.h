@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -11,7 +13,7 @@ class QTcpSocket;
 // A WebSocket server written over a plain TCP socket, so a test can see
 // exactly what the client puts on the wire (pings, close frames, a bare TCP
 // close) and can withhold pongs, which a Qt server socket always sends.
-// Serves one client at a time.
+// Each connection is read on its own; sending goes to the newest one.
 class RawWebSocketPeer : public QObject
 {
     Q_OBJECT
@@ -53,15 +55,15 @@ signals:
 private:
     void onNewConnection();
     void onReadyRead();
-    bool readHandshake();
-    bool readFrame();
+    bool readHandshake(QTcpSocket* socket, QByteArray& buffer);
+    bool readFrame(QByteArray& buffer);
     void handleFrame(int opcode, const QByteArray& payload);
     void record(const QString& event);
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
-    QByteArray m_buffer;
-    bool m_upgraded = false;
+    QHash<QTcpSocket*, QByteArray> m_buffers; // unread bytes; present once upgraded
+    QSet<QTcpSocket*> m_upgraded;
     bool m_answerPings = true;
     bool m_acceptLogins = true;
     QStringList m_events;

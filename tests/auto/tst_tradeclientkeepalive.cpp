@@ -1,0 +1,186 @@
+#include "MetaTypes.h"
+#include "RawWebSocketPeer.h"
+#include "TestHelpers.h"
+#include "TradeClientWorker.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using TestHelpers::waitForSignals;
+using TestHelpers::waitUntil;
+
+// Keep-alive and closing as seen on the wire by a peer written over plain TCP.
+class TestTradeClientKeepAlive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pingAfterSilence_data();
+    void pingAfterSilence();
+    void pongKeepsConnection();
+    void missingPongAbortsThenReconnects();
+    void missingPongWithoutLoginNoReconnect();
+    void closesWithCode1000WithoutReason_data();
+    void closesWithCode1000WithoutReason();
+
+private:
+    void connectAndLogIn();
+    // Elapsed time, on `clock`, at which `event` is first recorded.
+    qint64 timeOf(const QString& event, const QElapsedTimer& clock, int timeoutMs);
+
+    RawWebSocketPeer* peer = nullptr;
+    TradeClientWorker* worker = nullptr;
+};
+
+void TestTradeClientKeepAlive::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestTradeClientKeepAlive::init()
+{
+    peer = new RawWebSocketPeer;
+    QVERIFY(peer->listen());
+    worker = new TradeClientWorker;
+}
+
+void TestTradeClientKeepAlive::cleanup()
+{
+    delete worker;
+    delete peer;
+}
+
+void TestTradeClientKeepAlive::connectAndLogIn()
+{
+    QSignalSpy success(worker, &TradeClientWorker::loginSuccess);
+    worker->startConnection(QUrl(peer->url()), 77, QStringLiteral("pw"), QStringLiteral("Demo"));
+    QVERIFY(waitForSignals(success, 1, 5000));
+}
+
+qint64 TestTradeClientKeepAlive::timeOf(const QString& event, const QElapsedTimer& clock, int timeoutMs)
+{
+    qint64 at = -1;
+    QMetaObject::Connection connection = connect(peer, &RawWebSocketPeer::eventRecorded, this,
+                                                 [&](const QString& recorded) {
+        if (at < 0 && recorded.startsWith(event))
+            at = clock.elapsed();
+    });
+    waitUntil([&] { return at >= 0; }, timeoutMs);
+    disconnect(connection);
+    return at;
+}
+
+void TestTradeClientKeepAlive::pingAfterSilence_data()
+{
+    QTest::addColumn<int>("frameAfterMs"); // -1: no further frame
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("silence") << -1 << QByteArray();
+    QTest::newRow("reply postpones") << 2000 << QByteArray(R"({"res_code":7,"status":1})");
+    QTest::newRow("unreadable frame postpones too") << 2000 << QByteArray("no json");
+}
+
+// The first ping goes out 3000 ms after the last text frame received.
+void TestTradeClientKeepAlive::pingAfterSilence()
+{
+    QFETCH(int, frameAfterMs);
+    QFETCH(QByteArray, frame);
+    connectAndLogIn(); // the login reply is the last frame so far
+    QElapsedTimer clock;
+    clock.start();
+    qint64 expected = 3000;
+    if (frameAfterMs >= 0) {
+        if (!frame.startsWith('{'))
+            QTest::ignoreMessage(QtWarningMsg, "Invalid JSON no json");
+        QTest::qWait(frameAfterMs);
+        QCOMPARE(peer->countOf("ping"), 0);
+        peer->sendText(frame);
+        expected = clock.elapsed() + 3000;
+    }
+    const qint64 pingAt = timeOf("ping", clock, 8000);
+    QVERIFY2(pingAt >= expected - 200 && pingAt <= expected + 1500,
+             qPrintable(QStringLiteral("ping at %1, expected %2").arg(pingAt).arg(expected)));
+}
+
+// With pongs answered, pings repeat every 3000 ms of silence and the
+// connection stays.
+void TestTradeClientKeepAlive::pongKeepsConnection()
+{
+    connectAndLogIn();
+    QSignalSpy disconnected(worker, &TradeClientWorker::websocketDisconnected);
+    QVERIFY(waitUntil([&] { return peer->countOf("ping") == 2; }, 9000));
+    QTest::qWait(1800);
+    QCOMPARE(disconnected.count(), 0);
+    QVERIFY(peer->hasClient());
+    QCOMPARE(peer->countOf("close "), 0);
+}
+
+// No pong within 1500 ms: the connection is aborted (no close frame, which
+// could only carry the forbidden 1006), and after a good login the worker
+// connects again 3000 ms later and logs in anew.
+void TestTradeClientKeepAlive::missingPongAbortsThenReconnects()
+{
+    peer->setAnswerPings(false);
+    connectAndLogIn();
+    QSignalSpy state(worker, &TradeClientWorker::stateChanged);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 pingAt = timeOf("ping", clock, 8000);
+    QVERIFY(pingAt > 0);
+    const qint64 closedAt = timeOf("tcp closed", clock, 6000);
+    QVERIFY(closedAt > 0);
+    QVERIFY2(closedAt - pingAt >= 1300 && closedAt - pingAt <= 3000,
+             qPrintable(QString::number(closedAt - pingAt)));
+    QCOMPARE(peer->countOf("close "), 0);
+    QVERIFY(waitUntil([&] { return !state.isEmpty(); }));
+    QCOMPARE(state.first(), (QList<QVariant>{false, true}));
+
+    QVERIFY(waitUntil([&] { return peer->connectionCount() == 2 && peer->texts().size() == 2; }, 8000));
+    const qint64 reconnectedAt = clock.elapsed();
+    QVERIFY2(reconnectedAt - closedAt >= 2800, qPrintable(QString::number(reconnectedAt - closedAt)));
+    QCOMPARE(peer->texts().at(1), peer->texts().at(0));
+}
+
+// Without a successful login a dead connection is not retried.
+void TestTradeClientKeepAlive::missingPongWithoutLoginNoReconnect()
+{
+    peer->setAnswerPings(false);
+    peer->setAcceptLogins(false);
+    QSignalSpy disconnected(worker, &TradeClientWorker::websocketDisconnected);
+    worker->startConnection(QUrl(peer->url()), 77, QStringLiteral("pw"), QStringLiteral("Demo"));
+    QVERIFY(waitForSignals(disconnected, 1, 8000));
+    QCOMPARE(peer->countOf("close "), 0);
+    QTest::qWait(4000);
+    QCOMPARE(peer->connectionCount(), 1);
+}
+
+void TestTradeClientKeepAlive::closesWithCode1000WithoutReason_data()
+{
+    QTest::addColumn<bool>("byStop");
+    QTest::newRow("stopConnection") << true;
+    QTest::newRow("new startConnection") << false;
+}
+
+// Every close the terminal makes on an open WebSocket is 1000, no reason.
+void TestTradeClientKeepAlive::closesWithCode1000WithoutReason()
+{
+    QFETCH(bool, byStop);
+    connectAndLogIn();
+    if (byStop)
+        worker->stopConnection();
+    else
+        worker->startConnection(QUrl(peer->url()), 78, QStringLiteral("pw2"), QStringLiteral("Demo"));
+    QVERIFY(waitUntil([&] { return peer->countOf("close ") == 1; }));
+    QVERIFY(peer->events().contains("close 1000 "));
+    if (!byStop)
+        QVERIFY(waitUntil([&] { return peer->connectionCount() == 2; }));
+    QTest::qWait(3500); // the deliberate close is not followed by a retry
+    QCOMPARE(peer->connectionCount(), byStop ? 1 : 2);
+}
+
+QTEST_GUILESS_MAIN(TestTradeClientKeepAlive)
+#include "tst_tradeclientkeepalive.moc"
