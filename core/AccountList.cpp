@@ -169,9 +169,10 @@ bool AccountList::readForUpdate(QJsonArray* entries) const
 bool AccountList::keepCorruptFileAside() const
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = QStringLiteral("%1.corrupt-%2").arg(m_path, stamp);
+    const QString base = m_path + QStringLiteral(".corrupt-") + stamp;
+    QString aside = base;
     for (int n = 2; QFile::exists(aside); ++n)
-        aside = QStringLiteral("%1.corrupt-%2-%3").arg(m_path, stamp).arg(n);
+        aside = base + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(m_path, aside)) {
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 QStringLiteral("The account list %1 is damaged and could not be kept aside; it was left unchanged.").arg(m_path));

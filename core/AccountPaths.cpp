@@ -120,7 +120,8 @@ QString AccountPaths::accountFolder(const QString& serverName, qint64 login)
     const QString folder = serverFolderName(serverName);
     if (folder.isEmpty())
         return {};
-    return QStringLiteral("%1/%2/%3").arg(configDir(), folder).arg(login);
+    // Joined, not formatted: an encoded name holds "%".
+    return configDir() + QLatin1Char('/') + folder + QLatin1Char('/') + QString::number(login);
 }
 
 bool AccountPaths::isInsideConfigDir(const QString& path)

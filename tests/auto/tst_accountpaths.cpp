@@ -82,6 +82,7 @@ void TestAccountPaths::hostileNamesStayOneFolderInsideConfig()
     QCOMPARE(AccountPaths::serverNameFromFolder(folder), name);
 
     const QString account = AccountPaths::accountFolder(name, 42);
+    QCOMPARE(account, AccountPaths::configDir() + "/" + folder + "/42");
     QVERIFY(QDir().mkpath(account));
     QVERIFY(AccountPaths::isInsideConfigDir(account));
     QCOMPARE(QFileInfo(QFileInfo(account).canonicalPath()).canonicalPath(),
