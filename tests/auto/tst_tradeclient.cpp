@@ -1,0 +1,359 @@
+#include "Logger.h"
+#include "MetaTypes.h"
+#include "PriceDataBuffer.h"
+#include "ProtocolRequests.h"
+#include "RawWebSocketPeer.h"
+#include "TestHelpers.h"
+#include "TradeClient.h"
+#include "TradeServerPeer.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <cstring>
+#include <new>
+
+using TestHelpers::waitForSignals;
+using TestHelpers::waitUntil;
+
+namespace {
+
+QJsonObject parse(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QJsonObject price(const QString& symbol, double bid)
+{
+    return QJsonObject{{"res_code", 2}, {"symbol", symbol}, {"bid", bid}, {"ask", bid + 0.0002},
+                       {"timestamp", 1700000000}, {"digits", 5}};
+}
+
+QStringList symbolsOf(const QSignalSpy& batches)
+{
+    QStringList symbols;
+    for (const QList<QVariant>& batch : batches) {
+        for (const TickData& tick : batch.at(0).value<QList<TickData>>())
+            symbols.append(tick.symbol);
+    }
+    return symbols;
+}
+
+} // namespace
+
+// The GUI-thread client with its worker thread, against loopback peers.
+class TestTradeClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void workerRunsOnItsOwnThread();
+    void stateAppliedBeforeLoginSuccess();
+    void connectRefusesOnlyLiveIdenticalSettings_data();
+    void connectRefusesOnlyLiveIdenticalSettings();
+    void identicalSettingsBeforeLoginReplyReconnect();
+    void requestsQueuedBeforeOpenFollowLogin();
+    void logoutKeepsSettings();
+    void refusedDuringReconnectClearsLoggedIn();
+    void bufferBatchesWhileConnected();
+    void staleTicksNotAnnouncedAfterReconnect();
+    void bufferDestroyedWhileTicksStream();
+    void destructionClosesWith1000();
+
+private:
+    void logIn(TradeClient& client, qint64 login = 77, const QString& broker = QStringLiteral("Demo"));
+
+    TradeServerPeer* peer = nullptr;
+};
+
+void TestTradeClient::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestTradeClient::init()
+{
+    peer = new TradeServerPeer;
+    QVERIFY(peer->listen());
+}
+
+void TestTradeClient::cleanup()
+{
+    delete peer;
+}
+
+void TestTradeClient::logIn(TradeClient& client, qint64 login, const QString& broker)
+{
+    QSignalSpy success(&client, &TradeClient::loginSuccess);
+    QVERIFY(client.connectToServer(peer->url(), login, QStringLiteral("pw"), broker));
+    QVERIFY(waitForSignals(success, 1, 5000));
+}
+
+void TestTradeClient::workerRunsOnItsOwnThread()
+{
+    QString threadName;
+    connect(Logger::instance(), &Logger::logMessage, this,
+            [&](const QDateTime&, const QString&, const QString& message) {
+                if (message.contains(QLatin1String("try to connect")))
+                    threadName = QThread::currentThread()->objectName();
+            }, Qt::DirectConnection);
+    TradeClient client;
+    QThread* signalThread = nullptr;
+    connect(&client, &TradeClient::loginSuccess, this, [&] { signalThread = QThread::currentThread(); });
+    logIn(client);
+    QCOMPARE(threadName, QStringLiteral("TradeClientWorkerThread"));
+    QCOMPARE(signalThread, QCoreApplication::instance()->thread());
+    Logger::instance()->disconnect(this);
+}
+
+// By the time loginSuccess arrives, the zone and both flags are applied.
+void TestTradeClient::stateAppliedBeforeLoginSuccess()
+{
+    peer->setLoginReplyExtra(QJsonObject{{"timezone", "+02:00"}});
+    TradeClient client;
+    QCOMPARE(client.login(), qint64(0));
+    QCOMPARE(client.timeZone().offsetFromUtc(QDateTime::currentDateTimeUtc()), 0);
+    bool loggedIn = false;
+    bool connected = false;
+    int offset = -1;
+    connect(&client, &TradeClient::loginSuccess, this, [&] {
+        loggedIn = client.isLoggedIn();
+        connected = client.isConnected();
+        offset = client.timeZone().offsetFromUtc(QDateTime::currentDateTimeUtc());
+    });
+    logIn(client, 5000123456LL, QStringLiteral("Velmarix-Demo"));
+    QVERIFY(loggedIn);
+    QVERIFY(connected);
+    QCOMPARE(offset, 7200);
+    QCOMPARE(client.login(), qint64(5000123456LL));
+    QCOMPARE(client.password(), QStringLiteral("pw"));
+    QCOMPARE(client.brokerName(), QStringLiteral("Velmarix-Demo"));
+    QCOMPARE(client.serverUrl(), peer->url());
+
+    QSignalSpy disconnected(&client, &TradeClient::websocketDisconnected);
+    peer->setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
+    peer->dropConnection();
+    QVERIFY(waitForSignals(disconnected));
+    QVERIFY(!client.isConnected());
+    QVERIFY(client.isLoggedIn()); // lost, not logged out: a reconnect is due
+}
+
+void TestTradeClient::connectRefusesOnlyLiveIdenticalSettings_data()
+{
+    QTest::addColumn<QString>("urlSuffix");
+    QTest::addColumn<qint64>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("broker");
+    QTest::addColumn<bool>("logoutFirst");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("identical while logged in") << "" << qint64(77) << "pw" << "Demo" << false << false;
+    QTest::newRow("server name only") << "" << qint64(77) << "pw" << "Live" << false << true;
+    QTest::newRow("password only") << "" << qint64(77) << "pw2" << "Demo" << false << true;
+    QTest::newRow("account only") << "" << qint64(78) << "pw" << "Demo" << false << true;
+    QTest::newRow("url only") << "/" << qint64(77) << "pw" << "Demo" << false << true;
+    QTest::newRow("identical after logout") << "" << qint64(77) << "pw" << "Demo" << true << true;
+}
+
+void TestTradeClient::connectRefusesOnlyLiveIdenticalSettings()
+{
+    QFETCH(QString, urlSuffix);
+    QFETCH(qint64, login);
+    QFETCH(QString, password);
+    QFETCH(QString, broker);
+    QFETCH(bool, logoutFirst);
+    QFETCH(bool, accepted);
+
+    TradeClient client;
+    logIn(client);
+    if (logoutFirst) {
+        client.logout();
+        QVERIFY(!client.isLoggedIn());
+    }
+    QSignalSpy success(&client, &TradeClient::loginSuccess);
+    QCOMPARE(client.connectToServer(peer->url() + urlSuffix, login, password, broker), accepted);
+    if (accepted) {
+        QVERIFY(!client.isLoggedIn()); // cleared at once, ahead of the worker
+        QVERIFY(waitForSignals(success, 1, 5000));
+        QCOMPARE(peer->connectionCount(), 2);
+        const QJsonObject loginRequest = parse(peer->frames().last());
+        QCOMPARE(loginRequest.value("id").toVariant().toLongLong(), login);
+        QCOMPARE(loginRequest.value("password").toString(), password);
+        QCOMPARE(client.brokerName(), broker);
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(peer->connectionCount(), 1);
+        QVERIFY(client.isLoggedIn());
+    }
+}
+
+// Until the login reply comes, the same settings may start over.
+void TestTradeClient::identicalSettingsBeforeLoginReplyReconnect()
+{
+    peer->setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
+    TradeClient client;
+    QVERIFY(client.connectToServer(peer->url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitUntil([&] { return peer->frames().size() == 1; }));
+    QVERIFY(client.connectToServer(peer->url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitUntil([&] { return peer->connectionCount() == 2 && peer->frames().size() == 2; }));
+}
+
+void TestTradeClient::requestsQueuedBeforeOpenFollowLogin()
+{
+    TradeClient client;
+    QVERIFY(client.connectToServer(peer->url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    client.sendJson(ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), 15, 10));
+    client.sendMessage(QString());
+    const QString closeAll = ProtocolRequests::compactText(ProtocolRequests::closeAll(77, 2));
+    client.sendMessage(closeAll);
+    client.requestHistory(0);
+    QVERIFY(waitUntil([&] { return peer->frames().size() >= 4; }));
+    QTest::qWait(100);
+    const QStringList frames = peer->frames();
+    QCOMPARE(frames.size(), 4);
+    QCOMPARE(parse(frames.at(0)).value("req_code").toInt(), 1);
+    QCOMPARE(parse(frames.at(1)).value("req_code").toInt(), 3);
+    QCOMPARE(frames.at(2), closeAll);
+    QCOMPARE(parse(frames.at(3)).value("req_code").toInt(), 5);
+}
+
+void TestTradeClient::logoutKeepsSettings()
+{
+    QStringList lines;
+    connect(Logger::instance(), &Logger::logMessage, this,
+            [&](const QDateTime&, const QString& title, const QString& message) {
+                lines.append(title + QLatin1Char('|') + message);
+            });
+    TradeClient client;
+    logIn(client);
+    QSignalSpy disconnected(&client, &TradeClient::websocketDisconnected);
+    client.logout();
+    QVERIFY(!client.isLoggedIn());
+    QVERIFY(waitForSignals(disconnected));
+    QVERIFY(!client.isConnected());
+    QCOMPARE(client.login(), qint64(77));
+    QCOMPARE(client.brokerName(), QStringLiteral("Demo"));
+    QVERIFY(waitUntil([&] { return lines.contains("Terminal|77 Log out from Demo"); }));
+    QTest::qWait(3500); // a logout is never followed by a retry
+    QCOMPARE(peer->connectionCount(), 1);
+    Logger::instance()->disconnect(this);
+}
+
+void TestTradeClient::refusedDuringReconnectClearsLoggedIn()
+{
+    TradeClient client;
+    logIn(client);
+    peer->setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
+    QSignalSpy fail(&client, &TradeClient::loginFail);
+    peer->dropConnection();
+    QVERIFY(waitForSignals(fail, 1, 8000));
+    QVERIFY(waitUntil([&] { return !client.isLoggedIn(); }));
+    QVERIFY(client.isConnected());
+}
+
+// The buffer, wired to the connection signals as the program wires it,
+// batches the worker's ticks while the socket is open.
+void TestTradeClient::bufferBatchesWhileConnected()
+{
+    TradeClient client;
+    PriceDataBuffer buffer;
+    buffer.setInterval(100);
+    connect(&client, &TradeClient::websocketConnected, &buffer, &PriceDataBuffer::beginTimer);
+    connect(&client, &TradeClient::websocketDisconnected, &buffer, &PriceDataBuffer::endTimer);
+    client.setPriceDataBuffer(&buffer);
+    QSignalSpy batches(&buffer, &PriceDataBuffer::tickUpdated);
+    QSignalSpy prices(&client, &TradeClient::symbolPriceReceived);
+    logIn(client);
+    for (int i = 0; i < 20; ++i)
+        peer->push(price(i % 2 ? "EURUSD" : "GBPUSD", 1.0 + i));
+    QVERIFY(waitForSignals(prices, 20));
+    QVERIFY(waitUntil([&] { return symbolsOf(batches).size() >= 2; }, 3000));
+    QCOMPARE(prices.count(), 20);
+
+    client.logout();
+    QTest::qWait(300);
+    const int count = batches.count();
+    QTest::qWait(400);
+    QCOMPARE(batches.count(), count);
+}
+
+// A tick still pending when the connection drops is not announced after the
+// next connection.
+void TestTradeClient::staleTicksNotAnnouncedAfterReconnect()
+{
+    TradeClient client;
+    PriceDataBuffer buffer;
+    buffer.setInterval(60000); // no flush during the first connection
+    connect(&client, &TradeClient::websocketConnected, &buffer, &PriceDataBuffer::beginTimer);
+    connect(&client, &TradeClient::websocketDisconnected, &buffer, &PriceDataBuffer::endTimer);
+    client.setPriceDataBuffer(&buffer);
+    QSignalSpy batches(&buffer, &PriceDataBuffer::tickUpdated);
+    QSignalSpy prices(&client, &TradeClient::symbolPriceReceived);
+    QSignalSpy connected(&client, &TradeClient::websocketConnected);
+    logIn(client);
+    peer->push(price("EURUSD", 1.1));
+    QVERIFY(waitForSignals(prices));
+    peer->dropConnection();
+    QVERIFY(waitForSignals(connected, 2, 8000)); // the reconnect
+    buffer.setInterval(50);
+    QTest::qWait(500);
+    QCOMPARE(batches.count(), 0);
+
+    peer->push(price("GBPUSD", 1.3));
+    QVERIFY(waitForSignals(batches, 1, 3000));
+    QCOMPARE(symbolsOf(batches), QStringList{"GBPUSD"});
+}
+
+// The worker lets go of a buffer before the buffer's members go. The
+// destroyed buffer's memory is then filled with garbage, so a late tick
+// would crash the test instead of passing unseen.
+void TestTradeClient::bufferDestroyedWhileTicksStream()
+{
+    TradeClient client;
+    alignas(PriceDataBuffer) unsigned char storage[sizeof(PriceDataBuffer)];
+    auto* buffer = new (storage) PriceDataBuffer;
+    buffer->setInterval(20);
+    buffer->beginTimer();
+    client.setPriceDataBuffer(buffer);
+    QSignalSpy batches(buffer, &PriceDataBuffer::tickUpdated);
+    QSignalSpy prices(&client, &TradeClient::symbolPriceReceived);
+    logIn(client);
+    peer->push(price("EURUSD", 1.0));
+    QVERIFY(waitForSignals(batches, 1, 3000));
+
+    constexpr int Burst = 3000;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < Burst; ++i)
+            peer->push(price(QStringLiteral("S%1").arg(i % 50), i));
+        if (round == 0) {
+            buffer->~PriceDataBuffer();
+            std::memset(storage, 0xFF, sizeof(storage));
+        }
+        QTest::qWait(50);
+    }
+    QVERIFY(waitForSignals(prices, 1 + 3 * Burst, 20000));
+    std::memset(storage, 0, sizeof(storage));
+}
+
+// Going away closes an open socket properly (1000, no reason) and ends the
+// worker thread.
+void TestTradeClient::destructionClosesWith1000()
+{
+    RawWebSocketPeer raw;
+    QVERIFY(raw.listen());
+    auto* client = new TradeClient;
+    QSignalSpy success(client, &TradeClient::loginSuccess);
+    QVERIFY(client->connectToServer(raw.url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitForSignals(success));
+    delete client;
+    QVERIFY(waitUntil([&] { return raw.countOf("tcp closed") == 1; }));
+    QCOMPARE(raw.events().filter(QRegularExpression("^close ")), QStringList{"close 1000 "});
+}
+
+QTEST_GUILESS_MAIN(TestTradeClient)
+#include "tst_tradeclient.moc"
