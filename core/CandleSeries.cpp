@@ -79,6 +79,9 @@ void CandleSeries::merge(const CandleSeries& newer)
         tail.append(m_bars.at(i));
     for (; j < add.size(); ++j)
         tail.append(add.at(j));
+    const int needed = keep + tail.size();
+    if (needed > m_bars.capacity())
+        m_bars.reserve(needed + needed / 2); // one copy, even of shared bars, and room to grow
     m_bars.resize(keep);
     m_bars.append(tail);
 }

@@ -142,12 +142,13 @@ bool PositionDataStore::isNewTick(const TickData& tick) const
 }
 
 PositionDataStore::SymbolTotals PositionDataStore::revalueSymbol(const TickData& tick,
-                                                                 QList<Position>& changed)
+                                                                 QVector<Position>& changed)
 {
     SymbolTotals totals;
     const auto tickets = ticketsBySymbol.constFind(tick.symbol);
     if (tickets == ticketsBySymbol.cend())
         return totals;
+    changed.reserve(tickets->size());
     for (const qint64 ticket : *tickets) {
         Position& position = positions[ticket];
         if (updatePositionProfit(position, tick))
@@ -179,7 +180,7 @@ void PositionDataStore::onPriceChanged(const TickData& tick)
 {
     if (tick.symbol.isEmpty())
         return;
-    QList<Position> changed;
+    QVector<Position> changed;
     SymbolTotals totals;
     double netProfit = 0.0;
     {

@@ -67,7 +67,7 @@ private:
     static bool isSellText(const Position& position);
     static double sidePrice(const Position& position, const TickData& tick);
     bool isNewTick(const TickData& tick) const;
-    SymbolTotals revalueSymbol(const TickData& tick, QList<Position>& changed);
+    SymbolTotals revalueSymbol(const TickData& tick, QVector<Position>& changed);
     double totalProfitLocked() const;
 
     QMap<qint64, Position> positions;
