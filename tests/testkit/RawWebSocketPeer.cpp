@@ -16,6 +16,7 @@ constexpr int OpPong = 0xA;
 
 RawWebSocketPeer::RawWebSocketPeer(QObject* parent)
     : QObject(parent)
+    , m_server(this) // moves with the peer to another thread
 {
     connect(&m_server, &QTcpServer::newConnection, this, &RawWebSocketPeer::onNewConnection);
 }
