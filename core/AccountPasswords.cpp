@@ -6,7 +6,6 @@
 #include "PasswordVault.h"
 #include "WorkspaceFiles.h"
 
-#include <QDir>
 #include <QJsonObject>
 
 namespace {
@@ -14,11 +13,6 @@ namespace {
 void logTerminal(const QString& message)
 {
     Logger::instance()->log(QStringLiteral("Terminal"), message);
-}
-
-QStringList subFolders(const QString& path)
-{
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
 } // namespace
@@ -108,26 +102,20 @@ void AccountPasswords::migrateAccountList()
 
 void AccountPasswords::migrateLoginFiles()
 {
-    const QString root = AccountPaths::configDir();
     bool storeFailed = false;
-    for (const QString& serverFolder : subFolders(root)) {
-        const QString serverName = AccountPaths::serverNameFromFolder(serverFolder);
-        for (const QString& loginFolder : subFolders(root + QLatin1Char('/') + serverFolder)) {
-            bool isNumber = false;
-            const qint64 login = loginFolder.toLongLong(&isNumber, 10);
-            if (!isNumber || login == 0)
-                continue;
-            const WorkspaceFiles files(QStringLiteral("%1/%2/%3").arg(root, serverFolder, loginFolder));
-            const WorkspaceFiles::LoginFile loginFile = files.readLogin();
-            if (loginFile.password.isEmpty())
-                continue;
-            // After one failure the store is taken as absent: no further
-            // time-outs, and the remaining files stay as they are.
-            if (storeFailed || !store(login, serverName, loginFile.password)) {
-                storeFailed = true;
-                continue;
-            }
-            files.blankLoginPassword();
+    for (const AccountPaths::AccountFolder& account : AccountPaths::accountFolders()) {
+        const WorkspaceFiles files(account.path);
+        const WorkspaceFiles::LoginFile loginFile = files.readLogin();
+        if (loginFile.password.isEmpty())
+            continue;
+        // After one failure the store is taken as absent: no further
+        // time-outs, and the remaining files stay as they are.
+        if (storeFailed || !store(account.login, account.serverName, loginFile.password)) {
+            storeFailed = true;
+            continue;
         }
+        files.blankLoginPassword();
     }
+    if (storeFailed)
+        logTerminal(QStringLiteral("Saved passwords stay in their login files until a secret store is available."));
 }

@@ -59,6 +59,25 @@ int hexValue(QChar c)
 
 } // namespace
 
+QVector<AccountPaths::AccountFolder> AccountPaths::accountFolders()
+{
+    const auto subFolders = [](const QString& path) {
+        return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    };
+    QVector<AccountFolder> folders;
+    const QString root = configDir();
+    for (const QString& serverFolder : subFolders(root)) {
+        const QString serverPath = root + QLatin1Char('/') + serverFolder;
+        for (const QString& loginFolder : subFolders(serverPath)) {
+            bool isNumber = false;
+            const qint64 login = loginFolder.toLongLong(&isNumber, 10);
+            if (isNumber && login != 0)
+                folders.append({serverNameFromFolder(serverFolder), login, serverPath + QLatin1Char('/') + loginFolder});
+        }
+    }
+    return folders;
+}
+
 QString AccountPaths::productDir()
 {
     return QStringLiteral("%1/%2").arg(appDataPath, productName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // Where account files live: "<appDataPath>/<productName>/config", one folder
 // per server name and, below it, one per login. A server name comes from the
@@ -11,6 +12,11 @@
 class AccountPaths
 {
 public:
+    struct AccountFolder {
+        QString serverName;
+        qint64 login = 0;
+        QString path;
+    };
     static QString configDir();
     static QString accountsFile();
 
@@ -22,6 +28,11 @@ public:
 
     // "<configDir>/<server folder>/<login>"; empty for a refused server name.
     static QString accountFolder(const QString& serverName, qint64 login);
+
+    // Every account folder: server folders (not hidden) sorted by name
+    // ignoring case, and in each the folders whose name is a non-zero
+    // decimal number, sorted the same way (so "100" before "20").
+    static QVector<AccountFolder> accountFolders();
 
     // Whether `path` resolves (links followed) to a place strictly inside
     // the configuration folder.

@@ -33,11 +33,6 @@ qint64 numberOrZero(const QString& text)
     return ok ? value : 0;
 }
 
-QStringList visibleSubFolders(const QString& path)
-{
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-}
-
 } // namespace
 
 LoginDialog::LoginDialog(QWidget* parent, AccountPasswords* passwords)
@@ -257,24 +252,16 @@ bool LoginDialog::selectServer(const QString& name, const QString& address)
 void LoginDialog::loadSavedAccounts()
 {
     QVector<SavedAccount> accounts;
-    const QString root = AccountPaths::configDir();
-    for (const QString& serverFolder : visibleSubFolders(root)) {
-        const QString serverName = AccountPaths::serverNameFromFolder(serverFolder);
-        for (const QString& loginFolder : visibleSubFolders(root + QLatin1Char('/') + serverFolder)) {
-            const qint64 number = numberOrZero(loginFolder);
-            if (number == 0)
-                continue;
-            const WorkspaceFiles files(QStringLiteral("%1/%2/%3").arg(root, serverFolder, loginFolder));
-            const WorkspaceFiles::LoginFile loginFile = files.readLogin();
-            if (!loginFile.opened)
-                continue;
-            SavedAccount account;
-            account.login = number;
-            account.serverName = serverName;
-            account.serverAddress = loginFile.serverAddress;
-            account.password = m_passwords->password(number, serverName);
-            accounts.append(account);
-        }
+    for (const AccountPaths::AccountFolder& folder : AccountPaths::accountFolders()) {
+        const WorkspaceFiles::LoginFile loginFile = WorkspaceFiles(folder.path).readLogin();
+        if (!loginFile.opened)
+            continue;
+        SavedAccount account;
+        account.login = folder.login;
+        account.serverName = folder.serverName;
+        account.serverAddress = loginFile.serverAddress;
+        account.password = m_passwords->password(folder.login, folder.serverName);
+        accounts.append(account);
     }
     m_savedAccounts = accounts;
 }

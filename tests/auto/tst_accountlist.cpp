@@ -1,6 +1,7 @@
 #include "AccountList.h"
 #include "AccountPaths.h"
 #include "Logger.h"
+#include "TestHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,20 +15,6 @@ QJsonObject entry(const QString& account, const QString& serverName, const QStri
 {
     return QJsonObject{{"account", account}, {"server", "ws://10.0.0.5:9001"},
                        {"server_name", serverName}, {"name", "Holder " + account}, {"status", status}};
-}
-
-void writeRaw(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray readRaw(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList corruptCopies()
@@ -77,7 +64,7 @@ void TestAccountList::readsWhatItCannotUseAsEmpty()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, status);
-    writeRaw(AccountPaths::accountsFile(), content);
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountsFile(), content));
     const AccountList::ReadResult result = AccountList().read();
     QCOMPARE(int(result.status), status);
     QVERIFY(result.entries.isEmpty());
@@ -90,7 +77,7 @@ void TestAccountList::firstMergeCreatesListAndFolder()
     const QJsonArray entries = AccountList().entries();
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.at(0).toObject().value("status").toString(), QString("online"));
-    QVERIFY(QJsonDocument::fromJson(readRaw(AccountPaths::accountsFile())).isArray());
+    QVERIFY(QJsonDocument::fromJson(TestHelpers::readFileBytes(AccountPaths::accountsFile())).isArray());
 }
 
 void TestAccountList::mergeKeepsOneEntryPerAccountAndServer()
@@ -160,7 +147,7 @@ void TestAccountList::corruptListIsKeptAsideAndReported()
 {
     QFETCH(int, operation);
     const QByteArray damaged = "[{\"account\": \"5001\", \"server_name\": \"Live\"";
-    writeRaw(AccountPaths::accountsFile(), damaged);
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountsFile(), damaged));
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
 
     AccountList list;
@@ -175,7 +162,7 @@ void TestAccountList::corruptListIsKeptAsideAndReported()
 
     const QStringList copies = corruptCopies();
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(readRaw(AccountPaths::configDir() + "/" + copies.first()), damaged);
+    QCOMPARE(TestHelpers::readFileBytes(AccountPaths::configDir() + "/" + copies.first()), damaged);
     QCOMPARE(AccountList().read().status, AccountList::Status::Ok);
     QCOMPARE(AccountList().entries().size(), operation == 0 ? 1 : 0);
 
@@ -186,9 +173,9 @@ void TestAccountList::corruptListIsKeptAsideAndReported()
 
 void TestAccountList::readingNeverMovesACorruptList()
 {
-    writeRaw(AccountPaths::accountsFile(), "not json");
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountsFile(), "not json"));
     QVERIFY(AccountList().entries().isEmpty());
-    QCOMPARE(readRaw(AccountPaths::accountsFile()), QByteArray("not json"));
+    QCOMPARE(TestHelpers::readFileBytes(AccountPaths::accountsFile()), QByteArray("not json"));
     QVERIFY(corruptCopies().isEmpty());
 }
 
@@ -199,7 +186,7 @@ void TestAccountList::passwordsNeverReachTheFile()
     AccountList list;
     QVERIFY(list.write(QJsonArray{QJsonObject{{"account", "1"}, {"server_name", "Live"}, {"master_password", "mst-Secret-2"}}}));
     QVERIFY(list.mergeEntry(investor, true));
-    const QByteArray content = readRaw(AccountPaths::accountsFile());
+    const QByteArray content = TestHelpers::readFileBytes(AccountPaths::accountsFile());
     QVERIFY(!content.contains("Secret"));
     const QJsonArray entries = list.entries();
     QVERIFY(entries.at(0).toObject().contains("master_password"));
@@ -210,7 +197,7 @@ void TestAccountList::rewriteReplacesTheFileWhole()
 {
     AccountList list;
     QVERIFY(list.write(QJsonArray{entry("1", "Live"), entry("2", "Live")}));
-    const QByteArray before = readRaw(AccountPaths::accountsFile());
+    const QByteArray before = TestHelpers::readFileBytes(AccountPaths::accountsFile());
     // A reader that opened the list before the rewrite still reads the old
     // list whole: the new content arrives as a new file, not by truncating.
     QFile reader(AccountPaths::accountsFile());

@@ -7,6 +7,8 @@
 #include "WorkspaceFiles.h"
 
 #include <QComboBox>
+#include "TestHelpers.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,20 +19,6 @@
 // Saved passwords when the machine has no secret store, and the rules on
 // top of the store (with the in-memory store where storage is not the point).
 namespace {
-
-void writeRaw(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray readRaw(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList terminalLines(const QSignalSpy& journal)
 {
@@ -107,20 +95,20 @@ void TestAccountPasswords::noStoreSavesNothingAndSaysSo()
 void TestAccountPasswords::noStoreKeepsOldFilesAsTheyWere()
 {
     const QByteArray accounts = R"([{"account": "5", "server_name": "Live", "master_password": "clear-5"}])";
-    writeRaw(AccountPaths::accountsFile(), accounts);
-    writeRaw(AccountPaths::accountFolder("Live", 5) + "/login", "5;clear-5;ws://h:9001");
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountsFile(), accounts));
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountFolder("Live", 5) + "/login", "5;clear-5;ws://h:9001"));
     PasswordVault vault(PasswordVault::Backend::Unavailable);
     AccountPasswords passwords(&vault);
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
     passwords.migrateClearTextPasswords();
-    QCOMPARE(readRaw(AccountPaths::accountsFile()), accounts);
-    QCOMPARE(readRaw(AccountPaths::accountFolder("Live", 5) + "/login"), QByteArray("5;clear-5;ws://h:9001"));
+    QCOMPARE(TestHelpers::readFileBytes(AccountPaths::accountsFile()), accounts);
+    QCOMPARE(TestHelpers::readFileBytes(AccountPaths::accountFolder("Live", 5) + "/login"), QByteArray("5;clear-5;ws://h:9001"));
     QVERIFY(!terminalLines(journal).isEmpty());
 }
 
 void TestAccountPasswords::noStoreStillLogsIn()
 {
-    writeRaw(AccountPaths::accountFolder("Live", 8) + "/login", "8;;ws://10.0.0.5:9001");
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountFolder("Live", 8) + "/login", "8;;ws://10.0.0.5:9001"));
     PasswordVault vault(PasswordVault::Backend::Unavailable);
     AccountPasswords passwords(&vault);
     LoginDialog dialog(nullptr, &passwords);

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include "TestHelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -47,11 +49,8 @@ QComboBox* loginBox(LoginDialog& dialog)
 
 void writeLoginFile(const QString& serverFolder, const QString& loginFolder, const QByteArray& content)
 {
-    const QString folder = AccountPaths::configDir() + "/" + serverFolder + "/" + loginFolder;
-    QVERIFY(QDir().mkpath(folder));
-    QFile file(folder + "/login");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    QVERIFY(TestHelpers::writeFileBytes(
+        AccountPaths::configDir() + "/" + serverFolder + "/" + loginFolder + "/login", content));
 }
 
 QJsonObject accountEntry(const QString& account, const QString& serverName, const QString& server)
@@ -425,11 +424,7 @@ void TestLoginDialog::lastAccountWithoutSavedPasswordChangesNothing()
 
 void TestLoginDialog::accountListThatIsNoArrayGivesNoLogins()
 {
-    QVERIFY(QDir().mkpath(AccountPaths::configDir()));
-    QFile file(AccountPaths::accountsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\"account\": \"1\"}");
-    file.close();
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountsFile(), "{\"account\": \"1\"}"));
     auto dialog = makeDialog();
     QCOMPARE(loginBox(*dialog)->count(), 0);
 }
@@ -463,13 +458,11 @@ void TestLoginDialog::removeUnknownAccountChangesNothing()
 {
     writeLoginFile("A", "1", "1;;x");
     AccountList().write({accountEntry("2", "A", "u")});
-    const QByteArray before = [] { QFile f(AccountPaths::accountsFile()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = TestHelpers::readFileBytes(AccountPaths::accountsFile());
     auto dialog = makeDialog();
     QVERIFY(!dialog->removeAccount("A", 2));  // listed, but no folder
     QVERIFY(!dialog->removeAccount("a", 1));  // names are exact
-    QFile after(AccountPaths::accountsFile());
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(after.readAll(), before);
+    QCOMPARE(TestHelpers::readFileBytes(AccountPaths::accountsFile()), before);
     QCOMPARE(loginItems(*dialog), QStringList{"2"});
     QVERIFY(QFile::exists(AccountPaths::accountFolder("A", 1)));
 }
@@ -480,11 +473,7 @@ void TestLoginDialog::removeStaysInsideConfigWithHostileServerName()
     // Where the name would lead if it were used as a path.
     const QString naive = QDir::cleanPath(AccountPaths::configDir() + "/" + hostile + "/5");
     QVERIFY(!naive.startsWith(AccountPaths::configDir()));
-    QVERIFY(QDir().mkpath(naive));
-    QFile bait(naive + "/login");
-    QVERIFY(bait.open(QIODevice::WriteOnly));
-    bait.write("5;;keep");
-    bait.close();
+    QVERIFY(TestHelpers::writeFileBytes(naive + "/login", "5;;keep"));
 
     QVERIFY(WorkspaceFiles::forAccount(hostile, 5).writeLogin(5, "ws://h:9001"));
     auto dialog = makeDialog();
@@ -499,11 +488,7 @@ void TestLoginDialog::removeStaysInsideConfigWithHostileServerName()
 void TestLoginDialog::removeNeverFollowsALinkOutOfConfig()
 {
     const QString outside = QDir::currentPath() + "/outside/account";
-    QVERIFY(QDir().mkpath(outside));
-    QFile kept(outside + "/login");
-    QVERIFY(kept.open(QIODevice::WriteOnly));
-    kept.write("77;;ws://h:9001");
-    kept.close();
+    QVERIFY(TestHelpers::writeFileBytes(outside + "/login", "77;;ws://h:9001"));
     QVERIFY(QDir().mkpath(AccountPaths::configDir() + "/Live"));
     QVERIFY(QFile::link(outside, AccountPaths::accountFolder("Live", 77)));
 

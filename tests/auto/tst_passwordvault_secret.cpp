@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "PasswordVault.h"
 #include "WorkspaceFiles.h"
+#include "TestHelpers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -33,14 +34,6 @@ QStringList filesHolding(const QString& root, const QString& text)
         }
     }
     return found;
-}
-
-void writeRaw(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
 }
 
 QString productFolder()
@@ -139,12 +132,13 @@ void TestPasswordVaultSecret::uncheckedSaveRemovesTheSavedPassword()
 
 void TestPasswordVaultSecret::clearTextPasswordsMoveIntoTheStore()
 {
-    writeRaw(AccountPaths::accountsFile(), R"([
+    const QByteArray older = R"([
         {"account": "11", "server_name": "A", "server": "ws://10.0.0.5:9001", "master_password": "old-Master-11", "status": "online"},
         {"account": "12", "server_name": "B", "server": "ws://10.0.0.6:9001", "master_password": "", "investor_password": "old-Investor-12", "status": "offline"}
-    ])");
-    writeRaw(AccountPaths::accountFolder("A", 11) + "/login", "11;newer-Login-11;ws://10.0.0.5:9001");
-    writeRaw(AccountPaths::accountFolder("B", 12) + "/login", "12;;ws://10.0.0.6:9001");
+    ])";
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountsFile(), older));
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountFolder("A", 11) + "/login", "11;newer-Login-11;ws://10.0.0.5:9001"));
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountFolder("B", 12) + "/login", "12;;ws://10.0.0.6:9001"));
 
     LoginDialog dialog(nullptr);
 

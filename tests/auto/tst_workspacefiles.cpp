@@ -1,27 +1,10 @@
 #include "AccountPaths.h"
 #include "WorkspaceFiles.h"
+#include "TestHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-namespace {
-
-void writeRaw(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray readRaw(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestWorkspaceFiles : public QObject
 {
@@ -54,7 +37,7 @@ void TestWorkspaceFiles::loginFileCarriesNoPassword()
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 5001);
     QVERIFY(files.writeLogin(5001, "ws://10.0.0.5:9001"));
-    QCOMPARE(readRaw(files.folder() + "/login"), QByteArray("5001;;ws://10.0.0.5:9001"));
+    QCOMPARE(TestHelpers::readFileBytes(files.folder() + "/login"), QByteArray("5001;;ws://10.0.0.5:9001"));
     const WorkspaceFiles::LoginFile read = files.readLogin();
     QVERIFY(read.opened);
     QVERIFY(read.password.isEmpty());
@@ -80,7 +63,7 @@ void TestWorkspaceFiles::loginFileFields()
     QFETCH(QString, password);
     QFETCH(QString, address);
     const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 1);
-    writeRaw(files.folder() + "/login", content);
+    QVERIFY(TestHelpers::writeFileBytes(files.folder() + "/login", content));
     const WorkspaceFiles::LoginFile read = files.readLogin();
     QVERIFY(read.opened);
     QCOMPARE(read.password, password);
@@ -90,17 +73,17 @@ void TestWorkspaceFiles::loginFileFields()
 void TestWorkspaceFiles::blankingKeepsLoginAndAddress()
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 12);
-    writeRaw(files.folder() + "/login", "12;old-clear-text;ws://10.0.0.5:9001");
+    QVERIFY(TestHelpers::writeFileBytes(files.folder() + "/login", "12;old-clear-text;ws://10.0.0.5:9001"));
     QVERIFY(files.blankLoginPassword());
-    QCOMPARE(readRaw(files.folder() + "/login"), QByteArray("12;;ws://10.0.0.5:9001"));
+    QCOMPARE(TestHelpers::readFileBytes(files.folder() + "/login"), QByteArray("12;;ws://10.0.0.5:9001"));
 }
 
 void TestWorkspaceFiles::symbolsRoundTrip()
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 3);
     QVERIFY(files.writeSymbols({"EURUSD", "XAUUSD"}));
-    QCOMPARE(readRaw(files.folder() + "/symbols"), QByteArray("EURUSD\nXAUUSD\n"));
-    writeRaw(files.folder() + "/symbols", "EURUSD\n\n  GBPUSD\tUSDJPY \n");
+    QCOMPARE(TestHelpers::readFileBytes(files.folder() + "/symbols"), QByteArray("EURUSD\nXAUUSD\n"));
+    QVERIFY(TestHelpers::writeFileBytes(files.folder() + "/symbols", "EURUSD\n\n  GBPUSD\tUSDJPY \n"));
     QCOMPARE(*files.readSymbols(), (QStringList{"EURUSD", "GBPUSD", "USDJPY"}));
 }
 
@@ -139,7 +122,7 @@ void TestWorkspaceFiles::chartsRoundTripSkippingUnusableLines()
     const QList<WorkspaceChart> charts{{"EURUSD", true, 1, 2, 300, 200, 60}, {"", false, 0, 0, 1, 1, 5},
                                        {"XAUUSD", false, 0, 0, 640, 480, 43200}};
     QVERIFY(files.writeCharts(charts));
-    QCOMPARE(readRaw(files.folder() + "/charts"), QByteArray("EURUSD,1,1,2,300,200,60\nXAUUSD,0,0,0,640,480,43200\n"));
+    QCOMPARE(TestHelpers::readFileBytes(files.folder() + "/charts"), QByteArray("EURUSD,1,1,2,300,200,60\nXAUUSD,0,0,0,640,480,43200\n"));
     QCOMPARE(*files.readCharts(), (QList<WorkspaceChart>{charts.at(0), charts.at(2)}));
 }
 
@@ -168,7 +151,7 @@ void TestWorkspaceFiles::shownSymbols()
     QFETCH(QByteArray, content);
     QFETCH(QStringList, symbols);
     const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 6);
-    writeRaw(files.folder() + "/shown_symbols.json", content);
+    QVERIFY(TestHelpers::writeFileBytes(files.folder() + "/shown_symbols.json", content));
     QCOMPARE(files.readShownSymbols(), symbols);
 }
 

@@ -15,5 +15,9 @@ bool waitForSignals(QSignalSpy& spy, int count = 1, int timeoutMs = 5000);
 bool waitForFile(const QString& path, int timeoutMs = 5000, qint64 minSize = 0);
 // Reads a whole text file as UTF-8; empty when it cannot be read.
 QString readTextFile(const QString& path);
+// A whole file's bytes; empty when it cannot be read.
+QByteArray readFileBytes(const QString& path);
+// Replaces a file's content, creating its folder; false when it failed.
+bool writeFileBytes(const QString& path, const QByteArray& content);
 
 } // namespace TestHelpers
