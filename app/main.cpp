@@ -1,0 +1,46 @@
+#include "Client_Terminal.h"
+#include "CrashLog.h"
+#include "MetaTypes.h"
+#include "TerminationWatcher.h"
+#include "TradeClient.h"
+#include "WidgetScaling.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+
+int main(int argc, char** argv)
+{
+    if (argc > 0 && argv[0])
+        installCrashHandlers(argv[0]);
+
+    QApplication app(argc, argv);
+    registerMetaTypes();
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double scale = screen ? screen->logicalDotsPerInch() / 96.0 : 1.0;
+
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    // One trade client for the whole process.
+    auto* tradeClient = new TradeClient();
+    int status = 0;
+    {
+        Client_Terminal window(tradeClient);
+        // SIGTERM stops the program as a window close does, workspace included.
+        TerminationWatcher termination;
+        QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window, [&window] {
+            window.close();
+            QCoreApplication::quit();
+        });
+        scaleWidgetTree(&window, scale);
+        window.showMaximized();
+        status = app.exec();
+    }
+    // Stop the connection thread before the application object goes.
+    delete tradeClient;
+    return status;
+}

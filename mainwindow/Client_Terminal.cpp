@@ -1,0 +1,395 @@
+#include "Client_Terminal.h"
+#include "ui_Client_Terminal.h"
+
+#include "AppConstants.h"
+#include "ChartManager.h"
+#include "JournalWidget.h"
+#include "Logger.h"
+#include "PriceDataBuffer.h"
+#include "TableStyle.h"
+#include "TradeClient.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+constexpr int brokerRefreshIntervalMs = 3000;
+constexpr int suspensionCheckIntervalMs = 30000;
+constexpr int statusShowDelayMs = 300;
+
+const char* const flatButtonStyle =
+    "QPushButton {border: none;background-color: transparent;padding: 5px 10px;font-family: 'Segoe UI';"
+    "font-size: 12px;font-weight: 500;}QPushButton:hover {background-color: rgba(33, 150, 243, 0.1);"
+    "border-radius: 3px;}QPushButton:pressed {background-color: rgba(33, 150, 243, 0.2);}";
+
+QPushButton* flatButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setStyleSheet(QLatin1String(flatButtonStyle));
+    return button;
+}
+
+void setHeaders(QTableWidget* table, const QStringList& headers)
+{
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+void selectWholeRows(QTableWidget* table)
+{
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+} // namespace
+
+Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
+    : QMainWindow(parent)
+    , tradeClient(client)
+    , ui(new Ui::Client_Terminal)
+{
+    boldFont = QGuiApplication::font();
+    boldFont.setWeight(QFont::Bold);
+
+    ui->setupUi(this);
+    Logger::instance();
+
+    priceBuffer = new PriceDataBuffer(this);
+    priceBuffer->setInterval(100);
+    connect(tradeClient, &TradeClient::websocketConnected, priceBuffer, &PriceDataBuffer::beginTimer);
+    connect(tradeClient, &TradeClient::websocketDisconnected, priceBuffer, &PriceDataBuffer::endTimer);
+    tradeClient->setPriceDataBuffer(priceBuffer);
+
+    chartManager = new ChartManager(tradeClient, this);
+
+    journal = new JournalWidget();
+    ui->tabWidget_3->addTab(journal, QStringLiteral("Journal"));
+    connect(Logger::instance(), &Logger::logMessage, journal, &JournalWidget::addItem);
+    Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
+
+    createViewMenuEntries();
+    createToolboxTitleBar();
+
+    brokerRefreshTimer = new QTimer(this);
+    connect(brokerRefreshTimer, &QTimer::timeout, this, &Client_Terminal::refreshBrokerList);
+    brokerRefreshTimer->start(brokerRefreshIntervalMs);
+    QTimer::singleShot(0, this, &Client_Terminal::refreshBrokerList);
+
+    setupTables();
+    createTimeframeToolbarButtons();
+    ui->tabWidget_3->setCurrentIndex(0);
+
+    setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
+
+    createDrawingAndTimeframeGroups();
+    ui->txt_symbol->setPlaceholderText(QStringLiteral("Search market"));
+    createSounds();
+    setupConnectionToolBar();
+    adjustFontAndUI();
+
+    auto* defaultColors = flatButton(QStringLiteral("Default Colors"), ui->cursorsToolBar);
+    ui->cursorsToolBar->addWidget(defaultColors);
+    connect(defaultColors, &QPushButton::clicked, this, &Client_Terminal::resetChartColors);
+
+    createStatusBar();
+    connectTradeClient();
+    loginTimeoutTimer = new QTimer(this);
+    loginTimeoutTimer->setSingleShot(true);
+    setupLatency();
+
+    suspensionTimer = new QTimer(this);
+    suspensionTimer->start(suspensionCheckIntervalMs);
+}
+
+Client_Terminal::~Client_Terminal()
+{
+    latencyTimer->stop();
+    if (latencyProcess && latencyProcess->state() != QProcess::NotRunning) {
+        latencyProcess->kill();
+        latencyProcess->waitForFinished(1000);
+    }
+    suspensionTimer->stop();
+    brokerRefreshTimer->stop();
+    loginTimeoutTimer->stop();
+    // Chart windows go first: their handlers reach members destroyed below.
+    qDeleteAll(ui->graphArea->subWindowList());
+    delete ui;
+    ui = nullptr;
+}
+
+void Client_Terminal::createViewMenuEntries()
+{
+    ui->menuView->addAction(ui->marketDockWidget->toggleViewAction());
+    ui->menuView->addAction(ui->toolboxDockWidget->toggleViewAction());
+
+    auto* refresh = new QAction(tr("Refresh Broker List"), this);
+    refresh->setShortcut(QKeySequence(tr("F5")));
+    connect(refresh, &QAction::triggered, this, &Client_Terminal::refreshBrokerList);
+    ui->menuView->addAction(refresh);
+
+    auto* suspension = new QAction(tr("Toggle Suspension Detection"), this);
+    suspension->setCheckable(true);
+    suspension->setChecked(suspensionDetectionEnabled);
+    connect(suspension, &QAction::toggled, suspension, [this](bool on) {
+        suspensionDetectionEnabled = on;
+        Logger::instance()->log(QStringLiteral("Network"),
+                                QStringLiteral("Suspension detection ")
+                                    + (on ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    }, Qt::DirectConnection);
+    ui->menuView->addAction(suspension);
+
+    ui->menuTools->addSeparator();
+    auto* editor = new QAction(tr("Python Script Editor"), this);
+    connect(editor, &QAction::triggered, this, &Client_Terminal::openScriptEditor);
+    ui->menuTools->addAction(editor);
+}
+
+void Client_Terminal::createToolboxTitleBar()
+{
+    auto* title = new QLabel(ui->toolboxDockWidget);
+    QFont font = title->font();
+    font.setWeight(QFont::Bold);
+    font.setPointSize(12);
+    title->setFont(font);
+    ui->toolboxDockWidget->setTitleBarWidget(title);
+}
+
+void Client_Terminal::setupTables()
+{
+    QTableWidget* symbols = ui->symbolTableWidget;
+    symbols->setDragEnabled(true);
+    symbols->setDragDropOverwriteMode(false);
+    symbols->verticalHeader()->hide();
+    setHeaders(symbols, {QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
+                         QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
+                         QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L")});
+    symbols->setAlternatingRowColors(true);
+    symbols->setColumnHidden(7, true);
+    symbols->setColumnHidden(8, true);
+    symbols->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    QTableWidget* trades = ui->tradeTableWidget;
+    trades->verticalHeader()->hide();
+    setHeaders(trades, {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"),
+                        QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("open Price"),
+                        QStringLiteral("S/L"), QStringLiteral("T/P"), QStringLiteral("current price"),
+                        QStringLiteral("swap"), QStringLiteral("profit")});
+    trades->setContextMenuPolicy(Qt::CustomContextMenu);
+    selectWholeRows(trades);
+    styleTableWidget(trades);
+    trades->setAlternatingRowColors(true);
+    trades->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+
+    const QStringList historyHeaders[] = {
+        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("open time"), QStringLiteral("type"),
+         QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price (open)"),
+         QStringLiteral("price"), QStringLiteral("swap"), QStringLiteral("commission"), QStringLiteral("profit"),
+         QStringLiteral("close time")},
+        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"), QStringLiteral("type"),
+         QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price"),
+         QStringLiteral("price"), QStringLiteral("state")},
+        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("order"), QStringLiteral("time"),
+         QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("price"), QStringLiteral("swap"),
+         QStringLiteral("commission"), QStringLiteral("profit"), QStringLiteral("comment")},
+    };
+    QTableWidget* history[] = {ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget};
+    for (int i = 0; i < 3; ++i) {
+        QTableWidget* table = history[i];
+        table->setAlternatingRowColors(true);
+        table->verticalHeader()->hide();
+        setHeaders(table, historyHeaders[i]);
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        selectWholeRows(table);
+        styleTableWidget(table);
+    }
+    ui->orderTableWidget->hide();
+    ui->dealTableWidget->hide();
+
+    QTableWidget* net = ui->netTableWidget;
+    net->setAlternatingRowColors(true);
+    net->verticalHeader()->hide();
+    setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
+                     QStringLiteral("Buy Price Average"), QStringLiteral("Sell Volume"),
+                     QStringLiteral("Sell Price Average"), QStringLiteral("Net Volume"), QStringLiteral("Profit")});
+    styleTableWidget(net);
+    selectWholeRows(net);
+}
+
+void Client_Terminal::createTimeframeToolbarButtons()
+{
+    auto* spacer = new QWidget(ui->timeframeToolBar);
+    spacer->setFixedWidth(10);
+    spacer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    ui->timeframeToolBar->addWidget(spacer);
+
+    auto* copyTrading = flatButton(QStringLiteral("Copy Trading"), ui->timeframeToolBar);
+    ui->timeframeToolBar->addWidget(copyTrading);
+    connect(copyTrading, &QPushButton::clicked, this, &Client_Terminal::openCopyTradingPage);
+
+    auto* calendar = flatButton(QStringLiteral("Calendar"), ui->timeframeToolBar);
+    ui->timeframeToolBar->addWidget(calendar);
+    connect(calendar, &QPushButton::clicked, this, &Client_Terminal::openEconomicCalendarPage);
+}
+
+void Client_Terminal::createDrawingAndTimeframeGroups()
+{
+    auto* drawingToolGroup = new QActionGroup(this);
+    for (QAction* action : {ui->actionCursor, ui->actionCrosshair, ui->actionHorizontal_Line,
+                            ui->actionVertical_Line, ui->actionTrendline, ui->actionFibonacciRetracement})
+        drawingToolGroup->addAction(action);
+    drawingToolGroup->setExclusive(true);
+    ui->actionCursor->setChecked(true);
+
+    connect(ui->actionZoomIn, &QAction::triggered, this, &Client_Terminal::onZoomIn);
+    connect(ui->actionZoomOut, &QAction::triggered, this, &Client_Terminal::onZoomOut);
+    connect(ui->txt_symbol, &QLineEdit::editingFinished, this, &Client_Terminal::onFilterSymbol);
+
+    auto* timeframeGroup = new QActionGroup(this);
+    timeframeGroup->setExclusive(true);
+    for (QAction* action : {ui->actionM1, ui->actionM5, ui->actionM15, ui->actionM30, ui->actionH1,
+                            ui->actionH4, ui->actionD1, ui->actionW1, ui->actionMN}) {
+        timeframeGroup->addAction(action);
+        connect(action, &QAction::triggered, this, &Client_Terminal::onTimeframeActionSelected);
+    }
+}
+
+void Client_Terminal::createSounds()
+{
+    auto make = [this](const char* url) {
+        auto* player = new QMediaPlayer(this);
+        player->setMedia(QUrl(QLatin1String(url)));
+        player->setVolume(100);
+        return player;
+    };
+    loginSound = make("qrc:/sound/login.wav");
+    disconnectedSound = make("qrc:/sound/disconnected.wav");
+    tradeSound = make("qrc:/sound/trade.wav");
+    errorSound = make("qrc:/sound/error.wav");
+}
+
+void Client_Terminal::playSound(QMediaPlayer* player)
+{
+    // Playing is asynchronous; without an audio device the player only reports an error.
+    if (player->error() != QMediaPlayer::NoError && player->error() != QMediaPlayer::ResourceError)
+        return;
+    player->setPosition(0);
+    player->play();
+}
+
+void Client_Terminal::setupConnectionToolBar()
+{
+    QToolBar* bar = ui->connectionToolBar;
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(ui->actionConnect, &QAction::triggered, this, &Client_Terminal::on_actionLogin_to_Trade_Account_triggered);
+    connect(ui->actionDisconnect, &QAction::triggered, this, &Client_Terminal::disconnectToBroker);
+    connect(ui->actionOpenDemo, &QAction::triggered, this, &Client_Terminal::openDemoAction);
+    connect(ui->actionChangePassword, &QAction::triggered, this, &Client_Terminal::changePasswordAction);
+    connect(ui->actionChartView, &QAction::triggered, this, &Client_Terminal::viewChartAction);
+    connect(ui->actionCopyTrading, &QAction::triggered, this, &Client_Terminal::viewCopyTradingAction);
+
+    bar->addSeparator();
+    auto* scripts = new QLabel(QStringLiteral("Scripts"), bar);
+    scripts->setStyleSheet(QStringLiteral("QLabel { color: #555555; padding: 0 6px; }"));
+    bar->addWidget(scripts);
+    openScriptAction = bar->addAction(QStringLiteral("Open"));
+    runScriptAction = bar->addAction(QStringLiteral("Run"));
+    pauseScriptAction = bar->addAction(QStringLiteral("Pause"));
+    pauseScriptAction->setEnabled(false);
+    connect(openScriptAction, &QAction::triggered, this, &Client_Terminal::openScriptFromToolbar);
+    connect(runScriptAction, &QAction::triggered, this, &Client_Terminal::runScriptFromToolbar);
+    connect(pauseScriptAction, &QAction::triggered, this, &Client_Terminal::togglePauseScriptFromToolbar);
+    ui->actionChangePassword->setEnabled(false);
+}
+
+void Client_Terminal::createStatusBar()
+{
+    statusContainer = new QWidget();
+    auto* layout = new QHBoxLayout(statusContainer);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(4);
+
+    statusContainer->setObjectName(QStringLiteral("statusContainer"));
+    connectionIndicator = new QLabel(statusContainer);
+    connectionIndicator->setObjectName(QStringLiteral("connectionIndicator"));
+    connectionIndicator->setFixedSize(12, 12);
+    layout->addWidget(connectionIndicator);
+
+    const QFont statusFont(QStringLiteral("Segoe UI"), 7);
+    connectionLabel = new QLabel(QStringLiteral("disconnected"), statusContainer);
+    connectionLabel->setObjectName(QStringLiteral("connectionLabel"));
+    connectionLabel->setFont(statusFont);
+    connectionLabel->setStyleSheet(QStringLiteral("QLabel { color: #D32F2F; }"));
+    layout->addWidget(connectionLabel);
+
+    latencyLabel = new QLabel(statusContainer);
+    latencyLabel->setObjectName(QStringLiteral("latencyLabel"));
+    latencyLabel->setFont(statusFont);
+    latencyLabel->setStyleSheet(QStringLiteral("QLabel { color: #333333; }"));
+    layout->addWidget(latencyLabel);
+
+    statusBar()->addPermanentWidget(statusContainer, 0);
+    statusContainer->hide();
+    QTimer::singleShot(statusShowDelayMs, statusContainer, &QWidget::show);
+}
+
+void Client_Terminal::connectTradeClient()
+{
+    // The sound first: for one closed socket it runs before the state change.
+    connect(tradeClient, &TradeClient::websocketDisconnected, this, &Client_Terminal::onWebsocketClosed);
+    connect(tradeClient, &TradeClient::websocketConnected, this, &Client_Terminal::onConnectionOpened);
+    connect(tradeClient, &TradeClient::websocketDisconnected, this, &Client_Terminal::onConnectionLost);
+}
+
+void Client_Terminal::adjustToolbarAppearance(QToolBar* toolBar)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !toolBar)
+        return;
+    const double factor = screen->logicalDotsPerInch() / 96.0;
+    const int iconSide = int(16 * factor);
+    QFont font = toolBar->font();
+    font.setPointSize(int(10 * factor));
+    toolBar->setFont(font);
+    toolBar->setIconSize(QSize(iconSide, iconSide));
+    for (QAction* action : toolBar->actions()) {
+        if (!action->icon().isNull())
+            action->setIcon(QIcon(action->icon().pixmap(iconSide, iconSide, QIcon::Normal, QIcon::Off)));
+    }
+}
+
+void Client_Terminal::adjustFontAndUI()
+{
+    for (QToolBar* bar : {ui->connectionToolBar, ui->tradeToolBar, ui->chartStyleToolBar, ui->cursorsToolBar,
+                          ui->timeframeToolBar})
+        adjustToolbarAppearance(bar);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize available = screen->availableGeometry().size();
+    const QSize chartSize(int(available.width() * 0.75), int(available.height() * 0.75));
+    for (QMdiSubWindow* sub : ui->graphArea->subWindowList(QMdiArea::CreationOrder)) {
+        // Chart windows land with the chart subsystem; any subwindow widget is fitted alike.
+        if (QWidget* chart = sub->widget()) {
+            sub->resize(chartSize);
+            chart->resize(chartSize);
+        }
+    }
+}
+
+void Client_Terminal::closeEvent(QCloseEvent* event)
+{
+    // The account's workspace is saved here once account files exist.
+    QMainWindow::closeEvent(event);
+}

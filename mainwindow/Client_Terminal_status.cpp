@@ -1,0 +1,141 @@
+// Connection status and latency of the main window's status bar.
+#include "Client_Terminal.h"
+#include "ui_Client_Terminal.h"
+
+#include "AppConstants.h"
+#include "PingReply.h"
+
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+
+constexpr int latencyIntervalMs = 3000;
+constexpr int pingStartWaitMs = 1000;
+
+const char* const greyLatencyStyle = "QLabel { color: #888888; font-size: 8pt; padding-left: 8px; }";
+
+} // namespace
+
+void Client_Terminal::setConnectionStatus(const QString& text, const QColor& colour)
+{
+    connectionLabel->setText(text == QLatin1String("Reconnecting") ? QStringLiteral("Reconnecting...") : text);
+
+    const QString lower = text.toLower();
+    QString icon;
+    if (lower.contains(QLatin1String("connected")) && !lower.contains(QLatin1String("disconnected")))
+        icon = QStringLiteral(":/icon/Finalconnect.png");
+    else if (lower.contains(QLatin1String("disconnected")) || lower.contains(QLatin1String("failed"))
+             || lower.contains(QLatin1String("timeout")))
+        icon = QStringLiteral(":/icon/finaldisconnect.png");
+
+    if (icon.isEmpty()) {
+        connectionIndicator->clear();
+        connectionIndicator->hide();
+    } else {
+        connectionIndicator->setPixmap(
+            QPixmap(icon).scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        connectionIndicator->show();
+    }
+    connectionLabel->setStyleSheet(QStringLiteral("QLabel {  color: %1;  font-family: 'Segoe UI';  font-size: 7pt;  "
+                                                  "font-style: italic;  font-weight: medium;}")
+                                       .arg(colour.name()));
+}
+
+void Client_Terminal::resetLatencyLabel(const QString& text)
+{
+    latencyLabel->setText(text);
+    latencyLabel->setStyleSheet(QLatin1String(greyLatencyStyle));
+}
+
+void Client_Terminal::setLatencyHost(const QString& host)
+{
+    m_latencyHost = host;
+}
+
+void Client_Terminal::setLatencyCommand(const QString& program, const QStringList& arguments)
+{
+    latencyProgram = program;
+    latencyArguments = arguments;
+}
+
+void Client_Terminal::setupLatency()
+{
+    latencyProgram = QStringLiteral("ping");
+    latencyArguments = PingReply::defaultArguments();
+    latencyProcess = new QProcess(this);
+    latencyTimer = new QTimer(this);
+    connect(latencyTimer, &QTimer::timeout, this, &Client_Terminal::startLatencyPing);
+    connect(latencyProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &Client_Terminal::onLatencyPingFinished);
+    latencyTimer->start(latencyIntervalMs);
+}
+
+void Client_Terminal::startLatencyPing()
+{
+    if (m_latencyHost.isEmpty() || latencyProcess->state() != QProcess::NotRunning)
+        return;
+    if (!PingReply::isAcceptableHost(m_latencyHost)) {
+        resetLatencyLabel(QString());
+        return;
+    }
+    latencyProcess->start(latencyProgram, latencyArguments + QStringList{m_latencyHost});
+    if (!latencyProcess->waitForStarted(pingStartWaitMs))
+        resetLatencyLabel(QString());
+}
+
+void Client_Terminal::onLatencyPingFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (exitStatus != QProcess::NormalExit || exitCode != 0) {
+        resetLatencyLabel(QString());
+        return;
+    }
+    showLatencyFromOutput(latencyProcess->readAllStandardOutput());
+}
+
+void Client_Terminal::showLatencyFromOutput(const QByteArray& output)
+{
+    const std::optional<int> ms = PingReply::milliseconds(output);
+    if (!ms) {
+        resetLatencyLabel(QString());
+        return;
+    }
+    latencyLabel->setText(QStringLiteral("%1 ms").arg(*ms));
+    latencyLabel->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; font-weight: bold; font-size: 8pt; padding-left: 8px; } ")
+            .arg(PingReply::colourFor(*ms)));
+}
+
+void Client_Terminal::onConnectionOpened()
+{
+    reconnectingShown = false;
+    setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
+}
+
+void Client_Terminal::onConnectionLost()
+{
+    if (connectionLabel->text() == QLatin1String("disconnected"))
+        return;
+    if (reconnectingShown)
+        return;
+    if (currentLogin > 0 && !serverName.isEmpty()) {
+        reconnectingShown = true;
+        setConnectionStatus(QStringLiteral("reconnecting..."), QColor(255, 140, 0));
+    } else {
+        setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
+    }
+}
+
+void Client_Terminal::onWebsocketClosed()
+{
+    playSound(disconnectedSound);
+}
+
+void Client_Terminal::updateComponents(bool isLogin)
+{
+    ui->actionConnect->setEnabled(!isLogin);
+    ui->actionDisconnect->setEnabled(isLogin);
+    ui->actionChangePassword->setEnabled(isLogin && !isInvestorLogin);
+}

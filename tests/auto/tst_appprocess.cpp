@@ -1,0 +1,154 @@
+// Runs the real program: a copy of the executable in the test's own folder,
+// so its logs and crash logs land there.
+#include "TestHelpers.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+
+using TestHelpers::waitUntil;
+
+namespace {
+
+struct CrashLog
+{
+    QString kind;
+    QString details;
+    bool hasTimestamp = false;
+};
+
+QList<CrashLog> crashLogs(const QString& folder)
+{
+    QList<CrashLog> logs;
+    const QDir dir(folder + QStringLiteral("/Logs/crash"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        CrashLog log;
+        const QStringList lines = TestHelpers::readTextFile(dir.filePath(name)).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("timestamp=")))
+                log.hasTimestamp = QDateTime::fromString(line.mid(10), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).isValid();
+            else if (line.startsWith(QLatin1String("kind=")))
+                log.kind = line.mid(5);
+            else if (line.startsWith(QLatin1String("details=")))
+                log.details = line.mid(8);
+        }
+        logs << log;
+    }
+    return logs;
+}
+
+} // namespace
+
+class TestAppProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void terminateStopsCleanly();
+    void crashSignalsLeaveCrashLogs_data();
+    void crashSignalsLeaveCrashLogs();
+    void fatalQtMessageKeepsBothLogs();
+
+private:
+    bool startProgram(const QString& platform = QStringLiteral("offscreen"));
+    bool waitUntilStarted();
+
+    QString m_folder;
+    QProcess m_program;
+};
+
+void TestAppProcess::init()
+{
+    static int run = 0;
+    m_folder = QDir::current().absoluteFilePath(QStringLiteral("run%1").arg(++run));
+    QVERIFY(QDir().mkpath(m_folder));
+    QVERIFY(QFile::copy(QStringLiteral(VELMARIX_APP), m_folder + QStringLiteral("/velmarix")));
+    QFile(m_folder + QStringLiteral("/velmarix")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestAppProcess::cleanup()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+}
+
+bool TestAppProcess::startProgram(const QString& platform)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    m_program.setProcessEnvironment(env);
+    m_program.setWorkingDirectory(m_folder);
+    m_program.start(m_folder + QStringLiteral("/velmarix"), QStringList());
+    return m_program.waitForStarted(10000);
+}
+
+bool TestAppProcess::waitUntilStarted()
+{
+    const QString log = m_folder + QStringLiteral("/Logs/")
+                        + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+    return waitUntil([&] { return TestHelpers::readTextFile(log).contains(QLatin1String("\tTerminal\tStarted")); },
+                     20000);
+}
+
+void TestAppProcess::terminateStopsCleanly()
+{
+    QVERIFY(startProgram());
+    QVERIFY(waitUntilStarted());
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    QVERIFY(m_program.waitForFinished(15000));
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+    QVERIFY(crashLogs(m_folder).isEmpty());
+}
+
+void TestAppProcess::crashSignalsLeaveCrashLogs_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGSEGV") << int(SIGSEGV);
+    QTest::newRow("SIGABRT") << int(SIGABRT);
+    QTest::newRow("SIGFPE") << int(SIGFPE);
+}
+
+void TestAppProcess::crashSignalsLeaveCrashLogs()
+{
+    QFETCH(int, signalNumber);
+    QVERIFY(startProgram());
+    QVERIFY(waitUntilStarted());
+    ::kill(pid_t(m_program.processId()), signalNumber);
+    QVERIFY(m_program.waitForFinished(15000));
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit); // the handler exits by itself
+    QCOMPARE(m_program.exitCode(), 128 + signalNumber);
+    const QList<CrashLog> logs = crashLogs(m_folder);
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(logs.first().kind, QStringLiteral("signal"));
+    QCOMPARE(logs.first().details, QStringLiteral("signal=%1").arg(signalNumber));
+    QVERIFY(logs.first().hasTimestamp);
+}
+
+void TestAppProcess::fatalQtMessageKeepsBothLogs()
+{
+    // An unknown platform plugin makes Qt stop with a fatal message, then abort.
+    QVERIFY(startProgram(QStringLiteral("no-such-platform")));
+    QVERIFY(m_program.waitForFinished(15000));
+    QCOMPARE(m_program.exitCode(), 128 + SIGABRT);
+    QStringList kinds;
+    QString fatalDetails;
+    for (const CrashLog& log : crashLogs(m_folder)) {
+        kinds << log.kind;
+        if (log.kind == QLatin1String("qt_fatal"))
+            fatalDetails = log.details;
+    }
+    kinds.sort();
+    QCOMPARE(kinds, (QStringList{QStringLiteral("qt_fatal"), QStringLiteral("signal")}));
+    QVERIFY2(fatalDetails.contains(QLatin1String("platform plugin")), qPrintable(fatalDetails));
+}
+
+QTEST_GUILESS_MAIN(TestAppProcess)
+#include "tst_appprocess.moc"

@@ -1,0 +1,317 @@
+#include "AppConstants.h"
+#include "Client_Terminal.h"
+#include "Logger.h"
+#include "MetaTypes.h"
+#include "TestHelpers.h"
+#include "TradeClient.h"
+#include "TradeServerPeer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <memory>
+
+using TestHelpers::waitUntil;
+
+namespace {
+
+QAction* menuAction(QMainWindow* window, const QString& text)
+{
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// Writes an executable stand-in for ping that prints `output` and exits with `status`.
+QString fakePing(const QString& folder, const QByteArray& output, int status)
+{
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/fake-ping");
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\necho \"$@\" > \"$0.args\"\nprintf '%s\\n' '" + output + "'\nexit "
+                 + QByteArray::number(status) + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+class TestClientTerminal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void initialState();
+    void tablesHaveTheirColumns();
+    void statusBarAppearsAfterStart();
+    void connectionStatus_data();
+    void connectionStatus();
+    void connectionFollowsTheSocket();
+    void latency_data();
+    void latency();
+    void latencyRefusesOptionHosts();
+    void journalShowsLogLines();
+    void readOnlyLoginRefusesNewOrder();
+    void unplacedShortcutsDoNothing();
+
+private:
+    QLabel* label(const char* name) const { return window->findChild<QLabel*>(QLatin1String(name)); }
+
+    TradeClient* client = nullptr;
+    std::unique_ptr<Client_Terminal> window;
+};
+
+void TestClientTerminal::initTestCase()
+{
+    registerMetaTypes();
+    client = new TradeClient();
+}
+
+void TestClientTerminal::init()
+{
+    window = std::make_unique<Client_Terminal>(client);
+}
+
+void TestClientTerminal::cleanup()
+{
+    window.reset();
+    isInvestorLogin = false;
+}
+
+void TestClientTerminal::initialState()
+{
+    QCOMPARE(window->windowTitle(), QStringLiteral("Velmarix Client Terminal"));
+    auto action = [&](const char* name) { return window->findChild<QAction*>(QLatin1String(name)); };
+    QVERIFY(action("actionCursor")->isChecked());
+    for (const char* tf : {"actionM1", "actionM5", "actionM15", "actionM30", "actionH1", "actionH4", "actionD1",
+                           "actionW1", "actionMN"})
+        QVERIFY2(!action(tf)->isChecked(), tf);
+    QVERIFY(action("actionConnect")->isEnabled());
+    QVERIFY(action("actionDisconnect")->isEnabled());
+    QVERIFY(action("actionOpenDemo")->isEnabled());
+    QVERIFY(!action("actionChangePassword")->isEnabled());
+    QVERIFY(!action("actionChartView")->isVisible());
+    QVERIFY(!action("actionCopyTrading")->isVisible());
+
+    QAction* suspension = menuAction(window.get(), QStringLiteral("Toggle Suspension Detection"));
+    QVERIFY(suspension && suspension->isCheckable() && suspension->isChecked());
+    QAction* refresh = menuAction(window.get(), QStringLiteral("Refresh Broker List"));
+    QVERIFY(refresh);
+    QCOMPARE(refresh->shortcut(), QKeySequence(Qt::Key_F5));
+    QAction* pause = menuAction(window.get(), QStringLiteral("Pause"));
+    QVERIFY(pause && !pause->isEnabled());
+    QVERIFY(menuAction(window.get(), QStringLiteral("Python Script Editor")));
+
+    auto* toolbox = window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"));
+    QCOMPARE(toolbox->currentIndex(), 0);
+    QCOMPARE(toolbox->tabText(3), QStringLiteral("Journal"));
+    QVERIFY(window->findChild<QTableWidget*>(QStringLiteral("orderTableWidget"))->isHidden());
+    QVERIFY(window->findChild<QTableWidget*>(QStringLiteral("dealTableWidget"))->isHidden());
+    QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("txt_symbol"))->placeholderText(),
+             QStringLiteral("Search market"));
+
+    QStringList buttons;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        buttons << button->text();
+    QVERIFY(buttons.contains(QStringLiteral("Default Colors")));
+    QVERIFY(buttons.contains(QStringLiteral("Copy Trading")));
+    QVERIFY(buttons.contains(QStringLiteral("Calendar")));
+
+    const QStringList viewEntries = [&] {
+        QStringList texts;
+        for (QAction* a : window->findChild<QMenu*>(QStringLiteral("menuView"))->actions())
+            texts << a->text();
+        return texts;
+    }();
+    QCOMPARE(viewEntries.mid(0, 4), (QStringList{QStringLiteral("Markets"), QStringLiteral("Toolbox"),
+                                                 QStringLiteral("Refresh Broker List"),
+                                                 QStringLiteral("Toggle Suspension Detection")}));
+}
+
+void TestClientTerminal::tablesHaveTheirColumns()
+{
+    const QList<QPair<QString, int>> tables = {
+        {QStringLiteral("symbolTableWidget"), 9}, {QStringLiteral("tradeTableWidget"), 11},
+        {QStringLiteral("positionTableWidget"), 13}, {QStringLiteral("orderTableWidget"), 10},
+        {QStringLiteral("dealTableWidget"), 11}, {QStringLiteral("netTableWidget"), 8}};
+    for (const auto& [name, columns] : tables) {
+        auto* table = window->findChild<QTableWidget*>(name);
+        QCOMPARE(table->columnCount(), columns);
+        QCOMPARE(table->rowCount(), 0);
+    }
+    auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
+    QCOMPARE(trades->horizontalHeaderItem(5)->text(), QStringLiteral("open Price"));
+    QCOMPARE(trades->horizontalHeaderItem(10)->text(), QStringLiteral("profit"));
+    auto* symbols = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    QVERIFY(symbols->isColumnHidden(7) && symbols->isColumnHidden(8) && !symbols->isColumnHidden(6));
+}
+
+void TestClientTerminal::statusBarAppearsAfterStart()
+{
+    window->show();
+    QWidget* container = window->findChild<QWidget*>(QStringLiteral("statusContainer"));
+    QVERIFY(!container->isVisible());
+    QVERIFY(waitUntil([&] { return container->isVisible(); }, 3000));
+    QCOMPARE(label("connectionLabel")->text(), QStringLiteral("disconnected"));
+    QVERIFY(label("connectionLabel")->styleSheet().contains(QLatin1String("#D32F2F")));
+    QVERIFY(label("latencyLabel")->text().isEmpty());
+    QCOMPARE(label("connectionIndicator")->size(), QSize(12, 12));
+}
+
+void TestClientTerminal::connectionStatus_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("indicator");
+    QTest::newRow("connected") << "connected" << QColor(Qt::darkGreen) << "connected" << true;
+    QTest::newRow("connecting") << "Connecting..." << QColor(Qt::blue) << "Connecting..." << false;
+    QTest::newRow("reconnecting") << "reconnecting..." << QColor(255, 140, 0) << "reconnecting..." << false;
+    QTest::newRow("Reconnecting gets dots") << "Reconnecting" << QColor(255, 140, 0) << "Reconnecting..." << false;
+    QTest::newRow("disconnected") << "disconnected" << QColor(Qt::red) << "disconnected" << true;
+    QTest::newRow("login timeout") << "Login Timeout" << QColor(Qt::red) << "Login Timeout" << true;
+    QTest::newRow("connection failed") << "Connection Failed" << QColor(Qt::red) << "Connection Failed" << true;
+    QTest::newRow("server suspended") << "Server Suspended" << QColor(Qt::red) << "Server Suspended" << false;
+}
+
+void TestClientTerminal::connectionStatus()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    QFETCH(QString, shown);
+    QFETCH(bool, indicator);
+    window->show();
+    window->setConnectionStatus(text, colour);
+    QCOMPARE(label("connectionLabel")->text(), shown);
+    QVERIFY(label("connectionLabel")->styleSheet().contains(QStringLiteral("color: %1;").arg(colour.name())));
+    QLabel* icon = label("connectionIndicator");
+    QCOMPARE(!icon->isHidden(), indicator);
+    QCOMPARE(icon->pixmap() && !icon->pixmap()->isNull(), indicator);
+}
+
+void TestClientTerminal::connectionFollowsTheSocket()
+{
+    TradeServerPeer peer;
+    QVERIFY(peer.listen());
+    peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
+    window->setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
+    QVERIFY(client->connectToServer(peer.url(), 1001, QStringLiteral("pw"), QStringLiteral("Test-Server")));
+    QVERIFY(waitUntil([&] { return label("connectionLabel")->text() == QLatin1String("connected"); }));
+    QVERIFY(label("connectionLabel")->styleSheet().contains(QLatin1String("#008000")));
+
+    // Without a remembered account a lost socket reads "disconnected".
+    peer.dropConnection();
+    QVERIFY(waitUntil([&] { return label("connectionLabel")->text() == QLatin1String("disconnected"); }));
+    client->logout();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+void TestClientTerminal::latency_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("fast") << QByteArray("64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.140 ms") << 0
+                          << QStringLiteral("0 ms") << QStringLiteral("#1dbf4e");
+    QTest::newRow("medium") << QByteArray("Reply from 10.0.0.1: bytes=32 time=150ms TTL=57") << 0
+                            << QStringLiteral("150 ms") << QStringLiteral("#e6b800");
+    QTest::newRow("slow") << QByteArray("64 bytes: time=250 ms") << 0 << QStringLiteral("250 ms")
+                          << QStringLiteral("#d32f2f");
+    QTest::newRow("no reply") << QByteArray("1 packets transmitted, 0 received") << 1 << QString() << QStringLiteral("#888888");
+    QTest::newRow("no time printed") << QByteArray("Antwort: Zeit=5ms") << 0 << QString() << QStringLiteral("#888888");
+}
+
+void TestClientTerminal::latency()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QFETCH(QString, colour);
+    const QString ping = fakePing(QDir::currentPath() + QStringLiteral("/bin-") + QTest::currentDataTag(), output, status);
+    window->setLatencyCommand(ping, {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("1")});
+    window->setLatencyHost(QStringLiteral("127.0.0.1"));
+    QLabel* latency = label("latencyLabel");
+    latency->setText(QStringLiteral("..."));
+    QVERIFY(waitUntil([&] { return latency->text() != QLatin1String("..."); }, 8000));
+    QCOMPARE(latency->text(), text);
+    QVERIFY2(latency->styleSheet().contains(colour), qPrintable(latency->styleSheet()));
+    // The host is passed as one argument after the options.
+    QCOMPARE(TestHelpers::readTextFile(ping + QStringLiteral(".args")).trimmed(), QStringLiteral("-c 1 -W 1 127.0.0.1"));
+}
+
+void TestClientTerminal::latencyRefusesOptionHosts()
+{
+    const QString ping = fakePing(QDir::currentPath() + QStringLiteral("/bin-option"), "time=5ms", 0);
+    window->setLatencyCommand(ping, {});
+    window->setLatencyHost(QStringLiteral("-f"));
+    label("latencyLabel")->setText(QStringLiteral("..."));
+    QVERIFY(waitUntil([&] { return label("latencyLabel")->text().isEmpty(); }, 8000));
+    QVERIFY(!QFile::exists(ping + QStringLiteral(".args")));
+}
+
+void TestClientTerminal::journalShowsLogLines()
+{
+    auto* toolbox = window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"));
+    auto* journalTable = toolbox->widget(3)->findChild<QTableWidget*>();
+    if (!journalTable)
+        journalTable = qobject_cast<QTableWidget*>(toolbox->widget(3));
+    QVERIFY(journalTable);
+    Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("journal check"));
+    QVERIFY(waitUntil([&] {
+        const int last = journalTable->rowCount() - 1;
+        return last >= 0 && journalTable->item(last, 2)->text() == QLatin1String("journal check");
+    }));
+    QCOMPARE(journalTable->item(journalTable->rowCount() - 1, 1)->text(), QStringLiteral("Network"));
+}
+
+void TestClientTerminal::readOnlyLoginRefusesNewOrder()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    isInvestorLogin = true;
+    QString boxText;
+    QTimer::singleShot(200, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxText = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->accept();
+        }
+    });
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    QCOMPARE(boxText, QStringLiteral("Warning|Trade operations restricted in Read Only Mode."));
+}
+
+void TestClientTerminal::unplacedShortcutsDoNothing()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    int triggered = 0;
+    for (QAction* action : window->findChildren<QAction*>())
+        connect(action, &QAction::triggered, this, [&] { ++triggered; });
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(triggered, 0);
+}
+
+QTEST_MAIN(TestClientTerminal)
+#include "tst_clientterminal.moc"
