@@ -87,12 +87,14 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     brokerRefreshTimer->start(brokerRefreshIntervalMs);
     QTimer::singleShot(0, this, &Client_Terminal::refreshBrokerList);
 
+    connectMarketData();
     setupTables();
     createTimeframeToolbarButtons();
     ui->tabWidget_3->setCurrentIndex(0);
 
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
+    connectPositionStore();
     createDrawingAndTimeframeGroups();
     ui->txt_symbol->setPlaceholderText(QStringLiteral("Search market"));
     createSounds();

@@ -31,6 +31,8 @@ class Client_Terminal;
 //   Client_Terminal.cpp         construction, tables, close and destruction
 //   Client_Terminal_status.cpp  connection status and latency
 //   Client_Terminal_commands.cpp menu, toolbar and chart-area commands
+//   Client_Terminal_market.cpp  market watch
+//   Client_Terminal_trades.cpp  trade and net-trade tables, account summary
 class Client_Terminal : public QMainWindow
 {
     Q_OBJECT
@@ -121,6 +123,12 @@ private:
     void showLatencyFromOutput(const QByteArray& output);
 
     void playSound(QMediaPlayer* player);
+
+    // market watch (Client_Terminal_market.cpp)
+    void connectMarketData();
+
+    // trade tables and account summary (Client_Terminal_trades.cpp)
+    void connectPositionStore();
 
     TradeClient* tradeClient;
     PositionDataStore positionStore;

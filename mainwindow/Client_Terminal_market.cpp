@@ -1,0 +1,7 @@
+// The market watch: live quotes of the shown symbols.
+#include "Client_Terminal.h"
+#include "ui_Client_Terminal.h"
+
+void Client_Terminal::connectMarketData()
+{
+}
