@@ -385,6 +385,7 @@ void TestTradeClientWorker::lostLoginReconnects()
     QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(peer->frames().at(1), peer->frames().at(0));
     QVERIFY(log->lines.contains("Network|Disconnected from Demo"));
+    QVERIFY(log->lines.contains("Network|Network closed forcibly"));
     QVERIFY(log->lines.contains("Network|Retry to connect to Demo"));
     QTest::qWait(3500); // the doubled retry must not open a second socket
     QCOMPARE(peer->connectionCount(), 2);
