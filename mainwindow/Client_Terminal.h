@@ -126,6 +126,10 @@ private:
 
     // market watch (Client_Terminal_market.cpp)
     void connectMarketData();
+    void applyShownSymbols();
+    void hideUnshownSymbolRows();
+    QString selectedSymbol;
+    QStringList shownSymbolSelection;
 
     // trade tables and account summary (Client_Terminal_trades.cpp)
     void connectPositionStore();

@@ -97,4 +97,3 @@ void Client_Terminal::openScriptFromToolbar() {}
 void Client_Terminal::runScriptFromToolbar() {}
 void Client_Terminal::togglePauseScriptFromToolbar() {}
 void Client_Terminal::resetChartColors() {}
-void Client_Terminal::onFilterSymbol() {}

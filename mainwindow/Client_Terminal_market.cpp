@@ -5,3 +5,15 @@
 void Client_Terminal::connectMarketData()
 {
 }
+
+void Client_Terminal::applyShownSymbols()
+{
+}
+
+void Client_Terminal::hideUnshownSymbolRows()
+{
+}
+
+void Client_Terminal::onFilterSymbol()
+{
+}
