@@ -173,12 +173,17 @@ bool WorkspaceFiles::writeShownSymbols(const QStringList& symbols) const
 
 QStringList WorkspaceFiles::readShownSymbols() const
 {
+    return readShownSymbolSelection().value_or(QStringList());
+}
+
+std::optional<QStringList> WorkspaceFiles::readShownSymbolSelection() const
+{
     const std::optional<QByteArray> content = readFile(ShownSymbolsName, false);
     if (!content)
-        return {};
+        return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(*content);
     if (!document.isArray())
-        return {};
+        return std::nullopt;
     QStringList symbols;
     for (const QJsonValue& value : document.array())
         symbols.append(value.toString());

@@ -52,6 +52,9 @@ public:
     // missing, unreadable or not an array.
     bool writeShownSymbols(const QStringList& symbols) const;
     QStringList readShownSymbols() const;
+    // The same file, telling "nothing saved" (std::nullopt: missing,
+    // unreadable or not an array) from a saved empty choice.
+    std::optional<QStringList> readShownSymbolSelection() const;
 
 private:
     QString filePath(const QString& name) const;

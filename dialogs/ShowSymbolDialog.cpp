@@ -1,0 +1,51 @@
+#include "ShowSymbolDialog.h"
+#include "ui_ShowSymbolDialog.h"
+
+#include "LoginDialog.h"
+#include "SymbolDataStorage.h"
+#include "WorkspaceFiles.h"
+
+ShowSymbolDialog::ShowSymbolDialog(SymbolDataStorage* storage, LoginDialog* loginDialog, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui_ShowSymbolDialog)
+    , m_storage(storage)
+{
+    ui->setupUi(this);
+    if (m_storage)
+        fillList(m_storage->symbols(), savedSelection(loginDialog));
+    // The title stays English whatever the language.
+    setWindowTitle(QStringLiteral("Show/Hide Symbols"));
+}
+
+ShowSymbolDialog::~ShowSymbolDialog()
+{
+    delete ui;
+}
+
+std::optional<QStringList> ShowSymbolDialog::savedSelection(LoginDialog* loginDialog) const
+{
+    if (!loginDialog)
+        return std::nullopt;
+    return WorkspaceFiles(loginDialog->accountConfigDir()).readShownSymbolSelection();
+}
+
+void ShowSymbolDialog::fillList(const QStringList& symbols, const std::optional<QStringList>& selection)
+{
+    ui->listWidget->clear();
+    for (const QString& symbol : symbols) {
+        // Built whole before it enters the list, so filling reports no change.
+        auto* item = new QListWidgetItem(symbol);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const bool shown = !selection || selection->contains(symbol);
+        item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+        ui->listWidget->addItem(item);
+    }
+}
+
+void ShowSymbolDialog::on_listWidget_itemChanged(QListWidgetItem* item)
+{
+    if (!m_storage || !item)
+        return;
+    m_storage->setSymbolShown(item->text(), item->checkState() == Qt::Checked);
+    emit shownSymbolsChanged();
+}

@@ -1,0 +1,322 @@
+#include "AccountPasswords.h"
+#include "LoginDialog.h"
+#include "PasswordVault.h"
+#include "ShowSymbolDialog.h"
+#include "SymbolDataStorage.h"
+#include "TestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QStringList StoreSymbols{"AUDUSD", "EURUSD", "GBPUSD", "USDJPY"};
+
+QJsonObject listReply(const QStringList& names)
+{
+    QJsonArray array;
+    for (const QString& name : names)
+        array.append(QJsonObject{{"symbol", name}, {"digits", 5}, {"c_size", 100000},
+                                 {"min_vol", 100}, {"max_vol", 100000}, {"step_vol", 100}});
+    return QJsonObject{{"res_code", 8}, {"array", array}};
+}
+
+QListWidget* listOf(ShowSymbolDialog& dialog)
+{
+    return dialog.findChild<QListWidget*>("listWidget");
+}
+
+QStringList itemTexts(ShowSymbolDialog& dialog)
+{
+    QStringList texts;
+    for (int i = 0; i < listOf(dialog)->count(); ++i)
+        texts << listOf(dialog)->item(i)->text();
+    return texts;
+}
+
+QStringList checkedTexts(ShowSymbolDialog& dialog)
+{
+    QStringList texts;
+    for (int i = 0; i < listOf(dialog)->count(); ++i) {
+        if (listOf(dialog)->item(i)->checkState() == Qt::Checked)
+            texts << listOf(dialog)->item(i)->text();
+    }
+    return texts;
+}
+
+QListWidgetItem* itemNamed(ShowSymbolDialog& dialog, const QString& name)
+{
+    const QList<QListWidgetItem*> found = listOf(dialog)->findItems(name, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// The user's way: make the row current and press Space on the list.
+void toggle(ShowSymbolDialog& dialog, const QString& name)
+{
+    QListWidgetItem* item = itemNamed(dialog, name);
+    QVERIFY(item);
+    listOf(dialog)->setCurrentItem(item);
+    QTest::keyClick(listOf(dialog), Qt::Key_Space);
+}
+
+} // namespace
+
+class TestShowSymbolDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void formAndTitle();
+    void listsEverySymbolInOrder();
+    void ticksComeFromTheSavedChoice_data();
+    void ticksComeFromTheSavedChoice();
+    void toggleUpdatesTheStoreAndReports_data();
+    void toggleUpdatesTheStoreAndReports();
+    void reportComesAfterTheStoreChanged();
+    void noneShownIsKeptAcrossOpenings();
+    void withoutStoreNothingIsListed();
+    void withoutAccountEverySymbolStartsTicked();
+    void emptyStoreListsNothing();
+
+private:
+    QString shownFile() const { return m_folder + "/shown_symbols.json"; }
+    // What the main window does on a report: save the store's shown symbols.
+    void saveOnReport(ShowSymbolDialog& dialog);
+
+    std::unique_ptr<PasswordVault> m_vault;
+    std::unique_ptr<AccountPasswords> m_passwords;
+    std::unique_ptr<LoginDialog> m_login;
+    std::unique_ptr<SymbolDataStorage> m_store;
+    QString m_folder;
+};
+
+void TestShowSymbolDialog::init()
+{
+    m_vault = std::make_unique<PasswordVault>(PasswordVault::Backend::Memory);
+    m_passwords = std::make_unique<AccountPasswords>(m_vault.get());
+    m_login = std::make_unique<LoginDialog>(nullptr, m_passwords.get());
+    m_login->addServer("Demo Server", "127.0.0.1:9001");
+    QVERIFY(m_login->selectServer("Demo Server", "127.0.0.1:9001"));
+    m_login->setLogin(5001);
+    m_folder = m_login->accountConfigDir();
+    QVERIFY(!m_folder.isEmpty());
+    QDir(m_folder).removeRecursively();
+    m_store = std::make_unique<SymbolDataStorage>();
+    m_store->onSymbolListReceived(listReply(StoreSymbols));
+}
+
+void TestShowSymbolDialog::cleanup()
+{
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
+    m_store.reset();
+    m_login.reset();
+    m_passwords.reset();
+    m_vault.reset();
+}
+
+void TestShowSymbolDialog::saveOnReport(ShowSymbolDialog& dialog)
+{
+    connect(&dialog, &ShowSymbolDialog::shownSymbolsChanged, this,
+            [this] { m_login->saveShownSymbols(m_store->shownSymbols()); });
+}
+
+void TestShowSymbolDialog::formAndTitle()
+{
+    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    QCOMPARE(dialog.objectName(), QString("ShowSymbolDialog"));
+    QCOMPARE(dialog.windowTitle(), QString("Show/Hide Symbols"));
+    QCOMPARE(dialog.size(), QSize(392, 300));
+    auto* label = dialog.findChild<QLabel*>("label");
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString("Symbols"));
+    QVERIFY(listOf(dialog));
+    // The list takes the extra height, the caption keeps its own.
+    dialog.resize(392, 600);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(listOf(dialog)->height() > 400);
+    QVERIFY(label->height() < 100);
+}
+
+void TestShowSymbolDialog::listsEverySymbolInOrder()
+{
+    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    QCOMPARE(itemTexts(dialog), StoreSymbols);
+    for (int i = 0; i < listOf(dialog)->count(); ++i)
+        QVERIFY(listOf(dialog)->item(i)->flags() & Qt::ItemIsUserCheckable);
+}
+
+void TestShowSymbolDialog::ticksComeFromTheSavedChoice_data()
+{
+    QTest::addColumn<bool>("writeFile");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("hiddenInStore");
+    QTest::addColumn<QStringList>("checked");
+
+    QTest::newRow("nothing saved") << false << QByteArray() << QStringList() << StoreSymbols;
+    QTest::newRow("store flags ignored") << false << QByteArray() << QStringList{"EURUSD", "USDJPY"}
+                                         << StoreSymbols;
+    QTest::newRow("two saved") << true << QByteArray(R"(["EURUSD", "GBPUSD"])") << QStringList()
+                               << QStringList{"EURUSD", "GBPUSD"};
+    QTest::newRow("saved wins over store") << true << QByteArray(R"(["AUDUSD"])") << QStringList{"AUDUSD"}
+                                           << QStringList{"AUDUSD"};
+    QTest::newRow("case differs") << true << QByteArray(R"(["eurusd", "GBPUSD"])") << QStringList()
+                                  << QStringList{"GBPUSD"};
+    QTest::newRow("unknown saved name") << true << QByteArray(R"(["XAUUSD", "USDJPY"])") << QStringList()
+                                        << QStringList{"USDJPY"};
+    QTest::newRow("saved empty choice") << true << QByteArray("[]") << QStringList() << QStringList();
+    QTest::newRow("not JSON") << true << QByteArray("[\"EURUSD\", garbage") << QStringList() << StoreSymbols;
+    QTest::newRow("not an array") << true << QByteArray(R"({"EURUSD": true})") << QStringList()
+                                  << StoreSymbols;
+    QTest::newRow("empty file") << true << QByteArray() << QStringList() << StoreSymbols;
+}
+
+void TestShowSymbolDialog::ticksComeFromTheSavedChoice()
+{
+    QFETCH(bool, writeFile);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, hiddenInStore);
+    QFETCH(QStringList, checked);
+
+    if (writeFile)
+        QVERIFY(TestHelpers::writeFileBytes(shownFile(), content));
+    for (const QString& name : hiddenInStore)
+        m_store->setSymbolShown(name, false);
+    const QStringList shownBefore = m_store->shownSymbols();
+    QSignalSpy storeSpy(m_store.get(), &SymbolDataStorage::symbolListChanged);
+
+    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    QCOMPARE(itemTexts(dialog), StoreSymbols);
+    QCOMPARE(checkedTexts(dialog), checked);
+    // Filling the list changes nothing in the store.
+    QCOMPARE(storeSpy.count(), 0);
+    QCOMPARE(m_store->shownSymbols(), shownBefore);
+}
+
+void TestShowSymbolDialog::toggleUpdatesTheStoreAndReports_data()
+{
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("shownAfter");
+
+    QTest::newRow("untick") << QByteArray() << "GBPUSD" << false;
+    QTest::newRow("tick a hidden one") << QByteArray(R"(["EURUSD"])") << "USDJPY" << true;
+}
+
+void TestShowSymbolDialog::toggleUpdatesTheStoreAndReports()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, symbol);
+    QFETCH(bool, shownAfter);
+
+    if (!saved.isEmpty()) {
+        QVERIFY(TestHelpers::writeFileBytes(shownFile(), saved));
+        const QStringList selection = QJsonDocument::fromJson(saved).toVariant().toStringList();
+        for (const QString& name : StoreSymbols)
+            m_store->setSymbolShown(name, selection.contains(name));
+    }
+    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy reported(&dialog, &ShowSymbolDialog::shownSymbolsChanged);
+    QSignalSpy storeList(m_store.get(), &SymbolDataStorage::symbolListChanged);
+
+    toggle(dialog, symbol);
+    QCOMPARE(itemNamed(dialog, symbol)->checkState(), shownAfter ? Qt::Checked : Qt::Unchecked);
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(m_store->symbolInfo(symbol).shown, shownAfter);
+    QCOMPARE(m_store->shownSymbols().contains(symbol), shownAfter);
+    QCOMPARE(m_store->marketWatchSymbols().contains(symbol), shownAfter);
+    QCOMPARE(storeList.count(), 1);
+
+    // And back again.
+    toggle(dialog, symbol);
+    QCOMPARE(reported.count(), 2);
+    QCOMPARE(m_store->symbolInfo(symbol).shown, !shownAfter);
+    QCOMPARE(m_store->marketWatchSymbols().contains(symbol), !shownAfter);
+}
+
+void TestShowSymbolDialog::reportComesAfterTheStoreChanged()
+{
+    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    saveOnReport(dialog);
+    listOf(dialog)->item(0)->setCheckState(Qt::Unchecked);
+    QCOMPARE(QJsonDocument::fromJson(TestHelpers::readFileBytes(shownFile())).toVariant().toStringList(),
+             (QStringList{"EURUSD", "GBPUSD", "USDJPY"}));
+}
+
+// Unticking every symbol is a choice of its own: the next opening shows
+// none ticked, not all.
+void TestShowSymbolDialog::noneShownIsKeptAcrossOpenings()
+{
+    {
+        ShowSymbolDialog dialog(m_store.get(), m_login.get());
+        saveOnReport(dialog);
+        for (const QString& name : StoreSymbols)
+            itemNamed(dialog, name)->setCheckState(Qt::Unchecked);
+    }
+    QVERIFY(m_store->shownSymbols().isEmpty());
+    QVERIFY(m_store->marketWatchSymbols().isEmpty());
+    QCOMPARE(QJsonDocument::fromJson(TestHelpers::readFileBytes(shownFile())).isArray(), true);
+    QVERIFY(QJsonDocument::fromJson(TestHelpers::readFileBytes(shownFile())).array().isEmpty());
+
+    ShowSymbolDialog reopened(m_store.get(), m_login.get());
+    QCOMPARE(itemTexts(reopened), StoreSymbols);
+    QCOMPARE(checkedTexts(reopened), QStringList());
+
+    saveOnReport(reopened);
+    itemNamed(reopened, "USDJPY")->setCheckState(Qt::Checked);
+    QCOMPARE(m_store->shownSymbols(), QStringList{"USDJPY"});
+    ShowSymbolDialog third(m_store.get(), m_login.get());
+    QCOMPARE(checkedTexts(third), QStringList{"USDJPY"});
+}
+
+void TestShowSymbolDialog::withoutStoreNothingIsListed()
+{
+    ShowSymbolDialog dialog(nullptr, m_login.get());
+    QCOMPARE(listOf(dialog)->count(), 0);
+    QCOMPARE(dialog.windowTitle(), QString("Show/Hide Symbols"));
+    // A list item added from outside changes nothing and reports nothing.
+    QSignalSpy reported(&dialog, &ShowSymbolDialog::shownSymbolsChanged);
+    auto* item = new QListWidgetItem("EURUSD");
+    item->setCheckState(Qt::Checked);
+    listOf(dialog)->addItem(item);
+    item->setCheckState(Qt::Unchecked);
+    QCOMPARE(reported.count(), 0);
+    QVERIFY(m_store->symbolInfo("EURUSD").shown);
+}
+
+void TestShowSymbolDialog::withoutAccountEverySymbolStartsTicked()
+{
+    QVERIFY(TestHelpers::writeFileBytes(shownFile(), "[]"));
+    ShowSymbolDialog withoutLogin(m_store.get(), nullptr);
+    QCOMPARE(checkedTexts(withoutLogin), StoreSymbols);
+
+    // No server chosen: no account folder to read.
+    m_login->clearServers();
+    QVERIFY(m_login->accountConfigDir().isEmpty());
+    ShowSymbolDialog noServer(m_store.get(), m_login.get());
+    QCOMPARE(checkedTexts(noServer), StoreSymbols);
+}
+
+void TestShowSymbolDialog::emptyStoreListsNothing()
+{
+    SymbolDataStorage empty;
+    QVERIFY(TestHelpers::writeFileBytes(shownFile(), R"(["EURUSD"])"));
+    ShowSymbolDialog dialog(&empty, m_login.get());
+    QCOMPARE(listOf(dialog)->count(), 0);
+}
+
+QTEST_MAIN(TestShowSymbolDialog)
+#include "tst_showsymboldialog.moc"
