@@ -1,18 +1,17 @@
 #include "ShowSymbolDialog.h"
 #include "ui_ShowSymbolDialog.h"
 
-#include "LoginDialog.h"
 #include "SymbolDataStorage.h"
 #include "WorkspaceFiles.h"
 
-ShowSymbolDialog::ShowSymbolDialog(SymbolDataStorage* storage, LoginDialog* loginDialog, QWidget* parent)
+ShowSymbolDialog::ShowSymbolDialog(SymbolDataStorage* storage, const QString& accountFolder, QWidget* parent)
     : QDialog(parent)
     , ui(new Ui_ShowSymbolDialog)
     , m_storage(storage)
 {
     ui->setupUi(this);
     if (m_storage)
-        fillList(m_storage->symbols(), savedSelection(loginDialog));
+        fillList(m_storage->symbols(), WorkspaceFiles(accountFolder).readShownSymbolSelection());
     // The title stays English whatever the language.
     setWindowTitle(QStringLiteral("Show/Hide Symbols"));
 }
@@ -20,13 +19,6 @@ ShowSymbolDialog::ShowSymbolDialog(SymbolDataStorage* storage, LoginDialog* logi
 ShowSymbolDialog::~ShowSymbolDialog()
 {
     delete ui;
-}
-
-std::optional<QStringList> ShowSymbolDialog::savedSelection(LoginDialog* loginDialog) const
-{
-    if (!loginDialog)
-        return std::nullopt;
-    return WorkspaceFiles(loginDialog->accountConfigDir()).readShownSymbolSelection();
 }
 
 void ShowSymbolDialog::fillList(const QStringList& symbols, const std::optional<QStringList>& selection)

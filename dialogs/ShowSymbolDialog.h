@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <optional>
 
-class LoginDialog;
 class QListWidgetItem;
 class SymbolDataStorage;
 class Ui_ShowSymbolDialog;
@@ -20,9 +19,10 @@ class ShowSymbolDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Without a store the list stays empty; without a login dialog (no
-    // account to read the choice of) every symbol starts ticked.
-    ShowSymbolDialog(SymbolDataStorage* storage, LoginDialog* loginDialog, QWidget* parent = nullptr);
+    // `accountFolder` is the folder of the logged-in account, whose saved
+    // choice sets the boxes. Without a store the list stays empty; without
+    // a folder every symbol starts ticked.
+    ShowSymbolDialog(SymbolDataStorage* storage, const QString& accountFolder, QWidget* parent = nullptr);
     ~ShowSymbolDialog() override;
 
 signals:
@@ -33,7 +33,6 @@ private slots:
     void on_listWidget_itemChanged(QListWidgetItem* item);
 
 private:
-    std::optional<QStringList> savedSelection(LoginDialog* loginDialog) const;
     void fillList(const QStringList& symbols, const std::optional<QStringList>& selection);
 
     Ui_ShowSymbolDialog* ui;

@@ -1,9 +1,8 @@
-#include "AccountPasswords.h"
-#include "LoginDialog.h"
-#include "PasswordVault.h"
+#include "AccountPaths.h"
 #include "ShowSymbolDialog.h"
 #include "SymbolDataStorage.h"
 #include "TestHelpers.h"
+#include "WorkspaceFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,22 +92,13 @@ private:
     // What the main window does on a report: save the store's shown symbols.
     void saveOnReport(ShowSymbolDialog& dialog);
 
-    std::unique_ptr<PasswordVault> m_vault;
-    std::unique_ptr<AccountPasswords> m_passwords;
-    std::unique_ptr<LoginDialog> m_login;
     std::unique_ptr<SymbolDataStorage> m_store;
     QString m_folder;
 };
 
 void TestShowSymbolDialog::init()
 {
-    m_vault = std::make_unique<PasswordVault>(PasswordVault::Backend::Memory);
-    m_passwords = std::make_unique<AccountPasswords>(m_vault.get());
-    m_login = std::make_unique<LoginDialog>(nullptr, m_passwords.get());
-    m_login->addServer("Demo Server", "127.0.0.1:9001");
-    QVERIFY(m_login->selectServer("Demo Server", "127.0.0.1:9001"));
-    m_login->setLogin(5001);
-    m_folder = m_login->accountConfigDir();
+    m_folder = AccountPaths::accountFolder("Demo Server", 5001);
     QVERIFY(!m_folder.isEmpty());
     QDir(m_folder).removeRecursively();
     m_store = std::make_unique<SymbolDataStorage>();
@@ -120,20 +110,17 @@ void TestShowSymbolDialog::cleanup()
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
     m_store.reset();
-    m_login.reset();
-    m_passwords.reset();
-    m_vault.reset();
 }
 
 void TestShowSymbolDialog::saveOnReport(ShowSymbolDialog& dialog)
 {
     connect(&dialog, &ShowSymbolDialog::shownSymbolsChanged, this,
-            [this] { m_login->saveShownSymbols(m_store->shownSymbols()); });
+            [this] { WorkspaceFiles(m_folder).writeShownSymbols(m_store->shownSymbols()); });
 }
 
 void TestShowSymbolDialog::formAndTitle()
 {
-    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    ShowSymbolDialog dialog(m_store.get(), m_folder);
     QCOMPARE(dialog.objectName(), QString("ShowSymbolDialog"));
     QCOMPARE(dialog.windowTitle(), QString("Show/Hide Symbols"));
     QCOMPARE(dialog.size(), QSize(392, 300));
@@ -151,7 +138,7 @@ void TestShowSymbolDialog::formAndTitle()
 
 void TestShowSymbolDialog::listsEverySymbolInOrder()
 {
-    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    ShowSymbolDialog dialog(m_store.get(), m_folder);
     QCOMPARE(itemTexts(dialog), StoreSymbols);
     for (int i = 0; i < listOf(dialog)->count(); ++i)
         QVERIFY(listOf(dialog)->item(i)->flags() & Qt::ItemIsUserCheckable);
@@ -196,7 +183,7 @@ void TestShowSymbolDialog::ticksComeFromTheSavedChoice()
     const QStringList shownBefore = m_store->shownSymbols();
     QSignalSpy storeSpy(m_store.get(), &SymbolDataStorage::symbolListChanged);
 
-    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    ShowSymbolDialog dialog(m_store.get(), m_folder);
     QCOMPARE(itemTexts(dialog), StoreSymbols);
     QCOMPARE(checkedTexts(dialog), checked);
     // Filling the list changes nothing in the store.
@@ -226,7 +213,7 @@ void TestShowSymbolDialog::toggleUpdatesTheStoreAndReports()
         for (const QString& name : StoreSymbols)
             m_store->setSymbolShown(name, selection.contains(name));
     }
-    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    ShowSymbolDialog dialog(m_store.get(), m_folder);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QSignalSpy reported(&dialog, &ShowSymbolDialog::shownSymbolsChanged);
@@ -249,7 +236,7 @@ void TestShowSymbolDialog::toggleUpdatesTheStoreAndReports()
 
 void TestShowSymbolDialog::reportComesAfterTheStoreChanged()
 {
-    ShowSymbolDialog dialog(m_store.get(), m_login.get());
+    ShowSymbolDialog dialog(m_store.get(), m_folder);
     saveOnReport(dialog);
     listOf(dialog)->item(0)->setCheckState(Qt::Unchecked);
     QCOMPARE(QJsonDocument::fromJson(TestHelpers::readFileBytes(shownFile())).toVariant().toStringList(),
@@ -261,7 +248,7 @@ void TestShowSymbolDialog::reportComesAfterTheStoreChanged()
 void TestShowSymbolDialog::noneShownIsKeptAcrossOpenings()
 {
     {
-        ShowSymbolDialog dialog(m_store.get(), m_login.get());
+        ShowSymbolDialog dialog(m_store.get(), m_folder);
         saveOnReport(dialog);
         for (const QString& name : StoreSymbols)
             itemNamed(dialog, name)->setCheckState(Qt::Unchecked);
@@ -271,20 +258,20 @@ void TestShowSymbolDialog::noneShownIsKeptAcrossOpenings()
     QCOMPARE(QJsonDocument::fromJson(TestHelpers::readFileBytes(shownFile())).isArray(), true);
     QVERIFY(QJsonDocument::fromJson(TestHelpers::readFileBytes(shownFile())).array().isEmpty());
 
-    ShowSymbolDialog reopened(m_store.get(), m_login.get());
+    ShowSymbolDialog reopened(m_store.get(), m_folder);
     QCOMPARE(itemTexts(reopened), StoreSymbols);
     QCOMPARE(checkedTexts(reopened), QStringList());
 
     saveOnReport(reopened);
     itemNamed(reopened, "USDJPY")->setCheckState(Qt::Checked);
     QCOMPARE(m_store->shownSymbols(), QStringList{"USDJPY"});
-    ShowSymbolDialog third(m_store.get(), m_login.get());
+    ShowSymbolDialog third(m_store.get(), m_folder);
     QCOMPARE(checkedTexts(third), QStringList{"USDJPY"});
 }
 
 void TestShowSymbolDialog::withoutStoreNothingIsListed()
 {
-    ShowSymbolDialog dialog(nullptr, m_login.get());
+    ShowSymbolDialog dialog(nullptr, m_folder);
     QCOMPARE(listOf(dialog)->count(), 0);
     QCOMPARE(dialog.windowTitle(), QString("Show/Hide Symbols"));
     // A list item added from outside changes nothing and reports nothing.
@@ -300,21 +287,15 @@ void TestShowSymbolDialog::withoutStoreNothingIsListed()
 void TestShowSymbolDialog::withoutAccountEverySymbolStartsTicked()
 {
     QVERIFY(TestHelpers::writeFileBytes(shownFile(), "[]"));
-    ShowSymbolDialog withoutLogin(m_store.get(), nullptr);
-    QCOMPARE(checkedTexts(withoutLogin), StoreSymbols);
-
-    // No server chosen: no account folder to read.
-    m_login->clearServers();
-    QVERIFY(m_login->accountConfigDir().isEmpty());
-    ShowSymbolDialog noServer(m_store.get(), m_login.get());
-    QCOMPARE(checkedTexts(noServer), StoreSymbols);
+    ShowSymbolDialog withoutFolder(m_store.get(), QString());
+    QCOMPARE(checkedTexts(withoutFolder), StoreSymbols);
 }
 
 void TestShowSymbolDialog::emptyStoreListsNothing()
 {
     SymbolDataStorage empty;
     QVERIFY(TestHelpers::writeFileBytes(shownFile(), R"(["EURUSD"])"));
-    ShowSymbolDialog dialog(&empty, m_login.get());
+    ShowSymbolDialog dialog(&empty, m_folder);
     QCOMPARE(listOf(dialog)->count(), 0);
 }
 
