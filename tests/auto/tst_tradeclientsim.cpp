@@ -13,6 +13,79 @@
 using TestHelpers::waitForSignals;
 using TestHelpers::waitUntil;
 
+namespace {
+
+// One logged-in connection to the simulated broker, with the account replies
+// it has received so far.
+class SimSession
+{
+public:
+    SimSession()
+        : success(&client, &TradeClient::loginSuccess)
+        , positions(&client, &TradeClient::openPositionsReceived)
+        , orders(&client, &TradeClient::pendingOrdersReceived)
+        , responses(&client, &TradeClient::tradeResponseReceived)
+    {
+    }
+
+    bool logIn(const QString& url, qint64 login)
+    {
+        return client.connectToServer(url, login, QStringLiteral("any"), QStringLiteral("Velmarix-Sim"))
+            && waitForSignals(success, 1, 10000) && waitForSignals(positions, 1, 10000)
+            && waitForSignals(orders, 1, 10000);
+    }
+
+    // Sends a trade request and returns its response; after a success the
+    // account replies that follow it have arrived too. Empty on a time-out.
+    QJsonObject trade(const QJsonObject& request, bool asText = false)
+    {
+        const int positionCount = positions.count();
+        const int orderCount = orders.count();
+        const int responseCount = responses.count();
+        if (asText)
+            client.sendMessage(ProtocolRequests::compactText(request));
+        else
+            client.sendJson(request);
+        if (!waitForSignals(responses, responseCount + 1, 10000))
+            return {};
+        const QJsonObject response = responses.last().at(0).value<QJsonObject>();
+        if (response.value("status").toInt() == 10009
+            && !waitUntil([&] { return positions.count() > positionCount && orders.count() > orderCount; }, 10000))
+            return {};
+        return response;
+    }
+
+    QJsonObject lastPositions() const { return positions.last().at(0).value<QJsonObject>(); }
+    QJsonObject lastOrders() const { return orders.last().at(0).value<QJsonObject>(); }
+
+    // The position or order of that ticket in the latest reply; empty when absent.
+    static QJsonObject byTicket(const QJsonObject& reply, qint64 ticket)
+    {
+        for (const QJsonValue& value : reply.value("array").toArray()) {
+            if (value.toObject().value("ticket").toVariant().toLongLong() == ticket)
+                return value.toObject();
+        }
+        return {};
+    }
+
+    static QStringList symbols(const QJsonObject& reply)
+    {
+        QStringList names;
+        for (const QJsonValue& value : reply.value("array").toArray())
+            names.append(value.toObject().value("symbol").toString());
+        names.sort();
+        return names;
+    }
+
+    TradeClient client;
+    QSignalSpy success;
+    QSignalSpy positions;
+    QSignalSpy orders;
+    QSignalSpy responses;
+};
+
+} // namespace
+
 // The terminal's client against the real simulated broker process.
 class TestTradeClientSim : public QObject
 {
@@ -23,7 +96,13 @@ private slots:
     void cleanupTestCase();
     void logsInAndReceivesSymbolsAndPrices();
     void answersHistoryAndAccountRequests();
-    void refusesToTrade();
+    void marketOrderOpensPositionThatCloses_data();
+    void marketOrderOpensPositionThatCloses();
+    void deletesPendingOrder();
+    void closeAllSelectsByProfit();
+    void accountOutlivesConnection();
+    void refusesWhatItDoesNotTrade_data();
+    void refusesWhatItDoesNotTrade();
 
 private:
     QProcess sim;
@@ -34,7 +113,7 @@ void TestTradeClientSim::initTestCase()
 {
     registerMetaTypes();
     sim.setProgram(QStringLiteral(VELMARIX_SIM));
-    sim.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+    sim.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--no-directory")});
     sim.start();
     QVERIFY2(sim.waitForStarted(10000), qPrintable(sim.errorString()));
     QVERIFY(waitUntil([&] { return sim.canReadLine(); }, 10000));
@@ -113,22 +192,184 @@ void TestTradeClientSim::answersHistoryAndAccountRequests()
         previous = time;
     }
     QVERIFY(waitUntil([&] { return positions.count() >= 2 && orders.count() >= 2 && history.count() == 1; }, 10000));
-    QVERIFY(positions.last().at(0).value<QJsonObject>().value("array").toArray().isEmpty());
-    QVERIFY(orders.last().at(0).value<QJsonObject>().value("array").toArray().isEmpty());
+
+    const QJsonObject login = success.first().at(0).value<QJsonObject>();
+    QCOMPARE(login.value("name").toString(), QStringLiteral("Demo Trader"));
+    QVERIFY(!login.value("group").toString().isEmpty());
+    QCOMPARE(login.value("currency").toString(), QStringLiteral("USD"));
+
+    // The account-data request is answered with the account pushed at login.
+    const QJsonObject account = positions.last().at(0).value<QJsonObject>();
+    QCOMPARE(account.value("array").toArray().size(), 3);
+    for (const QJsonValue& value : positions.first().at(0).value<QJsonObject>().value("array").toArray())
+        QVERIFY(!SimSession::byTicket(account, value.toObject().value("ticket").toVariant().toLongLong()).isEmpty());
+    QCOMPARE(account.value("balance").toDouble(), 10000.0);
+    QCOMPARE(account.value("credit").toDouble(), 0.0);
+    QCOMPARE(account.value("is_last").toInt(), 1);
+    QVERIFY(account.value("margin").toDouble() > 0);
+    const QJsonArray open = account.value("array").toArray();
+    QCOMPARE(SimSession::symbols(account), QStringList({"EURUSD", "US500", "XAUUSD"}));
+    const QHash<QString, double> contractSizes{{"EURUSD", 100000}, {"XAUUSD", 100}, {"US500", 1}};
+    const QHash<QString, int> digits{{"EURUSD", 5}, {"XAUUSD", 2}, {"US500", 1}};
+    const QHash<QString, QString> sides{{"EURUSD", "buy"}, {"XAUUSD", "sell"}, {"US500", "buy"}};
+    for (const QJsonValue& value : open) {
+        const QJsonObject position = value.toObject();
+        const QString symbol = position.value("symbol").toString();
+        QCOMPARE(position.value("login").toInt(), 1002);
+        QCOMPARE(position.value("type").toString(), sides.value(symbol));
+        QCOMPARE(position.value("csize").toDouble(), contractSizes.value(symbol));
+        QCOMPARE(position.value("digits").toInt(), digits.value(symbol));
+        QCOMPARE(position.value("r_profit").toDouble(), 1.0);
+        QVERIFY(position.value("swap").isDouble());
+        QVERIFY(position.value("price_o").toDouble() > 0);
+        QVERIFY(position.value("volume").toInt() > 0);
+        QVERIFY(position.value("ticket").toInt() > 0);
+    }
+
+    const QJsonArray pending = orders.last().at(0).value<QJsonObject>().value("array").toArray();
+    QCOMPARE(pending.size(), 2);
+    QCOMPARE(pending.at(0).toObject().value("type").toInt(), 2); // buy limit
+    QCOMPARE(pending.at(1).toObject().value("type").toInt(), 5); // sell stop
+    for (const QJsonValue& value : pending)
+        QVERIFY(value.toObject().value("price").toDouble() > 0);
 }
 
-void TestTradeClientSim::refusesToTrade()
+void TestTradeClientSim::marketOrderOpensPositionThatCloses_data()
 {
-    TradeClient client;
-    QSignalSpy success(&client, &TradeClient::loginSuccess);
-    QSignalSpy responses(&client, &TradeClient::tradeResponseReceived);
-    QVERIFY(client.connectToServer(url, 1003, QStringLiteral("any"), QStringLiteral("Velmarix-Sim")));
-    QVERIFY(waitForSignals(success, 1, 10000));
-    client.sendJson(ProtocolRequests::oneClickOrder(0, QStringLiteral("EURUSD"), 1000));
-    QVERIFY(waitForSignals(responses, 1, 10000));
-    const QJsonObject response = responses.first().at(0).value<QJsonObject>();
+    QTest::addColumn<int>("orderType");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<qint64>("volume");
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<qint64>("login");
+    QTest::newRow("buy EURUSD 0.1") << 0 << "EURUSD" << qint64(1000) << "buy" << qint64(1101);
+    QTest::newRow("sell XAUUSD 0.01") << 1 << "XAUUSD" << qint64(100) << "sell" << qint64(1102);
+    QTest::newRow("buy USDJPY 2") << 0 << "USDJPY" << qint64(20000) << "buy" << qint64(1103);
+}
+
+void TestTradeClientSim::marketOrderOpensPositionThatCloses()
+{
+    QFETCH(int, orderType);
+    QFETCH(QString, symbol);
+    QFETCH(qint64, volume);
+    QFETCH(QString, side);
+    QFETCH(qint64, login);
+    SimSession session;
+    QVERIFY(session.logIn(url, login));
+    const int openBefore = session.lastPositions().value("array").toArray().size();
+
+    const QJsonObject opened = session.trade(ProtocolRequests::oneClickOrder(orderType, symbol, volume));
+    QCOMPARE(opened.value("status").toInt(), 10009);
+    QCOMPARE(opened.value("symbol").toString(), symbol);
+    const qint64 ticket = opened.value("ticket").toVariant().toLongLong();
+    const QJsonObject position = SimSession::byTicket(session.lastPositions(), ticket);
+    QCOMPARE(position.value("type").toString(), side);
+    QCOMPARE(position.value("volume").toVariant().toLongLong(), volume);
+    QCOMPARE(position.value("price_o").toDouble(), opened.value("price").toDouble());
+    QVERIFY(position.value("price_o").toDouble() > 0);
+    QCOMPARE(session.lastPositions().value("array").toArray().size(), openBefore + 1);
+
+    const QJsonObject closed = session.trade(ProtocolRequests::closePosition(ticket));
+    QCOMPARE(closed.value("status").toInt(), 10009);
+    QCOMPARE(closed.value("symbol").toString(), symbol);
+    QVERIFY(SimSession::byTicket(session.lastPositions(), ticket).isEmpty());
+    QCOMPARE(session.lastPositions().value("array").toArray().size(), openBefore);
+
+    // A ticket closed already is no position any more.
+    const QJsonObject again = session.trade(ProtocolRequests::closePosition(ticket));
+    QVERIFY(!again.isEmpty());
+    QVERIFY(again.value("status").toInt() != 10009);
+}
+
+void TestTradeClientSim::deletesPendingOrder()
+{
+    SimSession session;
+    QVERIFY(session.logIn(url, 1200));
+    const QJsonArray before = session.lastOrders().value("array").toArray();
+    QCOMPARE(before.size(), 2);
+    const qint64 ticket = before.at(0).toObject().value("ticket").toVariant().toLongLong();
+
+    const QJsonObject deleted = session.trade(ProtocolRequests::deletePendingOrder(ticket));
+    QCOMPARE(deleted.value("status").toInt(), 10009);
+    QVERIFY(SimSession::byTicket(session.lastOrders(), ticket).isEmpty());
+    QCOMPARE(session.lastOrders().value("array").toArray().size(), 1);
+    // Positions are untouched by deleting an order.
+    QCOMPARE(session.lastPositions().value("array").toArray().size(), 3);
+}
+
+// The seeded positions sit far enough from the quotes that their signs hold:
+// the gold sell loses, the other two gain.
+void TestTradeClientSim::closeAllSelectsByProfit()
+{
+    SimSession session;
+    QVERIFY(session.logIn(url, 1300));
+    const double balance = session.lastPositions().value("balance").toDouble();
+
+    QCOMPARE(session.trade(ProtocolRequests::closeAll(1300, 2), true).value("status").toInt(), 10009);
+    QCOMPARE(SimSession::symbols(session.lastPositions()), QStringList({"EURUSD", "US500"}));
+    QVERIFY(session.lastPositions().value("balance").toDouble() < balance);
+
+    QCOMPARE(session.trade(ProtocolRequests::closeAll(1300, 1), true).value("status").toInt(), 10009);
+    QVERIFY(session.lastPositions().value("array").toArray().isEmpty());
+    QCOMPARE(session.lastPositions().value("margin").toDouble(), 0.0);
+    QCOMPARE(session.lastOrders().value("array").toArray().size(), 2);
+}
+
+void TestTradeClientSim::accountOutlivesConnection()
+{
+    qint64 ticket = 0;
+    {
+        SimSession first;
+        QVERIFY(first.logIn(url, 1400));
+        const QJsonObject opened = first.trade(ProtocolRequests::oneClickOrder(1, "GBPUSD", 300));
+        QCOMPARE(opened.value("status").toInt(), 10009);
+        ticket = opened.value("ticket").toVariant().toLongLong();
+    }
+    SimSession second;
+    QVERIFY(second.logIn(url, 1400));
+    QCOMPARE(SimSession::byTicket(second.lastPositions(), ticket).value("symbol").toString(), QStringLiteral("GBPUSD"));
+
+    SimSession other;
+    QVERIFY(other.logIn(url, 1401));
+    QVERIFY(SimSession::byTicket(other.lastPositions(), ticket).isEmpty());
+}
+
+void TestTradeClientSim::refusesWhatItDoesNotTrade_data()
+{
+    ProtocolRequests::PendingOrderForm pending;
+    pending.orderType = 2;
+    pending.price = 1.0;
+    pending.volume = 1000;
+    pending.symbol = QStringLiteral("EURUSD");
+    ProtocolRequests::PendingOrderForm modify = pending;
+    modify.tradeType = 1;
+    modify.orderId = 1000004;
+
+    QTest::addColumn<QJsonObject>("request");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("pending order") << ProtocolRequests::ticketPendingOrder(pending) << "EURUSD";
+    QTest::newRow("modify order") << ProtocolRequests::ticketPendingOrder(modify) << "EURUSD";
+    QTest::newRow("close by") << ProtocolRequests::closeBy(1000001, 1000002) << "";
+    QTest::newRow("unknown symbol") << ProtocolRequests::oneClickOrder(0, "NOSUCH", 1000) << "NOSUCH";
+    QTest::newRow("volume off step") << ProtocolRequests::oneClickOrder(0, "EURUSD", 150) << "EURUSD";
+    QTest::newRow("volume zero") << ProtocolRequests::oneClickOrder(1, "EURUSD", 0) << "EURUSD";
+    QTest::newRow("beyond the margin") << ProtocolRequests::oneClickOrder(0, "GER40", 1000000) << "GER40";
+    QTest::newRow("unknown position") << ProtocolRequests::closePosition(999) << "";
+    QTest::newRow("unknown order") << ProtocolRequests::deletePendingOrder(999) << "";
+}
+
+void TestTradeClientSim::refusesWhatItDoesNotTrade()
+{
+    QFETCH(QJsonObject, request);
+    QFETCH(QString, symbol);
+    SimSession session;
+    QVERIFY(session.logIn(url, 1500));
+    const QJsonObject response = session.trade(request);
+    QVERIFY(!response.isEmpty());
     QVERIFY(response.value("status").toInt() != 10009);
-    QCOMPARE(response.value("symbol").toString(), QStringLiteral("EURUSD"));
+    QCOMPARE(response.value("type").toInt(), request.value("type").toInt());
+    QCOMPARE(response.value("symbol").toString(), symbol);
+    QCOMPARE(session.lastPositions().value("array").toArray().size(), 3);
+    QCOMPARE(session.lastOrders().value("array").toArray().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestTradeClientSim)

@@ -1,5 +1,6 @@
 #include "SimTradeServer.h"
 
+#include "JsonRead.h"
 #include "Protocol.h"
 
 #include <QDateTime>
@@ -17,12 +18,12 @@ constexpr int QuoteTickMs = 100;
 constexpr int MovesPerSecondPerSymbol = 3;
 constexpr int MaxHistoryBars = 1000;
 constexpr int MonthlyPeriod = 40000;
-
-double rounded(double value, int digits)
-{
-    const double scale = std::pow(10.0, digits);
-    return std::round(value * scale) / scale;
-}
+// Statuses the protocol leaves to the server: bad volume, unknown ticket.
+constexpr int InvalidVolumeStatus = 10014;
+constexpr int InvalidRequestStatus = 10013;
+constexpr qint64 MinVolume = 100;
+constexpr qint64 MaxVolume = 1000000;
+constexpr qint64 StepVolume = 100;
 
 } // namespace
 
@@ -32,7 +33,7 @@ SimTradeServer::SimTradeServer(QObject* parent)
     , m_random(QRandomGenerator::securelySeeded())
 {
     // name, description, path, digits, contract size, bid, spread, step
-    const QList<Instrument> instruments{
+    const QList<SimInstrument> instruments{
         {"EURUSD", "Euro vs US Dollar", "Forex\\Majors", 5, 100000, 1.08450, 0.00012, 0.00004},
         {"GBPUSD", "Pound Sterling vs US Dollar", "Forex\\Majors", 5, 100000, 1.26720, 0.00015, 0.00005},
         {"USDJPY", "US Dollar vs Japanese Yen", "Forex\\Majors", 3, 100000, 151.320, 0.014, 0.006},
@@ -47,7 +48,7 @@ SimTradeServer::SimTradeServer(QObject* parent)
         {"UKOIL", "Brent Crude Oil", "CFD\\Energies", 2, 1000, 83.45, 0.04, 0.03},
     };
     m_instruments = instruments;
-    for (Instrument& instrument : m_instruments) {
+    for (SimInstrument& instrument : m_instruments) {
         instrument.dayHigh = instrument.bid;
         instrument.dayLow = instrument.bid;
     }
@@ -127,8 +128,8 @@ void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
                       {K::Login, login},
                       {K::IsInvestorPassword, false},
                       {K::Timezone, QStringLiteral("+00:00")}};
-    reply.insert(QStringLiteral("name"), QStringLiteral("Simulated Trader"));
-    reply.insert(QStringLiteral("group"), QStringLiteral("demo\\sim"));
+    reply.insert(QStringLiteral("name"), QStringLiteral("Demo Trader"));
+    reply.insert(QStringLiteral("group"), QStringLiteral("demo\\usd-standard"));
     reply.insert(QStringLiteral("currency"), QStringLiteral("USD"));
     send(client, reply);
     sendSymbolList(client);
@@ -138,32 +139,46 @@ void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
 void SimTradeServer::sendSymbolList(QWebSocket* client)
 {
     QJsonArray symbols;
-    for (const Instrument& instrument : qAsConst(m_instruments)) {
+    for (const SimInstrument& instrument : qAsConst(m_instruments)) {
         symbols.append(QJsonObject{{K::Symbol, instrument.name},
                                    {K::Description, instrument.description},
                                    {K::Path, instrument.path},
                                    {K::Digits, instrument.digits},
                                    {K::SymbolContractSize, instrument.contractSize},
-                                   {K::MinVolume, 100},
-                                   {K::MaxVolume, 1000000},
-                                   {K::StepVolume, 100}});
+                                   {K::MinVolume, MinVolume},
+                                   {K::MaxVolume, MaxVolume},
+                                   {K::StepVolume, StepVolume}});
     }
     send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::SymbolList}, {K::Array, symbols}});
 }
 
-// An empty account: no positions, no pending orders.
+SimAccount& SimTradeServer::account(QWebSocket* client)
+{
+    const qint64 login = m_logins.value(client);
+    auto found = m_accounts.find(login);
+    if (found == m_accounts.end()) {
+        found = m_accounts.emplace(login, SimAccount(login, [this](const QString& symbol) {
+            return instrument(symbol);
+        })).first;
+        found->second.seed(QDateTime::currentSecsSinceEpoch());
+    }
+    return found->second;
+}
+
+const SimInstrument* SimTradeServer::instrument(const QString& symbol) const
+{
+    for (const SimInstrument& instrument : m_instruments) {
+        if (instrument.name == symbol)
+            return &instrument;
+    }
+    return nullptr;
+}
+
 void SimTradeServer::sendAccount(QWebSocket* client)
 {
-    send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::OpenPositions},
-                             {K::Login, m_logins.value(client)},
-                             {K::Balance, 10000.0},
-                             {K::Margin, 0.0},
-                             {K::Credit, 0.0},
-                             {K::IsLast, 1},
-                             {K::Array, QJsonArray()}});
-    send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::PendingOrders},
-                             {K::Login, m_logins.value(client)},
-                             {K::Array, QJsonArray()}});
+    const SimAccount& state = account(client);
+    send(client, state.positionsReply());
+    send(client, state.ordersReply());
 }
 
 void SimTradeServer::sendTradeHistory(QWebSocket* client)
@@ -173,24 +188,103 @@ void SimTradeServer::sendTradeHistory(QWebSocket* client)
                              {K::Array, QJsonArray()}});
 }
 
-// Account data is answered; every order is refused, since nothing is traded.
+// Market orders, closing, deleting and close-all are carried out; every
+// other request is refused as if the market were closed.
 void SimTradeServer::answerTrade(QWebSocket* client, const QJsonObject& request)
 {
-    const int type = request.value(K::Type).toInt();
+    const int type = JsonRead::toInt(request.value(K::Type));
     if (type == Protocol::TradeType::AccountData) {
         sendAccount(client);
         return;
     }
-    QJsonObject response{{K::ResCode, Protocol::ReplyCode::TradeResponse},
-                         {K::Login, m_logins.value(client)},
-                         {K::Type, type},
-                         {K::Status, Protocol::TradeStatus::MarketClosed},
-                         {K::Message, QStringLiteral("The simulated account does not trade")}};
-    if (request.contains(K::Symbol))
-        response.insert(K::Symbol, request.value(K::Symbol));
-    if (request.contains(K::OrderType))
-        response.insert(K::OrderType, request.value(K::OrderType));
+    SimAccount& state = account(client);
+    const int orderType = JsonRead::toInt(request.value(K::OrderType));
+    QJsonObject response;
+    if (type == Protocol::TradeType::NewOrder && request.contains(K::OrderType)
+        && Protocol::OrderType::isMarket(orderType))
+        response = openMarketPosition(state, request);
+    else if (type == Protocol::TradeType::ClosePosition)
+        response = closePosition(state, request);
+    else if (type == Protocol::TradeType::DeletePending)
+        response = deleteOrder(state, request);
+    else if (type == Protocol::TradeType::CloseAll)
+        response = closeAll(state, request);
+    else
+        response = QJsonObject{{K::Status, Protocol::TradeStatus::MarketClosed},
+                               {K::Message, QStringLiteral("The simulated broker does not take this request")}};
+
+    response.insert(K::ResCode, Protocol::ReplyCode::TradeResponse);
+    response.insert(K::Login, m_logins.value(client));
+    response.insert(K::Type, type);
+    for (QLatin1String echoed : {K::Symbol, K::OrderType, K::OrderId}) {
+        if (request.contains(echoed) && !response.contains(echoed))
+            response.insert(echoed, request.value(echoed));
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    response.insert(K::ServerTime, now);
+    response.insert(K::Timestamp, now);
     send(client, response);
+    if (JsonRead::toInt(response.value(K::Status)) == Protocol::TradeStatus::Done)
+        sendAccount(client);
+}
+
+// Fills at the current quote: a buy at the ask, a sell at the bid.
+QJsonObject SimTradeServer::openMarketPosition(SimAccount& account, const QJsonObject& request)
+{
+    const SimInstrument* quote = instrument(JsonRead::toString(request.value(K::Symbol)));
+    if (!quote)
+        return {{K::Status, Protocol::TradeStatus::NoPrice}, {K::Message, QStringLiteral("Unknown symbol")}};
+    const qint64 volume = JsonRead::toInt64(request.value(K::Volume));
+    if (volume < MinVolume || volume > MaxVolume || volume % StepVolume != 0)
+        return {{K::Status, InvalidVolumeStatus}, {K::Message, QStringLiteral("Invalid volume")}};
+    const bool sell = JsonRead::toInt(request.value(K::OrderType)) == Protocol::OrderType::Sell;
+    const double price = sell ? quote->bid : quote->ask();
+    if (account.marginFor(*quote, volume, price) > account.freeMargin())
+        return {{K::Status, Protocol::TradeStatus::NoMoney}, {K::Message, QStringLiteral("Not enough money")}};
+    const SimAccount::Position position =
+        account.openPosition(*quote, sell, volume, JsonRead::toDouble(request.value(K::StopLoss)),
+                             JsonRead::toDouble(request.value(K::TakeProfit)), QDateTime::currentSecsSinceEpoch());
+    return {{K::Status, Protocol::TradeStatus::Done},
+            {K::Message, QStringLiteral("Request executed")},
+            {K::Ticket, position.ticket},
+            {K::Volume, position.volume},
+            {K::Price, position.openPrice},
+            {K::StopLoss, position.sl},
+            {K::TakeProfit, position.tp}};
+}
+
+QJsonObject SimTradeServer::closePosition(SimAccount& account, const QJsonObject& request)
+{
+    const std::optional<SimAccount::Position> closed =
+        account.closePosition(JsonRead::toInt64(request.value(K::OrderId)));
+    if (!closed)
+        return {{K::Status, InvalidRequestStatus}, {K::Message, QStringLiteral("No such position")}};
+    return {{K::Status, Protocol::TradeStatus::Done},
+            {K::Message, QStringLiteral("Position closed")},
+            {K::Symbol, closed->symbol},
+            {K::Ticket, closed->ticket},
+            {K::PositionId, closed->ticket},
+            {K::Volume, closed->volume}};
+}
+
+QJsonObject SimTradeServer::deleteOrder(SimAccount& account, const QJsonObject& request)
+{
+    const std::optional<SimAccount::Order> deleted = account.deleteOrder(JsonRead::toInt64(request.value(K::OrderId)));
+    if (!deleted)
+        return {{K::Status, InvalidRequestStatus}, {K::Message, QStringLiteral("No such order")}};
+    return {{K::Status, Protocol::TradeStatus::Done},
+            {K::Message, QStringLiteral("Order deleted")},
+            {K::Symbol, deleted->symbol},
+            {K::Ticket, deleted->ticket},
+            {K::Volume, deleted->volume}};
+}
+
+QJsonObject SimTradeServer::closeAll(SimAccount& account, const QJsonObject& request)
+{
+    const QList<SimAccount::Position> closed = account.closeAll(JsonRead::toInt(request.value(K::SubType)));
+    return {{K::Status, Protocol::TradeStatus::Done},
+            {K::Message, QStringLiteral("%1 positions closed").arg(closed.size())},
+            {K::SubType, request.value(K::SubType)}};
 }
 
 // Bars from "from" up to "to" (-1: now), at most the newest 1000, walking
@@ -199,10 +293,9 @@ void SimTradeServer::sendChartHistory(QWebSocket* client, const QJsonObject& req
 {
     const QString symbol = request.value(K::Symbol).toString();
     const int interval = request.value(K::Interval).toInt();
-    auto found = std::find_if(m_instruments.cbegin(), m_instruments.cend(),
-                              [&](const Instrument& i) { return i.name == symbol; });
+    const SimInstrument* found = instrument(symbol);
     QJsonArray bars;
-    if (found != m_instruments.cend() && interval > 0) {
+    if (found && interval > 0) {
         const qint64 period = interval >= MonthlyPeriod ? 30LL * 86400 : qint64(interval) * 60;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         qint64 to = request.value(K::To).toVariant().toLongLong();
@@ -220,10 +313,10 @@ void SimTradeServer::sendChartHistory(QWebSocket* client, const QJsonObject& req
             const double high = qMax(open, close) + barStep * m_random.generateDouble();
             const double low = qMin(open, close) - barStep * m_random.generateDouble();
             reversed.append(QJsonObject{{K::DateTime, time},
-                                        {K::Open, rounded(open, found->digits)},
-                                        {K::High, rounded(high, found->digits)},
-                                        {K::Low, rounded(low, found->digits)},
-                                        {K::Close, rounded(close, found->digits)}});
+                                        {K::Open, found->rounded(open)},
+                                        {K::High, found->rounded(high)},
+                                        {K::Low, found->rounded(low)},
+                                        {K::Close, found->rounded(close)}});
             close = open;
         }
         for (auto it = reversed.crbegin(); it != reversed.crend(); ++it)
@@ -238,11 +331,11 @@ void SimTradeServer::sendChartHistory(QWebSocket* client, const QJsonObject& req
 void SimTradeServer::moveQuotes()
 {
     const int chanceInTicks = 1000 / QuoteTickMs / MovesPerSecondPerSymbol;
-    for (Instrument& instrument : m_instruments) {
+    for (SimInstrument& instrument : m_instruments) {
         if (m_random.bounded(qMax(1, chanceInTicks)) != 0)
             continue;
         const double move = instrument.step * (m_random.generateDouble() - 0.5) * 2;
-        instrument.bid = rounded(qMax(instrument.step, instrument.bid + move), instrument.digits);
+        instrument.bid = instrument.rounded(qMax(instrument.step, instrument.bid + move));
         instrument.dayHigh = qMax(instrument.dayHigh, instrument.bid);
         instrument.dayLow = qMin(instrument.dayLow, instrument.bid);
         const QJsonObject price = quote(instrument);
@@ -251,10 +344,10 @@ void SimTradeServer::moveQuotes()
     }
 }
 
-QJsonObject SimTradeServer::quote(const Instrument& instrument) const
+QJsonObject SimTradeServer::quote(const SimInstrument& instrument) const
 {
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    const double ask = rounded(instrument.bid + instrument.spread, instrument.digits);
+    const double ask = instrument.ask();
     return QJsonObject{{K::ResCode, Protocol::ReplyCode::Price},
                        {K::Symbol, instrument.name},
                        {K::Timestamp, nowMs / 1000},
@@ -266,9 +359,9 @@ QJsonObject SimTradeServer::quote(const Instrument& instrument) const
                        {K::Digits, instrument.digits},
                        {K::BidHigh, instrument.dayHigh},
                        {K::BidLow, instrument.dayLow},
-                       {K::AskHigh, rounded(instrument.dayHigh + instrument.spread, instrument.digits)},
-                       {K::AskLow, rounded(instrument.dayLow + instrument.spread, instrument.digits)},
-                       {K::MinVolume, 100},
-                       {K::MaxVolume, 1000000},
-                       {K::StepVolume, 100}};
+                       {K::AskHigh, instrument.rounded(instrument.dayHigh + instrument.spread)},
+                       {K::AskLow, instrument.rounded(instrument.dayLow + instrument.spread)},
+                       {K::MinVolume, MinVolume},
+                       {K::MaxVolume, MaxVolume},
+                       {K::StepVolume, StepVolume}};
 }

@@ -1,0 +1,14 @@
+#include "SimInstrument.h"
+
+#include <cmath>
+
+double SimInstrument::ask() const
+{
+    return rounded(bid + spread);
+}
+
+double SimInstrument::rounded(double price) const
+{
+    const double scale = std::pow(10.0, digits);
+    return std::round(price * scale) / scale;
+}
