@@ -4,6 +4,7 @@
 #include "AppConstants.h"
 #include "ChartManager.h"
 #include "JournalWidget.h"
+#include "LoginDialog.h"
 #include "Logger.h"
 #include "PriceDataBuffer.h"
 #include "TableStyle.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -63,6 +66,7 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     boldFont = QGuiApplication::font();
     boldFont.setWeight(QFont::Bold);
 
+    loginDialog = new LoginDialog(this);
     ui->setupUi(this);
     Logger::instance();
 
@@ -82,9 +86,14 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     createViewMenuEntries();
     createToolboxTitleBar();
 
+    connect(loginDialog, &QDialog::accepted, this, &Client_Terminal::connectToBroker);
+    networkManager = new QNetworkAccessManager(this);
+    connect(networkManager, &QNetworkAccessManager::finished, this, &Client_Terminal::onBrokerListReceived);
+    refreshBrokerList();
     brokerRefreshTimer = new QTimer(this);
     connect(brokerRefreshTimer, &QTimer::timeout, this, &Client_Terminal::refreshBrokerList);
     brokerRefreshTimer->start(brokerRefreshIntervalMs);
+    setupBrokerStatusWebSocket();
     QTimer::singleShot(0, this, &Client_Terminal::refreshBrokerList);
 
     connectMarketData();
@@ -100,6 +109,7 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     createSounds();
     setupConnectionToolBar();
     adjustFontAndUI();
+    QTimer::singleShot(0, this, &Client_Terminal::autoLoginSavedAccount);
 
     auto* defaultColors = flatButton(QStringLiteral("Default Colors"), ui->cursorsToolBar);
     ui->cursorsToolBar->addWidget(defaultColors);
@@ -109,9 +119,11 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     connectTradeClient();
     loginTimeoutTimer = new QTimer(this);
     loginTimeoutTimer->setSingleShot(true);
+    connect(loginTimeoutTimer, &QTimer::timeout, this, &Client_Terminal::onLoginTimeout);
     setupLatency();
 
     suspensionTimer = new QTimer(this);
+    connect(suspensionTimer, &QTimer::timeout, this, &Client_Terminal::onSuspensionTimer);
     suspensionTimer->start(suspensionCheckIntervalMs);
 }
 
@@ -125,6 +137,8 @@ Client_Terminal::~Client_Terminal()
     suspensionTimer->stop();
     brokerRefreshTimer->stop();
     loginTimeoutTimer->stop();
+    if (directoryReply)
+        directoryReply->abort();
     // Chart windows go first: their handlers reach members destroyed below.
     qDeleteAll(ui->graphArea->subWindowList());
     delete ui;
@@ -191,6 +205,7 @@ void Client_Terminal::setupTables()
     trades->setContextMenuPolicy(Qt::CustomContextMenu);
     selectWholeRows(trades);
     styleTableWidget(trades);
+    installTradeTableDelegate();
     trades->setAlternatingRowColors(true);
     trades->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
 
@@ -352,6 +367,9 @@ void Client_Terminal::connectTradeClient()
     connect(tradeClient, &TradeClient::websocketDisconnected, this, &Client_Terminal::onWebsocketClosed);
     connect(tradeClient, &TradeClient::websocketConnected, this, &Client_Terminal::onConnectionOpened);
     connect(tradeClient, &TradeClient::websocketDisconnected, this, &Client_Terminal::onConnectionLost);
+    connect(tradeClient, &TradeClient::loginSuccess, this, &Client_Terminal::onLogin);
+    connect(tradeClient, &TradeClient::loginFail, this, &Client_Terminal::onLoginFailed);
+    connect(tradeClient, &TradeClient::errorOccurred, this, &Client_Terminal::onConnectionError);
 }
 
 void Client_Terminal::adjustToolbarAppearance(QToolBar* toolBar)
@@ -392,6 +410,7 @@ void Client_Terminal::adjustFontAndUI()
 
 void Client_Terminal::closeEvent(QCloseEvent* event)
 {
-    // The account's workspace is saved here once account files exist.
+    if (currentLogin > 0 && !serverName.isEmpty())
+        saveWorkspace(currentLogin, serverName, tradeClient->serverUrl(), symbolStore.shownSymbols());
     QMainWindow::closeEvent(event);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "BrokerServer.h"
 #include "PositionDataStore.h"
 #include "SymbolDataStorage.h"
 #include "TickData.h"
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QPointer>
@@ -14,10 +16,16 @@
 
 class ChartManager;
 class JournalWidget;
+class LoginDialog;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTreeWidgetItem;
+class QWebSocket;
 class PriceDataBuffer;
 class QLabel;
 class QMediaPlayer;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 class QToolBar;
 class TradeClient;
@@ -31,6 +39,9 @@ class Client_Terminal;
 //   Client_Terminal.cpp         construction, tables, close and destruction
 //   Client_Terminal_status.cpp  connection status and latency
 //   Client_Terminal_commands.cpp menu, toolbar and chart-area commands
+//   Client_Terminal_login.cpp   connection and login
+//   Client_Terminal_directory.cpp broker directory and server suspension
+//   Client_Terminal_accounts.cpp saved accounts and workspace files
 //   Client_Terminal_market.cpp  market watch
 //   Client_Terminal_trades.cpp  trade and net-trade tables, account summary
 class Client_Terminal : public QMainWindow
@@ -49,6 +60,12 @@ public:
     QString latencyHost() const { return m_latencyHost; }
     // The ping command; tests point it at a stand-in.
     void setLatencyCommand(const QString& program, const QStringList& arguments);
+    // How long a login attempt may take before it is given up (30000 ms).
+    void setLoginTimeout(int ms) { loginTimeoutMs = ms; }
+
+    // Servers of the last broker directory that was read.
+    const QList<BrokerServer>& servers() const { return brokerServers; }
+    bool isServerSuspended(const QString& serverName, const QString& serverAddress) const;
 
 signals:
     void symbolPriceChanged(TickData tick);
@@ -59,6 +76,8 @@ public slots:
     void updateComponents(bool isLogin);
     void disconnectToBroker();
     void refreshBrokerList();
+    void connectToBroker();
+    void relogin(int login, const QString& password, const QString& server);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -124,20 +143,123 @@ private:
 
     void playSound(QMediaPlayer* player);
 
+    // connection and login (Client_Terminal_login.cpp)
+    void onLogin(const QJsonObject& obj);
+    void onLoginFailed();
+    void onLoginTimeout();
+    void requestAccountData(qint64 login);
+    void loginWithSavedAccount(const QString& serverName, qint64 login);
+    void switchToSavedAccount(const QString& serverName, qint64 login);
+    void onAccountItemDoubleClicked(QTreeWidgetItem* item, int column);
+    void autoLoginSavedAccount();
+    void startExtraLatencyPing();
+    void updateWindowTitle();
+    void beginLoginTimeout();
+    void onConnectionError();
+    void endAttempt(const QString& outcome);
+    QString accountGroup;
+    QString accountCurrency;
+    int loginTimeoutMs = 30000;
+    // The socket that was lost had a successful login, so the connection
+    // worker is retrying on its own.
+    bool connectionWasLoggedIn = false;
+    // The user ended the connection: its closing is no loss to report.
+    bool disconnectRequested = false;
+
+    // broker directory (Client_Terminal_directory.cpp)
+    void onBrokerListReceived(QNetworkReply* reply);
+    void checkServerStateChanges(const QHash<QString, bool>& currentStates);
+    void handleSuspendedServerDisconnection();
+    void onSuspensionTimer();
+    void setupBrokerStatusWebSocket();
+    QNetworkAccessManager* networkManager = nullptr;
+    QNetworkReply* directoryReply = nullptr; // at most one request in flight
+    QList<BrokerServer> brokerServers;
+    QHash<QString, bool> previousServerStates;
+    QWebSocket* brokerStatusSocket = nullptr;
+    bool suspendedBoxShown = false;
+
+    // saved accounts and workspace files (Client_Terminal_accounts.cpp)
+    void saveAccountEntry(const QJsonObject& entry);
+    void saveWorkspace(qint64 login, const QString& serverName, const QString& serverUrl,
+                       const QStringList& symbols);
+    void restoreWorkspace(qint64 login, const QString& serverName);
+    void refreshAccountsTree();
+    void showAccountContextMenu(const QPoint& position);
+    void deleteSavedAccount(QTreeWidgetItem* item);
+    void markAccountOnline();
+
     // market watch (Client_Terminal_market.cpp)
+public:
+    // The store's latest tick of the symbol; a record with an empty symbol when none.
+    TickData latestTick(const QString& symbol) const;
+
+private slots: // market watch (Client_Terminal_market.cpp)
+    void onPrice(TickData current_tick);
+    void onSymbolListChanged(QStringList symbols);
+    void onSymbolSettingChanged();
+    void showTickContextMenu(QPoint pos);
+    void symbolDoubleClicked(QTableWidgetItem* item);
+    void on_symbolTableWidget_itemSelectionChanged();
+
+private: // market watch (Client_Terminal_market.cpp)
     void connectMarketData();
     void applyShownSymbols();
+    void saveShownSymbols();
     void hideUnshownSymbolRows();
+    void updateMarketWatchRow(const TickData& tick);
+    void fillMarketWatch();
+    int marketWatchRow(const QString& symbol) const;
+    void forwardTickToCharts(const TickData& tick);
+    QString shownSymbolsFolder() const;
+    void buildMarketWatchColumnsMenu();
+    void chooseMarketWatchColors();
+    void chooseMarketWatchFontSize();
+    void showSymbolChooser();
+    void showSymbolSpecification(const QString& symbol);
+    void openNewOrderForSymbol(const QString& symbol);
     QString selectedSymbol;
     QStringList shownSymbolSelection;
+    QStringList marketWatchSymbols;
+    QString symbolFilter;
+    QHash<QString, int> marketWatchRowOf; // first row of each symbol, rebuilt by every fill
+    QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
+    bool applyingShownSymbols = false;
+    bool marketWatchFillPending = false;
 
     // trade tables and account summary (Client_Terminal_trades.cpp)
+private slots: // trade tables and account summary (Client_Terminal_trades.cpp)
+    void onPosition(QJsonObject obj);
+    void onOrder(QJsonObject obj);
+    void onOpenPositionChanged();
+    void postionPriceChanged(Position position);
+    void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
+                                  double symbol_buy_price, double symbol_sell_volume, double symbol_sell_price,
+                                  double symbol_net_profit);
+    void showNetProfit(double profit);
+    // The close icon of a row; its requests come with the trade commands.
+    void onCloseTrade(int ticket, int type);
+
+private: // trade tables and account summary (Client_Terminal_trades.cpp)
     void connectPositionStore();
+    void installTradeTableDelegate();
+    void tradeTableLoad();
+    void rebuildNetTable();
+    void applyProfitColor();
+    void updateAccountSummary(double netProfit);
+    double currentNetProfit() const;
+    double accountBalance = 0.0;
+    double accountMargin = 0.0; // used margin
+    double accountCredit = 0.0;
+    double totalSwap = 0.0;
+    QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
+    QHash<qint64, int> tradeRowOf;                    // row of each position ticket in the trade table
 
     TradeClient* tradeClient;
     PositionDataStore positionStore;
     SymbolDataStorage symbolStore;
     Ui::Client_Terminal* ui = nullptr;
+    LoginDialog* loginDialog = nullptr;
     PriceDataBuffer* priceBuffer = nullptr;
     ChartManager* chartManager = nullptr;
     JournalWidget* journal = nullptr;
@@ -169,7 +291,6 @@ private:
     qint64 currentLogin = 0;
     QString accountName;
     QString serverName;
-    QString savedPassword;
     bool suspensionDetectionEnabled = true;
     bool firstServerStateCheck = true;
     bool reconnectingShown = false;

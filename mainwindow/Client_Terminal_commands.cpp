@@ -52,18 +52,6 @@ void Client_Terminal::openEconomicCalendarPage()
     QDesktopServices::openUrl(calendar);
 }
 
-void Client_Terminal::disconnectToBroker()
-{
-    loginTimeoutTimer->stop();
-    reconnectingShown = false;
-    setConnectionStatus(QStringLiteral("Disconnecting..."), QColor(Qt::darkYellow));
-    resetLatencyLabel(QStringLiteral("--"));
-    tradeClient->logout();
-    setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
-    updateComponents(false);
-    clearUI();
-}
-
 void Client_Terminal::clearUI()
 {
     ui->graphArea->closeAllSubWindows();
@@ -71,11 +59,10 @@ void Client_Terminal::clearUI()
                                 ui->orderTableWidget, ui->netTableWidget})
         table->setRowCount(0);
     positionStore.clear();
+    refreshAccountsTree();
 }
 
 // Entry points of components that join the window later.
-void Client_Terminal::refreshBrokerList() {}
-void Client_Terminal::on_actionLogin_to_Trade_Account_triggered() { refreshBrokerList(); }
 void Client_Terminal::on_actionAbout_triggered() {}
 void Client_Terminal::on_actionCrosshair_triggered() {}
 void Client_Terminal::on_actionBar_Chart_triggered() {}
@@ -88,8 +75,6 @@ void Client_Terminal::on_actionFibonacciRetracement_triggered() {}
 void Client_Terminal::onTimeframeActionSelected() {}
 void Client_Terminal::onZoomIn() {}
 void Client_Terminal::onZoomOut() {}
-void Client_Terminal::openDemoAction() {}
-void Client_Terminal::changePasswordAction() {}
 void Client_Terminal::viewChartAction() {}
 void Client_Terminal::viewCopyTradingAction() {}
 void Client_Terminal::openScriptEditor() {}

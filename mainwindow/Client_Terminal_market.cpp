@@ -1,19 +1,437 @@
-// The market watch: live quotes of the shown symbols.
+// The market watch: live quotes of the shown symbols, the tick hub, the
+// search field, the account's choice of shown symbols and the table's menu.
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "AccountPaths.h"
+#include "AppConstants.h"
+#include "Logger.h"
+#include "PriceDataBuffer.h"
+#include "PriceText.h"
+#include "ServerTime.h"
+#include "ShowSymbolDialog.h"
+#include "SymbolSpecificationDialog.h"
+#include "TableStyle.h"
+#include "TradeClient.h"
+#include "WorkspaceFiles.h"
+
+#include <QColorDialog>
+#include <QCursor>
+#include <QDebug>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <exception>
+
+namespace {
+
+constexpr int reapplyShownSymbolsDelayMs = 50;
+const QLatin1String shownSymbolsFileName("shown_symbols.json");
+
+enum MarketColumn { SymbolColumn, BidColumn, AskColumn, SpreadColumn, HighColumn, LowColumn, TimeColumn,
+                    HighPercentColumn, LowPercentColumn, MarketColumnCount };
+
+QBrush directionBrush(double now, double before)
+{
+    if (now > before)
+        return QBrush(Qt::blue);
+    if (now < before)
+        return QBrush(Qt::red);
+    return QBrush(Qt::black);
+}
+
+// Colour by direction against the number the cell shows, then the new text.
+void setMovingNumber(QTableWidgetItem* item, double value, const QString& text)
+{
+    item->setForeground(directionBrush(value, item->text().toDouble()));
+    item->setText(text);
+}
+
+QString serverClock(qint64 serverTime, const QTimeZone& zone)
+{
+    return serverTime < 1 ? QStringLiteral("00:00:00") : formatServerTime(serverTime, zone);
+}
+
+void warnReadOnly(QWidget* parent)
+{
+    QMessageBox::warning(parent, QStringLiteral("Warning"),
+                         QStringLiteral("Trade operations restricted in Read Only Mode."));
+}
+
+} // namespace
+
 void Client_Terminal::connectMarketData()
 {
+    connect(tradeClient, &TradeClient::symbolPriceReceived, &symbolStore, &SymbolDataStorage::onSymbolPriceReceived);
+    connect(priceBuffer, &PriceDataBuffer::tickUpdated, &symbolStore, &SymbolDataStorage::onUpdatedTicks);
+    connect(&symbolStore, &SymbolDataStorage::tickChanged, this, &Client_Terminal::onPrice);
+    connect(&symbolStore, &SymbolDataStorage::symbolSettingChanged, this, &Client_Terminal::onSymbolSettingChanged);
+    connect(&symbolStore, &SymbolDataStorage::symbolListChanged, this, &Client_Terminal::onSymbolListChanged);
+    connect(tradeClient, &TradeClient::symbolListReceived, &symbolStore, &SymbolDataStorage::onSymbolListReceived);
+
+    // One pending re-application however many list changes arrive at once.
+    shownSymbolsTimer = new QTimer(this);
+    shownSymbolsTimer->setSingleShot(true);
+    shownSymbolsTimer->setInterval(reapplyShownSymbolsDelayMs);
+    connect(shownSymbolsTimer, &QTimer::timeout, this, &Client_Terminal::applyShownSymbols);
+
+    connect(ui->symbolTableWidget, &QTableWidget::itemDoubleClicked, this, &Client_Terminal::symbolDoubleClicked);
+    connect(ui->symbolTableWidget, &QWidget::customContextMenuRequested, this,
+            &Client_Terminal::showTickContextMenu);
 }
 
-void Client_Terminal::applyShownSymbols()
+TickData Client_Terminal::latestTick(const QString& symbol) const
 {
+    return symbolStore.tick(symbol);
 }
 
-void Client_Terminal::hideUnshownSymbolRows()
+void Client_Terminal::onPrice(TickData current_tick)
 {
+    if (current_tick.symbol.isEmpty() || current_tick.timestamp == 0)
+        return;
+    try {
+        updateMarketWatchRow(current_tick);
+        positionStore.onPriceChanged(current_tick);
+        forwardTickToCharts(current_tick);
+        emit symbolPriceChanged(current_tick);
+    } catch (const std::exception& e) {
+        qCritical() << "[onPrice] Exception processing tick data:" << e.what() << "for symbol:"
+                    << current_tick.symbol;
+    } catch (...) {
+        qCritical() << "[onPrice] Unknown exception processing tick data for symbol:" << current_tick.symbol;
+    }
+}
+
+void Client_Terminal::forwardTickToCharts(const TickData& tick)
+{
+    // Chart windows join the chart area later; each visible chart window of
+    // the symbol then takes the tick, found with visibleChartWindows().
+    Q_UNUSED(tick)
+}
+
+int Client_Terminal::marketWatchRow(const QString& symbol) const
+{
+    const QTableWidget* table = ui->symbolTableWidget;
+    const int cached = marketWatchRowOf.value(symbol, -1);
+    const QTableWidgetItem* item = cached >= 0 ? table->item(cached, SymbolColumn) : nullptr;
+    if (item && item->text() == symbol)
+        return cached;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        item = table->item(row, SymbolColumn);
+        if (item && item->text() == symbol)
+            return row;
+    }
+    return -1;
+}
+
+void Client_Terminal::updateMarketWatchRow(const TickData& tick)
+{
+    if (tick.symbol.isEmpty() || tick.timestamp == 0)
+        return;
+    const int row = marketWatchRow(tick.symbol);
+    if (row < 0)
+        return;
+    QTableWidget* table = ui->symbolTableWidget;
+    const int digits = PriceText::clampDigits(tick.digits);
+    auto cell = [&](int column) { return table->item(row, column); };
+
+    // The tick batch hands every quote over a second time; a quote the row
+    // shows already keeps its direction colours.
+    const QString bid = PriceText::price(tick.bid, digits);
+    const QString ask = PriceText::price(tick.ask, digits);
+    if (bid != cell(BidColumn)->text() || ask != cell(AskColumn)->text()) {
+        setMovingNumber(cell(BidColumn), tick.bid, bid);
+        setMovingNumber(cell(AskColumn), tick.ask, ask);
+        const qint64 spread = PriceText::spreadPoints(tick.bid, tick.ask, digits);
+        QTableWidgetItem* spreadItem = cell(SpreadColumn);
+        spreadItem->setForeground(directionBrush(double(spread), double(spreadItem->text().toLongLong())));
+        spreadItem->setText(QString::number(spread));
+    }
+
+    cell(HighColumn)->setForeground(QBrush(Qt::blue));
+    cell(HighColumn)->setText(PriceText::price(tick.askHigh, digits));
+    cell(LowColumn)->setForeground(QBrush(Qt::red));
+    cell(LowColumn)->setText(PriceText::price(tick.bidLow, digits));
+    cell(TimeColumn)->setText(serverClock(tick.serverTime, tradeClient->timeZone()));
+    cell(HighPercentColumn)->setText(PriceText::percentFrom(tick.ask, tick.askHigh));
+    cell(LowPercentColumn)->setText(PriceText::percentFrom(tick.bid, tick.bidLow));
+}
+
+void Client_Terminal::fillMarketWatch()
+{
+    QStringList rows;
+    for (const QString& symbol : qAsConst(marketWatchSymbols)) {
+        if (symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter))
+            rows.append(symbol);
+    }
+
+    QTableWidget* table = ui->symbolTableWidget;
+    table->setRowCount(0);
+    table->setRowCount(rows.size());
+    marketWatchRowOf.clear();
+    const QTimeZone zone = tradeClient->timeZone();
+    for (int row = 0; row < rows.size(); ++row) {
+        const QString& symbol = rows.at(row);
+        const TickData tick = symbolStore.tick(symbol);
+        const int digits = PriceText::clampDigits(symbolStore.digits(symbol));
+        const QString texts[MarketColumnCount] = {
+            symbol,
+            PriceText::price(tick.bid, digits),
+            PriceText::price(tick.ask, digits),
+            QString::number(PriceText::spreadPoints(tick.bid, tick.ask, digits)),
+            PriceText::price(tick.askHigh, digits),
+            PriceText::price(tick.bidLow, digits),
+            serverClock(tick.serverTime, zone),
+            QStringLiteral("0.00%"),
+            QStringLiteral("0.00%"),
+        };
+        for (int column = 0; column < MarketColumnCount; ++column)
+            table->setItem(row, column, new QTableWidgetItem(texts[column]));
+        marketWatchRowOf.insert(symbol, row);
+    }
+    styleTableWidget(table);
 }
 
 void Client_Terminal::onFilterSymbol()
 {
+    const QString filter = ui->txt_symbol->text().toUpper();
+    if (filter == symbolFilter)
+        return;
+    symbolFilter = filter;
+    fillMarketWatch();
+}
+
+void Client_Terminal::onSymbolListChanged(QStringList symbols)
+{
+    if (symbols == marketWatchSymbols)
+        return;
+    marketWatchSymbols = symbols;
+    if (applyingShownSymbols) {
+        // Applying the selection changes the list once per symbol: one fill at its end.
+        marketWatchFillPending = true;
+        return;
+    }
+    fillMarketWatch();
+    shownSymbolsTimer->start();
+}
+
+void Client_Terminal::onSymbolSettingChanged()
+{
+    // Default charts and the order ticket's symbol list join with those components.
+}
+
+QString Client_Terminal::shownSymbolsFolder() const
+{
+    // The account the trade client is logged in with, whatever the login
+    // dialog shows meanwhile.
+    const qint64 login = tradeClient->login();
+    if (login <= 0)
+        return QString();
+    return AccountPaths::accountFolder(tradeClient->brokerName(), login);
+}
+
+void Client_Terminal::applyShownSymbols()
+{
+    const QString folder = shownSymbolsFolder();
+    if (folder.isEmpty())
+        return;
+    const WorkspaceFiles files(folder);
+    const QStringList symbols = symbolStore.symbols();
+    if (const std::optional<QStringList> saved = files.readShownSymbolSelection()) {
+        // An empty saved choice is a choice too: no symbol shown.
+        shownSymbolSelection = *saved;
+    } else if (QFileInfo::exists(folder + QLatin1Char('/') + shownSymbolsFileName)) {
+        // Unreadable: every symbol is shown, and the file stays for the user to mend.
+        shownSymbolSelection = symbols;
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("Cannot read %1; showing every symbol").arg(shownSymbolsFileName));
+    } else {
+        // Nothing saved yet: every symbol, saved once the symbols are known.
+        shownSymbolSelection = symbols;
+        if (!symbols.isEmpty())
+            files.writeShownSymbols(symbols);
+    }
+
+    const QSet<QString> shown(shownSymbolSelection.cbegin(), shownSymbolSelection.cend());
+    applyingShownSymbols = true;
+    for (const QString& symbol : symbols)
+        symbolStore.setSymbolShown(symbol, shown.contains(symbol));
+    applyingShownSymbols = false;
+    if (marketWatchFillPending) {
+        marketWatchFillPending = false;
+        fillMarketWatch();
+    }
+    hideUnshownSymbolRows();
+}
+
+void Client_Terminal::saveShownSymbols()
+{
+    const QString folder = shownSymbolsFolder();
+    if (folder.isEmpty())
+        return;
+    shownSymbolSelection = symbolStore.shownSymbols();
+    if (!WorkspaceFiles(folder).writeShownSymbols(shownSymbolSelection))
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("Cannot write %1").arg(shownSymbolsFileName));
+}
+
+void Client_Terminal::hideUnshownSymbolRows()
+{
+    QTableWidget* table = ui->symbolTableWidget;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (const QTableWidgetItem* item = table->item(row, SymbolColumn))
+            table->setRowHidden(row, !symbolStore.symbolInfo(item->text()).shown);
+    }
+}
+
+void Client_Terminal::on_symbolTableWidget_itemSelectionChanged()
+{
+    const int row = ui->symbolTableWidget->currentRow();
+    if (row < 0)
+        return;
+    if (const QTableWidgetItem* item = ui->symbolTableWidget->item(row, SymbolColumn))
+        selectedSymbol = item->text();
+}
+
+void Client_Terminal::symbolDoubleClicked(QTableWidgetItem* item)
+{
+    if (isInvestorLogin) {
+        warnReadOnly(this);
+        return;
+    }
+    if (const QTableWidgetItem* symbol = ui->symbolTableWidget->item(item->row(), SymbolColumn))
+        openNewOrderForSymbol(symbol->text());
+}
+
+void Client_Terminal::openNewOrderForSymbol(const QString& symbol)
+{
+    // The order ticket joins the window later; it then opens here for the symbol.
+    Q_UNUSED(symbol)
+}
+
+void Client_Terminal::showSymbolSpecification(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return;
+    auto* sheet = new SymbolSpecificationDialog(symbol, &symbolStore, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+}
+
+void Client_Terminal::showTickContextMenu(QPoint pos)
+{
+    QTableWidget* table = ui->symbolTableWidget;
+    const QTableWidgetItem* item = table->itemAt(pos);
+    if (!item)
+        return;
+    const QTableWidgetItem* symbolItem = table->item(item->row(), SymbolColumn);
+    const QString symbol = symbolItem ? symbolItem->text() : QString();
+
+    QMenu menu(this);
+    menu.addAction(ui->actionNew_Order);
+    QAction* showChart = menu.addAction(tr("Show Chart"));
+    QAction* changeColor = menu.addAction(tr("Change Color"));
+    QAction* changeFont = menu.addAction(tr("Change Font Size"));
+    menu.addSeparator();
+    QAction* addHide = menu.addAction(tr("Add/Hide Symbol"));
+    QAction* specification = menu.addAction(tr("Symbol Specification"));
+    QAction* columns = menu.addAction(tr("Columns"));
+
+    QAction* chosen = menu.exec(table->viewport()->mapToGlobal(pos));
+    if (!chosen)
+        return;
+    if (chosen == ui->actionNew_Order) {
+        if (!isInvestorLogin)
+            openNewOrderForSymbol(symbol);
+    } else if (chosen == showChart) {
+        // Chart windows join the window later.
+    } else if (chosen == changeColor) {
+        chooseMarketWatchColors();
+    } else if (chosen == changeFont) {
+        chooseMarketWatchFontSize();
+    } else if (chosen == addHide) {
+        showSymbolChooser();
+    } else if (chosen == specification) {
+        showSymbolSpecification(symbol);
+    } else if (chosen == columns) {
+        buildMarketWatchColumnsMenu();
+    }
+}
+
+void Client_Terminal::showSymbolChooser()
+{
+    // Each tick of a box changes the store at once; the choice is saved with it.
+    ShowSymbolDialog chooser(&symbolStore, shownSymbolsFolder(), this);
+    connect(&chooser, &ShowSymbolDialog::shownSymbolsChanged, this, &Client_Terminal::saveShownSymbols);
+    chooser.exec();
+}
+
+void Client_Terminal::chooseMarketWatchColors()
+{
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("Change Table Color"));
+    box.setText(QStringLiteral("Change color for:"));
+    QPushButton* oneColor = box.addButton(QStringLiteral("one color"), QMessageBox::ActionRole);
+    QPushButton* custom = box.addButton(QStringLiteral("custom design"), QMessageBox::ActionRole);
+    box.exec();
+
+    QTableWidget* table = ui->symbolTableWidget;
+    if (box.clickedButton() == oneColor) {
+        const QColor color = QColorDialog::getColor(Qt::white, this, QStringLiteral("Select Table Color"));
+        if (color.isValid())
+            table->setStyleSheet(
+                QStringLiteral("QTableWidget { background-color: %1; alternate-background-color: %1;}")
+                    .arg(color.name()));
+    } else if (box.clickedButton() == custom) {
+        const QColor base = QColorDialog::getColor(Qt::white, this, QStringLiteral("Select Base Color"));
+        if (!base.isValid())
+            return;
+        const QColor alternate =
+            QColorDialog::getColor(QColor(240, 240, 240), this, QStringLiteral("Select Alternate Color"));
+        if (!alternate.isValid())
+            return;
+        table->setStyleSheet(
+            QStringLiteral("QTableWidget { background-color: %1; alternate-background-color: %2; }")
+                .arg(base.name(), alternate.name()));
+    }
+}
+
+void Client_Terminal::chooseMarketWatchFontSize()
+{
+    const QStringList sizes = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+                               QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
+    bool accepted = false;
+    const QString choice = QInputDialog::getItem(this, QStringLiteral("Select Font Size"),
+                                                 QStringLiteral("Font Size:"), sizes, 0, false, &accepted);
+    if (!accepted || choice.isEmpty())
+        return;
+    QTableWidget* table = ui->symbolTableWidget;
+    const int size = choice.toInt();
+    QFont font = table->font();
+    font.setPointSize(size);
+    table->setFont(font);
+    table->verticalHeader()->setDefaultSectionSize(size + 5);
+}
+
+void Client_Terminal::buildMarketWatchColumnsMenu()
+{
+    const QStringList names = {QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
+                               QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
+                               QStringLiteral("Time"), QStringLiteral("Change %H"), QStringLiteral("Change %L")};
+    QHeaderView* header = ui->symbolTableWidget->horizontalHeader();
+    QMenu menu(this);
+    for (int column = 0; column < names.size(); ++column) {
+        QAction* entry = menu.addAction(names.at(column));
+        entry->setCheckable(true);
+        entry->setChecked(!header->isSectionHidden(column));
+        connect(entry, &QAction::toggled, header, [header, column](bool visible) {
+            header->setSectionHidden(column, !visible);
+        });
+    }
+    menu.exec(QCursor::pos());
 }

@@ -108,26 +108,6 @@ void Client_Terminal::showLatencyFromOutput(const QByteArray& output)
             .arg(PingReply::colourFor(*ms)));
 }
 
-void Client_Terminal::onConnectionOpened()
-{
-    reconnectingShown = false;
-    setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
-}
-
-void Client_Terminal::onConnectionLost()
-{
-    if (connectionLabel->text() == QLatin1String("disconnected"))
-        return;
-    if (reconnectingShown)
-        return;
-    if (currentLogin > 0 && !serverName.isEmpty()) {
-        reconnectingShown = true;
-        setConnectionStatus(QStringLiteral("reconnecting..."), QColor(255, 140, 0));
-    } else {
-        setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
-    }
-}
-
 void Client_Terminal::onWebsocketClosed()
 {
     playSound(disconnectedSound);

@@ -2,6 +2,365 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "AccountSummary.h"
+#include "FooterItem.h"
+#include "JsonRead.h"
+#include "Logger.h"
+#include "NetTradeRow.h"
+#include "PriceText.h"
+#include "Protocol.h"
+#include "ServerTime.h"
+#include "SummaryItemDelegate.h"
+#include "TableStyle.h"
+#include "TradeClient.h"
+#include "TradeRowKind.h"
+
+#include <QJsonArray>
+#include <QLabel>
+
+namespace {
+
+// The row count last written to the log; one per process, so the first
+// rebuild always logs.
+int loggedTradeRowCount = -1;
+
+enum TradeColumn { SymbolColumn, TicketColumn, TimeColumn, TypeColumn, VolumeColumn, OpenPriceColumn,
+                   StopLossColumn, TakeProfitColumn, CurrentPriceColumn, SwapColumn, ProfitColumn };
+enum NetColumn { NetSymbolColumn, NetPositionsColumn, BuyVolumeColumn, BuyPriceColumn, SellVolumeColumn,
+                 SellPriceColumn, NetVolumeColumn, NetProfitColumn };
+
+constexpr Qt::ItemFlags readOnlyFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+
+QString orderTypeText(int type)
+{
+    static const char* const texts[] = {"buy",        "sell",      "buy limit",      "sell limit",
+                                        "buy stop",   "sell stop", "buy limit stop", "sell limit stop"};
+    return Protocol::OrderType::isMarket(type) || Protocol::OrderType::isPending(type)
+        ? QLatin1String(texts[type])
+        : QString();
+}
+
+QString priceOrEmpty(double value, int digits)
+{
+    return value == 0.0 ? QString() : PriceText::price(value, digits);
+}
+
+QTableWidgetItem* readOnly(QTableWidgetItem* item)
+{
+    item->setFlags(readOnlyFlags);
+    return item;
+}
+
+// Writes a cell's text, creating a plain read-only item where none is.
+QTableWidgetItem* setCellText(QTableWidget* table, int row, int column, const QString& text)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = readOnly(new QTableWidgetItem(text));
+        table->setItem(row, column, item);
+    } else {
+        item->setText(text);
+    }
+    return item;
+}
+
+QBrush sideBrush(const QString& typeText)
+{
+    const QString side = typeText.toLower();
+    if (side == QLatin1String("buy"))
+        return QBrush(Qt::blue);
+    if (side == QLatin1String("sell"))
+        return QBrush(Qt::red);
+    return QBrush(Qt::black);
+}
+
+QBrush profitBrush(double profit)
+{
+    if (profit < 0.0)
+        return QBrush(Qt::red);
+    if (profit > 0.0)
+        return QBrush(Qt::blue);
+    return QBrush(Qt::black);
+}
+
+void colourTradeRow(QTableWidget* table, int row)
+{
+    if (QTableWidgetItem* type = table->item(row, TypeColumn))
+        type->setForeground(sideBrush(type->text()));
+    if (QTableWidgetItem* profit = table->item(row, ProfitColumn))
+        profit->setForeground(profitBrush(profit->text().toDouble()));
+}
+
+bool isPositionRow(const QTableWidget* table, int row, qint64 ticket)
+{
+    const QTableWidgetItem* kind = table->item(row, SymbolColumn);
+    const QTableWidgetItem* ticketItem = table->item(row, TicketColumn);
+    bool ok = false;
+    return kind && ticketItem && kind->data(Qt::UserRole).toString() == TradeRowKind::Position
+        && ticketItem->text().toLongLong(&ok) == ticket && ok;
+}
+
+void fillPositionRow(QTableWidget* table, int row, const Position& position, const QTimeZone& zone)
+{
+    const int digits = position.digits;
+    const QString texts[] = {
+        position.symbol,
+        QString::number(position.ticket),
+        formatServerDateTime(position.openTime, zone),
+        position.type,
+        PriceText::amount(position.volume),
+        PriceText::price(position.price, digits),
+        priceOrEmpty(position.sl, digits),
+        priceOrEmpty(position.tp, digits),
+        PriceText::price(position.currentPrice, digits),
+        PriceText::amount(position.swap),
+        PriceText::amount(position.profit),
+    };
+    for (int column = SymbolColumn; column <= ProfitColumn; ++column)
+        table->setItem(row, column, readOnly(new FooterItem(texts[column])));
+    QTableWidgetItem* symbol = table->item(row, SymbolColumn);
+    symbol->setData(Qt::UserRole, QString(TradeRowKind::Position));
+    symbol->setIcon(QIcon(position.isSell() ? QStringLiteral(":/icon/sell.png") : QStringLiteral(":/icon/buy.png")));
+}
+
+void fillOrderRow(QTableWidget* table, int row, const PendingOrder& order, const QTimeZone& zone)
+{
+    const int digits = order.digits;
+    auto put = [&](int column, const QString& text) {
+        table->setItem(row, column, readOnly(new FooterItem(text)));
+    };
+    put(SymbolColumn, order.symbol);
+    put(TicketColumn, QString::number(order.order));
+    put(TimeColumn, formatServerDateTime(order.time, zone));
+    put(VolumeColumn, PriceText::amount(order.volume));
+    put(OpenPriceColumn, PriceText::price(order.price, digits));
+    put(StopLossColumn, priceOrEmpty(order.sl, digits));
+    put(TakeProfitColumn, priceOrEmpty(order.tp, digits));
+    put(CurrentPriceColumn, priceOrEmpty(order.triggerPrice, digits));
+    put(SwapColumn, QStringLiteral("Placed"));
+
+    QTableWidgetItem* symbol = table->item(row, SymbolColumn);
+    symbol->setData(Qt::UserRole, QString(TradeRowKind::Order));
+    const QString type = orderTypeText(order.type);
+    if (!type.isEmpty()) {
+        symbol->setIcon(QIcon(QStringLiteral(":/icon/pending_order.png")));
+        table->setItem(row, TypeColumn, readOnly(new QTableWidgetItem(type)));
+    }
+}
+
+void writeNetRow(QTableWidget* net, int row, const QString& symbol, const NetTradeRow& figures)
+{
+    setCellText(net, row, NetSymbolColumn, symbol);
+    setCellText(net, row, NetPositionsColumn, QString::number(figures.positions));
+    setCellText(net, row, BuyVolumeColumn, PriceText::amount(figures.buyVolume));
+    setCellText(net, row, BuyPriceColumn, PriceText::price(figures.buyPrice, figures.digits));
+    setCellText(net, row, SellVolumeColumn, PriceText::amount(figures.sellVolume));
+    setCellText(net, row, SellPriceColumn, PriceText::price(figures.sellPrice, figures.digits));
+    setCellText(net, row, NetVolumeColumn, PriceText::amount(figures.netVolume()));
+    setCellText(net, row, NetProfitColumn, PriceText::amount(figures.profit));
+}
+
+void writeNetTotals(QTableWidget* net, const NetTradeRow& totals, const QFont& bold)
+{
+    const int row = net->rowCount() - 1;
+    const QString texts[] = {
+        QStringLiteral("Summary"),
+        QString::number(totals.positions),
+        PriceText::amount(totals.buyVolume),
+        QString(),
+        PriceText::amount(totals.sellVolume),
+        QString(),
+        PriceText::amount(totals.netVolume()),
+        PriceText::amount(totals.profit),
+    };
+    for (int column = NetSymbolColumn; column <= NetProfitColumn; ++column) {
+        QTableWidgetItem* item = setCellText(net, row, column, texts[column]);
+        item->setFont(bold);
+    }
+}
+
+} // namespace
+
 void Client_Terminal::connectPositionStore()
 {
+    connect(tradeClient, &TradeClient::openPositionsReceived, this, &Client_Terminal::onPosition);
+    connect(tradeClient, &TradeClient::pendingOrdersReceived, this, &Client_Terminal::onOrder);
+    connect(&positionStore, &PositionDataStore::openPositionChanged, this, &Client_Terminal::onOpenPositionChanged);
+    connect(&positionStore, &PositionDataStore::positionProfitChanged, this, &Client_Terminal::postionPriceChanged);
+    connect(&positionStore, &PositionDataStore::netProfitChanged, this, &Client_Terminal::showNetProfit);
+    connect(&positionStore, &PositionDataStore::symbolNetProfitChanged, this,
+            &Client_Terminal::onSymbolNetProfitChanged);
+}
+
+void Client_Terminal::installTradeTableDelegate()
+{
+    auto* delegate = new SummaryItemDelegate(ui->tradeTableWidget);
+    ui->tradeTableWidget->setItemDelegateForColumn(ProfitColumn, delegate);
+    connect(delegate, &SummaryItemDelegate::clicked, this, &Client_Terminal::onCloseTrade);
+}
+
+void Client_Terminal::onCloseTrade(int ticket, int type)
+{
+    // The close and delete requests join with the trade commands.
+    Q_UNUSED(ticket)
+    Q_UNUSED(type)
+}
+
+void Client_Terminal::onPosition(QJsonObject obj)
+{
+    using JsonRead::toDouble;
+    accountBalance = toDouble(obj.value(Protocol::Key::Balance));
+    accountMargin = toDouble(obj.value(Protocol::Key::Margin));
+    accountCredit = toDouble(obj.value(Protocol::Key::Credit));
+    const QJsonArray positions = obj.value(Protocol::Key::Array).toArray();
+    if (JsonRead::toInt(obj.value(Protocol::Key::IsLast)) == 0)
+        return;
+
+    double swap = 0.0;
+    for (const QJsonValue& position : positions) {
+        const QJsonValue value = position.toObject().value(Protocol::Key::Swap);
+        if (!value.isUndefined() && !value.isNull())
+            swap += toDouble(value);
+    }
+    positionStore.setOpenPositions(positions);
+    totalSwap = swap;
+    // The store's floating profit at once, so equity is right also while no ticks come.
+    updateAccountSummary(currentNetProfit());
+    // Chart windows redraw their position lines from the table once they exist.
+}
+
+void Client_Terminal::onOrder(QJsonObject obj)
+{
+    positionStore.setPendingOrders(obj.value(Protocol::Key::Array).toArray());
+}
+
+void Client_Terminal::onOpenPositionChanged()
+{
+    tradeTableLoad();
+    tradeClient->requestHistory(-1);
+}
+
+double Client_Terminal::currentNetProfit() const
+{
+    double profit = 0.0;
+    for (const Position& position : positionStore.openPositions())
+        profit += position.profit;
+    return profit;
+}
+
+void Client_Terminal::tradeTableLoad()
+{
+    // Chart windows drop and redraw their net-volume labels here once they exist.
+    positionsBySymbol.clear();
+    tradeRowOf.clear();
+
+    const QList<Position> positions = positionStore.openPositions();
+    const QList<PendingOrder> orders = positionStore.pendingOrders();
+    QTableWidget* table = ui->tradeTableWidget;
+    table->setRowCount(0);
+    table->setRowCount(positions.size() + orders.size());
+    const QTimeZone zone = tradeClient->timeZone();
+    int row = 0;
+    for (const Position& position : positions) {
+        fillPositionRow(table, row, position, zone);
+        tradeRowOf.insert(position.ticket, row);
+        positionsBySymbol[position.symbol].append(position);
+        ++row;
+    }
+    for (const PendingOrder& order : orders)
+        fillOrderRow(table, row++, order, zone);
+    applyProfitColor();
+    styleTableWidget(table);
+    rebuildNetTable();
+
+    if (table->rowCount() != loggedTradeRowCount) {
+        loggedTradeRowCount = table->rowCount();
+        Logger::instance()->log(QStringLiteral("Trade Info"),
+                                QStringLiteral("Number of open trades: %1").arg(loggedTradeRowCount));
+    }
+}
+
+void Client_Terminal::rebuildNetTable()
+{
+    QTableWidget* net = ui->netTableWidget;
+    net->setRowCount(0);
+    net->setRowCount(positionsBySymbol.size() + 1);
+    NetTradeRow totals;
+    int row = 0;
+    for (auto it = positionsBySymbol.cbegin(); it != positionsBySymbol.cend(); ++it, ++row) {
+        const NetTradeRow figures = NetTradeRow::of(it.value());
+        writeNetRow(net, row, it.key(), figures);
+        totals.add(figures);
+    }
+    writeNetTotals(net, totals, boldFont);
+}
+
+void Client_Terminal::postionPriceChanged(Position position)
+{
+    const auto mirrored = positionsBySymbol.find(position.symbol);
+    if (mirrored != positionsBySymbol.end()) {
+        for (Position& shown : *mirrored) {
+            if (shown.ticket == position.ticket)
+                shown = position;
+        }
+    }
+
+    QTableWidget* table = ui->tradeTableWidget;
+    int row = tradeRowOf.value(position.ticket, -1);
+    if (row < 0 || !isPositionRow(table, row, position.ticket)) {
+        for (row = 0; row < table->rowCount() && !isPositionRow(table, row, position.ticket); ++row) {
+        }
+        if (row == table->rowCount())
+            return;
+    }
+    table->item(row, CurrentPriceColumn)->setText(PriceText::price(position.currentPrice, position.digits));
+    table->item(row, ProfitColumn)->setText(PriceText::amount(position.profit));
+    // The other rows kept their values and so their colours.
+    colourTradeRow(table, row);
+}
+
+void Client_Terminal::applyProfitColor()
+{
+    QTableWidget* table = ui->tradeTableWidget;
+    for (int row = 0; row < table->rowCount(); ++row)
+        colourTradeRow(table, row);
+}
+
+// The figures are counted from the positions shown, whose profits follow
+// every tick: the sides by the one rule of NetTradeRow (sell in any letter
+// case), so the net table always agrees with the trade table.
+void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int, double, double, double, double, double)
+{
+    QTableWidget* net = ui->netTableWidget;
+    if (net->rowCount() == 0)
+        return;
+    NetTradeRow totals;
+    for (int row = 0; row < net->rowCount() - 1; ++row) {
+        const QTableWidgetItem* name = net->item(row, NetSymbolColumn);
+        if (!name)
+            continue;
+        const NetTradeRow figures = NetTradeRow::of(positionsBySymbol.value(name->text()));
+        if (name->text() == symbol)
+            writeNetRow(net, row, symbol, figures);
+        totals.add(figures);
+    }
+    writeNetTotals(net, totals, boldFont);
+}
+
+void Client_Terminal::showNetProfit(double profit)
+{
+    updateAccountSummary(profit);
+}
+
+void Client_Terminal::updateAccountSummary(double netProfit)
+{
+    auto* label = qobject_cast<QLabel*>(ui->toolboxDockWidget->titleBarWidget());
+    if (!label)
+        return;
+    const AccountSummary summary(accountBalance, accountCredit, accountMargin, totalSwap);
+    label->setText(summary.text(netProfit, accountCurrency));
+    QFont font = label->font();
+    font.setPointSize(10);
+    font.setWeight(QFont::Bold);
+    label->setFont(font);
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "BrokerServer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+// The broker directory's answer to GET "/brokers": a JSON array of brokers
+// with their servers. Suspended brokers and servers, and servers of another
+// broker in a single-broker build, are not kept.
+struct BrokerDirectory
+{
+    QList<BrokerServer> servers;   // in reply order
+    QHash<QString, bool> states;   // "name:address" -> suspended (always false)
+
+    // Nothing for a body that is not a JSON array, or an array that lists
+    // no broker at all: such an answer says nothing about the servers, so
+    // it must change nothing.
+    static std::optional<BrokerDirectory> parse(const QByteArray& body, bool singleBroker, int brokerId);
+
+    static QString stateKey(const QString& name, const QString& address);
+    // Whether a server of that name is offered (names compared ignoring case).
+    bool offersServerNamed(const QString& name) const;
+};

@@ -1,0 +1,141 @@
+// Saved accounts, the accounts tree and each account's workspace files.
+#include "Client_Terminal.h"
+#include "ui_Client_Terminal.h"
+
+#include "AccountList.h"
+#include "AppConstants.h"
+#include "LoginDialog.h"
+#include "WorkspaceFiles.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTreeWidget>
+
+namespace {
+
+QIcon currentAccountIcon()
+{
+    QPixmap dot(12, 12);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setBrush(Qt::green);
+    painter.drawEllipse(QRect(QPoint(3, 3), QPoint(9, 9)));
+    return QIcon(dot);
+}
+
+} // namespace
+
+void Client_Terminal::saveAccountEntry(const QJsonObject& entry)
+{
+    AccountList().mergeEntry(entry, isInvestorLogin);
+}
+
+void Client_Terminal::markAccountOnline()
+{
+    AccountList().markOnline(currentLogin, serverName);
+}
+
+void Client_Terminal::saveWorkspace(qint64 login, const QString& name, const QString& serverUrl,
+                                    const QStringList& symbols)
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(name, login);
+    if (!files.isValid())
+        return;
+    files.writeLogin(login, serverUrl);
+    files.writeSymbols(symbols);
+    files.writeCharts({}); // chart windows join the window later
+    files.writeLayout(saveGeometry());
+    files.writeWindowState(saveState(0));
+}
+
+void Client_Terminal::restoreWorkspace(qint64 login, const QString& name)
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(name, login);
+    if (!files.isValid() || !files.exists())
+        return;
+    if (const std::optional<QStringList> symbols = files.readSymbols())
+        symbolStore.setMarketWatchSymbols(*symbols, false);
+    if (const std::optional<QByteArray> layout = files.readLayout())
+        restoreGeometry(*layout);
+    if (const std::optional<QByteArray> state = files.readWindowState())
+        restoreState(*state, 0);
+}
+
+void Client_Terminal::refreshAccountsTree()
+{
+    loginDialog->loadSavedAccounts();
+    auto* tree = findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    if (!tree)
+        return;
+    tree->clear();
+    tree->setColumnCount(1);
+    tree->setHeaderLabels({QStringLiteral("Logins")});
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, &Client_Terminal::onAccountItemDoubleClicked,
+            Qt::UniqueConnection);
+    connect(tree, &QTreeWidget::customContextMenuRequested, this, &Client_Terminal::showAccountContextMenu,
+            Qt::UniqueConnection);
+
+    QHash<QString, QString> names;
+    for (const QJsonValue& value : AccountList().entries()) {
+        const QJsonObject entry = value.toObject();
+        names.insert(AccountList::entryKey(entry), entry.value(QLatin1String("name")).toString());
+    }
+
+    const qint64 dialogLogin = loginDialog->login();
+    const QString dialogServer = loginDialog->serverName();
+    for (const SavedAccount& account : loginDialog->savedAccounts()) {
+        QTreeWidgetItem* serverItem = nullptr;
+        for (int i = 0; i < tree->topLevelItemCount() && !serverItem; ++i) {
+            if (tree->topLevelItem(i)->text(0) == account.serverName)
+                serverItem = tree->topLevelItem(i);
+        }
+        if (!serverItem)
+            serverItem = new QTreeWidgetItem(tree, {account.serverName});
+
+        const bool current = account.login == dialogLogin && account.serverName == dialogServer;
+        QString name = names.value(AccountList::entryKey(account.login, account.serverName));
+        if (name.isEmpty() && current)
+            name = accountName;
+        auto* item = new QTreeWidgetItem(serverItem, {QStringLiteral("%1 - %2").arg(account.login).arg(name)});
+        item->setData(0, Qt::UserRole, account.serverName);
+        if (current) {
+            item->setIcon(0, currentAccountIcon());
+        } else {
+            QFont normal = item->font(0);
+            normal.setWeight(QFont::Normal);
+            item->setFont(0, normal);
+            item->setForeground(0, QBrush(Qt::lightGray));
+        }
+    }
+    tree->expandAll();
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void Client_Terminal::showAccountContextMenu(const QPoint& position)
+{
+    auto* tree = findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    QMenu menu(tree);
+    QAction* remove = menu.addAction(QStringLiteral("Delete"));
+    if (menu.exec(tree->viewport()->mapToGlobal(position)) == remove) {
+        if (QTreeWidgetItem* item = tree->itemAt(position))
+            deleteSavedAccount(item);
+    }
+}
+
+void Client_Terminal::deleteSavedAccount(QTreeWidgetItem* item)
+{
+    if (!item || !item->parent())
+        return;
+    const QString name = item->parent()->text(0);
+    const QStringList parts = item->text(0).split(QStringLiteral(" - "));
+    bool ok = false;
+    const qint64 login = parts.size() == 2 ? parts.first().toLongLong(&ok) : 0;
+    if (!ok)
+        return;
+    const auto answer = QMessageBox::question(this, QStringLiteral("Delete Account"),
+                                              QStringLiteral("Are you sure you want to delete this account?"),
+                                              QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes && loginDialog->removeAccount(name, login))
+        delete item;
+}

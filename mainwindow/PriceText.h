@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Number texts of the tables: "." as decimal point, no digit grouping.
+// Price digits come from the server; they are clamped before use, since an
+// absurd precision would make every text conversion crawl.
+namespace PriceText {
+
+constexpr int MaxDigits = 10;
+
+int clampDigits(int digits);
+// Fixed notation with the (clamped) price digits.
+QString price(double value, int digits);
+// Money and lots: fixed notation with 2 decimals.
+QString amount(double value);
+// The spread in points: (ask - bid) * 10^digits, rounded half upward.
+qint64 spreadPoints(double bid, double ask, int digits);
+// The distance of `value` from `reference` in percent of `value`; 0 when
+// `value` is 0. "x.xx%".
+QString percentFrom(double value, double reference);
+
+} // namespace PriceText

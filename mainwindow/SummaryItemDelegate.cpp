@@ -1,0 +1,49 @@
+#include "SummaryItemDelegate.h"
+
+#include "TradeRowKind.h"
+
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+
+SummaryItemDelegate::SummaryItemDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+bool SummaryItemDelegate::isLastColumn(const QModelIndex& index)
+{
+    return index.isValid() && index.column() == index.model()->columnCount(index.parent()) - 1;
+}
+
+void SummaryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const
+{
+    QStyleOptionViewItem transparent(option);
+    transparent.backgroundBrush = QBrush(Qt::transparent);
+    QStyledItemDelegate::paint(painter, transparent, index);
+    if (!isLastColumn(index))
+        return;
+    static const QIcon closeIcon(QStringLiteral(":/icon/Close.ico"));
+    closeIcon.paint(painter, option.rect, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+}
+
+bool SummaryItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                      const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !isLastColumn(index))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const QPoint pos = static_cast<QMouseEvent*>(event)->localPos().toPoint();
+    const QRect& cell = option.rect;
+    const QRect strip(cell.right() - (CloseStripWidth - 1), cell.top(), CloseStripWidth, cell.height());
+    if (!strip.contains(pos))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+
+    const int ticket = model->index(index.row(), 1, index.parent()).data(Qt::DisplayRole).toString().toInt();
+    const QString kind = model->index(index.row(), 0, index.parent()).data(Qt::UserRole).toString();
+    if (kind == TradeRowKind::Position)
+        emit clicked(ticket, 1);
+    else if (kind == TradeRowKind::Order)
+        emit clicked(ticket, 2);
+    return true;
+}

@@ -1,0 +1,394 @@
+// Logging in through the main window against a local trade server and a
+// local broker directory (port 9000).
+#include "AccountList.h"
+#include "AppConstants.h"
+#include "Client_Terminal.h"
+#include "DirectoryPeer.h"
+#include "LoginDialog.h"
+#include "MetaTypes.h"
+#include "TestHelpers.h"
+#include "TradeClient.h"
+#include "TradeServerPeer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+
+using TestHelpers::waitUntil;
+
+namespace {
+
+// Answers every modal message box with its default button and records it.
+class BoxAnswerer : public QObject
+{
+public:
+    BoxAnswerer()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                m_seen << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->defaultButton() ? box->defaultButton()->click() : box->done(QMessageBox::Ok);
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    QStringList m_seen;
+};
+
+QString configDir()
+{
+    return appDataPath + QLatin1Char('/') + productName + QStringLiteral("/config");
+}
+
+} // namespace
+
+class TestLoginFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void directoryFillsTheServerList();
+    void malformedDirectoryChangesNothing_data();
+    void malformedDirectoryChangesNothing();
+    void directoryRequestsDoNotPileUp();
+    void invalidParameters();
+    void loginSucceedsAndWritesTheAccount();
+    void refusedLoginIsReported();
+    void sameSettingsWhileLoggedIn();
+    void silentServerTimesOut();
+    void unreachableServerDoesNotLeaveReconnecting();
+    void logoutEndsTheConnection();
+    void lostConnectionShowsReconnecting();
+    void withdrawnServerSuspendsTheAccount();
+    void firstDirectoryReplyNeverDisconnects();
+    void hostileServerNameStaysInside();
+
+private:
+    QLabel* status() const { return window->findChild<QLabel*>(QStringLiteral("connectionLabel")); }
+    LoginDialog* dialog() const { return window->findChild<LoginDialog*>(); }
+    void makeWindow();
+    void selectDemoServer();
+    void loginThroughDialog(const QString& password = QStringLiteral("secret-pw"));
+
+    TradeClient* client = nullptr;
+    std::unique_ptr<DirectoryPeer> directory;
+    std::unique_ptr<TradeServerPeer> server;
+    std::unique_ptr<Client_Terminal> window;
+    QString serverAddress;
+};
+
+void TestLoginFlow::initTestCase()
+{
+    registerMetaTypes();
+    client = new TradeClient();
+}
+
+void TestLoginFlow::init()
+{
+    QDir(configDir()).removeRecursively();
+    server = std::make_unique<TradeServerPeer>();
+    QVERIFY(server->listen());
+    server->setLoginReplyExtra({{"name", "Ada Lovelace"}, {"group", "demo"}, {"currency", "USD"}});
+    serverAddress = QStringLiteral("127.0.0.1:%1").arg(server->port());
+    directory = std::make_unique<DirectoryPeer>();
+    QVERIFY2(directory->listen(9000), "port 9000 is taken");
+    directory->setServers({{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Other"), QStringLiteral("127.0.0.1:1")}});
+}
+
+void TestLoginFlow::cleanup()
+{
+    if (window)
+        window->disconnectToBroker();
+    window.reset();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+    server.reset();
+    directory.reset();
+    isInvestorLogin = false;
+}
+
+void TestLoginFlow::makeWindow()
+{
+    window = std::make_unique<Client_Terminal>(client);
+    window->show();
+}
+
+void TestLoginFlow::selectDemoServer()
+{
+    QVERIFY(waitUntil([&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 2; }));
+    dialog()->setServerName(QStringLiteral("Demo"));
+    QCOMPARE(dialog()->serverAddress(), serverAddress);
+}
+
+void TestLoginFlow::loginThroughDialog(const QString& password)
+{
+    selectDemoServer();
+    dialog()->setLogin(1001);
+    dialog()->setPassword(password);
+    emit dialog()->accepted();
+}
+
+void TestLoginFlow::directoryFillsTheServerList()
+{
+    makeWindow();
+    auto* box = dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"));
+    QVERIFY(box);
+    QVERIFY(waitUntil([&] { return box->count() == 2; }));
+    QCOMPARE(box->itemText(0), QStringLiteral("Demo"));
+    QCOMPARE(window->servers().size(), 2);
+    QVERIFY(!window->isServerSuspended(QStringLiteral("Demo"), serverAddress));
+    QVERIFY(window->isServerSuspended(QStringLiteral("Nowhere"), serverAddress));
+    // The next refresh keeps the user's choice.
+    box->setCurrentIndex(1);
+    const int seen = directory->requestCount();
+    QVERIFY(waitUntil([&] { return directory->requestCount() > seen + 1; }, 10000));
+    QCOMPARE(box->currentText(), QStringLiteral("Other"));
+}
+
+void TestLoginFlow::malformedDirectoryChangesNothing_data()
+{
+    QTest::addColumn<int>("httpStatus");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("server error") << 500 << QByteArray("[]");
+    QTest::newRow("not json") << 200 << QByteArray("<html>maintenance</html>");
+    QTest::newRow("an object") << 200 << QByteArray("{\"servers\":[]}");
+    QTest::newRow("empty body") << 200 << QByteArray();
+    QTest::newRow("no brokers at all") << 200 << QByteArray("[]");
+}
+
+void TestLoginFlow::malformedDirectoryChangesNothing()
+{
+    QFETCH(int, httpStatus);
+    QFETCH(QByteArray, body);
+    makeWindow();
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    directory->setReply(httpStatus, body);
+    const int seen = directory->requestCount();
+    QVERIFY(waitUntil([&] { return directory->requestCount() >= seen + 3; }, 15000));
+    QTest::qWait(100);
+    QVERIFY(client->isLoggedIn());
+    QCOMPARE(status()->text(), QStringLiteral("connected"));
+    QCOMPARE(window->servers().size(), 2);
+    QCOMPARE(dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->count(), 2);
+}
+
+void TestLoginFlow::directoryRequestsDoNotPileUp()
+{
+    directory->setSilent(true);
+    makeWindow();
+    // Refreshes every 3000 ms, F5 and the login action: still one request
+    // until the first one times out.
+    QTest::qWait(3500);
+    window->refreshBrokerList();
+    QCOMPARE(directory->requestCount(), 1);
+}
+
+void TestLoginFlow::invalidParameters()
+{
+    makeWindow();
+    selectDemoServer();
+    dialog()->setLogin(0);
+    dialog()->setPassword(QStringLiteral("pw"));
+    window->connectToBroker();
+    QCOMPARE(status()->text(), QStringLiteral("Login Failed - Invalid Parameters"));
+    QTest::qWait(200);
+    QCOMPARE(server->connectionCount(), 0);
+}
+
+void TestLoginFlow::loginSucceedsAndWritesTheAccount()
+{
+    makeWindow();
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return window->windowTitle() == QLatin1String("Ada Lovelace (1001, Demo)"); }));
+    QCOMPARE(status()->text(), QStringLiteral("connected"));
+    QVERIFY(window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->isEnabled());
+    QVERIFY(!window->findChild<QAction*>(QStringLiteral("actionConnect"))->isEnabled());
+    QVERIFY(window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->isEnabled());
+
+    // After the login request: the history request and the account data.
+    QVERIFY(waitUntil([&] {
+        for (const QJsonObject& r : server->requests())
+            if (r.value("req_code").toInt() == 4 && r.value("type").toInt() == 5)
+                return r.value("login").toInt() == 1001 && r.value("is_last").toInt() == 1;
+        return false;
+    }));
+
+    const QJsonArray accounts = AccountList().entries();
+    QCOMPARE(accounts.size(), 1);
+    const QJsonObject entry = accounts.first().toObject();
+    QCOMPARE(entry.value("account").toString(), QStringLiteral("1001"));
+    QCOMPARE(entry.value("server_name").toString(), QStringLiteral("Demo"));
+    QCOMPARE(entry.value("server").toString(), QStringLiteral("ws://") + serverAddress);
+    QCOMPARE(entry.value("name").toString(), QStringLiteral("Ada Lovelace"));
+    QCOMPARE(entry.value("status").toString(), QStringLiteral("online"));
+
+    const QString folder = configDir() + QStringLiteral("/Demo/1001");
+    for (const char* name : {"login", "symbols", "charts", "layout", "windowState"})
+        QVERIFY2(QFile::exists(folder + QLatin1Char('/') + QLatin1String(name)), name);
+    // The password is in no file at all.
+    QDirIterator files(configDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QVERIFY2(!TestHelpers::readTextFile(path).contains(QLatin1String("secret-pw")), qPrintable(path));
+    }
+    QCOMPARE(TestHelpers::readTextFile(folder + QStringLiteral("/login")),
+             QStringLiteral("1001;;ws://") + serverAddress);
+
+    // The accounts tree shows the account under its server, marked current.
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Demo"));
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("1001 - Ada Lovelace"));
+    QVERIFY(!tree->topLevelItem(0)->child(0)->icon(0).isNull());
+}
+
+void TestLoginFlow::refusedLoginIsReported()
+{
+    server->setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
+    makeWindow();
+    BoxAnswerer boxes;
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return !boxes.seen().isEmpty(); }));
+    QCOMPARE(boxes.seen().first(),
+             QStringLiteral("Login Failed|Connecting to trade server failed. Please check your credentials and try again."));
+    QCOMPARE(status()->text(), QStringLiteral("Login Failed"));
+    QVERIFY(waitUntil([&] { return dialog()->isVisible(); })); // Ok offers the login dialog again
+    QVERIFY(!QFile::exists(configDir() + QStringLiteral("/ACCOUNTS")));
+}
+
+void TestLoginFlow::sameSettingsWhileLoggedIn()
+{
+    makeWindow();
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && status()->text() == QLatin1String("connected"); }));
+    window->connectToBroker();
+    QCOMPARE(status()->text(), QStringLiteral("Connection Failed"));
+    QTest::qWait(200);
+    QVERIFY(client->isLoggedIn());
+    QCOMPARE(server->connectionCount(), 1);
+}
+
+void TestLoginFlow::silentServerTimesOut()
+{
+    server->setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
+    makeWindow();
+    window->setLoginTimeout(1500);
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
+    // The socket opened but no login reply came: the attempt still ends visibly.
+    QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("Login Timeout"); }, 5000));
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+void TestLoginFlow::unreachableServerDoesNotLeaveReconnecting()
+{
+    makeWindow();
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    // Another server that is not listening at all.
+    directory->setServers({{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Gone"), QStringLiteral("127.0.0.1:1")}});
+    QVERIFY(waitUntil([&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->findText("Gone") >= 0; }, 8000));
+    dialog()->setServerName(QStringLiteral("Gone"));
+    dialog()->setLogin(1002);
+    dialog()->setPassword(QStringLiteral("pw2"));
+    emit dialog()->accepted();
+    QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("Connection Failed"); }, 8000));
+    QTest::qWait(500);
+    QCOMPARE(status()->text(), QStringLiteral("Connection Failed"));
+}
+
+void TestLoginFlow::logoutEndsTheConnection()
+{
+    makeWindow();
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->trigger();
+    QCOMPARE(status()->text(), QStringLiteral("disconnected"));
+    QVERIFY(waitUntil([&] { return !server->hasClient(); }));
+    QTest::qWait(300);
+    QCOMPARE(status()->text(), QStringLiteral("disconnected")); // not "reconnecting..."
+    QVERIFY(window->findChild<QAction*>(QStringLiteral("actionConnect"))->isEnabled());
+    QVERIFY(!window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->isEnabled());
+}
+
+void TestLoginFlow::lostConnectionShowsReconnecting()
+{
+    makeWindow();
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    server->dropConnection();
+    QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("reconnecting..."); }));
+    // The worker logs in again by itself.
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 2 && client->isLoggedIn(); }, 10000));
+    QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
+}
+
+void TestLoginFlow::withdrawnServerSuspendsTheAccount()
+{
+    makeWindow();
+    BoxAnswerer boxes;
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    directory->setServers({{QStringLiteral("Other"), QStringLiteral("127.0.0.1:1")}});
+    QVERIFY(waitUntil([&] { return !boxes.seen().isEmpty(); }, 10000));
+    QCOMPARE(boxes.seen().first(), QStringLiteral("Server Suspended|Server Unavailable. Please contact your broker."));
+    QCOMPARE(status()->text(), QStringLiteral("Server Suspended"));
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+    QTest::qWait(3500);
+    QCOMPARE(boxes.seen().size(), 1); // not connected any more: no further boxes
+}
+
+void TestLoginFlow::firstDirectoryReplyNeverDisconnects()
+{
+    // The start-up login reaches a server that the first directory reply lacks.
+    QJsonArray accounts{QJsonObject{{"account", "1001"}, {"server", "ws://" + serverAddress},
+                                    {"server_name", "Demo"}, {"name", "Ada"}, {"status", "online"}}};
+    QVERIFY(AccountList().write(accounts));
+    directory->setServers({{QStringLiteral("Other"), QStringLiteral("127.0.0.1:1")}});
+    directory->setSilent(true);
+    makeWindow();
+    QVERIFY(waitUntil([&] { return client->isConnected(); }));
+    directory->setSilent(false);
+    window->refreshBrokerList();
+    QTest::qWait(1000);
+    QVERIFY(client->isConnected());
+}
+
+void TestLoginFlow::hostileServerNameStaysInside()
+{
+    directory->setServers({{QStringLiteral("../../escape"), serverAddress}});
+    makeWindow();
+    QVERIFY(waitUntil([&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 1; }));
+    dialog()->setLogin(1001);
+    dialog()->setPassword(QStringLiteral("pw"));
+    emit dialog()->accepted();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && QFile::exists(configDir() + QStringLiteral("/ACCOUNTS")); }));
+    QTest::qWait(200);
+    // Every file the login wrote is inside the configuration folder.
+    QDirIterator files(appDataPath, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = QFileInfo(files.next()).canonicalFilePath();
+        QVERIFY2(path.startsWith(QFileInfo(configDir()).canonicalFilePath() + QLatin1Char('/')), qPrintable(path));
+    }
+    QVERIFY(!QFile::exists(appDataPath + QStringLiteral("/escape")));
+}
+
+QTEST_MAIN(TestLoginFlow)
+#include "tst_loginflow.moc"
