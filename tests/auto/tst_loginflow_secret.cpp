@@ -1,0 +1,127 @@
+// The whole round trip of a saved account, with a real secret store: log in
+// with "Save Password", close, start again and be logged in automatically.
+#include "AccountList.h"
+#include "AppConstants.h"
+#include "Client_Terminal.h"
+#include "DirectoryPeer.h"
+#include "LoginDialog.h"
+#include "MetaTypes.h"
+#include "TestHelpers.h"
+#include "TradeClient.h"
+#include "TradeServerPeer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTest>
+#include <memory>
+
+using TestHelpers::waitUntil;
+
+class TestLoginFlowSecret : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void savedAccountLogsInAtStart();
+    void uncheckingForgetsThePassword();
+
+private:
+    std::unique_ptr<Client_Terminal> newWindow();
+    void loginWithDialog(Client_Terminal* window, bool savePassword);
+
+    TradeClient* client = nullptr;
+    std::unique_ptr<DirectoryPeer> directory;
+    std::unique_ptr<TradeServerPeer> server;
+    QString address;
+};
+
+void TestLoginFlowSecret::initTestCase()
+{
+    registerMetaTypes();
+    client = new TradeClient();
+    server = std::make_unique<TradeServerPeer>();
+    QVERIFY(server->listen());
+    server->setLoginReplyExtra({{"name", "Grace Hopper"}, {"currency", "USD"}});
+    address = QStringLiteral("127.0.0.1:%1").arg(server->port());
+    directory = std::make_unique<DirectoryPeer>();
+    QVERIFY2(directory->listen(9000), "port 9000 is taken");
+    directory->setServers({{QStringLiteral("Demo"), address}});
+}
+
+std::unique_ptr<Client_Terminal> TestLoginFlowSecret::newWindow()
+{
+    auto window = std::make_unique<Client_Terminal>(client);
+    window->show();
+    return window;
+}
+
+void TestLoginFlowSecret::loginWithDialog(Client_Terminal* window, bool savePassword)
+{
+    auto* dialog = window->findChild<LoginDialog*>();
+    QVERIFY(waitUntil([&] { return dialog->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 1; }));
+    dialog->setServerName(QStringLiteral("Demo"));
+    dialog->setLogin(2002);
+    dialog->setPassword(QStringLiteral("kept-secret"));
+    dialog->findChild<QCheckBox*>()->setChecked(savePassword);
+    emit dialog->accepted();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && window->windowTitle().startsWith("Grace Hopper"); }));
+}
+
+void TestLoginFlowSecret::savedAccountLogsInAtStart()
+{
+    {
+        auto window = newWindow();
+        loginWithDialog(window.get(), true);
+        window->close(); // saves the workspace
+        window->disconnectToBroker();
+    }
+    QVERIFY(waitUntil([&] { return !client->isConnected() && !server->hasClient(); }));
+
+    // No file holds the password...
+    const QString config = appDataPath + QLatin1Char('/') + productName + QStringLiteral("/config");
+    QDirIterator files(config, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QVERIFY2(!TestHelpers::readTextFile(path).contains(QLatin1String("kept-secret")), qPrintable(path));
+    }
+
+    // ...yet the next start logs in by itself, with exactly one attempt.
+    server->clearFrames();
+    const int before = server->connectionCount();
+    auto window = newWindow();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }, 10000));
+    QTest::qWait(1500);
+    QCOMPARE(server->connectionCount(), before + 1);
+    const QJsonObject loginRequest = server->requests().first();
+    QCOMPARE(loginRequest.value("id").toInt(), 2002);
+    QCOMPARE(loginRequest.value("password").toString(), QStringLiteral("kept-secret"));
+    QVERIFY(waitUntil([&] { return window->windowTitle() == QLatin1String("Grace Hopper (2002, Demo)"); }));
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+void TestLoginFlowSecret::uncheckingForgetsThePassword()
+{
+    auto window = newWindow();
+    loginWithDialog(window.get(), false);
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected() && !server->hasClient(); }));
+    window.reset();
+
+    // The account is still saved and marked online, but the password saved
+    // by the previous test is gone: the start-up login has none to send.
+    server->clearFrames();
+    auto next = newWindow();
+    QVERIFY(waitUntil([&] { return !server->requests().isEmpty(); }, 10000));
+    QCOMPARE(server->requests().first().value("id").toInt(), 2002);
+    QCOMPARE(server->requests().first().value("password").toString(), QString());
+    next->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+QTEST_MAIN(TestLoginFlowSecret)
+#include "tst_loginflow_secret.moc"
