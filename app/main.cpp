@@ -3,6 +3,7 @@
 #include "MetaTypes.h"
 #include "TerminationWatcher.h"
 #include "TradeClient.h"
+#include "VelmarixResources.h"
 #include "WidgetScaling.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
         installCrashHandlers(argv[0]);
 
     QApplication app(argc, argv);
+    initVelmarixResources();
     registerMetaTypes();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
