@@ -1,9 +1,14 @@
 // Runs the real program: a copy of the executable in the test's own folder,
 // so its logs and crash logs land there.
+#include "AccountList.h"
+#include "AppConstants.h"
 #include "TestHelpers.h"
+#include "TradeServerPeer.h"
 
 #include <QDate>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -50,6 +55,7 @@ private slots:
     void init();
     void cleanup();
     void terminateStopsCleanly();
+    void terminateSavesTheWorkspace();
     void crashSignalsLeaveCrashLogs_data();
     void crashSignalsLeaveCrashLogs();
     void fatalQtMessageKeepsBothLogs();
@@ -105,6 +111,28 @@ void TestAppProcess::terminateStopsCleanly()
     QVERIFY(m_program.waitForFinished(15000));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
+    QVERIFY(crashLogs(m_folder).isEmpty());
+}
+
+void TestAppProcess::terminateSavesTheWorkspace()
+{
+    // The program logs in by itself to the account marked online...
+    TradeServerPeer server;
+    QVERIFY(server.listen());
+    QVERIFY(AccountList().write(QJsonArray{QJsonObject{
+        {"account", "3003"}, {"server", server.url()}, {"server_name", "Local"}, {"name", "Term"}, {"status", "online"}}}));
+    QVERIFY(startProgram());
+    QVERIFY(waitUntil([&] { return server.requests().size() >= 2; }, 20000)); // login, then history
+    const QString folder = appDataPath + QLatin1Char('/') + productName + QStringLiteral("/config/Local/3003");
+    QFile::remove(folder + QStringLiteral("/windowState"));
+    QFile::remove(folder + QStringLiteral("/layout"));
+
+    // ...and SIGTERM closes it like the window's close: the workspace is saved.
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    QVERIFY(m_program.waitForFinished(15000));
+    QCOMPARE(m_program.exitCode(), 0);
+    QVERIFY(QFile::exists(folder + QStringLiteral("/windowState")));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/layout")));
     QVERIFY(crashLogs(m_folder).isEmpty());
 }
 
