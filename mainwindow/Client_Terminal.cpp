@@ -100,6 +100,8 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     setupTables();
     createTimeframeToolbarButtons();
     ui->tabWidget_3->setCurrentIndex(0);
+    // Wide enough for whole prices; a saved layout replaces it at login.
+    resizeDocks({ui->marketDockWidget}, {360}, Qt::Horizontal);
 
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
