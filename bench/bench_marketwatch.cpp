@@ -1,0 +1,318 @@
+// The live account view under a quote storm: the main window logged in to a
+// local trade-server peer, 100 symbols in the market watch and 50 open
+// positions, while the peer (on its own thread) pushes 20,000 price frames
+// per second for 10 s. Measured on the GUI thread:
+// - responsiveness: the lateness of a 10 ms probe timer (median, 99th
+//   percentile, maximum); target: 99th percentile under 30 ms;
+// - freshness: at every probe, for every row, how long a newer quote than
+//   the one shown has been pushed (0 when the row shows the newest);
+//   target: never more than 200 ms.
+// The run uses a private home folder, so no account file of the user is
+// touched.
+
+#include "Client_Terminal.h"
+#include "MetaTypes.h"
+#include "TradeClient.h"
+#include "TradeReplies.h"
+#include "TradeServerPeer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int SymbolCount = 100;
+constexpr int PositionCount = 50;
+constexpr int FramesPerSecond = 20000;
+constexpr int StreamSeconds = 10;
+constexpr int ProbeMs = 10;
+constexpr int MaxSequence = FramesPerSecond / SymbolCount * StreamSeconds + 100;
+constexpr double Step = 0.00001; // one quote to the next: one point at 5 digits
+
+QString symbolName(int index)
+{
+    return QStringLiteral("SYM%1").arg(index, 3, 10, QLatin1Char('0'));
+}
+
+double baseBid(int symbol)
+{
+    return 1.0 + symbol * 0.1;
+}
+
+// Quote n of a symbol has the bid base + n points, so the shown text tells n.
+double bidOf(int symbol, int sequence)
+{
+    return baseBid(symbol) + sequence * Step;
+}
+
+// When each quote was pushed, and the newest quote pushed per symbol.
+struct PushLog
+{
+    QElapsedTimer clock;
+    std::vector<std::atomic<qint64>> pushedAt = std::vector<std::atomic<qint64>>(SymbolCount * MaxSequence);
+    std::vector<std::atomic<int>> newest = std::vector<std::atomic<int>>(SymbolCount);
+};
+
+// Paces the frames on the peer's thread: every millisecond it sends what
+// the rate owes since the start.
+class Streamer : public QObject
+{
+public:
+    Streamer(TradeServerPeer* peer, PushLog* log)
+        : m_peer(peer)
+        , m_log(log)
+        , m_timer(this) // moves to the peer's thread with the streamer
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &Streamer::send);
+    }
+
+    void start()
+    {
+        m_started.start();
+        m_timer.start(1);
+    }
+    int sent() const { return m_sent.load(); }
+    bool finished() const { return m_finished.load(); }
+
+private:
+    void send()
+    {
+        const qint64 elapsedMs = m_started.elapsed();
+        if (elapsedMs >= StreamSeconds * 1000) {
+            m_timer.stop();
+            m_finished = true;
+            return;
+        }
+        const qint64 owed = elapsedMs * FramesPerSecond / 1000;
+        while (m_sent < owed) {
+            const int frame = m_sent;
+            const int symbol = frame % SymbolCount;
+            const int sequence = frame / SymbolCount + 1;
+            const double bid = bidOf(symbol, sequence);
+            TradeReplies::Quote quote{symbolName(symbol), bid, bid + 12 * Step, 5};
+            quote.askHigh = bid + 0.01;
+            quote.bidLow = bid - 0.01;
+            m_log->pushedAt[symbol * MaxSequence + sequence] = m_log->clock.nsecsElapsed();
+            m_log->newest[symbol] = sequence;
+            m_peer->push(TradeReplies::price(quote));
+            ++m_sent;
+        }
+    }
+
+    TradeServerPeer* m_peer;
+    PushLog* m_log;
+    QTimer m_timer;
+    QElapsedTimer m_started;
+    std::atomic<int> m_sent{0};
+    std::atomic<bool> m_finished{false};
+};
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(std::ceil(p * values.size())) - 1);
+    return values[index];
+}
+
+QJsonObject symbolList()
+{
+    QList<QPair<QString, int>> symbols;
+    for (int s = 0; s < SymbolCount; ++s)
+        symbols.append({symbolName(s), 5});
+    return TradeReplies::symbolList(symbols);
+}
+
+QJsonObject openPositions()
+{
+    QJsonArray positions;
+    for (int p = 0; p < PositionCount; ++p) {
+        TradeReplies::PositionSpec spec{1000 + p, symbolName(p), p % 2 ? "sell" : "buy", 0.1 * (p % 5 + 1),
+                                        baseBid(p), 5};
+        positions.append(TradeReplies::position(spec));
+    }
+    return TradeReplies::openPositions(positions, 100000, 5000, 0);
+}
+
+// Calls `work` on the peer's thread and waits for it.
+void onPeerThread(TradeServerPeer* peer, const std::function<void()>& work)
+{
+    QMetaObject::invokeMethod(peer, work, Qt::BlockingQueuedConnection);
+}
+
+int runBenchmark(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    registerMetaTypes();
+
+    QThread peerThread;
+    peerThread.setObjectName(QStringLiteral("peer"));
+    auto* peer = new TradeServerPeer;
+    PushLog log;
+    auto* streamer = new Streamer(peer, &log);
+    peer->moveToThread(&peerThread);
+    streamer->moveToThread(&peerThread);
+    peerThread.start();
+    bool listening = false;
+    onPeerThread(peer, [&] { listening = peer->listen(); });
+    if (!listening) {
+        std::printf("the peer cannot listen\n");
+        return 1;
+    }
+
+    TradeClient client;
+    auto window = std::make_unique<Client_Terminal>(&client);
+    window->resize(1600, 1000);
+    window->show();
+    QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
+    client.connectToServer(peer->url(), 7001, QStringLiteral("pw"), QStringLiteral("Bench-Server"));
+    auto* watch = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
+    if (!waitFor([&] { return loggedIn.count() > 0; }, 10000)) {
+        std::printf("no login\n");
+        return 1;
+    }
+    onPeerThread(peer, [&] { peer->push(symbolList()); });
+    onPeerThread(peer, [&] { peer->push(openPositions()); });
+    if (!waitFor([&] { return watch->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
+        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->rowCount(), trades->rowCount());
+        return 1;
+    }
+    // Past the login's own delayed work.
+    waitFor([] { return false; }, 1000);
+
+    std::vector<int> symbolOfRow(watch->rowCount(), -1);
+    for (int row = 0; row < watch->rowCount(); ++row)
+        symbolOfRow[row] = watch->item(row, 0)->text().mid(3).toInt();
+
+    std::vector<double> lateness;
+    std::vector<double> behind;
+    QElapsedTimer probeClock;
+    qint64 dueNs = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = probeClock.nsecsElapsed();
+        lateness.push_back((now - dueNs) / 1e6);
+        const qint64 logNow = log.clock.nsecsElapsed();
+        double worst = 0;
+        for (int row = 0; row < watch->rowCount(); ++row) {
+            const int symbol = symbolOfRow[row];
+            const int shown = int(std::lround((watch->item(row, 1)->text().toDouble() - baseBid(symbol)) / Step));
+            const int newest = log.newest[symbol];
+            if (shown >= 0 && shown < newest && shown + 1 < MaxSequence)
+                worst = std::max(worst, (logNow - log.pushedAt[symbol * MaxSequence + shown + 1]) / 1e6);
+        }
+        behind.push_back(worst);
+        dueNs = probeClock.nsecsElapsed() + qint64(ProbeMs) * 1000000;
+        probe.start(ProbeMs);
+    });
+
+    log.clock.start();
+    onPeerThread(peer, [&] { streamer->start(); });
+    probeClock.start();
+    dueNs = qint64(ProbeMs) * 1000000;
+    probe.start(ProbeMs);
+    QElapsedTimer run;
+    run.start();
+    waitFor([&] { return streamer->finished(); }, (StreamSeconds + 20) * 1000);
+    const double seconds = run.elapsed() / 1000.0;
+    probe.stop();
+    const int sent = streamer->sent();
+
+    // The profit of the positions moved with the quotes.
+    const QString firstProfit = trades->item(0, 10)->text();
+
+    const double p50 = percentile(lateness, 0.5);
+    const double p99 = percentile(lateness, 0.99);
+    const double lateMax = percentile(lateness, 1.0);
+    const double behindP50 = percentile(behind, 0.5);
+    const double behindP99 = percentile(behind, 0.99);
+    const double behindMax = percentile(behind, 1.0);
+    std::printf("frames pushed: %d in %.2f s (%.0f per second; target rate %d)\n", sent, seconds, sent / seconds,
+                FramesPerSecond);
+    std::printf("market watch %d symbols, trade table %d positions (profit of the first: %s)\n",
+                watch->rowCount(), trades->rowCount(), qPrintable(firstProfit));
+    std::printf("probe timer lateness (%zu probes of %d ms): median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
+                "(target p99 < 30 ms: %s)\n",
+                lateness.size(), ProbeMs, p50, p99, lateMax, p99 < 30 ? "met" : "MISSED");
+    std::printf("market watch behind the newest quote: median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
+                "(target never > 200 ms: %s)\n",
+                behindP50, behindP99, behindMax, behindMax <= 200 ? "met" : "MISSED");
+
+    window.reset();
+    client.logout();
+    onPeerThread(peer, [&] {
+        delete streamer;
+        delete peer;
+    });
+    peerThread.quit();
+    peerThread.wait();
+    return 0;
+}
+
+} // namespace
+
+// The application-data folder is fixed when the program loads, so the
+// measured run is a child process started with a private home.
+int main(int argc, char** argv)
+{
+    if (std::getenv("VELMARIX_BENCH_CHILD"))
+        return runBenchmark(argc, argv);
+
+    char folder[] = "/tmp/bench_marketwatch.XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string home(folder);
+        setenv("VELMARIX_BENCH_CHILD", "1", 1);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (chdir(folder) != 0)
+            _exit(1);
+        execv("/proc/self/exe", argv);
+        _exit(1);
+    }
+    int status = 1;
+    waitpid(child, &status, 0);
+    QDir(QString::fromLocal8Bit(folder)).removeRecursively();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}

@@ -1,0 +1,451 @@
+// The market watch of a main window logged in to a local trade-server peer:
+// rows from the symbol list, quotes with their digits and direction colours,
+// search, the account's choice of shown symbols and the tick hub.
+
+#include "ChartWindows.h"
+#include "MetaTypes.h"
+#include "PriceText.h"
+#include "ShowSymbolDialog.h"
+#include "TerminalSession.h"
+#include "TestHelpers.h"
+#include "TradeReplies.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using TestHelpers::waitUntil;
+using TradeReplies::Quote;
+
+namespace {
+
+enum { Symbol, Bid, Ask, Spread, High, Low, Time, HighPercent, LowPercent };
+
+const QList<QPair<QString, int>> fiveSymbols = {{"AUDCAD", 5}, {"EURUSD", 5}, {"GBPUSD", 5},
+                                                {"USDJPY", 3}, {"XAUUSD", 2}};
+// The store puts the two major pairs first.
+const QStringList fiveInWatchOrder = {"EURUSD", "GBPUSD", "AUDCAD", "USDJPY", "XAUUSD"};
+const QStringList fiveAscending = {"AUDCAD", "EURUSD", "GBPUSD", "USDJPY", "XAUUSD"};
+
+QStringList readJsonList(const QString& path)
+{
+    QStringList names;
+    for (const QJsonValue& value : QJsonDocument::fromJson(TestHelpers::readFileBytes(path)).array())
+        names << value.toString();
+    return names;
+}
+
+// Runs `act` once `find` yields a widget (a popup menu, a modal dialog);
+// after 5 s without one it closes whatever is modal, so no test hangs.
+void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        QWidget* widget = find();
+        if (!widget && clock->elapsed() < 5000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        if (widget) {
+            act(widget);
+        } else if (QWidget* stuck = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                                       : QApplication::activeModalWidget()) {
+            stuck->close();
+        }
+    });
+    poll->start(20);
+}
+
+// A stand-in chart window: a widget with the public member `symbol`.
+class FakeChart : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FakeChart(const QString& s)
+        : symbol(s)
+    {
+    }
+    QString symbol;
+};
+
+} // namespace
+
+class TestMarketWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rowsFollowTheSymbolList();
+    void sameListTwiceKeepsTheRows();
+    void quoteTexts_data();
+    void quoteTexts();
+    void directionColours();
+    void highLowTimeAndPercent();
+    void absurdDigitsAreClamped();
+    void search();
+    void tickHub();
+    void firstLoginShowsAndSavesEverySymbol();
+    void savedSelectionIsReadBack();
+    void savedEmptySelectionIsKept();
+    void unreadableSelectionIsNotOverwritten();
+    void chooserHidesAndShowsSymbols();
+    void everyVisibleChartOfTheSymbolIsFound();
+    void priceText_data();
+    void priceText();
+
+private:
+    bool startWithSymbols(const QList<QPair<QString, int>>& symbols, const QJsonObject& loginExtra = {});
+    bool pushQuote(const Quote& quote);
+    QTableWidget* watch() const { return session->table("symbolTableWidget"); }
+
+    std::unique_ptr<TerminalSession> session;
+};
+
+void TestMarketWatch::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestMarketWatch::init()
+{
+    session = std::make_unique<TerminalSession>();
+}
+
+void TestMarketWatch::cleanup()
+{
+    session.reset();
+}
+
+bool TestMarketWatch::startWithSymbols(const QList<QPair<QString, int>>& symbols, const QJsonObject& loginExtra)
+{
+    if (!session->start(loginExtra))
+        return false;
+    session->peer.push(TradeReplies::symbolList(symbols));
+    return waitUntil([&] { return watch()->rowCount() > 0; });
+}
+
+// Pushes a quote and waits until its row shows the bid.
+bool TestMarketWatch::pushQuote(const Quote& quote)
+{
+    session->peer.push(TradeReplies::price(quote));
+    const int row = TerminalSession::rowOf(watch(), quote.symbol);
+    const QString bid = PriceText::price(quote.bid, quote.digits);
+    const QString ask = PriceText::price(quote.ask, quote.digits);
+    return waitUntil([&] {
+        return TerminalSession::text(watch(), row, Bid) == bid && TerminalSession::text(watch(), row, Ask) == ask;
+    });
+}
+
+void TestMarketWatch::rowsFollowTheSymbolList()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    QCOMPARE(TerminalSession::column(watch(), Symbol), fiveInWatchOrder);
+    // Before any quote: zeros with the symbol's digits.
+    const int yen = TerminalSession::rowOf(watch(), "USDJPY");
+    QCOMPARE(TerminalSession::text(watch(), yen, Bid), QStringLiteral("0.000"));
+    QCOMPARE(TerminalSession::text(watch(), yen, Ask), QStringLiteral("0.000"));
+    QCOMPARE(TerminalSession::text(watch(), yen, Spread), QStringLiteral("0"));
+    QCOMPARE(TerminalSession::text(watch(), yen, Time), QStringLiteral("00:00:00"));
+    QCOMPARE(TerminalSession::text(watch(), yen, HighPercent), QStringLiteral("0.00%"));
+    QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "XAUUSD"), Low),
+             QStringLiteral("0.00"));
+
+    // A new list with one symbol less rebuilds the rows.
+    session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"USDJPY", 3}}));
+    QVERIFY(waitUntil([&] { return watch()->rowCount() == 2; }));
+    QCOMPARE(TerminalSession::column(watch(), Symbol), (QStringList{"EURUSD", "USDJPY"}));
+}
+
+void TestMarketWatch::sameListTwiceKeepsTheRows()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    QVERIFY(waitUntil([] { return QFile::exists(TerminalSession::shownSymbolsPath()); }));
+    QTableWidgetItem* before = watch()->item(0, Symbol);
+    session->peer.push(TradeReplies::symbolList(fiveSymbols));
+    // A quote pushed after the list proves the list was handled.
+    QVERIFY(pushQuote({"EURUSD", 1.1, 1.1001}));
+    QCOMPARE(watch()->item(0, Symbol), before);
+}
+
+void TestMarketWatch::quoteTexts_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<double>("bid");
+    QTest::addColumn<double>("ask");
+    QTest::addColumn<QString>("bidText");
+    QTest::addColumn<QString>("askText");
+    QTest::addColumn<QString>("spread");
+    QTest::newRow("5 digits") << "EURUSD" << 5 << 1.1 << 1.10012 << "1.10000" << "1.10012" << "12";
+    QTest::newRow("3 digits") << "USDJPY" << 3 << 149.5 << 149.521 << "149.500" << "149.521" << "21";
+    QTest::newRow("2 digits") << "XAUUSD" << 2 << 1999.5 << 2000.05 << "1999.50" << "2000.05" << "55";
+    QTest::newRow("negative digits read as 0") << "EURUSD" << -4 << 1.4 << 2.6 << "1" << "3" << "1";
+    QTest::newRow("beyond 10 digits read as 10")
+        << "EURUSD" << 14 << 1.1 << 1.1 << "1.1000000000" << "1.1000000000" << "0";
+}
+
+void TestMarketWatch::quoteTexts()
+{
+    QFETCH(QString, symbol);
+    QFETCH(int, digits);
+    QFETCH(double, bid);
+    QFETCH(double, ask);
+    QFETCH(QString, bidText);
+    QFETCH(QString, askText);
+    QFETCH(QString, spread);
+    QVERIFY(startWithSymbols(fiveSymbols));
+    session->peer.push(TradeReplies::price({symbol, bid, ask, digits}));
+    const int row = TerminalSession::rowOf(watch(), symbol);
+    QVERIFY(waitUntil([&] { return TerminalSession::text(watch(), row, Bid) == bidText; }));
+    QCOMPARE(TerminalSession::text(watch(), row, Ask), askText);
+    QCOMPARE(TerminalSession::text(watch(), row, Spread), spread);
+}
+
+void TestMarketWatch::directionColours()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    const int row = TerminalSession::rowOf(watch(), "EURUSD");
+    auto colours = [&] {
+        return QList<QColor>{watch()->item(row, Bid)->foreground().color(),
+                             watch()->item(row, Ask)->foreground().color(),
+                             watch()->item(row, Spread)->foreground().color()};
+    };
+    const QColor up(Qt::blue), down(Qt::red), same(Qt::black);
+
+    QVERIFY(pushQuote({"EURUSD", 1.10000, 1.10012}));
+    QCOMPARE(colours(), (QList<QColor>{up, up, up}));
+    // Bid and ask fall, the spread widens from 12 to 15.
+    QVERIFY(pushQuote({"EURUSD", 1.09990, 1.10005}));
+    QCOMPARE(colours(), (QList<QColor>{down, down, up}));
+    // Bid unchanged, ask up, spread 15 to 20.
+    QVERIFY(pushQuote({"EURUSD", 1.09990, 1.10010}));
+    QCOMPARE(colours(), (QList<QColor>{same, up, up}));
+    // Both up by the same amount: the spread stays.
+    QVERIFY(pushQuote({"EURUSD", 1.10000, 1.10020}));
+    QCOMPARE(colours(), (QList<QColor>{up, up, same}));
+    // The tick batch hands the same quote over again: the colours stay.
+    QTest::qWait(350);
+    QCOMPARE(colours(), (QList<QColor>{up, up, same}));
+}
+
+void TestMarketWatch::highLowTimeAndPercent()
+{
+    QVERIFY(startWithSymbols(fiveSymbols, QJsonObject{{"timezone", "+03:00"}}));
+    const int row = TerminalSession::rowOf(watch(), "GBPUSD");
+    Quote quote{"GBPUSD", 1.1880, 1.2000, 4};
+    quote.askHigh = 1.2120;
+    quote.bidLow = 1.1760;
+    quote.serverTime = 1700000000; // 22:13:20 UTC
+    QVERIFY(pushQuote(quote));
+    QCOMPARE(TerminalSession::text(watch(), row, High), QStringLiteral("1.2120"));
+    QCOMPARE(watch()->item(row, High)->foreground().color(), QColor(Qt::blue));
+    QCOMPARE(TerminalSession::text(watch(), row, Low), QStringLiteral("1.1760"));
+    QCOMPARE(watch()->item(row, Low)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(TerminalSession::text(watch(), row, Time), QStringLiteral("01:13:20"));
+    QCOMPARE(TerminalSession::text(watch(), row, HighPercent), QStringLiteral("-1.00%"));
+    QCOMPARE(TerminalSession::text(watch(), row, LowPercent), QStringLiteral("1.01%"));
+
+    // Server time 0 shows midnight; an ask of 0 gives 0 percent.
+    Quote zero{"GBPUSD", 1.19, 0.0, 4};
+    zero.serverTime = 0;
+    session->peer.push(TradeReplies::price(zero));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(watch(), row, Ask) == QLatin1String("0.0000"); }));
+    QCOMPARE(TerminalSession::text(watch(), row, HighPercent), QStringLiteral("0.00%"));
+}
+
+void TestMarketWatch::absurdDigitsAreClamped()
+{
+    QVERIFY(startWithSymbols({{"EURUSD", 2000000000}}));
+    QCOMPARE(TerminalSession::text(watch(), 0, Bid), QStringLiteral("0.0000000000"));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(pushQuote({"EURUSD", 1.1, 1.2, 1000000000}));
+    QCOMPARE(TerminalSession::text(watch(), 0, Spread), QStringLiteral("1000000000"));
+    QVERIFY(clock.elapsed() < 5000);
+}
+
+void TestMarketWatch::search()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    auto* field = session->window->findChild<QLineEdit*>("txt_symbol");
+    auto searchFor = [&](const QString& text) {
+        field->setText(text);
+        emit field->editingFinished();
+    };
+    searchFor("usd");
+    QCOMPARE(TerminalSession::column(watch(), Symbol), (QStringList{"EURUSD", "GBPUSD", "USDJPY", "XAUUSD"}));
+    searchFor("jp");
+    QCOMPARE(TerminalSession::column(watch(), Symbol), QStringList{"USDJPY"});
+    // A quote of a symbol searched away changes no row.
+    session->peer.push(TradeReplies::price({"EURUSD", 1.1, 1.2}));
+    QVERIFY(pushQuote({"USDJPY", 150.0, 150.02, 3}));
+    QCOMPARE(watch()->rowCount(), 1);
+    searchFor(QString());
+    QCOMPARE(TerminalSession::column(watch(), Symbol), fiveInWatchOrder);
+    // The quotes the store holds show at once in the rebuilt rows.
+    QCOMPARE(TerminalSession::text(watch(), 0, Bid), QStringLiteral("1.10000"));
+}
+
+void TestMarketWatch::tickHub()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    QSignalSpy forwarded(session->window.get(), &Client_Terminal::symbolPriceChanged);
+    // No time stamp: ignored everywhere.
+    Quote stale{"EURUSD", 1.3, 1.4};
+    stale.timestamp = 0;
+    session->peer.push(TradeReplies::price(stale));
+    // A symbol without a row still reaches the order ticket's signal.
+    session->peer.push(TradeReplies::price({"NZDUSD", 0.6, 0.61}));
+    QVERIFY(waitUntil([&] { return forwarded.count() >= 1; }));
+    QCOMPARE(forwarded.first().first().value<TickData>().symbol, QStringLiteral("NZDUSD"));
+    QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "EURUSD"), Bid),
+             QStringLiteral("0.00000"));
+    QCOMPARE(TerminalSession::rowOf(watch(), "NZDUSD"), -1);
+}
+
+void TestMarketWatch::firstLoginShowsAndSavesEverySymbol()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    QVERIFY(TestHelpers::waitForFile(TerminalSession::shownSymbolsPath()));
+    QCOMPARE(readJsonList(TerminalSession::shownSymbolsPath()), fiveAscending);
+    QCOMPARE(TerminalSession::column(watch(), Symbol), fiveInWatchOrder);
+}
+
+void TestMarketWatch::savedSelectionIsReadBack()
+{
+    QVERIFY(TestHelpers::writeFileBytes(TerminalSession::shownSymbolsPath(), "[\"USDJPY\", \"EURUSD\"]"));
+    QVERIFY(startWithSymbols(fiveSymbols));
+    QVERIFY(waitUntil([&] { return TerminalSession::column(watch(), Symbol).size() == 2; }));
+    QCOMPARE(TerminalSession::column(watch(), Symbol), (QStringList{"EURUSD", "USDJPY"}));
+    // The login's own re-application half a second later keeps the choice.
+    QTest::qWait(700);
+    QCOMPARE(TerminalSession::column(watch(), Symbol), (QStringList{"EURUSD", "USDJPY"}));
+}
+
+void TestMarketWatch::savedEmptySelectionIsKept()
+{
+    QVERIFY(TestHelpers::writeFileBytes(TerminalSession::shownSymbolsPath(), "[]"));
+    QVERIFY(session->start());
+    session->peer.push(TradeReplies::symbolList(fiveSymbols));
+    QTest::qWait(700);
+    QCOMPARE(TerminalSession::column(watch(), Symbol), QStringList());
+    QCOMPARE(TestHelpers::readFileBytes(TerminalSession::shownSymbolsPath()), QByteArray("[]"));
+}
+
+void TestMarketWatch::unreadableSelectionIsNotOverwritten()
+{
+    const QByteArray broken("[\"EURUSD\", ");
+    QVERIFY(TestHelpers::writeFileBytes(TerminalSession::shownSymbolsPath(), broken));
+    QVERIFY(startWithSymbols(fiveSymbols));
+    QTest::qWait(700);
+    // Every symbol is shown for the session, and the file stays as it was.
+    QCOMPARE(TerminalSession::column(watch(), Symbol), fiveInWatchOrder);
+    QCOMPARE(TestHelpers::readFileBytes(TerminalSession::shownSymbolsPath()), broken);
+}
+
+void TestMarketWatch::chooserHidesAndShowsSymbols()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    QVERIFY(TestHelpers::waitForFile(TerminalSession::shownSymbolsPath()));
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+
+    // Right-click a row, choose "Add/Hide Symbol", flip `symbol` in the chooser.
+    auto toggleInChooser = [&](const QString& symbol) {
+        bool toggled = false;
+        whenShown([] { return QApplication::activePopupWidget(); }, [](QWidget* popup) {
+            auto* menu = qobject_cast<QMenu*>(popup);
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QLatin1String("Add/Hide Symbol"))
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        whenShown([] { return qobject_cast<ShowSymbolDialog*>(QApplication::activeModalWidget()); },
+                  [&](QWidget* chooser) {
+                      auto* list = chooser->findChild<QListWidget*>();
+                      for (int i = 0; i < list->count(); ++i) {
+                          QListWidgetItem* item = list->item(i);
+                          if (item->text() == symbol) {
+                              item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                              toggled = true;
+                          }
+                      }
+                      static_cast<QDialog*>(chooser)->accept();
+                  });
+        const QRect cell = watch()->visualItemRect(watch()->item(0, Symbol));
+        emit watch()->customContextMenuRequested(cell.center());
+        return toggled;
+    };
+
+    QVERIFY(toggleInChooser("USDJPY"));
+    QCOMPARE(readJsonList(TerminalSession::shownSymbolsPath()), (QStringList{"AUDCAD", "EURUSD", "GBPUSD", "XAUUSD"}));
+    QVERIFY(!TerminalSession::column(watch(), Symbol).contains("USDJPY"));
+    QTest::qWait(700);
+    QVERIFY(!TerminalSession::column(watch(), Symbol).contains("USDJPY"));
+
+    QVERIFY(toggleInChooser("USDJPY"));
+    QCOMPARE(readJsonList(TerminalSession::shownSymbolsPath()), fiveAscending);
+    QVERIFY(TerminalSession::column(watch(), Symbol).contains("USDJPY"));
+}
+
+void TestMarketWatch::everyVisibleChartOfTheSymbolIsFound()
+{
+    QMdiArea area;
+    auto* m1 = new FakeChart("EURUSD");
+    auto* other = new FakeChart("GBPUSD");
+    auto* hidden = new FakeChart("EURUSD");
+    auto* h1 = new FakeChart("EURUSD");
+    for (QWidget* chart : {static_cast<QWidget*>(m1), static_cast<QWidget*>(other), static_cast<QWidget*>(hidden),
+                           static_cast<QWidget*>(h1)})
+        area.addSubWindow(chart);
+    area.addSubWindow(new QWidget); // not a chart window
+    area.show();
+    hidden->hide();
+    QCOMPARE(visibleChartWindows<FakeChart>(&area, "EURUSD"), (QList<FakeChart*>{m1, h1}));
+    QCOMPARE(visibleChartWindows<FakeChart>(&area, "GBPUSD"), QList<FakeChart*>{other});
+    QCOMPARE(visibleChartWindows<FakeChart>(&area, "eurusd"), QList<FakeChart*>());
+    QCOMPARE(visibleChartWindows<FakeChart>(nullptr, "EURUSD"), QList<FakeChart*>());
+}
+
+void TestMarketWatch::priceText_data()
+{
+    QTest::addColumn<double>("bid");
+    QTest::addColumn<double>("ask");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<qint64>("spread");
+    QTest::newRow("half rounds up") << 0.0 << 0.125 << 2 << qint64(13);
+    QTest::newRow("negative spread") << 1.2 << 1.1 << 1 << qint64(-1);
+    QTest::newRow("huge quote is bounded") << 0.0 << 1e200 << 10 << qint64(1e15);
+    QTest::newRow("infinite quote reads as 0") << 0.0 << 1e300 << 10 << qint64(0);
+}
+
+void TestMarketWatch::priceText()
+{
+    QFETCH(double, bid);
+    QFETCH(double, ask);
+    QFETCH(int, digits);
+    QFETCH(qint64, spread);
+    QCOMPARE(PriceText::spreadPoints(bid, ask, digits), spread);
+}
+
+QTEST_MAIN(TestMarketWatch)
+#include "tst_marketwatch.moc"

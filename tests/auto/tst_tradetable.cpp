@@ -1,0 +1,430 @@
+// The trade table, the net-trade table and the account summary of a main
+// window logged in to a local trade-server peer; the close icon's delegate
+// and the close button.
+
+#include "AccountSummary.h"
+#include "Logger.h"
+#include "MetaTypes.h"
+#include "MyCloseButton.h"
+#include "SummaryItemDelegate.h"
+#include "TerminalSession.h"
+#include "TestHelpers.h"
+#include "TradeReplies.h"
+
+#include <QDockWidget>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTest>
+
+Q_DECLARE_METATYPE(QList<TradeReplies::PositionSpec>)
+
+using TestHelpers::waitUntil;
+using TradeReplies::OrderSpec;
+using TradeReplies::PositionSpec;
+using TradeReplies::Quote;
+
+namespace {
+
+enum { Symbol, Ticket, Time, Type, Volume, OpenPrice, StopLoss, TakeProfit, CurrentPrice, Swap, Profit };
+enum { NetSymbol, Positions, BuyVolume, BuyPrice, SellVolume, SellPrice, NetVolume, NetProfit };
+
+QJsonArray positionArray(const QList<PositionSpec>& specs)
+{
+    QJsonArray array;
+    for (const PositionSpec& spec : specs)
+        array.append(TradeReplies::position(spec));
+    return array;
+}
+
+QJsonArray orderArray(const QList<OrderSpec>& specs)
+{
+    QJsonArray array;
+    for (const OrderSpec& spec : specs)
+        array.append(TradeReplies::pendingOrder(spec));
+    return array;
+}
+
+QStringList rowTexts(const QTableWidget* table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column)
+        texts << TerminalSession::text(table, row, column);
+    return texts;
+}
+
+QColor textColour(const QTableWidget* table, int row, int column)
+{
+    return table->item(row, column)->foreground().color();
+}
+
+} // namespace
+
+class TestTradeTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void positionAndOrderRows();
+    void rowsChangeAndLeave();
+    void unfinishedReplyChangesNoTable();
+    void profitAndTotalsAfterTicks();
+    void netTable_data();
+    void netTable();
+    void summaryAfterPositionsReply_data();
+    void summaryAfterPositionsReply();
+    void summaryFollowsTicks();
+    void marginCallThreshold_data();
+    void marginCallThreshold();
+    void tradeCountIsLoggedWhenItChanges();
+    void closeIconReportsTheRow();
+    void closeButtonReportsItsTrade();
+
+private:
+    bool start(const QJsonObject& loginExtra = {});
+    void pushPositions(const QList<PositionSpec>& specs, double balance = 1000, double margin = 0,
+                       double credit = 0);
+    bool waitForRows(int rows) { return waitUntil([&] { return trades()->rowCount() == rows; }); }
+    QTableWidget* trades() const { return session->table("tradeTableWidget"); }
+    QTableWidget* net() const { return session->table("netTableWidget"); }
+    QString summary() const
+    {
+        auto* dock = session->window->findChild<QDockWidget*>("toolboxDockWidget");
+        auto* label = qobject_cast<QLabel*>(dock->titleBarWidget());
+        return label ? label->text() : QStringLiteral("<no label>");
+    }
+
+    std::unique_ptr<TerminalSession> session;
+};
+
+void TestTradeTable::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestTradeTable::init()
+{
+    session = std::make_unique<TerminalSession>();
+}
+
+void TestTradeTable::cleanup()
+{
+    session.reset();
+}
+
+bool TestTradeTable::start(const QJsonObject& loginExtra)
+{
+    if (!session->start(loginExtra))
+        return false;
+    session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}}));
+    return true;
+}
+
+void TestTradeTable::pushPositions(const QList<PositionSpec>& specs, double balance, double margin, double credit)
+{
+    session->peer.push(TradeReplies::openPositions(positionArray(specs), balance, margin, credit));
+}
+
+void TestTradeTable::positionAndOrderRows()
+{
+    QVERIFY(start(QJsonObject{{"timezone", "+03:00"}}));
+    PositionSpec buy{101, "EURUSD", "buy", 0.1, 1.1, 5, 12.34, -1.5, 1.09, 0.0};
+    PositionSpec sell{102, "USDJPY", "sell", 0.25, 149.5, 3, -7.0, 0.0, 0.0, 148.25};
+    pushPositions({sell, buy});
+    session->peer.push(TradeReplies::pendingOrders(orderArray(
+        {OrderSpec{202, "GBPUSD", 9, 1.0, 1.25, 0.0, 5}, OrderSpec{201, "EURUSD", 6, 0.5, 1.09, 1.0925, 5}})));
+    QVERIFY(waitForRows(4));
+
+    // Positions by ticket, then orders by ticket. No tick yet: current price 0.
+    QCOMPARE(rowTexts(trades(), 0),
+             (QStringList{"EURUSD", "101", "2023-11-15 01:13:20", "buy", "0.10", "1.10000", "1.09000", "",
+                          "0.00000", "-1.50", "12.34"}));
+    QCOMPARE(rowTexts(trades(), 1),
+             (QStringList{"USDJPY", "102", "2023-11-15 01:13:20", "sell", "0.25", "149.500", "", "148.250",
+                          "0.000", "0.00", "-7.00"}));
+    QCOMPARE(rowTexts(trades(), 2),
+             (QStringList{"EURUSD", "201", "2023-11-15 01:13:20", "buy limit stop", "0.50", "1.09000", "", "",
+                          "1.09250", "Placed", "<none>"}));
+    // An order type beyond 7 has no type cell and no icon; trigger price 0 shows nothing.
+    QCOMPARE(rowTexts(trades(), 3),
+             (QStringList{"GBPUSD", "202", "2023-11-15 01:13:20", "<none>", "1.00", "1.25000", "", "", "",
+                          "Placed", "<none>"}));
+
+    const QStringList kinds = {"position", "position", "order", "order"};
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(trades()->item(row, Symbol)->data(Qt::UserRole).toString(), kinds.at(row));
+        QVERIFY(!(trades()->item(row, Ticket)->flags() & Qt::ItemIsEditable));
+    }
+    QVERIFY(!trades()->item(0, Symbol)->icon().isNull());
+    QVERIFY(!trades()->item(2, Symbol)->icon().isNull());
+    QVERIFY(trades()->item(3, Symbol)->icon().isNull());
+
+    QCOMPARE(textColour(trades(), 0, Type), QColor(Qt::blue));
+    QCOMPARE(textColour(trades(), 1, Type), QColor(Qt::red));
+    QCOMPARE(textColour(trades(), 2, Type), QColor(Qt::black));
+    QCOMPARE(textColour(trades(), 0, Profit), QColor(Qt::blue));
+    QCOMPARE(textColour(trades(), 1, Profit), QColor(Qt::red));
+}
+
+void TestTradeTable::rowsChangeAndLeave()
+{
+    QVERIFY(start());
+    pushPositions({{101, "EURUSD", "buy", 0.1, 1.1}, {102, "GBPUSD", "sell", 0.2, 1.25}});
+    QVERIFY(waitForRows(2));
+    QCOMPARE(TerminalSession::column(net(), NetSymbol), (QStringList{"EURUSD", "GBPUSD", "Summary"}));
+
+    // 101 grows, 102 is closed, 103 is opened.
+    pushPositions({{101, "EURUSD", "buy", 0.3, 1.1}, {103, "USDJPY", "buy", 1.0, 150.0, 3}});
+    QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), 1, Ticket) == QLatin1String("103"); }));
+    QCOMPARE(TerminalSession::column(trades(), Ticket), (QStringList{"101", "103"}));
+    QCOMPARE(TerminalSession::text(trades(), 0, Volume), QStringLiteral("0.30"));
+    QCOMPARE(TerminalSession::column(net(), NetSymbol), (QStringList{"EURUSD", "USDJPY", "Summary"}));
+
+    session->peer.push(TradeReplies::pendingOrders(orderArray({OrderSpec{201, "EURUSD", 2, 0.5, 1.09}})));
+    QVERIFY(waitForRows(3));
+    session->peer.push(TradeReplies::pendingOrders({}));
+    QVERIFY(waitForRows(2));
+
+    pushPositions({});
+    QVERIFY(waitForRows(0));
+    QCOMPARE(TerminalSession::column(net(), NetSymbol), QStringList{"Summary"});
+    QCOMPARE(rowTexts(net(), 0), (QStringList{"Summary", "0", "0.00", "", "0.00", "", "0.00", "0.00"}));
+    QVERIFY(net()->item(0, NetSymbol)->font().bold());
+}
+
+void TestTradeTable::unfinishedReplyChangesNoTable()
+{
+    QVERIFY(start());
+    pushPositions({{101, "EURUSD", "buy", 0.1, 1.1, 5, 5.0}}, 1000, 10);
+    QVERIFY(waitForRows(1));
+    const QString line = summary();
+    QCOMPARE(line, QStringLiteral(" Balance: 1000.00, Net profit: 5.00, Equity: 1005.00, Used margin: 10.00, "
+                                  "Free margin: 995.00"));
+
+    // "is_last" 0: the figures are taken, the positions and the line are not.
+    session->peer.push(TradeReplies::openPositions(positionArray({}), 2000, 20, 0, 0));
+    session->peer.push(TradeReplies::price({"GBPUSD", 1.25, 1.2502}));
+    QVERIFY(waitUntil([&] { return summary() != line; }));
+    QCOMPARE(trades()->rowCount(), 1);
+    // The next refresh (the tick's) uses the new figures.
+    QCOMPARE(summary(), QStringLiteral(" Balance: 2000.00, Net profit: 5.00, Equity: 2005.00, Used margin: 20.00, "
+                                       "Free margin: 1985.00"));
+}
+
+void TestTradeTable::profitAndTotalsAfterTicks()
+{
+    QVERIFY(start());
+    pushPositions({{301, "EURUSD", "buy", 1.0, 1.1}, {302, "EURUSD", "sell", 0.5, 1.1},
+                   {303, "GBPUSD", "buy", 0.1, 1.25, 5, 3.0}});
+    QVERIFY(waitForRows(3));
+
+    session->peer.push(TradeReplies::price({"EURUSD", 1.10100, 1.10020}));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), 0, Profit) == QLatin1String("100.00"); }));
+    QCOMPARE(TerminalSession::text(trades(), 0, CurrentPrice), QStringLiteral("1.10100"));
+    QCOMPARE(textColour(trades(), 0, Profit), QColor(Qt::blue));
+    // The sell is valued at the ask.
+    QCOMPARE(TerminalSession::text(trades(), 1, CurrentPrice), QStringLiteral("1.10020"));
+    QCOMPARE(TerminalSession::text(trades(), 1, Profit), QStringLiteral("-10.00"));
+    QCOMPARE(textColour(trades(), 1, Profit), QColor(Qt::red));
+
+    QCOMPARE(rowTexts(net(), 0),
+             (QStringList{"EURUSD", "2", "1.00", "1.10000", "0.50", "1.10000", "0.50", "90.00"}));
+    QCOMPARE(rowTexts(net(), 2), (QStringList{"Summary", "3", "1.10", "", "0.50", "", "0.60", "93.00"}));
+    QVERIFY(summary().contains(QLatin1String("Net profit: 93.00, Equity: 1093.00")));
+
+    session->peer.push(TradeReplies::price({"EURUSD", 1.09950, 1.09960}));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), 0, Profit) == QLatin1String("-50.00"); }));
+    QCOMPARE(textColour(trades(), 0, Profit), QColor(Qt::red));
+    QCOMPARE(TerminalSession::text(trades(), 1, Profit), QStringLiteral("20.00"));
+    QCOMPARE(TerminalSession::text(net(), 0, NetProfit), QStringLiteral("-30.00"));
+    QCOMPARE(TerminalSession::text(net(), 2, NetProfit), QStringLiteral("-27.00"));
+}
+
+void TestTradeTable::netTable_data()
+{
+    QTest::addColumn<QList<PositionSpec>>("positions");
+    QTest::addColumn<QStringList>("row");
+    QTest::newRow("weighted buy average")
+        << QList<PositionSpec>{{1, "EURUSD", "buy", 0.1, 1.1, 4}, {2, "EURUSD", "buy", 0.3, 1.104, 4}}
+        << QStringList{"EURUSD", "2", "0.40", "1.1030", "0.00", "0.0000", "0.40", "0.00"};
+    QTest::newRow("SELL in capitals is a sell")
+        << QList<PositionSpec>{{1, "EURUSD", "buy", 0.1, 1.1, 4}, {2, "EURUSD", "SELL", 0.2, 1.2, 4},
+                               {3, "EURUSD", "Sell", 0.2, 1.1, 4}}
+        << QStringList{"EURUSD", "3", "0.10", "1.1000", "0.40", "1.1500", "-0.30", "0.00"};
+}
+
+void TestTradeTable::netTable()
+{
+    QFETCH(QList<PositionSpec>, positions);
+    QFETCH(QStringList, row);
+    QVERIFY(start());
+    pushPositions(positions);
+    QVERIFY(waitForRows(positions.size()));
+    QCOMPARE(rowTexts(net(), 0), row);
+    for (int r = 0; r < positions.size(); ++r) {
+        const bool sell = positions.at(r).type.compare("sell", Qt::CaseInsensitive) == 0;
+        QCOMPARE(textColour(trades(), r, Type), QColor(sell ? Qt::red : Qt::blue));
+        const QIcon expected(sell ? QStringLiteral(":/icon/sell.png") : QStringLiteral(":/icon/buy.png"));
+        QCOMPARE(trades()->item(r, Symbol)->icon().pixmap(16).toImage(), expected.pixmap(16).toImage());
+    }
+    // A tick moves no position to the other side.
+    session->peer.push(TradeReplies::price({"EURUSD", 1.1001, 1.1002, 4}));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), 0, CurrentPrice) == QLatin1String("1.1001"); }));
+    QCOMPARE(TerminalSession::text(net(), 0, BuyVolume), row.at(BuyVolume));
+    QCOMPARE(TerminalSession::text(net(), 0, SellVolume), row.at(SellVolume));
+    QCOMPARE(TerminalSession::text(net(), 1, SellVolume), row.at(SellVolume));
+}
+
+void TestTradeTable::summaryAfterPositionsReply_data()
+{
+    QTest::addColumn<QJsonObject>("login");
+    QTest::addColumn<QList<PositionSpec>>("positions");
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<double>("credit");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("currency, credit and swap")
+        << QJsonObject{{"currency", "USD"}}
+        << QList<PositionSpec>{{1, "EURUSD", "buy", 0.1, 1.1, 5, 80.0, -10.0}, {2, "GBPUSD", "buy", 0.1, 1.2, 5, -30.0}}
+        << 1000.0 << 200.0 << 100.0
+        << " Balance: 1000.00 USD, Net profit: 50.00, Equity: 1140.00 USD, Credit: 100.00, Used margin: 200.00, "
+           "Free margin: 940.00";
+    QTest::newRow("soft margin call")
+        << QJsonObject() << QList<PositionSpec>{{1, "EURUSD", "buy", 5.0, 1.1, 5, -1200.0}} << 1000.0 << 50.0
+        << 0.0
+        << "<font color='red'> Balance: 1000.00, Net profit: -1200.00, Equity: -200.00, Used margin: 50.00, "
+           "Free margin: -250.00 (soft margin call)</font>";
+    QTest::newRow("swap eats the free margin")
+        << QJsonObject() << QList<PositionSpec>{{1, "EURUSD", "buy", 1.0, 1.1, 5, 0.0, -60.0}} << 100.0 << 50.0
+        << 0.0
+        << "<font color='red'> Balance: 100.00, Net profit: 0.00, Equity: 40.00, Used margin: 50.00, "
+           "Free margin: -10.00 (soft margin call)</font>";
+}
+
+// Right after the reply, before any tick: the floating profit the server
+// sent is in the line at once.
+void TestTradeTable::summaryAfterPositionsReply()
+{
+    QFETCH(QJsonObject, login);
+    QFETCH(QList<PositionSpec>, positions);
+    QFETCH(double, balance);
+    QFETCH(double, margin);
+    QFETCH(double, credit);
+    QFETCH(QString, line);
+    QVERIFY(start(login));
+    const QString before = summary();
+    pushPositions(positions, balance, margin, credit);
+    QVERIFY(waitUntil([&] { return summary() != before; }));
+    QCOMPARE(summary(), line);
+    auto* label = qobject_cast<QLabel*>(session->window->findChild<QDockWidget*>("toolboxDockWidget")->titleBarWidget());
+    QCOMPARE(label->font().pointSize(), 10);
+    QVERIFY(label->font().bold());
+}
+
+void TestTradeTable::summaryFollowsTicks()
+{
+    QVERIFY(start());
+    pushPositions({{1, "EURUSD", "buy", 1.0, 1.1}}, 1000, 100);
+    QVERIFY(waitForRows(1));
+    session->peer.push(TradeReplies::price({"EURUSD", 1.092, 1.0921}));
+    QVERIFY(waitUntil([&] { return summary().contains(QLatin1String("Net profit: -800.00")); }));
+    QCOMPARE(summary(), QStringLiteral(" Balance: 1000.00, Net profit: -800.00, Equity: 200.00, "
+                                       "Used margin: 100.00, Free margin: 100.00"));
+    session->peer.push(TradeReplies::price({"EURUSD", 1.0909, 1.091}));
+    QVERIFY(waitUntil([&] { return summary().contains(QLatin1String("Net profit: -910.00")); }));
+    QCOMPARE(summary(), QStringLiteral("<font color='red'> Balance: 1000.00, Net profit: -910.00, Equity: 90.00, "
+                                       "Used margin: 100.00, Free margin: -10.00 (soft margin call)</font>"));
+}
+
+void TestTradeTable::marginCallThreshold_data()
+{
+    QTest::addColumn<double>("netProfit");
+    QTest::addColumn<bool>("warned");
+    // Balance 1000, credit 50, swap -25, used margin 500: free margin = 525 + profit.
+    QTest::newRow("well above") << 0.0 << false;
+    QTest::newRow("exactly zero") << -525.0 << false;
+    QTest::newRow("a cent below") << -525.01 << true;
+    QTest::newRow("far below") << -5000.0 << true;
+}
+
+void TestTradeTable::marginCallThreshold()
+{
+    QFETCH(double, netProfit);
+    QFETCH(bool, warned);
+    const AccountSummary account(1000.0, 50.0, 500.0, -25.0);
+    QCOMPARE(account.freeMargin(netProfit), account.equity(netProfit) - 500.0);
+    QCOMPARE(account.isMarginCall(netProfit), warned);
+    const QString line = account.text(netProfit, QStringLiteral("EUR"));
+    QCOMPARE(line.startsWith(QLatin1String("<font color='red'>")), warned);
+    QCOMPARE(line.endsWith(QLatin1String(" (soft margin call)</font>")), warned);
+    QVERIFY(line.contains(QStringLiteral(", Free margin: %1").arg(account.freeMargin(netProfit), 0, 'f', 2)));
+}
+
+void TestTradeTable::tradeCountIsLoggedWhenItChanges()
+{
+    QVERIFY(start());
+    QSignalSpy logged(Logger::instance(), &Logger::logMessage);
+    auto countLines = [&] {
+        QStringList lines;
+        for (const QList<QVariant>& entry : logged) {
+            if (entry.at(1).toString() == QLatin1String("Trade Info"))
+                lines << entry.at(2).toString();
+        }
+        return lines;
+    };
+    pushPositions({{1, "EURUSD", "buy", 1.0, 1.1}, {2, "EURUSD", "buy", 1.0, 1.2}});
+    QVERIFY(waitForRows(2));
+    QVERIFY(waitUntil([&] { return countLines().contains("Number of open trades: 2"); }));
+    // Same count after a rebuild: nothing logged.
+    pushPositions({{1, "EURUSD", "buy", 1.0, 1.1}, {3, "EURUSD", "buy", 1.0, 1.2}});
+    QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), 1, Ticket) == QLatin1String("3"); }));
+    session->peer.push(TradeReplies::pendingOrders(orderArray({OrderSpec{9, "EURUSD", 2, 0.1, 1.0}})));
+    QVERIFY(waitForRows(3));
+    QVERIFY(waitUntil([&] { return countLines().contains("Number of open trades: 3"); }));
+    QCOMPARE(countLines().count("Number of open trades: 2"), 1);
+}
+
+void TestTradeTable::closeIconReportsTheRow()
+{
+    QVERIFY(start());
+    session->window->resize(1600, 1000);
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    pushPositions({{12345, "EURUSD", "buy", 1.0, 1.1}});
+    session->peer.push(TradeReplies::pendingOrders(orderArray({OrderSpec{678, "EURUSD", 2, 0.1, 1.0}})));
+    QVERIFY(waitForRows(2));
+    auto* delegate = qobject_cast<SummaryItemDelegate*>(trades()->itemDelegateForColumn(Profit));
+    QVERIFY(delegate);
+    QSignalSpy clicked(delegate, &SummaryItemDelegate::clicked);
+
+    auto clickAt = [&](int row, int fromRight) {
+        const QRect cell = trades()->visualRect(trades()->model()->index(row, Profit));
+        QVERIFY(cell.width() > 40);
+        QTest::mouseClick(trades()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - fromRight, cell.center().y()));
+    };
+    clickAt(0, 0);
+    clickAt(1, 19);
+    QCOMPARE(clicked.count(), 2);
+    QCOMPARE(clicked.at(0), (QList<QVariant>{12345, 1}));
+    QCOMPARE(clicked.at(1), (QList<QVariant>{678, 2}));
+    // Left of the icon's strip nothing is reported.
+    clickAt(0, 20);
+    clickAt(1, 30);
+    QCOMPARE(clicked.count(), 2);
+}
+
+void TestTradeTable::closeButtonReportsItsTrade()
+{
+    MyCloseButton button(QStringLiteral("EURUSD"), 42, 2);
+    QCOMPARE(button.text(), QStringLiteral("Close"));
+    QSignalSpy clicked(&button, qOverload<int, int>(&MyCloseButton::clicked));
+    button.click();
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first(), (QList<QVariant>{42, 2}));
+}
+
+QTEST_MAIN(TestTradeTable)
+#include "tst_tradetable.moc"
