@@ -4,7 +4,6 @@
 #include <QWriteLocker>
 
 namespace {
-const QLatin1String SellText("sell");
 
 template<typename Record>
 QMap<qint64, Record> parseByTicket(const QJsonArray& array, qint64 Record::*ticket)
@@ -24,14 +23,9 @@ PositionDataStore::PositionDataStore(QObject* parent)
 }
 
 // Valuation is by the exact text "sell"; any other type counts as a buy.
-bool PositionDataStore::isSellText(const Position& position)
-{
-    return position.type == SellText;
-}
-
 double PositionDataStore::sidePrice(const Position& position, const TickData& tick)
 {
-    return isSellText(position) ? tick.ask : tick.bid;
+    return position.isSell() ? tick.ask : tick.bid;
 }
 
 void PositionDataStore::setOpenPositions(const QJsonArray& array)
@@ -129,7 +123,7 @@ bool PositionDataStore::updatePositionProfit(Position& position, const TickData&
         return false;
     position.currentPrice = price;
     position.digits = tick.digits;
-    const double move = isSellText(position) ? position.price - price : price - position.price;
+    const double move = position.isSell() ? position.price - price : price - position.price;
     position.profit = move * position.contractSize * position.volume * position.profitRate;
     return true;
 }
@@ -154,7 +148,7 @@ PositionDataStore::SymbolTotals PositionDataStore::revalueSymbol(const TickData&
         if (updatePositionProfit(position, tick))
             changed.append(position);
         ++totals.positions;
-        if (isSellText(position)) {
+        if (position.isSell()) {
             ++totals.sells;
             totals.sellVolume += position.volume;
             totals.sellPriceSum += position.price;

@@ -64,7 +64,6 @@ private:
         double netProfit = 0.0;
     };
 
-    static bool isSellText(const Position& position);
     static double sidePrice(const Position& position, const TickData& tick);
     bool isNewTick(const TickData& tick) const;
     SymbolTotals revalueSymbol(const TickData& tick, QVector<Position>& changed);

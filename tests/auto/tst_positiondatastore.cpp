@@ -63,7 +63,7 @@ void TestPositionDataStore::profitOfBuyAndSell_data()
     // 0.5 lot at 1.1000, contract 100000; bid 1.1010, ask 1.1012.
     QTest::newRow("buy at the bid") << "buy" << 50.0 << 1.1010;
     QTest::newRow("sell at the ask") << "sell" << -60.0 << 1.1012;
-    QTest::newRow("upper-case SELL is a buy") << "SELL" << 50.0 << 1.1010;
+    QTest::newRow("upper-case SELL is a sell") << "SELL" << -60.0 << 1.1012;
     QTest::newRow("empty type is a buy") << "" << 50.0 << 1.1010;
 }
 
