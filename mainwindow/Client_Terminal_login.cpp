@@ -183,6 +183,7 @@ void Client_Terminal::onLoginTimeout()
         return;
     setConnectionStatus(QStringLiteral("Login Timeout"), QColor(Qt::red));
     resetLatencyLabel(QStringLiteral("--"));
+    disconnectRequested = true; // the closing socket must not replace this outcome
     tradeClient->logout();
     clearUI();
 }

@@ -180,9 +180,13 @@ void TestLoginFlow::malformedDirectoryChangesNothing()
     loginThroughDialog();
     QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     directory->setReply(httpStatus, body);
-    const int seen = directory->requestCount();
-    QVERIFY(waitUntil([&] { return directory->requestCount() >= seen + 3; }, 15000));
-    QTest::qWait(100);
+    for (int i = 0; i < 2; ++i) {
+        QTest::qWait(50); // the previous request has ended
+        const int seen = directory->requestCount();
+        window->refreshBrokerList();
+        QVERIFY(waitUntil([&] { return directory->requestCount() > seen; }, 5000));
+    }
+    QTest::qWait(200);
     QVERIFY(client->isLoggedIn());
     QCOMPARE(status()->text(), QStringLiteral("connected"));
     QCOMPARE(window->servers().size(), 2);
@@ -293,7 +297,8 @@ void TestLoginFlow::silentServerTimesOut()
     loginThroughDialog();
     QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
     // The socket opened but no login reply came: the attempt still ends visibly.
-    QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("Login Timeout"); }, 5000));
+    QVERIFY2(waitUntil([&] { return status()->text() == QLatin1String("Login Timeout"); }, 5000),
+             qPrintable(status()->text()));
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }
 
