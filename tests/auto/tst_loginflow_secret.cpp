@@ -31,7 +31,7 @@ private slots:
 
 private:
     std::unique_ptr<Client_Terminal> newWindow();
-    void loginWithDialog(Client_Terminal* window, bool savePassword);
+    void loginWithDialog(Client_Terminal* window, bool savePassword, const QString& password = QStringLiteral("kept-secret"));
 
     TradeClient* client = nullptr;
     std::unique_ptr<DirectoryPeer> directory;
@@ -59,13 +59,13 @@ std::unique_ptr<Client_Terminal> TestLoginFlowSecret::newWindow()
     return window;
 }
 
-void TestLoginFlowSecret::loginWithDialog(Client_Terminal* window, bool savePassword)
+void TestLoginFlowSecret::loginWithDialog(Client_Terminal* window, bool savePassword, const QString& password)
 {
     auto* dialog = window->findChild<LoginDialog*>();
     QVERIFY(waitUntil([&] { return dialog->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 1; }));
     dialog->setServerName(QStringLiteral("Demo"));
     dialog->setLogin(2002);
-    dialog->setPassword(QStringLiteral("kept-secret"));
+    dialog->setPassword(password);
     dialog->findChild<QCheckBox*>()->setChecked(savePassword);
     emit dialog->accepted();
     QVERIFY(waitUntil([&] { return client->isLoggedIn() && window->windowTitle().startsWith("Grace Hopper"); }));
@@ -106,8 +106,13 @@ void TestLoginFlowSecret::savedAccountLogsInAtStart()
 
 void TestLoginFlowSecret::uncheckingForgetsThePassword()
 {
+    // This start logs in with the saved password; the user then logs in
+    // again through the dialog, with "Save Password" unticked.
     auto window = newWindow();
-    loginWithDialog(window.get(), false);
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }, 10000));
+    const int before = server->connectionCount();
+    loginWithDialog(window.get(), false, QStringLiteral("typed-now"));
+    QVERIFY(waitUntil([&] { return server->connectionCount() == before + 1 && client->isLoggedIn(); }));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected() && !server->hasClient(); }));
     window.reset();
