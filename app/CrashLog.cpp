@@ -103,13 +103,22 @@ LocalTime localNow()
     return t;
 }
 
-void addDate(Text& text, const LocalTime& t)
+// "yyyy-MM-dd" + dateEnd + "HH" + sep + "mm" + sep + "ss" + msSep + "zzz".
+void addDateTime(Text& text, const LocalTime& t, const char* dateEnd, const char* sep, const char* msSep)
 {
     text.addNumber(t.year, 4);
     text.add("-");
     text.addNumber(t.month, 2);
     text.add("-");
     text.addNumber(t.day, 2);
+    text.add(dateEnd);
+    text.addNumber(t.hour, 2);
+    text.add(sep);
+    text.addNumber(t.minute, 2);
+    text.add(sep);
+    text.addNumber(t.second, 2);
+    text.add(msSep);
+    text.addNumber(t.millisecond, 3);
 }
 
 void writeAll(int fd, const char* data, size_t length)
@@ -135,15 +144,7 @@ void writeCrashLogRaw(const char* kind, const char* details, size_t detailsLengt
     Text path;
     path.add(g_crashDir);
     path.add("/");
-    addDate(path, stamp);
-    path.add("_");
-    path.addNumber(stamp.hour, 2);
-    path.add("-");
-    path.addNumber(stamp.minute, 2);
-    path.add("-");
-    path.addNumber(stamp.second, 2);
-    path.add("-");
-    path.addNumber(stamp.millisecond, 3);
+    addDateTime(path, stamp, "_", "-", "-");
     path.add("_");
     path.addNumber(::getpid());
     path.add("_");
@@ -156,15 +157,7 @@ void writeCrashLogRaw(const char* kind, const char* details, size_t detailsLengt
     const LocalTime now = localNow();
     Text head;
     head.add("timestamp=");
-    addDate(head, now);
-    head.add("T");
-    head.addNumber(now.hour, 2);
-    head.add(":");
-    head.addNumber(now.minute, 2);
-    head.add(":");
-    head.addNumber(now.second, 2);
-    head.add(".");
-    head.addNumber(now.millisecond, 3);
+    addDateTime(head, now, "T", ":", ".");
     head.add("\nkind=");
     head.add(kind);
     head.add("\ndetails=");

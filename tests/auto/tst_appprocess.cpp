@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 
@@ -23,6 +24,7 @@ struct CrashLog
     QString kind;
     QString details;
     bool hasTimestamp = false;
+    bool wellNamed = false;
 };
 
 QList<CrashLog> crashLogs(const QString& folder)
@@ -31,6 +33,11 @@ QList<CrashLog> crashLogs(const QString& folder)
     const QDir dir(folder + QStringLiteral("/Logs/crash"));
     for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
         CrashLog log;
+        // Named by the time of writing, then the process id and a counter.
+        static const QRegularExpression nameForm(
+            QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}-\\d{3}_\\d+_\\d+\\.log$"));
+        log.hasTimestamp = false;
+        log.wellNamed = nameForm.match(name).hasMatch();
         const QStringList lines = TestHelpers::readTextFile(dir.filePath(name)).split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             if (line.startsWith(QLatin1String("timestamp=")))
@@ -158,6 +165,7 @@ void TestAppProcess::crashSignalsLeaveCrashLogs()
     QCOMPARE(logs.first().kind, QStringLiteral("signal"));
     QCOMPARE(logs.first().details, QStringLiteral("signal=%1").arg(signalNumber));
     QVERIFY(logs.first().hasTimestamp);
+    QVERIFY(logs.first().wellNamed);
 }
 
 void TestAppProcess::fatalQtMessageKeepsBothLogs()
