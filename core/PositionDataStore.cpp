@@ -22,7 +22,7 @@ PositionDataStore::PositionDataStore(QObject* parent)
 {
 }
 
-// Valuation is by the exact text "sell"; any other type counts as a buy.
+// A "sell" in any letter case is valued at the ask; every other type counts as a buy.
 double PositionDataStore::sidePrice(const Position& position, const TickData& tick)
 {
     return position.isSell() ? tick.ask : tick.bid;

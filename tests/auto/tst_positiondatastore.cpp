@@ -1,3 +1,4 @@
+#include "LockProbe.h"
 #include "MetaTypes.h"
 #include "PositionDataStore.h"
 
@@ -52,6 +53,8 @@ private slots:
     void closeByCandidates();
     void clearKeepsLastTicks();
     void historyPositionsAddOrReplace();
+    void noLockHeldWhileSignalling_data();
+    void noLockHeldWhileSignalling();
 };
 
 void TestPositionDataStore::profitOfBuyAndSell_data()
@@ -335,6 +338,42 @@ void TestPositionDataStore::historyPositionsAddOrReplace()
     QCOMPARE(spy.count(), 0);
     store.clear();
     QVERIFY(store.historyPositions().isEmpty());
+}
+
+void TestPositionDataStore::noLockHeldWhileSignalling_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("emissions");
+    QTest::newRow("positions reply") << "positions" << 1;
+    QTest::newRow("orders reply") << "orders" << 1;
+    // Two position profits, the symbol's totals and the account total.
+    QTest::newRow("tick") << "tick" << 4;
+}
+
+// Receivers read the store again, on this thread or the script thread.
+void TestPositionDataStore::noLockHeldWhileSignalling()
+{
+    QFETCH(QString, action);
+    QFETCH(int, emissions);
+    PositionDataStore store;
+    store.setOpenPositions(QJsonArray{positionJson(1, "EURUSD", "buy", 1, 1.1),
+                                      positionJson(2, "EURUSD", "sell", 1, 1.1)});
+    // Takes the write lock; adding no history positions changes nothing.
+    LockProbe probe([&store] { store.setHistoryPositions(QJsonArray()); });
+    connect(&store, &PositionDataStore::openPositionChanged, this, [&] { probe.probe(); });
+    connect(&store, &PositionDataStore::positionProfitChanged, this, [&] { probe.probe(); });
+    connect(&store, &PositionDataStore::symbolNetProfitChanged, this, [&] { probe.probe(); });
+    connect(&store, &PositionDataStore::netProfitChanged, this, [&] { probe.probe(); });
+
+    if (action == "positions")
+        store.setOpenPositions(QJsonArray{positionJson(3, "EURUSD", "buy", 1, 1.1)});
+    else if (action == "orders")
+        store.setPendingOrders(QJsonArray{orderJson(4, "EURUSD", 1.0)});
+    else if (action == "tick")
+        store.onPriceChanged(tick("EURUSD", 1.2, 1.3));
+
+    QCOMPARE(probe.probes(), emissions);
+    QCOMPARE(probe.blocked(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPositionDataStore)

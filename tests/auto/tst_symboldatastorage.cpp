@@ -1,3 +1,4 @@
+#include "LockProbe.h"
 #include "SymbolDataStorage.h"
 
 #include <QJsonArray>
@@ -64,6 +65,8 @@ private slots:
     void rebuildKeepsTicksOfDroppedSymbols();
     void shownSymbolsInNameOrder();
     void clearEmptiesEverything();
+    void noLockHeldWhileSignalling_data();
+    void noLockHeldWhileSignalling();
 };
 
 void TestSymbolDataStorage::listOrdersMajorsFirst()
@@ -306,6 +309,48 @@ void TestSymbolDataStorage::clearEmptiesEverything()
     QVERIFY(store.symbols().isEmpty());
     QVERIFY(store.marketWatchSymbols().isEmpty());
     QVERIFY(store.tick("EURUSD").symbol.isEmpty());
+}
+
+void TestSymbolDataStorage::noLockHeldWhileSignalling_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("emissions");
+    QTest::newRow("list reply") << "list" << 2;
+    QTest::newRow("price reply") << "price" << 1;
+    QTest::newRow("tick batch") << "batch" << 2;
+    QTest::newRow("shown on") << "show" << 1;
+    QTest::newRow("shown off") << "hide" << 1;
+    QTest::newRow("market watch set") << "watch" << 1;
+}
+
+// Receivers read the store again, on this thread or the script thread.
+void TestSymbolDataStorage::noLockHeldWhileSignalling()
+{
+    QFETCH(QString, action);
+    QFETCH(int, emissions);
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD", "USDJPY"}));
+    // Takes the write lock; the name is neither known nor listed, so it changes nothing.
+    LockProbe probe([&store] { store.setSymbolShown("NOT-LISTED", false); });
+    connect(&store, &SymbolDataStorage::tickChanged, this, [&] { probe.probe(); });
+    connect(&store, &SymbolDataStorage::symbolListChanged, this, [&] { probe.probe(); });
+    connect(&store, &SymbolDataStorage::symbolSettingChanged, this, [&] { probe.probe(); });
+
+    if (action == "list")
+        store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    else if (action == "price")
+        store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 100));
+    else if (action == "batch")
+        store.onUpdatedTicks({tick("EURUSD", 1, 2), tick("USDJPY", 3, 4)});
+    else if (action == "show")
+        store.setSymbolShown("GBPUSD", true);
+    else if (action == "hide")
+        store.setSymbolShown("USDJPY", false);
+    else if (action == "watch")
+        store.setMarketWatchSymbols({"USDJPY"}, true);
+
+    QCOMPARE(probe.probes(), emissions);
+    QCOMPARE(probe.blocked(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSymbolDataStorage)
