@@ -117,10 +117,14 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
 
     chartManager->setAccount(currentLogin, serverName);
 
-    // The password goes to the secret store only when the user asked for it;
-    // otherwise any password saved earlier for the account is removed.
-    const bool keepPassword = currentLogin == loginDialog->login() && loginDialog->isSavePasswordChecked();
-    if (AccountPasswords* passwords = loginDialog->passwords())
+    // "Save Password" speaks only for the account the dialog shows: ticked,
+    // the password goes to the secret store; unticked, any password saved
+    // earlier is removed. Any other login (the start-up login of another
+    // account) leaves the saved password alone.
+    const bool dialogAccount = currentLogin == loginDialog->login() && loginDialog->serverName() == serverName;
+    const bool keepPassword = dialogAccount && loginDialog->isSavePasswordChecked();
+    AccountPasswords* passwords = loginDialog->passwords();
+    if (passwords && dialogAccount)
         passwords->save(currentLogin, serverName, password, keepPassword);
     QJsonObject entry{{QStringLiteral("account"), QString::number(currentLogin)},
                       {QStringLiteral("server"), tradeClient->serverUrl()},

@@ -6,9 +6,11 @@
 #include "DirectoryPeer.h"
 #include "LoginDialog.h"
 #include "MetaTypes.h"
+#include "PasswordVault.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
 #include "TradeServerPeer.h"
+#include "WorkspaceFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +30,7 @@ private slots:
     void initTestCase();
     void savedAccountLogsInAtStart();
     void uncheckingForgetsThePassword();
+    void startUpLoginOfAnotherAccountKeepsItsPassword();
 
 private:
     std::unique_ptr<Client_Terminal> newWindow();
@@ -125,6 +128,33 @@ void TestLoginFlowSecret::uncheckingForgetsThePassword()
     QCOMPARE(server->requests().first().value("id").toInt(), 2002);
     QCOMPARE(server->requests().first().value("password").toString(), QString());
     next->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
+{
+    // Two saved accounts; the one marked online is not the one the login
+    // dialog shows (the list's last entry), so its "Save Password" box says
+    // nothing about it.
+    PasswordVault vault;
+    QVERIFY(vault.write(3003, QStringLiteral("Demo"), QStringLiteral("third-secret")).ok());
+    QVERIFY(vault.write(4004, QStringLiteral("Demo"), QStringLiteral("fourth-secret")).ok());
+    const QString url = QStringLiteral("ws://") + address;
+    QVERIFY(AccountList().write(QJsonArray{
+        QJsonObject{{"account", "3003"}, {"server", url}, {"server_name", "Demo"}, {"status", "online"}},
+        QJsonObject{{"account", "4004"}, {"server", url}, {"server_name", "Demo"}, {"status", "offline"}}}));
+    for (const qint64 login : {3003, 4004})
+        QVERIFY(WorkspaceFiles::forAccount(QStringLiteral("Demo"), login).writeLogin(login, url));
+
+    server->clearFrames();
+    auto window = newWindow();
+    QCOMPARE(window->findChild<LoginDialog*>()->login(), qint64(4004));
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && window->windowTitle().contains(QLatin1String("3003")); },
+                      10000));
+    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("third-secret"));
+    QCOMPARE(vault.read(3003, QStringLiteral("Demo")).password, QStringLiteral("third-secret"));
+    QCOMPARE(vault.read(4004, QStringLiteral("Demo")).password, QStringLiteral("fourth-secret"));
+    window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }
 
