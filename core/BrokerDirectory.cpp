@@ -21,12 +21,21 @@ std::optional<BrokerDirectory> BrokerDirectory::parse(const QByteArray& body, bo
     if (!document.isArray() || document.array().isEmpty())
         return std::nullopt;
 
+    // A broker, its server list or a server of the wrong JSON type makes the
+    // whole answer unusable: read as empty, it would withdraw every server.
     BrokerDirectory directory;
     for (const QJsonValue& brokerValue : document.array()) {
+        if (!brokerValue.isObject())
+            return std::nullopt;
         const QJsonObject broker = brokerValue.toObject();
+        const QJsonValue servers = broker.value(QLatin1String("servers"));
+        if (!servers.isUndefined() && !servers.isArray())
+            return std::nullopt;
         if (isSuspended(broker))
             continue;
-        for (const QJsonValue& serverValue : broker.value(QLatin1String("servers")).toArray()) {
+        for (const QJsonValue& serverValue : servers.toArray()) {
+            if (!serverValue.isObject())
+                return std::nullopt;
             const QJsonObject server = serverValue.toObject();
             if (isSuspended(server))
                 continue;

@@ -15,9 +15,10 @@ struct BrokerDirectory
     QList<BrokerServer> servers;   // in reply order
     QHash<QString, bool> states;   // "name:address" -> suspended (always false)
 
-    // Nothing for a body that is not a JSON array, or an array that lists
-    // no broker at all: such an answer says nothing about the servers, so
-    // it must change nothing.
+    // Nothing for a body that is not a JSON array, an array that lists no
+    // broker at all, or one holding a broker, a "servers" value or a server
+    // of the wrong JSON type: such an answer says nothing about the servers,
+    // so it must change nothing.
     static std::optional<BrokerDirectory> parse(const QByteArray& body, bool singleBroker, int brokerId);
 
     static QString stateKey(const QString& name, const QString& address);

@@ -170,6 +170,7 @@ void TestLoginFlow::malformedDirectoryChangesNothing_data()
     QTest::newRow("an object") << 200 << QByteArray("{\"servers\":[]}");
     QTest::newRow("empty body") << 200 << QByteArray();
     QTest::newRow("no brokers at all") << 200 << QByteArray("[]");
+    QTest::newRow("broker that is no object") << 200 << QByteArray("[1]");
 }
 
 void TestLoginFlow::malformedDirectoryChangesNothing()
