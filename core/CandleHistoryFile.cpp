@@ -1,6 +1,7 @@
 #include "CandleHistoryFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
@@ -44,13 +45,18 @@ CandleStick CandleHistoryFile::decode(const char* record)
     return bar;
 }
 
+bool CandleHistoryFile::fits(const QString& path)
+{
+    return QFileInfo(path).size() / RecordSize <= MaxRecords;
+}
+
 QVector<CandleStick> CandleHistoryFile::readRecords(const QString& path)
 {
     QVector<CandleStick> bars;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() / RecordSize > MaxRecords)
         return bars;
-    bars.reserve(int(qMin<qint64>(file.size() / RecordSize, 1 << 28)));
+    bars.reserve(int(file.size() / RecordSize));
     QByteArray pending; // at most one partial record
     for (;;) {
         QByteArray data = file.read(RecordsPerChunk * RecordSize);

@@ -17,9 +17,16 @@ class CandleHistoryFile
 {
 public:
     static constexpr int RecordSize = 40;
+    // More bars than any chart needs, and few enough that a series of them
+    // and its merges stay far within what one vector can hold.
+    static constexpr qint64 MaxRecords = 20000000;
+
+    // Whether the file is absent or small enough to be read: a larger one is
+    // neither read nor rewritten, so it costs nothing but stays as it is.
+    static bool fits(const QString& path);
 
     // The records in file order. A cut-short final record is not a bar and is
-    // left out. A file that does not open gives none.
+    // left out. A file that does not open or does not fit gives none.
     static QVector<CandleStick> readRecords(const QString& path);
     // The file as a series: later records replace earlier ones of the same time.
     static CandleSeries read(const QString& path);

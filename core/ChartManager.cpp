@@ -170,7 +170,7 @@ void ChartManager::updateChartHistoryFromServer(const QJsonObject& chart_object)
 // a rewrite never loses what the file held, whatever the cache had loaded.
 void ChartManager::saveHistory(const QString& path, const CandleSeries& series)
 {
-    if (series.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+    if (series.isEmpty() || !CandleHistoryFile::fits(path) || !QDir().mkpath(QFileInfo(path).path()))
         return;
     CandleSeries merged = CandleHistoryFile::read(path);
     merged.merge(series);

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +111,7 @@ private slots:
     void sameAccountKeepsCache();
     void truncatedFinalRecordIgnored();
     void appendAfterTruncatedRecordStaysAligned();
+    void oversizedFileNeitherReadNorRewritten();
     void earlyReplyKeepsFileBars();
     void earlierAccountLoadDropped();
     void noFileWorkOutlivesManager();
@@ -350,6 +352,40 @@ void TestChartManager::appendAfterTruncatedRecordStaysAligned()
     manager.waitForFileThreads();
     QCOMPARE(QFileInfo(path).size(), qint64(3 * CandleHistoryFile::RecordSize));
     QVERIFY(sameBars(CandleHistoryFile::read(path).toList(), {bar(100), bar(160), CandleStick{220, 2, 3, 1, 2.5}}));
+}
+
+void TestChartManager::oversizedFileNeitherReadNorRewritten()
+{
+    // Larger than one vector of bars can hold: reading it whole would abort
+    // the program. Sparse, so it takes no room on the disk.
+    const qint64 size = qint64(55000000) * CandleHistoryFile::RecordSize;
+    const QString path = historyFile(Account, "EURUSD", 60);
+    writeFile(path, records({bar(100)}));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(size));
+    }
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    if (qint64(info.st_blocks) * 512 > 1024 * 1024)
+        QSKIP("no sparse files here");
+
+    QVERIFY(CandleHistoryFile::readRecords(path).isEmpty());
+    ChartManager manager(nullptr);
+    QSignalSpy ready(&manager, &ChartManager::readyChartHistory);
+    manager.setAccount(Account, Server);
+    manager.waitForFileThreads();
+    QCoreApplication::processEvents();
+    QCOMPARE(ready.count(), 0);
+
+    manager.updateChartHistoryFromServer(reply("EURUSD", 60, {bar(160), bar(220), bar(280)}));
+    manager.waitForFileThreads();
+    QCOMPARE(manager.candles("EURUSD", 60).size(), 3);
+    QCOMPARE(QFileInfo(path).size(), size);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(CandleHistoryFile::RecordSize), records({bar(100)}));
 }
 
 void TestChartManager::earlyReplyKeepsFileBars()
