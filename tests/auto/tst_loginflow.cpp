@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -370,11 +371,19 @@ void TestLoginFlow::firstDirectoryReplyNeverDisconnects()
     directory->setServers({{QStringLiteral("Other"), QStringLiteral("127.0.0.1:1")}});
     directory->setSilent(true);
     makeWindow();
-    QVERIFY(waitUntil([&] { return client->isConnected(); }));
+    BoxAnswerer boxes;
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    // The unanswered start-up request times out; the next one is the first
+    // reply read, and it arrives while the account is connected.
+    QSignalSpy answered(directory.get(), &DirectoryPeer::requestAnswered);
     directory->setSilent(false);
-    window->refreshBrokerList();
-    QTest::qWait(1000);
+    QVERIFY(TestHelpers::waitForSignals(answered, 1, 15000));
+    QTest::qWait(500);
     QVERIFY(client->isConnected());
+    QVERIFY(boxes.seen().isEmpty());
+    // The check itself is live: the next reply that lacks the server ends it.
+    QVERIFY(waitUntil([&] { return !boxes.seen().isEmpty(); }, 10000));
+    QCOMPARE(status()->text(), QStringLiteral("Server Suspended"));
 }
 
 void TestLoginFlow::hostileServerNameStaysInside()
