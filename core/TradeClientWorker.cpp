@@ -69,15 +69,17 @@ QString TradeClientWorker::account() const
 void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin,
                                         const QString& newPassword, const QString& newBroker)
 {
+    // The old socket closes before the new settings are stored, so its
+    // disconnect is logged with the server it was connected to.
+    loginSucceeded = false;
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        closeSocket();
     url = newUrl;
     login = newLogin;
     password = newPassword;
     broker = newBroker;
-    loginSucceeded = false;
     if (!sendTimer->isActive())
         sendTimer->start();
-    if (socket->state() != QAbstractSocket::UnconnectedState)
-        closeSocket();
     if (url.isEmpty())
         return;
     Logger::instance()->log(QStringLiteral("Terminal"),

@@ -72,6 +72,7 @@ private slots:
     void lostLoginReconnects();
     void refusedDuringReconnectClearsLogin();
     void emptyUrlOpensNothing();
+    void newConnectionEndsOldOneFirst();
 
 private:
     void connectAndLogIn(qint64 login = 77);
@@ -421,6 +422,35 @@ void TestTradeClientWorker::emptyUrlOpensNothing()
     worker->startConnection(QUrl(peer->url()), 77, QStringLiteral("pw"), QStringLiteral("Demo"));
     QVERIFY(waitUntil([&] { return peer->frames().size() >= 2; }));
     QCOMPARE(parse(peer->frames().at(1)).value("order_id").toInt(), 1);
+}
+
+// A new connection while logged in: the old one is closed and announced
+// under its own server name, the new one starts from the login request, and
+// a request sent meanwhile follows that login under the new account.
+void TestTradeClientWorker::newConnectionEndsOldOneFirst()
+{
+    connectAndLogIn();
+    QSignalSpy state(worker, &TradeClientWorker::stateChanged);
+    QSignalSpy disconnected(worker, &TradeClientWorker::websocketDisconnected);
+    QSignalSpy success(worker, &TradeClientWorker::loginSuccess);
+    log->lines.clear();
+    peer->clearFrames();
+    worker->startConnection(QUrl(peer->url()), 78, QStringLiteral("pw2"), QStringLiteral("Live"));
+    worker->sendJson(ProtocolRequests::closePosition(5));
+    QVERIFY(waitForSignals(success));
+    QVERIFY(waitUntil([&] { return peer->frames().size() >= 2; }));
+
+    QCOMPARE(disconnected.count(), 1);
+    QCOMPARE(state.value(0), (QList<QVariant>{false, false}));
+    QCOMPARE(state.value(1), (QList<QVariant>{true, false}));
+    QCOMPARE(log->lines.mid(0, 3), (QStringList{"Network|Disconnected from Demo",
+                                                 "Terminal|78 try to connect to Live",
+                                                 "Network|Connected to Live"}));
+    QCOMPARE(parse(peer->frames().at(0)).value("id").toInt(), 78);
+    QCOMPARE(parse(peer->frames().at(1)).value("login").toInt(), 78);
+    QTest::qWait(3500); // the deliberate close arms no retry
+    QCOMPARE(peer->connectionCount(), 2);
+    QVERIFY(!log->lines.contains("Network|Retry to connect to Live"));
 }
 
 QTEST_GUILESS_MAIN(TestTradeClientWorker)
