@@ -12,11 +12,15 @@
 #include "TradeServerPeer.h"
 #include "WorkspaceFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QTest>
 #include <memory>
 
@@ -31,6 +35,7 @@ private slots:
     void savedAccountLogsInAtStart();
     void uncheckingForgetsThePassword();
     void startUpLoginOfAnotherAccountKeepsItsPassword();
+    void savedAccountGoesOnlyToItsOwnServer();
 
 private:
     std::unique_ptr<Client_Terminal> newWindow();
@@ -154,6 +159,63 @@ void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
     QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("third-secret"));
     QCOMPARE(vault.read(3003, QStringLiteral("Demo")).password, QStringLiteral("third-secret"));
     QCOMPARE(vault.read(4004, QStringLiteral("Demo")).password, QStringLiteral("fourth-secret"));
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+void TestLoginFlowSecret::savedAccountGoesOnlyToItsOwnServer()
+{
+    // "Gone" is not in the directory, but its saved address is that of the
+    // offered server "Demo": its password must not go there.
+    PasswordVault vault;
+    QVERIFY(vault.write(5005, QStringLiteral("Demo"), QStringLiteral("demo-secret")).ok());
+    QVERIFY(vault.write(6006, QStringLiteral("Gone"), QStringLiteral("gone-secret")).ok());
+    const QString url = QStringLiteral("ws://") + address;
+    QVERIFY(AccountList().write(QJsonArray{
+        QJsonObject{{"account", "5005"}, {"server", url}, {"server_name", "Demo"}, {"status", "offline"}},
+        QJsonObject{{"account", "6006"}, {"server", url}, {"server_name", "Gone"}, {"status", "offline"}}}));
+    QVERIFY(WorkspaceFiles::forAccount(QStringLiteral("Demo"), 5005).writeLogin(5005, url));
+    QVERIFY(WorkspaceFiles::forAccount(QStringLiteral("Gone"), 6006).writeLogin(6006, url));
+
+    server->clearFrames();
+    const int before = server->connectionCount();
+    auto window = newWindow();
+    auto* dialog = window->findChild<LoginDialog*>();
+    QVERIFY(waitUntil([&] { return dialog->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 1; }));
+    window->disconnectToBroker(); // refreshes the accounts tree
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    const auto accountItem = [&](const QString& server, qint64 login) -> QTreeWidgetItem* {
+        for (QTreeWidgetItem* serverItem : tree->findItems(server, Qt::MatchExactly)) {
+            for (int i = 0; i < serverItem->childCount(); ++i) {
+                if (serverItem->child(i)->text(0).startsWith(QString::number(login) + QLatin1Char(' ')))
+                    return serverItem->child(i);
+            }
+        }
+        return nullptr;
+    };
+    QVERIFY(accountItem(QStringLiteral("Gone"), 6006));
+    QVERIFY(accountItem(QStringLiteral("Demo"), 5005));
+
+    QStringList boxes;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->windowTitle();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    answerer.start(20);
+    emit tree->itemDoubleClicked(accountItem(QStringLiteral("Gone"), 6006), 0);
+    QCOMPARE(boxes, QStringList{QStringLiteral("Server Suspended")});
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("connectionLabel"))->text(), QStringLiteral("Server Suspended"));
+    QTest::qWait(300);
+    QCOMPARE(server->connectionCount(), before);
+
+    emit tree->itemDoubleClicked(accountItem(QStringLiteral("Demo"), 5005), 0);
+    QVERIFY2(waitUntil([&] { return client->isLoggedIn(); }),
+             qPrintable(window->findChild<QLabel*>(QStringLiteral("connectionLabel"))->text()));
+    QCOMPARE(server->requests().first().value("id").toInt(), 5005);
+    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("demo-secret"));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }
