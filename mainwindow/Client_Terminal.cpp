@@ -132,9 +132,15 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
 Client_Terminal::~Client_Terminal()
 {
     latencyTimer->stop();
-    if (latencyProcess && latencyProcess->state() != QProcess::NotRunning) {
-        latencyProcess->kill();
-        latencyProcess->waitForFinished(1000);
+    // Every ping still running (the periodic one and the login's extra one)
+    // ends here, unheard: a ping that outlived this body would report its end
+    // from its own destructor, after the labels it updates are gone.
+    for (QProcess* ping : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
+        disconnect(ping, nullptr, this, nullptr);
+        if (ping->state() != QProcess::NotRunning) {
+            ping->kill();
+            ping->waitForFinished(1000);
+        }
     }
     suspensionTimer->stop();
     brokerRefreshTimer->stop();

@@ -1,3 +1,4 @@
+#include "AccountList.h"
 #include "AppConstants.h"
 #include "Client_Terminal.h"
 #include "Logger.h"
@@ -8,18 +9,24 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <csignal>
 #include <memory>
 
 using TestHelpers::waitUntil;
@@ -49,6 +56,25 @@ QString fakePing(const QString& folder, const QByteArray& output, int status)
     return path;
 }
 
+// A stand-in for ping that never answers: it notes its process id in
+// "<path>.pids", one line per start, and sleeps.
+QString silentPing(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/silent-ping");
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\necho $$ >> \"$0.pids\"\nexec sleep 60\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QStringList startedPings(const QString& ping)
+{
+    return TestHelpers::readTextFile(ping + QStringLiteral(".pids")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class TestClientTerminal : public QObject
@@ -68,6 +94,8 @@ private slots:
     void latency_data();
     void latency();
     void latencyRefusesOptionHosts();
+    void periodicPingRunsOneAtATime();
+    void closingEndsRunningPings();
     void journalShowsLogLines();
     void readOnlyLoginRefusesNewOrder();
     void unplacedShortcutsDoNothing();
@@ -94,6 +122,7 @@ void TestClientTerminal::cleanup()
 {
     window.reset();
     isInvestorLogin = false;
+    QFile::remove(AccountList().path());
 }
 
 void TestClientTerminal::initialState()
@@ -266,6 +295,55 @@ void TestClientTerminal::latencyRefusesOptionHosts()
     label("latencyLabel")->setText(QStringLiteral("..."));
     QVERIFY(waitUntil([&] { return label("latencyLabel")->text().isEmpty(); }, 8000));
     QVERIFY(!QFile::exists(ping + QStringLiteral(".args")));
+}
+
+void TestClientTerminal::periodicPingRunsOneAtATime()
+{
+    const QString ping = silentPing(QDir::currentPath() + QStringLiteral("/bin-periodic"));
+    window->setLatencyCommand(ping, {});
+    window->setLatencyHost(QStringLiteral("127.0.0.1"));
+    QVERIFY(waitUntil([&] { return !startedPings(ping).isEmpty(); }, 8000));
+    QTest::qWait(4000); // at least one more tick of the 3000 ms timer
+    QCOMPARE(startedPings(ping).size(), 1);
+}
+
+void TestClientTerminal::closingEndsRunningPings()
+{
+    // The saved account marked online logs in by itself and pings its server
+    // at once, besides the periodic ping.
+    TradeServerPeer peer;
+    QVERIFY(peer.listen());
+    peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
+    QVERIFY(AccountList().write(QJsonArray{QJsonObject{
+        {"account", "4004"}, {"server", peer.url()}, {"server_name", "Local"}, {"status", "online"}}}));
+    window.reset();
+    window = std::make_unique<Client_Terminal>(client);
+    const QString ping = silentPing(QDir::currentPath() + QStringLiteral("/bin-closing"));
+    window->setLatencyCommand(ping, {});
+    QVERIFY(waitUntil([&] { return startedPings(ping).size() >= 2; }, 8000));
+
+    QPointer<QLabel> latency = label("latencyLabel");
+    int ended = 0;
+    int endedAfterTheLabel = 0;
+    for (QProcess* process : window->findChildren<QProcess*>()) {
+        connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [&] {
+            ++ended;
+            if (!latency)
+                ++endedAfterTheLabel;
+        });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    window.reset();
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(ended, 2);
+    // No ping ended after the window's labels were gone.
+    QCOMPARE(endedAfterTheLabel, 0);
+    for (const QString& pid : startedPings(ping))
+        QVERIFY2(::kill(pid_t(pid.toInt()), 0) != 0, qPrintable(pid));
+
+    client->logout();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }
 
 void TestClientTerminal::journalShowsLogLines()
