@@ -2,6 +2,7 @@
 // rows from the symbol list, quotes with their digits and direction colours,
 // search, the account's choice of shown symbols and the tick hub.
 
+#include "AppConstants.h"
 #include "ChartWindows.h"
 #include "MetaTypes.h"
 #include "PriceText.h"
@@ -11,6 +12,12 @@
 #include "TradeReplies.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +31,10 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+
+// Colour dialog title to the colour chosen in it; empty cancels.
+using ColourAnswers = QMap<QString, QString>;
+Q_DECLARE_METATYPE(ColourAnswers)
 
 using TestHelpers::waitUntil;
 using TradeReplies::Quote;
@@ -70,6 +81,59 @@ void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act
     poll->start(20);
 }
 
+// Answers every popup menu and modal dialog that shows while it lives:
+// `answer` gets each one once and must close it. One still open 5 s after
+// its answer is closed, so no test hangs.
+class Answerer
+{
+public:
+    explicit Answerer(std::function<void(QWidget*)> answer)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this, answer] {
+            QWidget* widget = QApplication::activePopupWidget();
+            if (!widget)
+                widget = QApplication::activeModalWidget();
+            if (!widget)
+                return;
+            if (widget == last) {
+                if (answered.hasExpired(5000))
+                    widget->close();
+                return;
+            }
+            last = widget;
+            answered.start();
+            answer(widget);
+        });
+        poll.start(20);
+    }
+
+private:
+    QTimer poll;
+    QPointer<QWidget> last;
+    QElapsedTimer answered;
+};
+
+// The texts of a menu's entries, "-" for a separator.
+QStringList entryTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+// Chooses the entry `text` of an open menu. The choice runs from the
+// menu's own event loop, since an entry's handler may open a modal box
+// that must be answered in turn.
+void pick(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            menu->setActiveAction(action);
+    }
+    QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+}
+
 // A stand-in chart window: a widget with the public member `symbol`.
 class FakeChart : public QWidget
 {
@@ -108,12 +172,23 @@ private slots:
     void unreadableSelectionIsNotOverwritten();
     void chooserHidesAndShowsSymbols();
     void everyVisibleChartOfTheSymbolIsFound();
+    void contextMenuEntries();
+    void readOnlyLoginRefusesNewOrder();
+    void fontSizeChoice();
+    void colourChoice_data();
+    void colourChoice();
+    void columnChooser();
+    void specificationSheetsFromTheMenu();
     void priceText_data();
     void priceText();
 
 private:
     bool startWithSymbols(const QList<QPair<QString, int>>& symbols, const QJsonObject& loginExtra = {});
     bool pushQuote(const Quote& quote);
+    void showWindow();
+    // Right-clicks the symbol cell of `row` and lets `answer` handle the
+    // menu and whatever it opens.
+    void rightClickRow(int row, std::function<void(QWidget*)> answer);
     QTableWidget* watch() const { return session->table("symbolTableWidget"); }
 
     std::unique_ptr<TerminalSession> session;
@@ -132,6 +207,20 @@ void TestMarketWatch::init()
 void TestMarketWatch::cleanup()
 {
     session.reset();
+    isInvestorLogin = false;
+}
+
+void TestMarketWatch::showWindow()
+{
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+}
+
+void TestMarketWatch::rightClickRow(int row, std::function<void(QWidget*)> answer)
+{
+    Answerer answerer(std::move(answer));
+    const QRect cell = watch()->visualItemRect(watch()->item(row, Symbol));
+    emit watch()->customContextMenuRequested(cell.center());
 }
 
 bool TestMarketWatch::startWithSymbols(const QList<QPair<QString, int>>& symbols, const QJsonObject& loginExtra)
@@ -424,6 +513,230 @@ void TestMarketWatch::everyVisibleChartOfTheSymbolIsFound()
     QCOMPARE(visibleChartWindows<FakeChart>(&area, "GBPUSD"), QList<FakeChart*>{other});
     QCOMPARE(visibleChartWindows<FakeChart>(&area, "eurusd"), QList<FakeChart*>());
     QCOMPARE(visibleChartWindows<FakeChart>(nullptr, "EURUSD"), QList<FakeChart*>());
+}
+
+void TestMarketWatch::contextMenuEntries()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    showWindow();
+    QStringList entries;
+    rightClickRow(0, [&](QWidget* popup) {
+        if (auto* menu = qobject_cast<QMenu*>(popup))
+            entries = entryTexts(menu);
+        popup->close();
+    });
+    QCOMPARE(entries, (QStringList{"New Order", "Show Chart", "Change Color", "Change Font Size", "-",
+                                   "Add/Hide Symbol", "Symbol Specification", "Columns"}));
+
+    // Below the last row there is no item, and so no menu.
+    bool shown = false;
+    {
+        Answerer answerer([&](QWidget* popup) {
+            shown = true;
+            popup->close();
+        });
+        const QRect last = watch()->visualItemRect(watch()->item(watch()->rowCount() - 1, Symbol));
+        emit watch()->customContextMenuRequested(QPoint(last.center().x(), last.bottom() + 3 * last.height()));
+        QTest::qWait(200);
+    }
+    QVERIFY(!shown);
+}
+
+void TestMarketWatch::readOnlyLoginRefusesNewOrder()
+{
+    QVERIFY(startWithSymbols(fiveSymbols, QJsonObject{{"is_investor_password", true}}));
+    QVERIFY(isInvestorLogin);
+    showWindow();
+    QStringList warnings;
+    auto answer = [&](QWidget* widget) {
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            return pick(menu, QStringLiteral("New Order"));
+        if (auto* box = qobject_cast<QMessageBox*>(widget))
+            warnings << box->windowTitle() + QLatin1String(": ") + box->text();
+        widget->close();
+    };
+    const QString warning = QStringLiteral("Warning: Trade operations restricted in Read Only Mode.");
+
+    rightClickRow(0, answer);
+    QTest::qWait(100);
+    QCOMPARE(warnings, QStringList{warning});
+
+    Answerer answerer(answer);
+    emit watch()->itemDoubleClicked(watch()->item(1, Bid));
+    QCOMPARE(warnings, (QStringList{warning, warning}));
+}
+
+void TestMarketWatch::fontSizeChoice()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    showWindow();
+    QStringList seen;
+    rightClickRow(0, [&](QWidget* widget) {
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            return pick(menu, QStringLiteral("Change Font Size"));
+        if (auto* input = qobject_cast<QInputDialog*>(widget)) {
+            seen << input->windowTitle() << input->labelText() << input->comboBoxItems().join(QLatin1Char(','))
+                 << input->textValue() << (input->isComboBoxEditable() ? "editable" : "fixed");
+            input->setTextValue(QStringLiteral("11"));
+            return input->accept();
+        }
+        widget->close();
+    });
+    QCOMPARE(seen, (QStringList{"Select Font Size", "Font Size:", "7,8,9,10,11,12", "7", "fixed"}));
+    QCOMPARE(watch()->font().pointSize(), 11);
+    // Rows of size + 5 pixels, or as low as the header allows for that font.
+    QHeaderView* rows = watch()->verticalHeader();
+    QCOMPARE(rows->defaultSectionSize(), qMax(11 + 5, rows->minimumSectionSize()));
+
+    // Refusing the choice changes nothing.
+    rightClickRow(0, [&](QWidget* widget) {
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            return pick(menu, QStringLiteral("Change Font Size"));
+        if (auto* input = qobject_cast<QInputDialog*>(widget)) {
+            input->setTextValue(QStringLiteral("7"));
+            return input->reject();
+        }
+        widget->close();
+    });
+    QCOMPARE(watch()->font().pointSize(), 11);
+
+    // The next fill gives the table its usual style again.
+    auto* field = session->window->findChild<QLineEdit*>("txt_symbol");
+    field->setText(QStringLiteral("usd"));
+    emit field->editingFinished();
+    QVERIFY(watch()->font().pointSize() != 11);
+}
+
+void TestMarketWatch::colourChoice_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<ColourAnswers>("answers");
+    QTest::addColumn<QStringList>("dialogs");
+    QTest::addColumn<QString>("styleSheet");
+    QTest::newRow("one color") << "one color" << ColourAnswers{{"Select Table Color", "#123456"}}
+                               << QStringList{"Select Table Color #ffffff"}
+                               << "QTableWidget { background-color: #123456; alternate-background-color: #123456;}";
+    QTest::newRow("one color cancelled") << "one color" << ColourAnswers{{"Select Table Color", ""}}
+                                         << QStringList{"Select Table Color #ffffff"} << "";
+    QTest::newRow("custom design")
+        << "custom design"
+        << ColourAnswers{{"Select Base Color", "#123456"}, {"Select Alternate Color", "#abcdef"}}
+        << QStringList{"Select Base Color #ffffff", "Select Alternate Color #f0f0f0"}
+        << "QTableWidget { background-color: #123456; alternate-background-color: #abcdef; }";
+    QTest::newRow("custom design, alternate cancelled")
+        << "custom design" << ColourAnswers{{"Select Base Color", "#123456"}, {"Select Alternate Color", ""}}
+        << QStringList{"Select Base Color #ffffff", "Select Alternate Color #f0f0f0"} << "";
+    QTest::newRow("custom design, base cancelled")
+        << "custom design" << ColourAnswers{{"Select Base Color", ""}}
+        << QStringList{"Select Base Color #ffffff"} << "";
+}
+
+void TestMarketWatch::colourChoice()
+{
+    QFETCH(QString, button);
+    QFETCH(ColourAnswers, answers);
+    QFETCH(QStringList, dialogs);
+    QFETCH(QString, styleSheet);
+    QVERIFY(startWithSymbols(fiveSymbols));
+    showWindow();
+    QStringList box;
+    QStringList seen;
+    rightClickRow(0, [&](QWidget* widget) {
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            return pick(menu, QStringLiteral("Change Color"));
+        if (auto* message = qobject_cast<QMessageBox*>(widget)) {
+            box << message->windowTitle() << message->text();
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* choice : message->buttons()) {
+                box << choice->text();
+                if (choice->text() == button)
+                    chosen = choice;
+            }
+            return chosen->click();
+        }
+        if (auto* colour = qobject_cast<QColorDialog*>(widget)) {
+            seen << colour->windowTitle() + QLatin1Char(' ') + colour->currentColor().name();
+            const QString chosen = answers.value(colour->windowTitle());
+            if (chosen.isEmpty())
+                return colour->reject();
+            colour->setCurrentColor(QColor(chosen));
+            return colour->accept();
+        }
+        widget->close();
+    });
+    QCOMPARE(box, (QStringList{"Change Table Color", "Change color for:", "one color", "custom design"}));
+    QCOMPARE(seen, dialogs);
+    QCOMPARE(watch()->styleSheet(), styleSheet);
+}
+
+void TestMarketWatch::columnChooser()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    showWindow();
+    QHeaderView* header = watch()->horizontalHeader();
+    const QStringList names = {"Symbol", "Bid", "Ask", "Spread", "High", "Low", "Time", "Change %H", "Change %L"};
+    // Flips the column `name` in the chooser; gives the entries that were ticked.
+    auto toggleColumn = [&](const QString& name) {
+        QStringList ticked;
+        QStringList entries;
+        rightClickRow(0, [&](QWidget* widget) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            if (!menu) {
+                widget->close();
+                return;
+            }
+            if (menu->actions().size() != names.size())
+                return pick(menu, QStringLiteral("Columns"));
+            entries = entryTexts(menu);
+            for (QAction* action : menu->actions()) {
+                if (action->isCheckable() && action->isChecked())
+                    ticked << action->text();
+            }
+            pick(menu, name);
+        });
+        return entries == names ? ticked : QStringList{"<no column chooser>"};
+    };
+    QCOMPARE(toggleColumn("Bid"), (QStringList{"Symbol", "Bid", "Ask", "Spread", "High", "Low", "Time"}));
+    QVERIFY(header->isSectionHidden(1));
+    QCOMPARE(toggleColumn("Change %H"), (QStringList{"Symbol", "Ask", "Spread", "High", "Low", "Time"}));
+    QVERIFY(!header->isSectionHidden(7));
+    QCOMPARE(toggleColumn("Bid"), (QStringList{"Symbol", "Ask", "Spread", "High", "Low", "Time", "Change %H"}));
+    QVERIFY(!header->isSectionHidden(1));
+    // Hidden columns survive a rebuild of the rows.
+    session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    QVERIFY(waitUntil([&] { return watch()->rowCount() == 1; }));
+    QVERIFY(!header->isSectionHidden(7));
+    QVERIFY(header->isSectionHidden(8));
+}
+
+void TestMarketWatch::specificationSheetsFromTheMenu()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    showWindow();
+    const int row = TerminalSession::rowOf(watch(), "USDJPY");
+    auto openSheet = [&] {
+        rightClickRow(row, [&](QWidget* widget) {
+            if (auto* menu = qobject_cast<QMenu*>(widget))
+                return pick(menu, QStringLiteral("Symbol Specification"));
+            widget->close(); // a sheet must not be modal
+        });
+    };
+    openSheet();
+    openSheet();
+    const QList<QDialog*> sheets = session->window->findChildren<QDialog*>();
+    QList<QDialog*> open;
+    for (QDialog* sheet : sheets) {
+        if (sheet->windowTitle() == QLatin1String("Instrument Specifications - USDJPY"))
+            open << sheet;
+    }
+    QCOMPARE(open.size(), 2);
+    for (QDialog* sheet : qAsConst(open)) {
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!sheet->isModal());
+    }
+    QPointer<QDialog> closed = open.first();
+    closed->close();
+    QVERIFY(waitUntil([&] { return closed.isNull(); }));
 }
 
 void TestMarketWatch::priceText_data()
