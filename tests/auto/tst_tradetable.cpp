@@ -12,6 +12,7 @@
 #include "TradeReplies.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTest>
@@ -80,6 +81,7 @@ private slots:
     void marginCallThreshold_data();
     void marginCallThreshold();
     void tradeCountIsLoggedWhenItChanges();
+    void absurdDigitsAreClamped();
     void closeIconReportsTheRow();
     void closeButtonReportsItsTrade();
 
@@ -385,6 +387,30 @@ void TestTradeTable::tradeCountIsLoggedWhenItChanges()
     QVERIFY(waitForRows(3));
     QVERIFY(waitUntil([&] { return countLines().contains("Number of open trades: 3"); }));
     QCOMPARE(countLines().count("Number of open trades: 2"), 1);
+}
+
+// Digits far out of range are clamped to 0..10 before any price is written.
+void TestTradeTable::absurdDigitsAreClamped()
+{
+    QVERIFY(start());
+    QElapsedTimer clock;
+    clock.start();
+    pushPositions({{101, "EURUSD", "buy", 0.1, 1.1, 2000000000, 0.0, 0.0, 1.05}, {102, "GBPUSD", "sell", 0.1, 1.25, -7}});
+    session->peer.push(TradeReplies::pendingOrders(orderArray({OrderSpec{201, "EURUSD", 2, 0.5, 1.09, 1.0925, 2000000000}})));
+    QVERIFY(waitForRows(3));
+    QCOMPARE(rowTexts(trades(), 0).mid(OpenPrice, 4),
+             (QStringList{"1.1000000000", "1.0500000000", "", "0.0000000000"}));
+    QCOMPARE(TerminalSession::text(trades(), 1, OpenPrice), QStringLiteral("1"));
+    QCOMPARE(rowTexts(trades(), 2).mid(OpenPrice, 4), (QStringList{"1.0900000000", "", "", "1.0925000000"}));
+    QCOMPARE(TerminalSession::text(net(), 0, BuyPrice), QStringLiteral("1.1000000000"));
+    QCOMPARE(TerminalSession::text(net(), 1, SellPrice), QStringLiteral("1"));
+
+    // A tick with absurd digits revalues the position in the same way.
+    session->peer.push(TradeReplies::price({"EURUSD", 1.2, 1.2002, 1000000000}));
+    QVERIFY(waitUntil([&] {
+        return TerminalSession::text(trades(), 0, CurrentPrice) == QLatin1String("1.2000000000");
+    }));
+    QVERIFY(clock.elapsed() < 10000);
 }
 
 void TestTradeTable::closeIconReportsTheRow()
