@@ -62,6 +62,8 @@ public:
     void setLatencyCommand(const QString& program, const QStringList& arguments);
     // How long a login attempt may take before it is given up (30000 ms).
     void setLoginTimeout(int ms) { loginTimeoutMs = ms; }
+    // How often a connected account's server is checked against the directory (30000 ms).
+    void setSuspensionCheckInterval(int ms);
 
     // Servers of the last broker directory that was read.
     const QList<BrokerServer>& servers() const { return brokerServers; }
@@ -178,6 +180,7 @@ private:
     QHash<QString, bool> previousServerStates;
     QWebSocket* brokerStatusSocket = nullptr;
     bool suspendedBoxShown = false;
+    bool directoryRead = false; // a well-formed directory reply has been read
 
     // saved accounts and workspace files (Client_Terminal_accounts.cpp)
     void saveAccountEntry(const QJsonObject& entry);

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -67,6 +68,7 @@ void Client_Terminal::onBrokerListReceived(QNetworkReply* reply)
     loginDialog->selectServer(selectedName, selectedAddress);
 
     brokerServers = directory->servers;
+    directoryRead = true;
     checkServerStateChanges(directory->states);
 }
 
@@ -102,10 +104,16 @@ void Client_Terminal::checkServerStateChanges(const QHash<QString, bool>& curren
     previousServerStates = currentStates;
 }
 
+void Client_Terminal::setSuspensionCheckInterval(int ms)
+{
+    suspensionTimer->start(ms);
+}
+
 void Client_Terminal::onSuspensionTimer()
 {
-    // Only a live connection can be suspended.
-    if (serverName.isEmpty() || !tradeClient->isConnected())
+    // Only a live connection can be suspended, and only by a directory
+    // that has answered: an unreachable directory suspends nothing.
+    if (serverName.isEmpty() || !tradeClient->isConnected() || !directoryRead)
         return;
     QString address;
     for (const BrokerServer& server : brokerServers) {
