@@ -110,7 +110,7 @@ QList<Position> PositionDataStore::closeByCandidates(qint64 ticket) const
         return candidates;
     for (const qint64 other : ticketsBySymbol.value(it->symbol)) {
         const Position& candidate = positions[other];
-        if (candidate.type != it->type)
+        if (candidate.isSell() != it->isSell())
             candidates.append(candidate);
     }
     return candidates;

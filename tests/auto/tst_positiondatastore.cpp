@@ -299,7 +299,8 @@ void TestPositionDataStore::closeByCandidates()
     tickets.clear();
     for (const Position& p : store.closeByCandidates(2))
         tickets << p.ticket;
-    QCOMPARE(tickets, (QList<qint64>{1, 3, 4}));
+    QCOMPARE(tickets, (QList<qint64>{1, 3})); // "Sell" is a sell too, not an opposite
+
     QVERIFY(store.closeByCandidates(77).isEmpty());
 }
 
