@@ -367,13 +367,17 @@ void TestClientTerminal::readOnlyLoginRefusesNewOrder()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     isInvestorLogin = true;
     QString boxText;
-    QTimer::singleShot(200, [&] {
+    // Polls until the box is up, however long the key takes to get there.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             boxText = box->windowTitle() + QLatin1Char('|') + box->text();
             box->accept();
         }
     });
+    answer.start(20);
     QTest::keyClick(window.get(), Qt::Key_F9);
+    answer.stop();
     QCOMPARE(boxText, QStringLiteral("Warning|Trade operations restricted in Read Only Mode."));
 }
 
