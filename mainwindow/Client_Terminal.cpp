@@ -1,6 +1,7 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "AboutDialog.h"
 #include "AppConstants.h"
 #include "ChartManager.h"
 #include "JournalWidget.h"
@@ -67,6 +68,7 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     boldFont.setWeight(QFont::Bold);
 
     loginDialog = new LoginDialog(this);
+    aboutDialog = new AboutDialog(this);
     ui->setupUi(this);
     Logger::instance();
 

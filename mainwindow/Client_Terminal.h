@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStringList>
 
+class AboutDialog;
 class ChartManager;
 class JournalWidget;
 class LoginDialog;
@@ -263,6 +264,7 @@ private: // trade tables and account summary (Client_Terminal_trades.cpp)
     SymbolDataStorage symbolStore;
     Ui::Client_Terminal* ui = nullptr;
     LoginDialog* loginDialog = nullptr;
+    AboutDialog* aboutDialog = nullptr;
     PriceDataBuffer* priceBuffer = nullptr;
     ChartManager* chartManager = nullptr;
     JournalWidget* journal = nullptr;

@@ -4,6 +4,7 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "AboutDialog.h"
 #include "AppConstants.h"
 #include "Logger.h"
 #include "PositionDataStore.h"
@@ -27,6 +28,12 @@ void Client_Terminal::on_actionNew_Order_triggered()
                              QStringLiteral("Trade operations restricted in Read Only Mode."));
         return;
     }
+}
+
+void Client_Terminal::on_actionAbout_triggered()
+{
+    aboutDialog->show();
+    aboutDialog->raise();
 }
 
 void Client_Terminal::on_actionTile_Windows_triggered()
@@ -63,7 +70,6 @@ void Client_Terminal::clearUI()
 }
 
 // Entry points of components that join the window later.
-void Client_Terminal::on_actionAbout_triggered() {}
 void Client_Terminal::on_actionCrosshair_triggered() {}
 void Client_Terminal::on_actionBar_Chart_triggered() {}
 void Client_Terminal::on_actionCandlesticks_triggered() {}

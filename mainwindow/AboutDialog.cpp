@@ -1,0 +1,85 @@
+#include "AboutDialog.h"
+#include "ui_AboutDialog.h"
+
+#include "AppConstants.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+// Pages below the product's web site; the host is a deployment setting.
+QUrl sitePage(const QString& path)
+{
+    QUrl url(webSiteUrl);
+    url.setPath(path);
+    return url;
+}
+
+void shrinkFont(QWidget* widget, double factor)
+{
+    QFont font = widget->font();
+    font.setPointSizeF(font.pointSizeF() / factor);
+    widget->setFont(font);
+}
+
+} // namespace
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::AboutDialog)
+{
+    ui->setupUi(this);
+    ui->titleLabel->setText(productDisplayName);
+    ui->versionLabel->setText(QStringLiteral("Version ") + appVersion);
+    ui->buildDateLabel->setText(QStringLiteral("Last Updated: ") + buildDate);
+    ui->websiteLabel->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(webSiteUrl.toHtmlEscaped()));
+    ui->licenseLabel->setText(QStringLiteral("<a href=\"%1\">End-user license agreement</a>")
+                                  .arg(sitePage(QStringLiteral("/eula")).toString().toHtmlEscaped()));
+    if (singleBrokerBuild) {
+        ui->infoLabel->hide();
+        ui->licenseLabel->hide();
+    }
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    scaleFontsForDpi();
+    setMinimumSize(700, 410);
+}
+
+AboutDialog::~AboutDialog()
+{
+    delete ui;
+}
+
+void AboutDialog::scaleFontsForDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    setMaximumSize(int(available.width() * 0.8), int(available.height() * 0.8));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    const double factor = screen->logicalDotsPerInch() / 96.0;
+    shrinkFont(this, factor);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        // Only fonts set on the widget itself: an inherited font has been
+        // scaled with the dialog already and must not shrink twice.
+        if (child->testAttribute(Qt::WA_SetFont))
+            shrinkFont(child, factor);
+        child->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    if (layout())
+        layout()->setSizeConstraint(QLayout::SetMaximumSize);
+}
+
+void AboutDialog::on_iosButton_clicked()
+{
+    QDesktopServices::openUrl(sitePage(QStringLiteral("/apps/ios")));
+}
+
+void AboutDialog::on_androidButton_clicked()
+{
+    QDesktopServices::openUrl(sitePage(QStringLiteral("/apps/android")));
+}

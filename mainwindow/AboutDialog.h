@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class AboutDialog;
+}
+
+// The product's name, logo, version, build date and web site.
+class AboutDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
+
+    // Fits the fonts and the largest size to the primary screen.
+    void scaleFontsForDpi();
+
+private slots:
+    void on_iosButton_clicked();
+    void on_androidButton_clicked();
+
+private:
+    Ui::AboutDialog* ui;
+};
