@@ -150,6 +150,13 @@ inline constexpr QLatin1String Balance("balance");
 inline constexpr QLatin1String Margin("margin");
 inline constexpr QLatin1String Credit("credit");
 inline constexpr QLatin1String IsLast("is_last");
+// trade-history reply
+inline constexpr QLatin1String Positions("positions");
+inline constexpr QLatin1String Orders("orders");
+inline constexpr QLatin1String Deals("deals");
+inline constexpr QLatin1String Order("order");
+inline constexpr QLatin1String Commission("commission");
+inline constexpr QLatin1String Comment("comment");
 // trade requests and responses
 inline constexpr QLatin1String OrderType("order_type");
 inline constexpr QLatin1String ExpiryKind("t_time");
