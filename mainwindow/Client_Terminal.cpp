@@ -3,6 +3,7 @@
 
 #include "AboutDialog.h"
 #include "AppConstants.h"
+#include "ClientLanguage.h"
 #include "ChartManager.h"
 #include "JournalWidget.h"
 #include "LoginDialog.h"
@@ -113,6 +114,9 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     createSounds();
     setupConnectionToolBar();
     adjustFontAndUI();
+    language = new ClientLanguage(this);
+    language->addLanguageMenu(ui->menuView);
+    connect(language, &ClientLanguage::languageChanged, this, &Client_Terminal::switchLanguage);
     QTimer::singleShot(0, this, &Client_Terminal::autoLoginSavedAccount);
 
     auto* defaultColors = flatButton(QStringLiteral("Default Colors"), ui->cursorsToolBar);

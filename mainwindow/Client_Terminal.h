@@ -193,6 +193,14 @@ private:
     void deleteSavedAccount(QTreeWidgetItem* item);
     void markAccountOnline();
 
+    // language switching (Client_Terminal_language.cpp)
+public slots:
+    void switchLanguage(const QString& languageFile);
+
+private: // language switching (Client_Terminal_language.cpp)
+    void rebuildWindowTitle();
+    class ClientLanguage* language = nullptr;
+
     // market watch (Client_Terminal_market.cpp)
 public:
     // The store's latest tick of the symbol; a record with an empty symbol when none.

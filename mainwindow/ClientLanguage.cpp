@@ -1,0 +1,41 @@
+#include "ClientLanguage.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+ClientLanguage::ClientLanguage(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ClientLanguage::~ClientLanguage()
+{
+    delete languageMenu;
+}
+
+QAction* ClientLanguage::addEntry(const QString& text, const QString& languageFile)
+{
+    auto* action = new QAction(text, this);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, languageFile] { emit languageChanged(languageFile); });
+    return action;
+}
+
+void ClientLanguage::addLanguageMenu(QMenu* menu)
+{
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    turkishAction = addEntry(tr("Turkish"), turkishFile());
+    englishAction = addEntry(tr("English"), QString());
+    arabicAction = addEntry(tr("Arabic"), arabicFile());
+    group->addAction(turkishAction);
+    group->addAction(englishAction);
+    group->addAction(arabicAction);
+
+    languageMenu = new QMenu(tr("Languages"));
+    languageMenu->addAction(englishAction);
+    languageMenu->addAction(turkishAction);
+    languageMenu->addAction(arabicAction);
+    menu->addMenu(languageMenu);
+}

@@ -1,0 +1,47 @@
+#include "Client_Terminal.h"
+#include "ui_Client_Terminal.h"
+
+#include "AppConstants.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTranslator>
+#include <QtDebug>
+
+namespace {
+
+// The one translator for languages: made by the first switch, it lives
+// until the exit-time destructors run.
+QTranslator& languageTranslator()
+{
+    static QTranslator translator;
+    return translator;
+}
+
+} // namespace
+
+void Client_Terminal::switchLanguage(const QString& languageFile)
+{
+    QTranslator& translator = languageTranslator();
+    QCoreApplication::removeTranslator(&translator);
+    if (!languageFile.isEmpty()) {
+        if (translator.load(languageFile)) {
+            QCoreApplication::installTranslator(&translator);
+        } else {
+            qWarning() << "Failed to load translation file:" << languageFile;
+            QMessageBox::warning(this, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
+        }
+    }
+    ui->retranslateUi(this);
+    rebuildWindowTitle();
+}
+
+// retranslateUi put back the form's own title. Before any login there is no
+// account to name, so the start-up title stands, in the chosen language.
+void Client_Terminal::rebuildWindowTitle()
+{
+    if (currentLogin > 0)
+        updateWindowTitle();
+    else
+        setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
+}
