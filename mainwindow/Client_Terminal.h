@@ -3,6 +3,7 @@
 #include "BrokerServer.h"
 #include "PositionDataStore.h"
 #include "SymbolDataStorage.h"
+#include "SymbolTradePermissions.h"
 #include "TickData.h"
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStringList>
+#include <QUrl>
 
 class AboutDialog;
 class ChartManager;
@@ -45,6 +47,7 @@ class Client_Terminal;
 //   Client_Terminal_accounts.cpp saved accounts and workspace files
 //   Client_Terminal_market.cpp  market watch
 //   Client_Terminal_trades.cpp  trade and net-trade tables, account summary
+//   Client_Terminal_tradecommands.cpp trade commands and responses
 class Client_Terminal : public QMainWindow
 {
     Q_OBJECT
@@ -249,8 +252,6 @@ private slots: // trade tables and account summary (Client_Terminal_trades.cpp)
                                   double symbol_buy_price, double symbol_sell_volume, double symbol_sell_price,
                                   double symbol_net_profit);
     void showNetProfit(double profit);
-    // The close icon of a row; its requests come with the trade commands.
-    void onCloseTrade(int ticket, int type);
 
 private: // trade tables and account summary (Client_Terminal_trades.cpp)
     void connectPositionStore();
@@ -266,6 +267,45 @@ private: // trade tables and account summary (Client_Terminal_trades.cpp)
     double totalSwap = 0.0;
     QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
     QHash<qint64, int> tradeRowOf;                    // row of each position ticket in the trade table
+
+    // trade commands and responses (Client_Terminal_tradecommands.cpp)
+public:
+    // For the order ticket: records by ticket, default ones for an unknown ticket.
+    Position openPositionByTicket(qint64 ticket) const;
+    QList<Position> oppositePositions(qint64 ticket) const;
+    PendingOrder pendingOrderByTicket(qint64 ticket) const;
+    // Both sides open for a symbol no response has refused.
+    SymbolTradePermissions symbolTradePermissions(const QString& symbol) const;
+    void sendCloseAllRequest(int subType);
+    void replicateTradeResponse(const QJsonObject& response);
+
+public slots: // trade commands and responses (Client_Terminal_tradecommands.cpp)
+    void doInstantBuy(QString symbol, double volume);
+    void doInstantSell(QString symbol, double volume);
+
+signals: // trade commands and responses (Client_Terminal_tradecommands.cpp)
+    // The sound a trade response set off, by its resource URL.
+    void responseSoundPlayed(QUrl sound);
+
+private slots: // trade commands and responses (Client_Terminal_tradecommands.cpp)
+    void onCloseTrade(qint64 ticket, int type);
+    void tradeItemDoubleClicked(QTableWidgetItem* item);
+    void contextTradeMenu(QPoint pos);
+    void onTradeResponse(QJsonObject response);
+
+private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
+    void connectTradeCommands();
+    void sendInstantOrder(int orderType, const QString& symbol, double volume);
+    bool refuseReadOnly();
+    void openOrderTicket(const QString& symbol, int mode, qint64 ticket);
+    void toggleTradeTableAutoArrange();
+    void setSymbolTradePermissions(const QString& symbol, bool buy, bool sell);
+    void applySymbolTradePermissions(const QString& symbol);
+    void takeAccountOffline();
+    void playResponseSound(QMediaPlayer* player);
+    void handOffReplication(const QJsonObject& message);
+    QMap<QString, SymbolTradePermissions> tradePermissions;
+
 
     TradeClient* tradeClient;
     PositionDataStore positionStore;

@@ -190,6 +190,7 @@ void Client_Terminal::connectPositionStore()
     connect(&positionStore, &PositionDataStore::netProfitChanged, this, &Client_Terminal::showNetProfit);
     connect(&positionStore, &PositionDataStore::symbolNetProfitChanged, this,
             &Client_Terminal::onSymbolNetProfitChanged);
+    connectTradeCommands();
 }
 
 void Client_Terminal::installTradeTableDelegate()
@@ -197,13 +198,6 @@ void Client_Terminal::installTradeTableDelegate()
     auto* delegate = new SummaryItemDelegate(ui->tradeTableWidget);
     ui->tradeTableWidget->setItemDelegateForColumn(ProfitColumn, delegate);
     connect(delegate, &SummaryItemDelegate::clicked, this, &Client_Terminal::onCloseTrade);
-}
-
-void Client_Terminal::onCloseTrade(int ticket, int type)
-{
-    // The close and delete requests join with the trade commands.
-    Q_UNUSED(ticket)
-    Q_UNUSED(type)
 }
 
 void Client_Terminal::onPosition(QJsonObject obj)
