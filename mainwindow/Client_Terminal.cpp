@@ -109,6 +109,7 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
     connectPositionStore();
+    connectHistory();
     createDrawingAndTimeframeGroups();
     ui->txt_symbol->setPlaceholderText(QStringLiteral("Search market"));
     createSounds();

@@ -204,6 +204,27 @@ private: // language switching (Client_Terminal_language.cpp)
     void rebuildWindowTitle();
     class ClientLanguage* language = nullptr;
 
+    // history tables and statement (Client_Terminal_history.cpp, Client_Terminal_report.cpp)
+public:
+    // Where a written statement is handed to be shown; the desktop's URL
+    // opener when none is set.
+    void setStatementOpener(std::function<bool(const QUrl&)> opener);
+
+public slots: // history tables and statement
+    void historyTableLoad(QJsonObject response);
+    void historySwitch(int index);
+
+private slots: // history tables and statement
+    void historyTableContext(QPoint pos);
+
+private: // history tables and statement
+    void connectHistory();
+    void colorHistoryRow();
+    void requestCustomHistory();
+    void writeStatement();
+    QByteArray statementHtml() const;
+    std::function<bool(const QUrl&)> statementOpener;
+
     // market watch (Client_Terminal_market.cpp)
 public:
     // The store's latest tick of the symbol; a record with an empty symbol when none.

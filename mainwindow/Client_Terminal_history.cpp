@@ -1,0 +1,306 @@
+// The history tables: closed positions, orders and deals of the last
+// trade-history reply, each with a totals row, one table shown at a time.
+#include "Client_Terminal.h"
+#include "ui_Client_Terminal.h"
+
+#include "FooterItem.h"
+#include "HistoryTotals.h"
+#include "JsonRead.h"
+#include "PriceText.h"
+#include "Protocol.h"
+#include "ServerTime.h"
+#include "TableStyle.h"
+#include "TradeClient.h"
+
+#include <QJsonArray>
+#include <cmath>
+
+namespace {
+
+namespace Key = Protocol::Key;
+using JsonRead::toDouble;
+using JsonRead::toInt;
+using JsonRead::toString;
+
+enum PositionColumn { PosSymbol, PosTicket, PosOpenTime, PosType, PosVolume, PosStopLoss, PosTakeProfit,
+                      PosOpenPrice, PosClosePrice, PosSwap, PosCommission, PosProfit, PosCloseTime };
+enum OrderColumn { OrdSymbol, OrdTicket, OrdTime, OrdType, OrdVolume, OrdStopLoss, OrdTakeProfit, OrdPrice,
+                   OrdTriggerPrice, OrdState };
+enum DealColumn { DealSymbol, DealTicket, DealOrder, DealTime, DealType, DealVolume, DealPrice, DealSwap,
+                  DealCommission, DealProfit, DealComment };
+
+// Columns spanned by each totals row.
+constexpr int positionTotalsSpan = 11;
+constexpr int orderTotalsSpan = 10;
+constexpr int dealTotalsSpan = 8;
+
+enum DealType { DealBuy, DealSell, DealBalance, DealCredit, DealCharge };
+
+constexpr Qt::ItemFlags readOnlyFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+
+const QColor takeProfitTint(173, 216, 230);
+const QColor stopLossTint(255, 182, 193);
+
+QString orderTypeText(int code)
+{
+    static const char* const texts[] = {"buy",      "sell",      "buy limit",      "sell limit",
+                                        "buy stop", "sell stop", "buy limit stop", "sell limit stop"};
+    return code >= 0 && code < 8 ? QLatin1String(texts[code]) : QString();
+}
+
+// The state arrives as a number; a fraction is cut towards zero.
+QString orderStateText(double state, int* code)
+{
+    static const char* const texts[] = {"started", "placed", "canceled", "partial",
+                                        "filled",  "rejected", "expired"};
+    const double whole = std::trunc(state);
+    if (!(whole >= 0.0 && whole < 7.0)) {
+        *code = -1;
+        return QString();
+    }
+    *code = int(whole);
+    return QLatin1String(texts[*code]);
+}
+
+QString dealTypeText(int code)
+{
+    static const char* const texts[] = {"buy", "sell", "balance", "credit", "charge"};
+    return code >= 0 && code < 5 ? QLatin1String(texts[code]) : QString();
+}
+
+// A missing key or one that is not an array reads as an empty array; an
+// element that is not an object reads as an object without keys.
+QJsonArray arrayOf(const QJsonObject& reply, QLatin1String key)
+{
+    return reply.value(key).toArray();
+}
+
+QString lots(const QJsonObject& record)
+{
+    return PriceText::amount(toDouble(record.value(Key::Volume)) / Protocol::LotUnits);
+}
+
+QString priceOrEmpty(double value, int digits)
+{
+    return value == 0.0 ? QString() : PriceText::price(value, digits);
+}
+
+class RowWriter
+{
+public:
+    RowWriter(QTableWidget* table)
+        : m_table(table)
+        , m_row(table->rowCount())
+    {
+        table->insertRow(m_row);
+    }
+
+    QTableWidgetItem* put(int column, const QString& text)
+    {
+        auto* item = new FooterItem(text);
+        item->setFlags(readOnlyFlags);
+        m_table->setItem(m_row, column, item);
+        return item;
+    }
+
+    void icon(const QString& path) { m_table->item(m_row, 0)->setIcon(QIcon(path)); }
+
+private:
+    QTableWidget* m_table;
+    int m_row;
+};
+
+void appendTotalsRow(QTableWidget* table, int span, const QString& text, const QFont& font)
+{
+    RowWriter row(table);
+    QTableWidgetItem* item = row.put(0, text);
+    item->setData(FooterItem::TotalsRole, true);
+    item->setFont(font);
+    table->setSpan(table->rowCount() - 1, 0, 1, span);
+}
+
+// Price digits of an order or a deal: the symbol store's, else the record's.
+int historyDigits(const SymbolDataStorage& symbols, const QString& symbol, const QJsonObject& record)
+{
+    const int known = symbols.digits(symbol);
+    return known != 0 ? known : toInt(record.value(Key::Digits));
+}
+
+void addClosedPositionRow(QTableWidget* table, const QJsonObject& position, const QTimeZone& zone,
+                          HistoryTotals& totals)
+{
+    const double profit = toDouble(position.value(Key::Profit));
+    const double commission = toDouble(position.value(Key::Commission));
+    const double swap = toDouble(position.value(Key::Swap));
+    totals.profit += profit;
+    totals.commission += commission;
+    totals.swap += swap;
+
+    const int digits = toInt(position.value(Key::Digits));
+    const QString type = toString(position.value(Key::Type));
+    const int closeTime = toInt(position.value(Key::CloseTime));
+
+    RowWriter row(table);
+    row.put(PosSymbol, toString(position.value(Key::Symbol)));
+    row.put(PosTicket, QString::number(toInt(position.value(Key::Ticket))));
+    row.put(PosOpenTime, formatServerDateTime(toInt(position.value(Key::Time)), zone));
+    row.put(PosType, type);
+    row.icon(type == QLatin1String("buy") ? QStringLiteral(":/icon/buy.png") : QStringLiteral(":/icon/sell.png"));
+    row.put(PosVolume, lots(position));
+    row.put(PosStopLoss, priceOrEmpty(toDouble(position.value(Key::StopLoss)), digits));
+    row.put(PosTakeProfit, priceOrEmpty(toDouble(position.value(Key::TakeProfit)), digits));
+    row.put(PosOpenPrice, PriceText::price(toDouble(position.value(Key::OpenPrice)), digits));
+    row.put(PosClosePrice, PriceText::price(toDouble(position.value(Key::ClosePrice)), digits));
+    row.put(PosSwap, PriceText::amount(swap));
+    row.put(PosCommission, PriceText::amount(commission));
+    row.put(PosProfit, PriceText::amount(profit));
+    row.put(PosCloseTime, closeTime > 0 ? formatServerDateTime(closeTime, zone) : QString());
+}
+
+void addDealRow(QTableWidget* table, const SymbolDataStorage& symbols, const QJsonObject& deal,
+                const QTimeZone& zone, HistoryTotals& totals)
+{
+    const QString symbol = toString(deal.value(Key::Symbol));
+    const int digits = historyDigits(symbols, symbol, deal);
+    const int type = toInt(deal.value(Key::Type));
+    const double profit = toDouble(deal.value(Key::Profit));
+    const double swap = toDouble(deal.value(Key::Swap));
+
+    RowWriter row(table);
+    row.put(DealSymbol, symbol);
+    row.put(DealTicket, QString::number(toInt(deal.value(Key::Ticket))));
+    row.put(DealTime, formatServerDateTime(toInt(deal.value(Key::Time)), zone));
+    switch (type) {
+    case DealBuy:
+    case DealSell:
+        row.put(DealOrder, QString::number(toInt(deal.value(Key::Order))));
+        row.put(DealType, dealTypeText(type));
+        row.put(DealVolume, lots(deal));
+        row.put(DealPrice, PriceText::price(toDouble(deal.value(Key::Price)), digits));
+        row.icon(type == DealBuy ? QStringLiteral(":/icon/buy.png") : QStringLiteral(":/icon/sell.png"));
+        break;
+    case DealBalance:
+    case DealCredit:
+    case DealCharge:
+        row.put(DealOrder, QString());
+        row.put(DealType, dealTypeText(type));
+        row.put(DealVolume, QString());
+        row.put(DealPrice, QString());
+        if (type == DealBalance)
+            totals.addBalanceOperation(profit);
+        else if (type == DealCredit)
+            totals.credit += profit;
+        break;
+    default:
+        // An unknown kind of deal: those cells stay without an item.
+        break;
+    }
+    row.put(DealSwap, PriceText::amount(swap));
+    row.put(DealCommission, PriceText::amount(toDouble(deal.value(Key::Commission))));
+    row.put(DealProfit, PriceText::amount(profit));
+    row.put(DealComment, toString(deal.value(Key::Comment)));
+    totals.swap += swap;
+    totals.fee += toDouble(deal.value(Key::Fee));
+}
+
+void addOrderRow(QTableWidget* table, const SymbolDataStorage& symbols, const QJsonObject& order,
+                 const QTimeZone& zone, HistoryTotals& totals)
+{
+    ++totals.total;
+    const QString symbol = toString(order.value(Key::Symbol));
+    const int digits = historyDigits(symbols, symbol, order);
+
+    RowWriter row(table);
+    row.put(OrdSymbol, symbol);
+    row.put(OrdTicket, QString::number(toInt(order.value(Key::Ticket))));
+    row.put(OrdTime, formatServerDateTime(toInt(order.value(Key::Time)), zone));
+    const QString type = orderTypeText(toInt(order.value(Key::Type)));
+    if (!type.isEmpty()) {
+        row.put(OrdType, type);
+        row.icon(QStringLiteral(":/icon/pending_order.png"));
+    }
+    row.put(OrdVolume, lots(order));
+    row.put(OrdStopLoss, priceOrEmpty(toDouble(order.value(Key::StopLoss)), digits));
+    row.put(OrdTakeProfit, priceOrEmpty(toDouble(order.value(Key::TakeProfit)), digits));
+    row.put(OrdPrice, PriceText::price(toDouble(order.value(Key::Price)), digits));
+    row.put(OrdTriggerPrice, priceOrEmpty(toDouble(order.value(Key::TriggerPrice)), digits));
+
+    int state = -1;
+    const QString stateText = orderStateText(toDouble(order.value(Key::State)), &state);
+    if (stateText.isEmpty())
+        return;
+    row.put(OrdState, stateText);
+    if (state == 2)
+        ++totals.canceled;
+    else if (state == 4)
+        ++totals.filled;
+}
+
+} // namespace
+
+void Client_Terminal::connectHistory()
+{
+    connect(tradeClient, &TradeClient::tradeHistoryReceived, this, &Client_Terminal::historyTableLoad);
+    for (QTableWidget* table : {ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget})
+        connect(table, &QWidget::customContextMenuRequested, this, &Client_Terminal::historyTableContext);
+}
+
+void Client_Terminal::historyTableLoad(QJsonObject response)
+{
+    QTableWidget* positions = ui->positionTableWidget;
+    QTableWidget* orders = ui->orderTableWidget;
+    QTableWidget* deals = ui->dealTableWidget;
+    for (QTableWidget* table : {positions, deals, orders}) {
+        table->clearSpans();
+        table->setRowCount(0);
+    }
+    HistoryTotals totals;
+    const QTimeZone zone = tradeClient->timeZone();
+
+    for (const QJsonValue& value : arrayOf(response, Key::Positions))
+        addClosedPositionRow(positions, value.toObject(), zone, totals);
+    styleTableWidget(positions);
+
+    for (const QJsonValue& value : arrayOf(response, Key::Deals))
+        addDealRow(deals, symbolStore, value.toObject(), zone, totals);
+    styleTableWidget(deals);
+    colorHistoryRow();
+
+    for (const QJsonValue& value : arrayOf(response, Key::Orders))
+        addOrderRow(orders, symbolStore, value.toObject(), zone, totals);
+
+    appendTotalsRow(positions, positionTotalsSpan, totals.positionsText(), boldFont);
+    appendTotalsRow(orders, orderTotalsSpan, totals.ordersText(), boldFont);
+    appendTotalsRow(deals, dealTotalsSpan, totals.dealsText(), boldFont);
+}
+
+void Client_Terminal::colorHistoryRow()
+{
+    QTableWidget* deals = ui->dealTableWidget;
+    for (int row = 0; row < deals->rowCount(); ++row) {
+        const QTableWidgetItem* comment = deals->item(row, DealComment);
+        if (!comment)
+            continue;
+        const QString text = comment->text().trimmed();
+        QColor tint;
+        if (text == QLatin1String("TP"))
+            tint = takeProfitTint;
+        else if (text == QLatin1String("SL") || text == QLatin1String("SO"))
+            tint = stopLossTint;
+        else
+            continue;
+        for (int column = 0; column < deals->columnCount(); ++column) {
+            if (QTableWidgetItem* item = deals->item(row, column))
+                item->setBackground(QBrush(tint));
+        }
+    }
+}
+
+void Client_Terminal::historySwitch(int index)
+{
+    QTableWidget* tables[] = {ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget};
+    if (index < 0 || index > 2)
+        return;
+    for (int i = 0; i < 3; ++i)
+        tables[i]->setVisible(i == index);
+}
