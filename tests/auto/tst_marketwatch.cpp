@@ -7,6 +7,7 @@
 #include "MetaTypes.h"
 #include "PriceText.h"
 #include "ShowSymbolDialog.h"
+#include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
 #include "TradeReplies.h"
@@ -81,38 +82,6 @@ void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act
     poll->start(20);
 }
 
-// Answers every popup menu and modal dialog that shows while it lives:
-// `answer` gets each one once and must close it. One still open 5 s after
-// its answer is closed, so no test hangs.
-class Answerer
-{
-public:
-    explicit Answerer(std::function<void(QWidget*)> answer)
-    {
-        QObject::connect(&poll, &QTimer::timeout, [this, answer] {
-            QWidget* widget = QApplication::activePopupWidget();
-            if (!widget)
-                widget = QApplication::activeModalWidget();
-            if (!widget)
-                return;
-            if (widget == last) {
-                if (answered.hasExpired(5000))
-                    widget->close();
-                return;
-            }
-            last = widget;
-            answered.start();
-            answer(widget);
-        });
-        poll.start(20);
-    }
-
-private:
-    QTimer poll;
-    QPointer<QWidget> last;
-    QElapsedTimer answered;
-};
-
 // The texts of a menu's entries, "-" for a separator.
 QStringList entryTexts(const QMenu* menu)
 {
@@ -120,18 +89,6 @@ QStringList entryTexts(const QMenu* menu)
     for (const QAction* action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return texts;
-}
-
-// Chooses the entry `text` of an open menu. The choice runs from the
-// menu's own event loop, since an entry's handler may open a modal box
-// that must be answered in turn.
-void pick(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            menu->setActiveAction(action);
-    }
-    QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
 }
 
 // A stand-in chart window: a widget with the public member `symbol`.

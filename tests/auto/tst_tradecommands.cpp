@@ -7,6 +7,7 @@
 #include "AppConstants.h"
 #include "MetaTypes.h"
 #include "SummaryItemDelegate.h"
+#include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
 #include "TradeReplicationMessage.h"
@@ -38,48 +39,6 @@ constexpr qint64 PositionTicket = 12345;
 constexpr qint64 OrderTicket = 678;
 constexpr qint64 WideTicket = 5000000001; // beyond 32 bits
 const QString readOnlyWarning = QStringLiteral("Warning: Trade operations restricted in Read Only Mode.");
-
-// Answers every popup menu and modal box that shows while it lives, polling
-// for them: `answer` gets each one once and must close it. One still open
-// 5 s after its answer is closed, so no test hangs.
-class Answerer
-{
-public:
-    explicit Answerer(std::function<void(QWidget*)> answer)
-    {
-        QObject::connect(&poll, &QTimer::timeout, [this, answer] {
-            QWidget* widget = QApplication::activePopupWidget();
-            if (!widget)
-                widget = QApplication::activeModalWidget();
-            if (!widget)
-                return;
-            if (widget == last) {
-                if (answered.hasExpired(5000))
-                    widget->close();
-                return;
-            }
-            last = widget;
-            answered.start();
-            answer(widget);
-        });
-        poll.start(20);
-    }
-
-private:
-    QTimer poll;
-    QPointer<QWidget> last;
-    QElapsedTimer answered;
-};
-
-// Chooses an entry of an open menu from the menu's own event loop.
-void pick(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            menu->setActiveAction(action);
-    }
-    QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
-}
 
 QStringList enabledEntries(const QMenu* menu)
 {
