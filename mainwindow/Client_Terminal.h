@@ -48,6 +48,9 @@ class Client_Terminal;
 //   Client_Terminal_market.cpp  market watch
 //   Client_Terminal_trades.cpp  trade and net-trade tables, account summary
 //   Client_Terminal_tradecommands.cpp trade commands and responses
+//   Client_Terminal_history.cpp history tables
+//   Client_Terminal_report.cpp  the account statement
+//   Client_Terminal_language.cpp language switching
 class Client_Terminal : public QMainWindow
 {
     Q_OBJECT
