@@ -100,6 +100,11 @@ inline constexpr QLatin1String Type("type");
 inline constexpr QLatin1String State("state");
 inline constexpr QLatin1String IsInvestorPassword("is_investor_password");
 inline constexpr QLatin1String Timezone("timezone");
+// account fields of the login reply
+inline constexpr QLatin1String AccountName("name");
+inline constexpr QLatin1String AccountGroup("group");
+inline constexpr QLatin1String Currency("currency");
+inline constexpr QLatin1String DepositCurrency("deposit_currency");
 // history requests and replies
 inline constexpr QLatin1String From("from");
 inline constexpr QLatin1String To("to");

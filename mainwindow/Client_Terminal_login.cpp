@@ -107,11 +107,11 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     applyShownSymbols();
 
     currentLogin = login;
-    accountName = JsonRead::toString(obj.value(QLatin1String("name")));
-    accountGroup = JsonRead::toString(obj.value(QLatin1String("group")));
-    accountCurrency = JsonRead::toString(obj.value(QLatin1String("currency")));
+    accountName = JsonRead::toString(obj.value(Protocol::Key::AccountName));
+    accountGroup = JsonRead::toString(obj.value(Protocol::Key::AccountGroup));
+    accountCurrency = JsonRead::toString(obj.value(Protocol::Key::Currency));
     if (accountCurrency.isEmpty())
-        accountCurrency = JsonRead::toString(obj.value(QLatin1String("deposit_currency")));
+        accountCurrency = JsonRead::toString(obj.value(Protocol::Key::DepositCurrency));
     const QString password = tradeClient->password();
     serverName = tradeClient->brokerName();
 
