@@ -1,0 +1,134 @@
+#include "ChangePasswordDlg.h"
+#include "ui_ChangePasswordDlg.h"
+
+#include "TradeClient.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+
+constexpr int ManagerLogin = 1000;
+const QLatin1String UpdatePath("/account/update");
+const QLatin1String MainPasswordType("Main Password");
+const QLatin1String MasterPasswordKey("master_password");
+const QLatin1String InvestorPasswordKey("investor_password");
+const QLatin1String DealerKey("dealer");
+const QLatin1String ManagerLoginKey("manager_login");
+
+} // namespace
+
+ChangePasswordDlg::ChangePasswordDlg(TradeClient* client, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui_ChangePasswordDlg)
+    , m_client(client)
+{
+    ui->setupUi(this);
+    connect(ui->btnOK, &QPushButton::clicked, this, &ChangePasswordDlg::onOK);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &ChangePasswordDlg::onCancel);
+}
+
+ChangePasswordDlg::~ChangePasswordDlg()
+{
+    delete ui;
+}
+
+void ChangePasswordDlg::clearFields()
+{
+    ui->txtMain->clear();
+    ui->txtNew1->clear();
+    ui->txtNew2->clear();
+}
+
+void ChangePasswordDlg::setServicePort(quint16 port)
+{
+    m_servicePort = port;
+}
+
+// Only the connection's host is taken; anything else in the text (a path,
+// user info) would otherwise let the request go somewhere else.
+QUrl ChangePasswordDlg::serviceUrl(const QString& serverUrl, quint16 port)
+{
+    QString rest = serverUrl;
+    rest.remove(QLatin1String("ws://"));
+    const QString host = rest.split(QLatin1Char(':')).constFirst();
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host, QUrl::StrictMode);
+    url.setPort(port);
+    url.setPath(UpdatePath);
+    if (host.isEmpty() || url.host().isEmpty() || !url.isValid())
+        return QUrl();
+    return url;
+}
+
+QString ChangePasswordDlg::inputProblem() const
+{
+    const QString current = ui->txtMain->text();
+    const QString new1 = ui->txtNew1->text();
+    const QString new2 = ui->txtNew2->text();
+    if (!m_client || current != m_client->password())
+        return tr("Main password is not correct!");
+    if (new1 != new2)
+        return tr("New password does not match!");
+    if (new1.isEmpty())
+        return tr("New password can not be empty!");
+    return QString();
+}
+
+QByteArray ChangePasswordDlg::requestBody() const
+{
+    const QString key = ui->cmbPasswordType->currentText() == MainPasswordType ? MasterPasswordKey
+                                                                                : InvestorPasswordKey;
+    const QJsonObject body{{key, ui->txtNew2->text()},
+                           {DealerKey, m_client->login()},
+                           {ManagerLoginKey, ManagerLogin}};
+    return QJsonDocument(body).toJson(QJsonDocument::Indented);
+}
+
+void ChangePasswordDlg::onOK()
+{
+    const QString problem = inputProblem();
+    if (!problem.isEmpty()) {
+        showMessage(true, problem);
+        return;
+    }
+    const QUrl url = serviceUrl(m_client->serverUrl(), m_servicePort);
+    if (!url.isValid()) { // not connected anywhere: nothing to send to
+        showMessage(true, tr("Error occured!"));
+        return;
+    }
+    auto* manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, &ChangePasswordDlg::onfinish);
+    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    manager->post(request, requestBody());
+}
+
+void ChangePasswordDlg::onCancel()
+{
+    hide();
+}
+
+void ChangePasswordDlg::onfinish(QNetworkReply* rep)
+{
+    if (rep->error() != QNetworkReply::NoError) {
+        showMessage(true, tr("Error occured!"));
+        return;
+    }
+    showMessage(false, tr("Password changed successfully!"));
+    ui->txtMain->clear();
+}
+
+void ChangePasswordDlg::showMessage(bool error, const QString& text)
+{
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, tr("Change Password"), text,
+                    QMessageBox::Ok);
+    box.exec();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QNetworkReply;
+class QUrl;
+class TradeClient;
+class Ui_ChangePasswordDlg;
+
+// Replaces the main or the read-only password of the logged-in account
+// through the broker's account service, which listens on the host of the
+// current trade connection. Passwords are neither logged nor echoed.
+class ChangePasswordDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 DefaultServicePort = 9004;
+
+    ChangePasswordDlg(TradeClient* client, QWidget* parent = nullptr);
+    ~ChangePasswordDlg() override;
+
+    // Empties the three password fields; the password type stays.
+    void clearFields();
+
+    // The account service's port; only tests move it off the default.
+    void setServicePort(quint16 port);
+
+    // The service URL on the host of `serverUrl` (a trade connection's
+    // WebSocket URL); invalid when that yields no usable host.
+    static QUrl serviceUrl(const QString& serverUrl, quint16 port);
+
+private slots:
+    void onOK();
+    void onCancel();
+    void onfinish(QNetworkReply* rep);
+
+private:
+    QString inputProblem() const;
+    QByteArray requestBody() const;
+    static void showMessage(bool error, const QString& text);
+
+    Ui_ChangePasswordDlg* ui;
+    TradeClient* m_client;
+    quint16 m_servicePort = DefaultServicePort;
+};
