@@ -51,7 +51,7 @@ private:
 void TestSimBroker::initTestCase()
 {
     sim.setProgram(QStringLiteral(VELMARIX_SIM));
-    sim.setArguments({"--port", "0", "--directory-port", "0"});
+    sim.setArguments({"--port", "0", "--directory-port", "0", "--no-account-service"});
     sim.start();
     QVERIFY2(sim.waitForStarted(10000), qPrintable(sim.errorString()));
     const QRegularExpression trade("trade server on 127\\.0\\.0\\.1:(\\d+)$");

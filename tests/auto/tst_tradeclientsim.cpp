@@ -113,7 +113,8 @@ void TestTradeClientSim::initTestCase()
 {
     registerMetaTypes();
     sim.setProgram(QStringLiteral(VELMARIX_SIM));
-    sim.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--no-directory")});
+    sim.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--no-directory"),
+                      QStringLiteral("--no-account-service")});
     sim.start();
     QVERIFY2(sim.waitForStarted(10000), qPrintable(sim.errorString()));
     QVERIFY(waitUntil([&] { return sim.canReadLine(); }, 10000));

@@ -1,0 +1,190 @@
+#include "TestHelpers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+using TestHelpers::waitForSignals;
+using TestHelpers::waitUntil;
+
+// The simulated broker's account service, over real HTTP against the sim process.
+class TestSimAccountService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void update_data();
+    void update();
+    void otherRequests_data();
+    void otherRequests();
+    void rawRequests_data();
+    void rawRequests();
+
+private:
+    struct Reply
+    {
+        int status = 0;
+        QJsonObject body;
+    };
+    Reply send(const QByteArray& verb, const QString& path, const QByteArray& body = QByteArray());
+    QByteArray rawExchange(const QList<QByteArray>& pieces);
+
+    QProcess sim;
+    quint16 accountPort = 0;
+    QNetworkAccessManager network;
+};
+
+void TestSimAccountService::initTestCase()
+{
+    sim.setProgram(QStringLiteral(VELMARIX_SIM));
+    sim.setArguments({"--port", "0", "--no-directory", "--account-port", "0"});
+    sim.start();
+    QVERIFY2(sim.waitForStarted(10000), qPrintable(sim.errorString()));
+    const QRegularExpression account("account service on 127\\.0\\.0\\.1:(\\d+)$");
+    for (int line = 0; line < 2; ++line) {
+        QVERIFY(waitUntil([&] { return sim.canReadLine(); }, 10000));
+        const QRegularExpressionMatch match = account.match(QString::fromUtf8(sim.readLine()).trimmed());
+        if (match.hasMatch())
+            accountPort = quint16(match.captured(1).toUInt());
+    }
+    QVERIFY(accountPort != 0);
+}
+
+void TestSimAccountService::cleanupTestCase()
+{
+    sim.kill();
+    sim.waitForFinished(5000);
+}
+
+TestSimAccountService::Reply TestSimAccountService::send(const QByteArray& verb, const QString& path,
+                                                         const QByteArray& body)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(accountPort).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = network.sendCustomRequest(request, verb, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    Reply result;
+    if (reply->isFinished() || waitForSignals(finished, 1, 10000)) {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = QJsonDocument::fromJson(reply->readAll()).object();
+    }
+    reply->deleteLater();
+    return result;
+}
+
+QByteArray TestSimAccountService::rawExchange(const QList<QByteArray>& pieces)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, accountPort);
+    if (!socket.waitForConnected(5000))
+        return {};
+    for (const QByteArray& piece : pieces) {
+        socket.write(piece);
+        socket.flush();
+        QTest::qWait(20);
+    }
+    QByteArray answer;
+    waitUntil([&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }, 10000);
+    return answer + socket.readAll();
+}
+
+void TestSimAccountService::update_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    const QByteArray indented = QJsonDocument(QJsonObject{{"master_password", "N3w"}, {"dealer", 5001},
+                                                          {"manager_login", 1000}})
+                                    .toJson(QJsonDocument::Indented);
+    QTest::newRow("main, indented") << indented << 200;
+    QTest::newRow("read-only") << QByteArray(R"({"investor_password":"R1","dealer":5001,"manager_login":1000})")
+                               << 200;
+    QTest::newRow("blanks") << QByteArray(R"({"master_password":"   ","dealer":7,"manager_login":1000})") << 200;
+    QTest::newRow("both passwords")
+        << QByteArray(R"({"master_password":"a","investor_password":"b","dealer":5001,"manager_login":1000})")
+        << 400;
+    QTest::newRow("no password") << QByteArray(R"({"dealer":5001,"manager_login":1000})") << 400;
+    QTest::newRow("empty password") << QByteArray(R"({"master_password":"","dealer":5001,"manager_login":1000})")
+                                    << 400;
+    QTest::newRow("password not text") << QByteArray(R"({"master_password":5,"dealer":5001,"manager_login":1000})")
+                                       << 400;
+    QTest::newRow("no dealer") << QByteArray(R"({"master_password":"a","manager_login":1000})") << 400;
+    QTest::newRow("dealer as text") << QByteArray(R"({"master_password":"a","dealer":"5001","manager_login":1000})")
+                                    << 400;
+    QTest::newRow("no manager") << QByteArray(R"({"master_password":"a","dealer":5001})") << 400;
+    QTest::newRow("array") << QByteArray("[1,2]") << 400;
+    QTest::newRow("not json") << QByteArray("master_password=a") << 400;
+    QTest::newRow("empty body") << QByteArray() << 400;
+}
+
+void TestSimAccountService::update()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const Reply reply = send("POST", "/account/update", body);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.body.value("result").toString(), status == 200 ? QString("updated") : QString("error"));
+    QCOMPARE(sim.state(), QProcess::Running);
+}
+
+void TestSimAccountService::otherRequests_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("get") << QByteArray("GET") << "/account/update" << 405;
+    QTest::newRow("put") << QByteArray("PUT") << "/account/update" << 405;
+    QTest::newRow("unknown path") << QByteArray("POST") << "/account/delete" << 404;
+    QTest::newRow("directory path") << QByteArray("GET") << "/brokers" << 404;
+}
+
+void TestSimAccountService::otherRequests()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QCOMPARE(send(verb, path, R"({"master_password":"a","dealer":1,"manager_login":1000})").status, status);
+}
+
+void TestSimAccountService::rawRequests_data()
+{
+    const QByteArray body = R"({"master_password":"a","dealer":1,"manager_login":1000})";
+    const QByteArray head = "POST /account/update HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size())
+                            + "\r\n\r\n";
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QByteArray>("answerStart");
+    QTest::newRow("body in pieces") << QList<QByteArray>{head, body.left(10), body.mid(10)}
+                                    << QByteArray("HTTP/1.1 200 ");
+    QTest::newRow("head and body split in head")
+        << QList<QByteArray>{head.left(20), head.mid(20) + body.left(3), body.mid(3)} << QByteArray("HTTP/1.1 200 ");
+    QTest::newRow("bad length") << QList<QByteArray>{"POST /account/update HTTP/1.1\r\nContent-Length: x\r\n\r\n"}
+                                << QByteArray("HTTP/1.1 400 ");
+    QTest::newRow("huge length")
+        << QList<QByteArray>{"POST /account/update HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n"}
+        << QByteArray("HTTP/1.1 413 ");
+    QTest::newRow("garbage line") << QList<QByteArray>{"garbage\r\n\r\n"} << QByteArray("HTTP/1.1 400 ");
+}
+
+// One answer and a closed connection for each; the service keeps running.
+void TestSimAccountService::rawRequests()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QByteArray, answerStart);
+    const QByteArray answer = rawExchange(pieces);
+    QVERIFY2(answer.startsWith(answerStart), answer.left(80).constData());
+    QCOMPARE(answer.count("HTTP/1.1"), 1);
+    QCOMPARE(sim.state(), QProcess::Running);
+}
+
+QTEST_GUILESS_MAIN(TestSimAccountService)
+#include "tst_simaccountservice.moc"

@@ -1,0 +1,66 @@
+#include "SimAccountService.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QLatin1String MasterKey("master_password");
+const QLatin1String InvestorKey("investor_password");
+const QLatin1String DealerKey("dealer");
+const QLatin1String ManagerKey("manager_login");
+
+SimHttpServer::Reply jsonReply(int status, const QJsonObject& object)
+{
+    return {status, QJsonDocument(object).toJson(QJsonDocument::Compact), {}};
+}
+
+SimHttpServer::Reply failure(const QString& reason)
+{
+    return jsonReply(400, {{"result", "error"}, {"reason", reason}});
+}
+
+} // namespace
+
+SimAccountService::SimAccountService(QObject* parent)
+    : SimHttpServer(parent)
+{
+}
+
+SimAccountService::Passwords SimAccountService::passwords(qint64 login) const
+{
+    return m_passwords.value(login);
+}
+
+SimHttpServer::Reply SimAccountService::answer(const Request& request)
+{
+    if (request.path != "/account/update")
+        return {404, {}, {}};
+    if (request.method != "POST")
+        return {405, {}, "Allow: POST\r\n"};
+    return update(request.body);
+}
+
+SimHttpServer::Reply SimAccountService::update(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return failure(QStringLiteral("body is not a JSON object"));
+    const QJsonObject object = document.object();
+    const QJsonValue dealer = object.value(DealerKey);
+    const qint64 login = dealer.toVariant().toLongLong();
+    if (!dealer.isDouble() || login <= 0 || double(login) != dealer.toDouble())
+        return failure(QStringLiteral("no dealer"));
+    if (!object.value(ManagerKey).isDouble())
+        return failure(QStringLiteral("no manager_login"));
+    const bool master = object.contains(MasterKey);
+    if (master == object.contains(InvestorKey))
+        return failure(QStringLiteral("exactly one password expected"));
+    const QJsonValue password = object.value(master ? MasterKey : InvestorKey);
+    if (!password.isString() || password.toString().isEmpty())
+        return failure(QStringLiteral("empty password"));
+    Passwords& stored = m_passwords[login];
+    (master ? stored.master : stored.investor) = password.toString();
+    return jsonReply(200, {{"result", "updated"}, {DealerKey, login}});
+}

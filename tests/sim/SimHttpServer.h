@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A minimal HTTP/1.1 server for the simulated broker's services: reads one
+// request (head and a Content-Length body), hands it to answer() and closes
+// the connection after the reply. Malformed or oversized requests get 400
+// or 413 without reaching answer().
+class SimHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SimHttpServer(QObject* parent = nullptr);
+    ~SimHttpServer() override;
+
+    bool listen(const QHostAddress& address, quint16 port);
+    quint16 port() const;
+    QString errorString() const;
+
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path; // without the query
+        QByteArray body;
+    };
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body; // sent as application/json when not empty
+        QByteArray extraHeaders; // whole header lines, each ending in CRLF
+    };
+
+protected:
+    virtual Reply answer(const Request& request) = 0;
+
+private:
+    struct Pending
+    {
+        QByteArray bytes;
+        int bodyStart = -1;
+        int bodyLength = 0;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    // Parses the head once it is complete; false when a reply went out instead.
+    bool readHead(QTcpSocket* socket, Pending& pending);
+    void finish(QTcpSocket* socket, const Pending& pending);
+    void respond(QTcpSocket* socket, const Reply& reply);
+
+    QTcpServer* m_server;
+    QHash<QTcpSocket*, Pending> m_pending; // requests read so far, until answered
+};
