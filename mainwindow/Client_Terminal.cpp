@@ -3,6 +3,7 @@
 
 #include "AboutDialog.h"
 #include "AppConstants.h"
+#include "ChangePasswordDlg.h"
 #include "ClientLanguage.h"
 #include "ChartManager.h"
 #include "JournalWidget.h"
@@ -105,6 +106,7 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     ui->tabWidget_3->setCurrentIndex(0);
     // Wide enough for whole prices; a saved layout replaces it at login.
     resizeDocks({ui->marketDockWidget}, {360}, Qt::Horizontal);
+    changePasswordDialog = new ChangePasswordDlg(tradeClient, this);
 
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
@@ -156,6 +158,8 @@ Client_Terminal::~Client_Terminal()
         directoryReply->abort();
     // Chart windows go first: their handlers reach members destroyed below.
     qDeleteAll(ui->graphArea->subWindowList());
+    delete changePasswordDialog;
+    changePasswordDialog = nullptr;
     delete ui;
     ui = nullptr;
 }

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 class AboutDialog;
+class ChangePasswordDlg;
 class ChartManager;
 class JournalWidget;
 class LoginDialog;
@@ -337,6 +338,7 @@ private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     Ui::Client_Terminal* ui = nullptr;
     LoginDialog* loginDialog = nullptr;
     AboutDialog* aboutDialog = nullptr;
+    ChangePasswordDlg* changePasswordDialog = nullptr;
     PriceDataBuffer* priceBuffer = nullptr;
     ChartManager* chartManager = nullptr;
     JournalWidget* journal = nullptr;

@@ -7,6 +7,7 @@
 #include "AccountList.h"
 #include "AccountPasswords.h"
 #include "AppConstants.h"
+#include "ChangePasswordDlg.h"
 #include "ChartManager.h"
 #include "JsonRead.h"
 #include "LoginDialog.h"
@@ -376,7 +377,11 @@ void Client_Terminal::startExtraLatencyPing()
 }
 
 void Client_Terminal::openDemoAction() {}
-void Client_Terminal::changePasswordAction() {}
+void Client_Terminal::changePasswordAction()
+{
+    changePasswordDialog->clearFields();
+    changePasswordDialog->show();
+}
 
 void Client_Terminal::on_actionLogin_to_Trade_Account_triggered()
 {
