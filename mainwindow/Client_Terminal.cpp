@@ -8,6 +8,7 @@
 #include "ChartManager.h"
 #include "JournalWidget.h"
 #include "LoginDialog.h"
+#include "OpenDemoDlg.h"
 #include "Logger.h"
 #include "PriceDataBuffer.h"
 #include "TableStyle.h"
@@ -106,6 +107,8 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     ui->tabWidget_3->setCurrentIndex(0);
     // Wide enough for whole prices; a saved layout replaces it at login.
     resizeDocks({ui->marketDockWidget}, {360}, Qt::Horizontal);
+    openDemoDialog = new OpenDemoDlg(this);
+    connect(openDemoDialog, &OpenDemoDlg::relogin, this, &Client_Terminal::relogin);
     changePasswordDialog = new ChangePasswordDlg(tradeClient, this);
 
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
@@ -158,6 +161,8 @@ Client_Terminal::~Client_Terminal()
         directoryReply->abort();
     // Chart windows go first: their handlers reach members destroyed below.
     qDeleteAll(ui->graphArea->subWindowList());
+    delete openDemoDialog;
+    openDemoDialog = nullptr;
     delete changePasswordDialog;
     changePasswordDialog = nullptr;
     delete ui;

@@ -21,6 +21,7 @@ class ChangePasswordDlg;
 class ChartManager;
 class JournalWidget;
 class LoginDialog;
+class OpenDemoDlg;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTreeWidgetItem;
@@ -338,6 +339,7 @@ private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     Ui::Client_Terminal* ui = nullptr;
     LoginDialog* loginDialog = nullptr;
     AboutDialog* aboutDialog = nullptr;
+    OpenDemoDlg* openDemoDialog = nullptr;
     ChangePasswordDlg* changePasswordDialog = nullptr;
     PriceDataBuffer* priceBuffer = nullptr;
     ChartManager* chartManager = nullptr;

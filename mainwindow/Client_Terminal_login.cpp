@@ -11,6 +11,7 @@
 #include "ChartManager.h"
 #include "JsonRead.h"
 #include "LoginDialog.h"
+#include "OpenDemoDlg.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "PingReply.h"
@@ -376,7 +377,11 @@ void Client_Terminal::startExtraLatencyPing()
     ping->start(latencyProgram, latencyArguments + QStringList{latencyHost()});
 }
 
-void Client_Terminal::openDemoAction() {}
+void Client_Terminal::openDemoAction()
+{
+    openDemoDialog->prepareForm(servers());
+    openDemoDialog->show();
+}
 void Client_Terminal::changePasswordAction()
 {
     changePasswordDialog->clearFields();

@@ -1,4 +1,5 @@
 #include "ChangePasswordDlg.h"
+#include "LocalHttpPeer.h"
 #include "PopupAnswerer.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
@@ -10,7 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
 #include <memory>
@@ -21,65 +21,6 @@ namespace {
 
 const qint64 Login = 5001;
 const QString Password = QStringLiteral("Secret1");
-
-// One HTTP request as the peer saw it.
-struct SeenRequest
-{
-    QByteArray requestLine;
-    QByteArray head;
-    QByteArray body;
-};
-
-// A local HTTP peer standing in for the account service: records each
-// request and answers it with `status`.
-class ServicePeer : public QObject
-{
-public:
-    int status = 200;
-    QList<SeenRequest> seen;
-    int connections = 0;
-
-    ServicePeer()
-    {
-        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                ++connections;
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    quint16 port() const { return m_server.serverPort(); }
-
-private:
-    void read(QTcpSocket* socket)
-    {
-        QByteArray& bytes = m_buffers[socket];
-        bytes += socket->readAll();
-        const int end = bytes.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QByteArray head = bytes.left(end);
-        int length = 0;
-        for (const QByteArray& line : head.split('\n')) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toInt();
-        }
-        if (bytes.size() < end + 4 + length)
-            return;
-        seen.append({head.left(head.indexOf("\r\n")), head, bytes.mid(end + 4, length)});
-        m_buffers.remove(socket);
-        const QByteArray body = "{}";
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-};
 
 // A message box that was shown, as the user saw it.
 struct SeenBox
@@ -125,7 +66,7 @@ private:
     bool waitForBox() { return waitUntil([this] { return !m_boxes.isEmpty(); }, 10000); }
 
     TradeClient m_client;
-    std::unique_ptr<ServicePeer> m_peer;
+    std::unique_ptr<LocalHttpPeer> m_peer;
     std::unique_ptr<ChangePasswordDlg> m_dialog;
     std::unique_ptr<Answerer> m_answerer;
     QList<SeenBox> m_boxes;
@@ -142,7 +83,7 @@ void tst_ChangePasswordDlg::initTestCase()
 void tst_ChangePasswordDlg::init()
 {
     m_boxes.clear();
-    m_peer = std::make_unique<ServicePeer>();
+    m_peer = std::make_unique<LocalHttpPeer>();
     m_dialog = std::make_unique<ChangePasswordDlg>(&m_client);
     m_dialog->setServicePort(m_peer->port());
     m_dialog->clearFields();

@@ -23,6 +23,9 @@ private slots:
     void cleanupTestCase();
     void update_data();
     void update();
+    void create_data();
+    void create();
+    void createGivesNewLogins();
     void otherRequests_data();
     void otherRequests();
     void rawRequests_data();
@@ -135,6 +138,47 @@ void TestSimAccountService::update()
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.body.value("result").toString(), status == 200 ? QString("updated") : QString("error"));
     QCOMPARE(sim.state(), QProcess::Running);
+}
+
+void TestSimAccountService::create_data()
+{
+    const QJsonObject valid{{"name", "Ann Lee"}, {"email", "a@example.com"}, {"phone", "1"}, {"leverage", 100},
+                            {"master_password", "Ab3de"}, {"investor_password", "Xy9zq"}, {"amount", 5000},
+                            {"group", "demo"}, {"manager_login", 1000}};
+    QTest::addColumn<QJsonObject>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("valid") << valid << 200;
+    for (const char* key : {"name", "email", "phone", "master_password", "investor_password", "leverage", "amount"}) {
+        QJsonObject missing = valid;
+        missing.remove(key);
+        QTest::newRow(qPrintable(QStringLiteral("no %1").arg(key))) << missing << 400;
+    }
+    QJsonObject blankName = valid;
+    blankName["name"] = " ";
+    QTest::newRow("blank name") << blankName << 400;
+}
+
+void TestSimAccountService::create()
+{
+    QFETCH(QJsonObject, request);
+    QFETCH(int, status);
+    const Reply reply = send("POST", "/account/create", QJsonDocument(request).toJson(QJsonDocument::Compact));
+    QCOMPARE(reply.status, status);
+    if (status != 200)
+        return;
+    QVERIFY(reply.body.value("login").toDouble() > 0);
+    QCOMPARE(reply.body.value("master_password"), request.value("master_password"));
+    QCOMPARE(reply.body.value("investor_password"), request.value("investor_password"));
+}
+
+void TestSimAccountService::createGivesNewLogins()
+{
+    const QByteArray body = R"({"name":"A B","email":"e","phone":"1","leverage":100,"amount":5000,)"
+                            R"("master_password":"m","investor_password":"i","group":"demo","manager_login":1000})";
+    const double first = send("POST", "/account/create", body).body.value("login").toDouble();
+    const double second = send("POST", "/account/create", body).body.value("login").toDouble();
+    QVERIFY(first > 0);
+    QVERIFY(second > first);
 }
 
 void TestSimAccountService::otherRequests_data()

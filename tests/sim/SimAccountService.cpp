@@ -34,11 +34,29 @@ SimAccountService::Passwords SimAccountService::passwords(qint64 login) const
 
 SimHttpServer::Reply SimAccountService::answer(const Request& request)
 {
-    if (request.path != "/account/update")
+    if (request.path != "/account/update" && request.path != "/account/create")
         return {404, {}, {}};
     if (request.method != "POST")
         return {405, {}, "Allow: POST\r\n"};
-    return update(request.body);
+    return request.path == "/account/update" ? update(request.body) : create(request.body);
+}
+
+SimHttpServer::Reply SimAccountService::create(const QByteArray& body)
+{
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    for (const char* key : {"name", "email", "phone", "master_password", "investor_password"}) {
+        if (object.value(QLatin1String(key)).toString().trimmed().isEmpty())
+            return failure(QStringLiteral("no %1").arg(QLatin1String(key)));
+    }
+    for (const char* key : {"leverage", "amount"}) {
+        if (object.value(QLatin1String(key)).toDouble() <= 0)
+            return failure(QStringLiteral("no %1").arg(QLatin1String(key)));
+    }
+    const qint64 login = m_nextLogin++;
+    m_passwords.insert(login, {object.value(MasterKey).toString(), object.value(InvestorKey).toString()});
+    return jsonReply(200, {{"login", login},
+                           {MasterKey, object.value(MasterKey)},
+                           {InvestorKey, object.value(InvestorKey)}});
 }
 
 SimHttpServer::Reply SimAccountService::update(const QByteArray& body)

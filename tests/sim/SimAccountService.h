@@ -9,7 +9,10 @@
 // carrying "dealer" (the account's login), "manager_login" and exactly one
 // of "master_password" and "investor_password" (not empty). It keeps the
 // passwords it was given per login and answers 200 with a small JSON
-// object; a request it cannot use gets 400.
+// object; a request it cannot use gets 400. POST "/account/create" with
+// "name", "email", "phone", "master_password", "investor_password",
+// "leverage" and "amount" opens a demo account under the next free login
+// and answers "login" with the two passwords.
 class SimAccountService : public SimHttpServer
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ protected:
 
 private:
     Reply update(const QByteArray& body);
+    Reply create(const QByteArray& body);
 
     QHash<qint64, Passwords> m_passwords;
+    qint64 m_nextLogin = 500100;
 };

@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Simulated broker on 127.0.0.1: a trade server (WebSocket) with a demo account, and a broker\n"
         "directory (HTTP, GET /brokers) that lists it as \"Velmarix-Demo\", and an account service\n"
-        "(HTTP, POST /account/update)."));
+        "(HTTP, POST /account/update and /account/create)."));
     parser.addHelpOption();
     const QCommandLineOption portOption({QStringLiteral("p"), QStringLiteral("port")},
                                         QStringLiteral("Trade-server WebSocket port (0: any free port)."),

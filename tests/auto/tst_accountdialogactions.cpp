@@ -1,26 +1,29 @@
 #include "ChangePasswordDlg.h"
 #include "Client_Terminal.h"
 #include "MetaTypes.h"
+#include "OpenDemoDlg.h"
 #include "TradeClient.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <memory>
 
-// The main window's change-password command opens its one dialog emptied.
-class TestChangePasswordAction : public QObject
+// The main window opens its account dialogs reset for new input.
+class TestAccountDialogActions : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { registerMetaTypes(); }
     void opensEmptiedDialog();
+    void opensPreparedDemoDialog();
 };
 
-void TestChangePasswordAction::opensEmptiedDialog()
+void TestAccountDialogActions::opensEmptiedDialog()
 {
     TradeClient client;
     auto window = std::make_unique<Client_Terminal>(&client);
@@ -47,5 +50,31 @@ void TestChangePasswordAction::opensEmptiedDialog()
     QVERIFY(dialog.isNull());
 }
 
-QTEST_MAIN(TestChangePasswordAction)
-#include "tst_changepasswordaction.moc"
+void TestAccountDialogActions::opensPreparedDemoDialog()
+{
+    TradeClient client;
+    auto window = std::make_unique<Client_Terminal>(&client);
+    const QList<OpenDemoDlg*> dialogs = window->findChildren<OpenDemoDlg*>();
+    QCOMPARE(dialogs.size(), 1);
+    QPointer<OpenDemoDlg> dialog = dialogs.first();
+    QVERIFY(!dialog->isVisible());
+    dialog->findChild<QLineEdit*>("txtFirstName")->setText("left over");
+    dialog->findChild<QPushButton*>("btnRegister")->hide();
+
+    auto* action = window->findChild<QAction*>("actionOpenDemo");
+    QVERIFY(action);
+    action->setEnabled(true);
+    action->trigger();
+
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QCOMPARE(dialog->findChild<QLineEdit*>("txtFirstName")->text(), QString());
+    QVERIFY(dialog->findChild<QPushButton*>("btnRegister")->isVisible());
+    QCOMPARE(dialog->findChild<QComboBox*>("cbServer")->count(), window->servers().size());
+
+    window.reset();
+    QVERIFY(dialog.isNull());
+}
+
+QTEST_MAIN(TestAccountDialogActions)
+#include "tst_accountdialogactions.moc"
