@@ -145,6 +145,7 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     updateWindowTitle();
     requestAccountData(currentLogin);
     updateComponents(true);
+    openDemoDialog->hide();
     refreshAccountsTree();
     QTimer::singleShot(500, this, [this] {
         applyShownSymbols();
