@@ -1,5 +1,5 @@
 #include "ChangePasswordDlg.h"
-#include "LocalHttpPeer.h"
+#include "HttpPeer.h"
 #include "PopupAnswerer.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
@@ -66,7 +66,7 @@ private:
     bool waitForBox() { return waitUntil([this] { return !m_boxes.isEmpty(); }, 10000); }
 
     TradeClient m_client;
-    std::unique_ptr<LocalHttpPeer> m_peer;
+    std::unique_ptr<HttpPeer> m_peer;
     std::unique_ptr<ChangePasswordDlg> m_dialog;
     std::unique_ptr<Answerer> m_answerer;
     QList<SeenBox> m_boxes;
@@ -83,7 +83,8 @@ void tst_ChangePasswordDlg::initTestCase()
 void tst_ChangePasswordDlg::init()
 {
     m_boxes.clear();
-    m_peer = std::make_unique<LocalHttpPeer>();
+    m_peer = std::make_unique<HttpPeer>();
+    QVERIFY(m_peer->listen());
     m_dialog = std::make_unique<ChangePasswordDlg>(&m_client);
     m_dialog->setServicePort(m_peer->port());
     m_dialog->clearFields();
@@ -147,7 +148,7 @@ void tst_ChangePasswordDlg::badInputSendsNothing()
     QCOMPARE(m_boxes[0].text, message);
     QCOMPARE(m_boxes[0].icon, QMessageBox::Critical);
     QTest::qWait(300);
-    QCOMPARE(m_peer->connections, 0);
+    QCOMPARE(m_peer->connectionCount(), 0);
     QCOMPARE(edit("txtMain")->text(), current);
     QCOMPARE(edit("txtNew1")->text(), new1);
     QCOMPARE(edit("txtNew2")->text(), new2);
@@ -174,8 +175,8 @@ void tst_ChangePasswordDlg::postsNewPassword()
     fill(Password, newPassword, newPassword);
     pressOk();
     QVERIFY(waitForBox());
-    QCOMPARE(m_peer->seen.size(), 1);
-    const SeenRequest request = m_peer->seen[0];
+    QCOMPARE(m_peer->requestCount(), 1);
+    const SeenRequest request = m_peer->requests()[0];
     QCOMPARE(request.requestLine, QByteArray("POST /account/update HTTP/1.1"));
     QVERIFY(request.head.toLower().contains("\r\ncontent-type: application/json"));
     QVERIFY(request.head.contains("\r\nHost: 127.0.0.1:" + QByteArray::number(m_peer->port())));
@@ -211,7 +212,7 @@ void tst_ChangePasswordDlg::failureKeepsFields()
 {
     QFETCH(bool, reachable);
     QFETCH(int, status);
-    m_peer->status = status;
+    m_peer->setStatus(status);
     if (!reachable)
         m_dialog->setServicePort(closedPort());
     fill(Password, "abc", "abc");
@@ -220,7 +221,7 @@ void tst_ChangePasswordDlg::failureKeepsFields()
     QCOMPARE(m_boxes[0].title, QStringLiteral("Change Password"));
     QCOMPARE(m_boxes[0].text, QStringLiteral("Error occured!"));
     QCOMPARE(m_boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(m_peer->seen.size(), reachable ? 1 : 0);
+    QCOMPARE(m_peer->requestCount(), reachable ? 1 : 0);
     QCOMPARE(edit("txtMain")->text(), Password);
     QCOMPARE(edit("txtNew1")->text(), QStringLiteral("abc"));
 }
@@ -245,7 +246,7 @@ void tst_ChangePasswordDlg::laterChangeNeedsConnectionPassword()
     pressOk();
     QVERIFY(waitForBox());
     QCOMPARE(m_boxes[0].text, QStringLiteral("Password changed successfully!"));
-    QCOMPARE(m_peer->seen.size(), 2);
+    QCOMPARE(m_peer->requestCount(), 2);
 }
 
 void tst_ChangePasswordDlg::cancelHides()
@@ -260,7 +261,7 @@ void tst_ChangePasswordDlg::cancelHides()
     QCOMPARE(edit("txtNew2")->text(), QString());
     QCOMPARE(m_dialog->findChild<QComboBox*>("cmbPasswordType")->currentIndex(), 1);
     QTest::qWait(200);
-    QCOMPARE(m_peer->connections, 0);
+    QCOMPARE(m_peer->connectionCount(), 0);
 }
 
 void tst_ChangePasswordDlg::serviceUrl_data()

@@ -1,4 +1,4 @@
-#include "LocalHttpPeer.h"
+#include "HttpPeer.h"
 #include "OpenDemoDlg.h"
 #include "PopupAnswerer.h"
 #include "TestHelpers.h"
@@ -59,7 +59,7 @@ private:
     void fillValid();
     void registerAndWait();
 
-    std::unique_ptr<LocalHttpPeer> m_peer;
+    std::unique_ptr<HttpPeer> m_peer;
     std::unique_ptr<OpenDemoDlg> m_dialog;
     std::unique_ptr<Answerer> m_answerer;
     QStringList m_boxes;
@@ -68,7 +68,8 @@ private:
 void TestOpenDemoDlg::init()
 {
     m_boxes.clear();
-    m_peer = std::make_unique<LocalHttpPeer>();
+    m_peer = std::make_unique<HttpPeer>();
+    QVERIFY(m_peer->listen());
     m_dialog = std::make_unique<OpenDemoDlg>();
     m_dialog->setServicePort(m_peer->port());
     m_dialog->prepareForm(serverList({"Other", ServerName}));
@@ -165,19 +166,19 @@ void TestOpenDemoDlg::badInputSendsNothing()
     QVERIFY(waitUntil([this] { return !m_boxes.isEmpty(); }));
     QCOMPARE(m_boxes, QStringList{"Demo Account|" + message});
     QTest::qWait(300);
-    QCOMPARE(m_peer->connections, 0);
+    QCOMPARE(m_peer->connectionCount(), 0);
     QVERIFY(child<QPushButton>("btnRegister")->isVisible());
 }
 
 void TestOpenDemoDlg::registersAccount()
 {
-    m_peer->replyBody = R"({"login":500123,"master_password":"Mm1","investor_password":"Ii2","x":1})";
+    m_peer->setBody(R"({"login":500123,"master_password":"Mm1","investor_password":"Ii2","x":1})");
     fillValid();
     child<QComboBox>("cbLeverage")->setCurrentIndex(1);
     child<QComboBox>("cbDeposit")->setCurrentIndex(2);
     registerAndWait();
-    QCOMPARE(m_peer->seen.size(), 1);
-    const SeenRequest request = m_peer->seen[0];
+    QCOMPARE(m_peer->requestCount(), 1);
+    const SeenRequest request = m_peer->requests()[0];
     QCOMPARE(request.requestLine, QByteArray("POST /account/create HTTP/1.1"));
     QVERIFY(request.head.toLower().contains("\r\ncontent-type: application/json"));
     QVERIFY(!request.body.contains('\n'));
@@ -231,7 +232,7 @@ void TestOpenDemoDlg::oddReplies()
     QFETCH(QByteArray, reply);
     QFETCH(QString, login);
     QFETCH(QString, clipboard);
-    m_peer->replyBody = reply;
+    m_peer->setBody(reply);
     fillValid();
     registerAndWait();
     QVERIFY(child<QPushButton>("btnCopy")->isVisible());
@@ -242,7 +243,7 @@ void TestOpenDemoDlg::oddReplies()
 
 void TestOpenDemoDlg::failureShowsText()
 {
-    m_peer->status = 500;
+    m_peer->setStatus(500);
     fillValid();
     registerAndWait();
     QCOMPARE(text("txtWait"), QStringLiteral("Can not create demo account!"));
