@@ -4,7 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
-// The specification of one tradable symbol. Volumes are in 1/10000 lot.
+// The contract details of one tradable symbol. Volumes are in 1/10000 lot.
 struct SymbolInfo
 {
     QString name;

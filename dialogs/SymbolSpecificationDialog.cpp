@@ -42,7 +42,7 @@ QStringList SymbolSpecificationDialog::weekDays()
     return {"Sunday:", "Monday:", "Tuesday:", "Wednesday:", "Thursday:", "Friday:", "Saturday:"};
 }
 
-// The sections after the specification; their values are the same for
+// The sections after the contract details; their values are the same for
 // every symbol.
 QList<SymbolSpecificationDialog::Section> SymbolSpecificationDialog::fixedSections()
 {

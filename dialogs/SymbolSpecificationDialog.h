@@ -10,7 +10,7 @@ class QWidget;
 class SymbolDataStorage;
 class Ui_SymbolSpecificationDialog;
 
-// A read-only sheet with the trading specification of one symbol: the
+// A read-only sheet with the contract details of one symbol: the
 // symbol's record from the store, then swap and session rows with fixed
 // texts. Filled once when built; later changes of the record do not reach
 // an open sheet. A symbol the store does not hold leaves every value empty.

@@ -339,7 +339,7 @@ void Client_Terminal::showTickContextMenu(QPoint pos)
     QAction* changeFont = menu.addAction(tr("Change Font Size"));
     menu.addSeparator();
     QAction* addHide = menu.addAction(tr("Add/Hide Symbol"));
-    QAction* specification = menu.addAction(tr("Symbol Specification"));
+    QAction* symbolDetails = menu.addAction(tr("Symbol Specification"));
     QAction* columns = menu.addAction(tr("Columns"));
 
     QAction* chosen = menu.exec(table->viewport()->mapToGlobal(pos));
@@ -356,7 +356,7 @@ void Client_Terminal::showTickContextMenu(QPoint pos)
         chooseMarketWatchFontSize();
     } else if (chosen == addHide) {
         showSymbolChooser();
-    } else if (chosen == specification) {
+    } else if (chosen == symbolDetails) {
         showSymbolSpecification(symbol);
     } else if (chosen == columns) {
         buildMarketWatchColumnsMenu();

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// One symbol the simulated broker quotes: its specification and its live,
+// One symbol the simulated broker quotes: its contract details and its live,
 // random-walking bid.
 struct SimInstrument
 {
