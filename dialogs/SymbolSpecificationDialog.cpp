@@ -139,7 +139,7 @@ void SymbolSpecificationDialog::loadValues()
         return;
     // The server's digits are a format precision elsewhere; the sheet shows
     // the value the terminal actually uses.
-    const int digits = qBound(0, info.digits, MaxDigits);
+    const int digits = PriceDigits::clamped(info.digits);
     setValues("spec_%1",
               {info.name, info.description, QString::number(digits), QString::number(info.contractSize, 'g', 6),
                lots(info.volumeMin), lots(info.volumeMax), lots(info.volumeStep)});

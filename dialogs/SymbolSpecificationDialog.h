@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PriceDigits.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,7 @@ public:
 
     // The largest number of price decimals the terminal uses; the server's
     // "digits" are clamped to 0..MaxDigits.
-    static constexpr int MaxDigits = 10;
+    static constexpr int MaxDigits = PriceDigits::Max;
 
 private:
     // One group box: a bold caption and a value label per row, the value

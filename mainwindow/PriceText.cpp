@@ -7,7 +7,7 @@ namespace PriceText {
 
 int clampDigits(int digits)
 {
-    return std::clamp(digits, 0, MaxDigits);
+    return PriceDigits::clamped(digits);
 }
 
 QString price(double value, int digits)

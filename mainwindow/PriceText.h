@@ -1,14 +1,14 @@
 #pragma once
 
+#include "PriceDigits.h"
+
 #include <QString>
 #include <QtGlobal>
 
 // Number texts of the tables: "." as decimal point, no digit grouping.
-// Price digits come from the server; they are clamped before use, since an
-// absurd precision would make every text conversion crawl.
 namespace PriceText {
 
-constexpr int MaxDigits = 10;
+constexpr int MaxDigits = PriceDigits::Max;
 
 int clampDigits(int digits);
 // Fixed notation with the (clamped) price digits.
