@@ -135,7 +135,7 @@ private slots:
     void colourChoice_data();
     void colourChoice();
     void columnChooser();
-    void specificationSheetsFromTheMenu();
+    void symbolSheetsFromTheMenu();
     void priceText_data();
     void priceText();
 
@@ -666,7 +666,7 @@ void TestMarketWatch::columnChooser()
     QVERIFY(header->isSectionHidden(8));
 }
 
-void TestMarketWatch::specificationSheetsFromTheMenu()
+void TestMarketWatch::symbolSheetsFromTheMenu()
 {
     QVERIFY(startWithSymbols(fiveSymbols));
     showWindow();

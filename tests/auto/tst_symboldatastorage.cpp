@@ -51,7 +51,7 @@ class TestSymbolDataStorage : public QObject
 private slots:
     void listOrdersMajorsFirst();
     void repeatedListChangesNothing();
-    void changedSpecificationRebuilds();
+    void changedSymbolDetailsRebuild();
     void emptyReply_data();
     void emptyReply();
     void namelessElementsSkipped();
@@ -105,7 +105,7 @@ void TestSymbolDataStorage::repeatedListChangesNothing()
     QVERIFY(!store.symbolInfo("USDJPY").shown);
 }
 
-void TestSymbolDataStorage::changedSpecificationRebuilds()
+void TestSymbolDataStorage::changedSymbolDetailsRebuild()
 {
     SymbolDataStorage store;
     store.onSymbolListReceived(listReply(QStringList{"EURUSD", "USDJPY"}));
