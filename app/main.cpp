@@ -1,6 +1,7 @@
 #include "Client_Terminal.h"
 #include "CrashLog.h"
 #include "MetaTypes.h"
+#include "TerminalContext.h"
 #include "TerminationWatcher.h"
 #include "TradeClient.h"
 #include "VelmarixResources.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
     auto* tradeClient = new TradeClient();
     int status = 0;
     {
-        Client_Terminal window(tradeClient);
+        TerminalContext context(tradeClient);
+        Client_Terminal window(&context);
         // SIGTERM stops the program as a window close does, workspace included.
         TerminationWatcher termination;
         QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window, [&window] {

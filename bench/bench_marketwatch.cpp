@@ -10,7 +10,7 @@
 // The run uses a private home folder, so no account file of the user is
 // touched.
 
-#include "Client_Terminal.h"
+#include "TestWindow.h"
 #include "MetaTypes.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
@@ -191,7 +191,7 @@ int runBenchmark(int argc, char** argv)
     }
 
     TradeClient client;
-    auto window = std::make_unique<Client_Terminal>(&client);
+    auto window = std::make_unique<TestWindow>(&client);
     window->resize(1600, 1000);
     window->show();
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);

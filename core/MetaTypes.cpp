@@ -5,6 +5,8 @@
 #include "Position.h"
 #include "SymbolInfo.h"
 #include "TickData.h"
+#include "TradeResponse.h"
+#include "SymbolTradePermissions.h"
 
 #include <QJsonObject>
 #include <QTimeZone>
@@ -19,4 +21,6 @@ void registerMetaTypes()
     qRegisterMetaType<SymbolInfo>("SymbolInfo");
     qRegisterMetaType<CandleStick>("CandleStick");
     qRegisterMetaType<QJsonObject>("QJsonObject");
+    qRegisterMetaType<TradeResponse>("TradeResponse");
+    qRegisterMetaType<SymbolTradePermissions>("SymbolTradePermissions");
 }

@@ -135,31 +135,23 @@ bool PositionDataStore::isNewTick(const TickData& tick) const
         || last->ask != tick.ask || last->digits != tick.digits;
 }
 
-PositionDataStore::SymbolTotals PositionDataStore::revalueSymbol(const TickData& tick,
-                                                                 QVector<Position>& changed)
+// The symbol's sums come from NetTradeRow, as the net-trade table's do, so
+// both show one volume-weighted average price.
+NetTradeRow PositionDataStore::revalueSymbol(const TickData& tick, QVector<Position>& changed)
 {
-    SymbolTotals totals;
     const auto tickets = ticketsBySymbol.constFind(tick.symbol);
     if (tickets == ticketsBySymbol.cend())
-        return totals;
+        return NetTradeRow();
+    QList<Position> symbolPositions;
+    symbolPositions.reserve(tickets->size());
     changed.reserve(tickets->size());
     for (const qint64 ticket : *tickets) {
         Position& position = positions[ticket];
         if (updatePositionProfit(position, tick))
             changed.append(position);
-        ++totals.positions;
-        if (position.isSell()) {
-            ++totals.sells;
-            totals.sellVolume += position.volume;
-            totals.sellPriceSum += position.price;
-        } else {
-            ++totals.buys;
-            totals.buyVolume += position.volume;
-            totals.buyPriceSum += position.price;
-        }
-        totals.netProfit += position.profit;
+        symbolPositions.append(position);
     }
-    return totals;
+    return NetTradeRow::of(symbolPositions);
 }
 
 double PositionDataStore::totalProfitLocked() const
@@ -175,7 +167,7 @@ void PositionDataStore::onPriceChanged(const TickData& tick)
     if (tick.symbol.isEmpty())
         return;
     QVector<Position> changed;
-    SymbolTotals totals;
+    NetTradeRow totals;
     double netProfit = 0.0;
     {
         QWriteLocker locker(&lock);
@@ -188,12 +180,16 @@ void PositionDataStore::onPriceChanged(const TickData& tick)
     for (const Position& position : qAsConst(changed))
         emit positionProfitChanged(position);
     if (totals.positions > 0) {
-        const double buyPrice = totals.buys ? totals.buyPriceSum / totals.buys : 0.0;
-        const double sellPrice = totals.sells ? totals.sellPriceSum / totals.sells : 0.0;
-        emit symbolNetProfitChanged(tick.symbol, totals.positions, totals.buyVolume, buyPrice,
-                                    totals.sellVolume, sellPrice, totals.netProfit);
+        emit symbolNetProfitChanged(tick.symbol, totals.positions, totals.buyVolume, totals.buyPrice,
+                                    totals.sellVolume, totals.sellPrice, totals.profit);
     }
     emit netProfitChanged(netProfit);
+}
+
+void PositionDataStore::onTicksUpdated(const QList<TickData>& ticks)
+{
+    for (const TickData& tick : ticks)
+        onPriceChanged(tick);
 }
 
 void PositionDataStore::clear()

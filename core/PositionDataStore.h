@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NetTradeRow.h"
 #include "PendingOrder.h"
 #include "Position.h"
 #include "TickData.h"
@@ -42,6 +43,8 @@ public:
 
 public slots:
     void onPriceChanged(const TickData& tick);
+    // The terminal's tick route: one batch of ticks.
+    void onTicksUpdated(const QList<TickData>& ticks);
     void clear();
 
 signals:
@@ -52,21 +55,9 @@ signals:
     void netProfitChanged(double profit);
 
 private:
-    struct SymbolTotals
-    {
-        int positions = 0;
-        int buys = 0;
-        int sells = 0;
-        double buyVolume = 0.0;
-        double buyPriceSum = 0.0;
-        double sellVolume = 0.0;
-        double sellPriceSum = 0.0;
-        double netProfit = 0.0;
-    };
-
     static double sidePrice(const Position& position, const TickData& tick);
     bool isNewTick(const TickData& tick) const;
-    SymbolTotals revalueSymbol(const TickData& tick, QVector<Position>& changed);
+    NetTradeRow revalueSymbol(const TickData& tick, QVector<Position>& changed);
     double totalProfitLocked() const;
 
     QMap<qint64, Position> positions;

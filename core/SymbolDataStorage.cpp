@@ -112,37 +112,32 @@ QStringList SymbolDataStorage::rebuildMarketWatch()
     return marketWatchLocked();
 }
 
-bool SymbolDataStorage::sameQuote(const TickData& a, const TickData& b)
-{
-    return a.symbol == b.symbol && a.bid == b.bid && a.ask == b.ask && a.digits == b.digits;
-}
-
+// The quote is kept at once, so a lookup between batches is current; it is
+// announced with the next batch only, so no receiver sees it twice.
 void SymbolDataStorage::onSymbolPriceReceived(const QJsonObject& reply)
 {
     const TickData tick = TickData::fromJson(reply);
     if (tick.symbol.isEmpty())
         return;
-    {
-        QWriteLocker locker(&lock);
-        const auto stored = latestTicks.constFind(tick.symbol);
-        if (stored != latestTicks.cend() && sameQuote(*stored, tick))
-            return;
-        latestTicks.insert(tick.symbol, tick);
-    }
-    emit tickChanged(tick);
+    QWriteLocker locker(&lock);
+    latestTicks.insert(tick.symbol, tick);
 }
 
 void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
 {
-    for (const TickData& tick : ticks) {
-        if (tick.symbol.isEmpty())
-            continue;
-        {
-            QWriteLocker locker(&lock);
+    QList<TickData> accepted;
+    accepted.reserve(ticks.size());
+    {
+        QWriteLocker locker(&lock);
+        for (const TickData& tick : ticks) {
+            if (tick.symbol.isEmpty())
+                continue;
             latestTicks.insert(tick.symbol, tick);
+            accepted.append(tick);
         }
-        emit tickChanged(tick);
     }
+    if (!accepted.isEmpty())
+        emit ticksUpdated(accepted);
 }
 
 void SymbolDataStorage::setSymbolShown(const QString& symbol, bool shown)

@@ -43,12 +43,12 @@ public slots:
     void onUpdatedTicks(const QList<TickData>& ticks);
 
 signals:
-    void tickChanged(TickData tick);
+    // Each batch of ticks, once: the one tick route of the terminal.
+    void ticksUpdated(QList<TickData> ticks);
     void symbolListChanged(QStringList symbols);
     void symbolSettingChanged();
 
 private:
-    static bool sameQuote(const TickData& a, const TickData& b);
     bool sameSymbols(const QMap<QString, SymbolInfo>& parsed, bool changed) const;
     QStringList rebuildMarketWatch();
     QStringList marketWatchLocked() const;

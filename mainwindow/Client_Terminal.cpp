@@ -3,6 +3,7 @@
 
 #include "AboutDialog.h"
 #include "AppConstants.h"
+#include "BrokerDirectoryClient.h"
 #include "ChangePasswordDlg.h"
 #include "ClientLanguage.h"
 #include "ChartManager.h"
@@ -10,9 +11,12 @@
 #include "LoginDialog.h"
 #include "OpenDemoDlg.h"
 #include "Logger.h"
-#include "PriceDataBuffer.h"
+#include "PositionDataStore.h"
+#include "SymbolDataStorage.h"
 #include "TableStyle.h"
+#include "TerminalContext.h"
 #include "TradeClient.h"
+#include "TradeCommands.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -22,8 +26,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMediaPlayer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -31,7 +33,6 @@
 
 namespace {
 
-constexpr int brokerRefreshIntervalMs = 3000;
 constexpr int suspensionCheckIntervalMs = 30000;
 constexpr int statusShowDelayMs = 300;
 
@@ -62,9 +63,15 @@ void selectWholeRows(QTableWidget* table)
 
 } // namespace
 
-Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
+Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     : QMainWindow(parent)
-    , tradeClient(client)
+    , context(context)
+    , tradeClient(context->tradeClient())
+    , positionStore(context->positionStore())
+    , symbolStore(context->symbolStore())
+    , tradeCommands(context->tradeCommands())
+    , brokerDirectory(context->brokerDirectory())
+    , chartManager(context->chartManager())
     , ui(new Ui::Client_Terminal)
 {
     boldFont = QGuiApplication::font();
@@ -75,14 +82,6 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     ui->setupUi(this);
     Logger::instance();
 
-    priceBuffer = new PriceDataBuffer(this);
-    priceBuffer->setInterval(100);
-    connect(tradeClient, &TradeClient::websocketConnected, priceBuffer, &PriceDataBuffer::beginTimer);
-    connect(tradeClient, &TradeClient::websocketDisconnected, priceBuffer, &PriceDataBuffer::endTimer);
-    tradeClient->setPriceDataBuffer(priceBuffer);
-
-    chartManager = new ChartManager(tradeClient, this);
-
     journal = new JournalWidget();
     ui->tabWidget_3->addTab(journal, QStringLiteral("Journal"));
     connect(Logger::instance(), &Logger::logMessage, journal, &JournalWidget::addItem);
@@ -92,12 +91,8 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     createToolboxTitleBar();
 
     connect(loginDialog, &QDialog::accepted, this, &Client_Terminal::connectToBroker);
-    networkManager = new QNetworkAccessManager(this);
-    connect(networkManager, &QNetworkAccessManager::finished, this, &Client_Terminal::onBrokerListReceived);
-    refreshBrokerList();
-    brokerRefreshTimer = new QTimer(this);
-    connect(brokerRefreshTimer, &QTimer::timeout, this, &Client_Terminal::refreshBrokerList);
-    brokerRefreshTimer->start(brokerRefreshIntervalMs);
+    connect(brokerDirectory, &BrokerDirectoryClient::directoryReceived, this, &Client_Terminal::onBrokerDirectory);
+    brokerDirectory->start();
     setupBrokerStatusWebSocket();
     QTimer::singleShot(0, this, &Client_Terminal::refreshBrokerList);
 
@@ -155,10 +150,9 @@ Client_Terminal::~Client_Terminal()
         }
     }
     suspensionTimer->stop();
-    brokerRefreshTimer->stop();
+    brokerDirectory->stop();
+    disconnect(brokerDirectory, nullptr, this, nullptr);
     loginTimeoutTimer->stop();
-    if (directoryReply)
-        directoryReply->abort();
     // Chart windows go first: their handlers reach members destroyed below.
     qDeleteAll(ui->graphArea->subWindowList());
     delete openDemoDialog;
@@ -435,6 +429,6 @@ void Client_Terminal::adjustFontAndUI()
 void Client_Terminal::closeEvent(QCloseEvent* event)
 {
     if (currentLogin > 0 && !serverName.isEmpty())
-        saveWorkspace(currentLogin, serverName, tradeClient->serverUrl(), symbolStore.shownSymbols());
+        saveWorkspace(currentLogin, serverName, tradeClient->serverUrl(), symbolStore->shownSymbols());
     QMainWindow::closeEvent(event);
 }

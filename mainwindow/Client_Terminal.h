@@ -1,10 +1,11 @@
 #pragma once
 
-#include "BrokerServer.h"
-#include "PositionDataStore.h"
-#include "SymbolDataStorage.h"
+#include "BrokerDirectory.h"
+#include "PendingOrder.h"
+#include "Position.h"
 #include "SymbolTradePermissions.h"
 #include "TickData.h"
+#include "TradeResponse.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,16 +18,19 @@
 #include <QUrl>
 
 class AboutDialog;
+class AccountSession;
+class BrokerDirectoryClient;
 class ChangePasswordDlg;
 class ChartManager;
+class PositionDataStore;
+class SymbolDataStorage;
+class TerminalContext;
+class TradeCommands;
 class JournalWidget;
 class LoginDialog;
 class OpenDemoDlg;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTreeWidgetItem;
 class QWebSocket;
-class PriceDataBuffer;
 class QLabel;
 class QMediaPlayer;
 class QTableWidget;
@@ -39,8 +43,9 @@ namespace Ui {
 class Client_Terminal;
 }
 
-// The program's main window and the hub that creates and wires every other
-// component. Each concern lives in its own source file:
+// The program's main window: window chrome, and the wiring of the views to
+// the terminal's services (TerminalContext), which it takes by pointer and
+// does not own. Each concern lives in its own source file:
 //   Client_Terminal.cpp         construction, tables, close and destruction
 //   Client_Terminal_status.cpp  connection status and latency
 //   Client_Terminal_commands.cpp menu, toolbar and chart-area commands
@@ -58,7 +63,7 @@ class Client_Terminal : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit Client_Terminal(TradeClient* client, QWidget* parent = nullptr);
+    explicit Client_Terminal(TerminalContext* context, QWidget* parent = nullptr);
     ~Client_Terminal() override;
 
     // The status-bar text, its colour and the indicator icon chosen by the text.
@@ -75,7 +80,7 @@ public:
     void setSuspensionCheckInterval(int ms);
 
     // Servers of the last broker directory that was read.
-    const QList<BrokerServer>& servers() const { return brokerServers; }
+    QList<BrokerServer> servers() const;
     bool isServerSuspended(const QString& serverName, const QString& serverAddress) const;
 
 signals:
@@ -156,6 +161,7 @@ private:
 
     // connection and login (Client_Terminal_login.cpp)
     void onLogin(const QJsonObject& obj);
+    void beginSession();
     void onLoginFailed();
     void onLoginTimeout();
     void requestAccountData(qint64 login);
@@ -178,18 +184,14 @@ private:
     bool disconnectRequested = false;
 
     // broker directory (Client_Terminal_directory.cpp)
-    void onBrokerListReceived(QNetworkReply* reply);
+    void onBrokerDirectory(const BrokerDirectory& directory);
     void checkServerStateChanges(const QHash<QString, bool>& currentStates);
     void handleSuspendedServerDisconnection();
     void onSuspensionTimer();
     void setupBrokerStatusWebSocket();
-    QNetworkAccessManager* networkManager = nullptr;
-    QNetworkReply* directoryReply = nullptr; // at most one request in flight
-    QList<BrokerServer> brokerServers;
     QHash<QString, bool> previousServerStates;
     QWebSocket* brokerStatusSocket = nullptr;
     bool suspendedBoxShown = false;
-    bool directoryRead = false; // a well-formed directory reply has been read
 
     // saved accounts and workspace files (Client_Terminal_accounts.cpp)
     void saveAccountEntry(const QJsonObject& entry);
@@ -236,6 +238,7 @@ public:
     TickData latestTick(const QString& symbol) const;
 
 private slots: // market watch (Client_Terminal_market.cpp)
+    void onTicks(const QList<TickData>& ticks);
     void onPrice(TickData current_tick);
     void onSymbolListChanged(QStringList symbols);
     void onSymbolSettingChanged();
@@ -317,35 +320,34 @@ private slots: // trade commands and responses (Client_Terminal_tradecommands.cp
     void onCloseTrade(qint64 ticket, int type);
     void tradeItemDoubleClicked(QTableWidgetItem* item);
     void contextTradeMenu(QPoint pos);
-    void onTradeResponse(QJsonObject response);
+    void onTradeResponse(const TradeResponse& response);
 
 private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     void connectTradeCommands();
-    void sendInstantOrder(int orderType, const QString& symbol, double volume);
+    // Shows a refused command's reason; true when it was refused.
+    bool showRefusal(const QString& reason);
     bool refuseReadOnly();
     void openOrderTicket(const QString& symbol, int mode, qint64 ticket);
     void toggleTradeTableAutoArrange();
-    void setSymbolTradePermissions(const QString& symbol, bool buy, bool sell);
-    void applySymbolTradePermissions(const QString& symbol);
+    void applySymbolTradePermissions(const QString& symbol, SymbolTradePermissions permissions);
     void takeAccountOffline();
     void playResponseSound(QMediaPlayer* player);
     void handOffReplication(const QJsonObject& message);
-    QMap<QString, SymbolTradePermissions> tradePermissions;
 
-
+    TerminalContext* context;
     TradeClient* tradeClient;
-    PositionDataStore positionStore;
-    SymbolDataStorage symbolStore;
+    PositionDataStore* positionStore;
+    SymbolDataStorage* symbolStore;
+    TradeCommands* tradeCommands;
+    BrokerDirectoryClient* brokerDirectory;
+    ChartManager* chartManager;
     Ui::Client_Terminal* ui = nullptr;
     LoginDialog* loginDialog = nullptr;
     AboutDialog* aboutDialog = nullptr;
     OpenDemoDlg* openDemoDialog = nullptr;
     ChangePasswordDlg* changePasswordDialog = nullptr;
-    PriceDataBuffer* priceBuffer = nullptr;
-    ChartManager* chartManager = nullptr;
     JournalWidget* journal = nullptr;
 
-    QTimer* brokerRefreshTimer = nullptr;
     QTimer* suspensionTimer = nullptr;
     QTimer* loginTimeoutTimer = nullptr;
     QTimer* latencyTimer = nullptr;

@@ -2,6 +2,9 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "PositionDataStore.h"
+#include "SymbolDataStorage.h"
+
 #include "AccountList.h"
 #include "AppConstants.h"
 #include "LoginDialog.h"
@@ -55,7 +58,7 @@ void Client_Terminal::restoreWorkspace(qint64 login, const QString& name)
     if (!files.isValid() || !files.exists())
         return;
     if (const std::optional<QStringList> symbols = files.readSymbols())
-        symbolStore.setMarketWatchSymbols(*symbols, false);
+        symbolStore->setMarketWatchSymbols(*symbols, false);
     if (const std::optional<QByteArray> layout = files.readLayout())
         restoreGeometry(*layout);
     if (const std::optional<QByteArray> state = files.readWindowState())

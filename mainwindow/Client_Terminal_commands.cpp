@@ -4,6 +4,9 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "PositionDataStore.h"
+#include "SymbolDataStorage.h"
+
 #include "AboutDialog.h"
 #include "AppConstants.h"
 #include "Logger.h"
@@ -65,7 +68,7 @@ void Client_Terminal::clearUI()
     for (QTableWidget* table : {ui->tradeTableWidget, ui->positionTableWidget, ui->dealTableWidget,
                                 ui->orderTableWidget, ui->netTableWidget})
         table->setRowCount(0);
-    positionStore.clear();
+    positionStore->clear();
     refreshAccountsTree();
 }
 

@@ -5,76 +5,40 @@
 
 #include "AccountAddress.h"
 #include "AppConstants.h"
-#include "BrokerDirectory.h"
+#include "BrokerDirectoryClient.h"
 #include "Logger.h"
 #include "LoginDialog.h"
 #include "TradeClient.h"
 
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
 
-namespace {
-
-constexpr int directoryPort = 9000;
-constexpr int directoryTimeoutMs = 5000;
-
-QUrl directoryUrl()
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(brokerDirectoryHost);
-    url.setPort(directoryPort);
-    url.setPath(QStringLiteral("/brokers"));
-    return url;
-}
-
-} // namespace
-
 void Client_Terminal::refreshBrokerList()
 {
-    // One request at a time: a slow directory must not pile up requests.
-    if (directoryReply)
-        return;
-    QNetworkRequest request(directoryUrl());
-    request.setTransferTimeout(directoryTimeoutMs);
-    directoryReply = networkManager->get(request);
+    brokerDirectory->refresh();
 }
 
-void Client_Terminal::onBrokerListReceived(QNetworkReply* reply)
+QList<BrokerServer> Client_Terminal::servers() const
 {
-    reply->deleteLater();
-    if (reply == directoryReply)
-        directoryReply = nullptr;
-    if (reply->error() != QNetworkReply::NoError)
-        return;
+    return brokerDirectory->directory().servers;
+}
 
-    // A malformed or empty answer says nothing about the servers: keep the
-    // list, the dialog's choice and the connection as they are.
-    const std::optional<BrokerDirectory> directory =
-        BrokerDirectory::parse(reply->readAll(), singleBrokerBuild, brokerId);
-    if (!directory)
-        return;
-
+void Client_Terminal::onBrokerDirectory(const BrokerDirectory& directory)
+{
     const QString selectedName = loginDialog->serverName();
     const QString selectedAddress = loginDialog->serverAddress();
     loginDialog->clearServers();
-    for (const BrokerServer& server : directory->servers)
+    for (const BrokerServer& server : directory.servers)
         loginDialog->addServer(server.name, server.address);
     loginDialog->selectServer(selectedName, selectedAddress);
-
-    brokerServers = directory->servers;
-    directoryRead = true;
-    checkServerStateChanges(directory->states);
+    checkServerStateChanges(directory.states);
 }
 
 bool Client_Terminal::isServerSuspended(const QString& name, const QString& address) const
 {
-    for (const BrokerServer& server : brokerServers) {
+    for (const BrokerServer& server : servers()) {
         if (server.name == name && AccountAddress::sameServer(server.address, address))
             return server.isSuspend;
     }
@@ -93,10 +57,7 @@ void Client_Terminal::checkServerStateChanges(const QHash<QString, bool>& curren
         return;
     }
     if (!serverName.isEmpty() && tradeClient->isConnected()) {
-        bool listed = false;
-        for (const BrokerServer& server : brokerServers)
-            listed = listed || server.name.compare(serverName, Qt::CaseInsensitive) == 0;
-        if (!listed) {
+        if (!brokerDirectory->directory().offersServerNamed(serverName)) {
             handleSuspendedServerDisconnection();
             return;
         }
@@ -113,10 +74,10 @@ void Client_Terminal::onSuspensionTimer()
 {
     // Only a live connection can be suspended, and only by a directory
     // that has answered: an unreachable directory suspends nothing.
-    if (serverName.isEmpty() || !tradeClient->isConnected() || !directoryRead)
+    if (serverName.isEmpty() || !tradeClient->isConnected() || !brokerDirectory->hasDirectory())
         return;
     QString address;
-    for (const BrokerServer& server : brokerServers) {
+    for (const BrokerServer& server : servers()) {
         if (server.name == serverName) {
             address = server.address;
             break;

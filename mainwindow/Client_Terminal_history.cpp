@@ -3,6 +3,9 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "PositionDataStore.h"
+#include "SymbolDataStorage.h"
+
 #include "FooterItem.h"
 #include "HistoryTotals.h"
 #include "JsonRead.h"
@@ -262,12 +265,12 @@ void Client_Terminal::historyTableLoad(QJsonObject response)
     styleTableWidget(positions);
 
     for (const QJsonValue& value : arrayOf(response, Key::Deals))
-        addDealRow(deals, symbolStore, value.toObject(), zone, totals);
+        addDealRow(deals, *symbolStore, value.toObject(), zone, totals);
     styleTableWidget(deals);
     colorHistoryRow();
 
     for (const QJsonValue& value : arrayOf(response, Key::Orders))
-        addOrderRow(orders, symbolStore, value.toObject(), zone, totals);
+        addOrderRow(orders, *symbolStore, value.toObject(), zone, totals);
 
     appendTotalsRow(positions, positionTotalsSpan, totals.positionsText(), boldFont);
     appendTotalsRow(orders, orderTotalsSpan, totals.ordersText(), boldFont);

@@ -3,14 +3,19 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "PositionDataStore.h"
+#include "SymbolDataStorage.h"
+
 #include "AccountAddress.h"
 #include "AccountList.h"
 #include "AccountPasswords.h"
+#include "AccountSession.h"
 #include "AppConstants.h"
 #include "ChangePasswordDlg.h"
 #include "ChartManager.h"
 #include "JsonRead.h"
 #include "LoginDialog.h"
+#include "TerminalContext.h"
 #include "OpenDemoDlg.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
@@ -89,6 +94,14 @@ void Client_Terminal::connectToBroker()
     }
 }
 
+void Client_Terminal::beginSession()
+{
+    AccountSession* session = context->session();
+    session->setAccount(currentLogin, serverName);
+    session->setAccountName(accountName);
+    session->setLoggedIn(true);
+}
+
 void Client_Terminal::onLogin(const QJsonObject& obj)
 {
     loginTimeoutTimer->stop();
@@ -99,9 +112,9 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     tradeClient->requestHistory(-1);
 
     selectedSymbol.clear();
-    positionStore.clear();
-    symbolStore.clear();
-    symbolStore.clearSymbols();
+    positionStore->clear();
+    symbolStore->clear();
+    symbolStore->clearSymbols();
     shownSymbolSelection.clear();
 
     const qint64 login = readLogin(obj.value(Protocol::Key::Login));
@@ -118,6 +131,7 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     serverName = tradeClient->brokerName();
 
     chartManager->setAccount(currentLogin, serverName);
+    beginSession();
 
     // "Save Password" speaks only for the account the dialog shows: ticked,
     // the password goes to the secret store; unticked, any password saved
@@ -139,7 +153,7 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     saveAccountEntry(entry);
 
     if (!password.isEmpty())
-        saveWorkspace(currentLogin, serverName, tradeClient->serverUrl(), symbolStore.shownSymbols());
+        saveWorkspace(currentLogin, serverName, tradeClient->serverUrl(), symbolStore->shownSymbols());
     markAccountOnline();
 
     updateWindowTitle();
@@ -245,6 +259,7 @@ void Client_Terminal::disconnectToBroker()
     setConnectionStatus(QStringLiteral("Disconnecting..."), QColor(Qt::darkYellow));
     resetLatencyLabel(QStringLiteral("--"));
     tradeClient->logout();
+    context->session()->setLoggedIn(false);
     setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
     updateComponents(false);
     clearUI();

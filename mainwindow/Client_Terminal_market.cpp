@@ -6,7 +6,8 @@
 #include "AccountPaths.h"
 #include "AppConstants.h"
 #include "Logger.h"
-#include "PriceDataBuffer.h"
+#include "PositionDataStore.h"
+#include "SymbolDataStorage.h"
 #include "PriceText.h"
 #include "ServerTime.h"
 #include "ShowSymbolDialog.h"
@@ -67,12 +68,9 @@ void warnReadOnly(QWidget* parent)
 
 void Client_Terminal::connectMarketData()
 {
-    connect(tradeClient, &TradeClient::symbolPriceReceived, &symbolStore, &SymbolDataStorage::onSymbolPriceReceived);
-    connect(priceBuffer, &PriceDataBuffer::tickUpdated, &symbolStore, &SymbolDataStorage::onUpdatedTicks);
-    connect(&symbolStore, &SymbolDataStorage::tickChanged, this, &Client_Terminal::onPrice);
-    connect(&symbolStore, &SymbolDataStorage::symbolSettingChanged, this, &Client_Terminal::onSymbolSettingChanged);
-    connect(&symbolStore, &SymbolDataStorage::symbolListChanged, this, &Client_Terminal::onSymbolListChanged);
-    connect(tradeClient, &TradeClient::symbolListReceived, &symbolStore, &SymbolDataStorage::onSymbolListReceived);
+    connect(symbolStore, &SymbolDataStorage::ticksUpdated, this, &Client_Terminal::onTicks);
+    connect(symbolStore, &SymbolDataStorage::symbolSettingChanged, this, &Client_Terminal::onSymbolSettingChanged);
+    connect(symbolStore, &SymbolDataStorage::symbolListChanged, this, &Client_Terminal::onSymbolListChanged);
 
     // One pending re-application however many list changes arrive at once.
     shownSymbolsTimer = new QTimer(this);
@@ -87,16 +85,22 @@ void Client_Terminal::connectMarketData()
 
 TickData Client_Terminal::latestTick(const QString& symbol) const
 {
-    return symbolStore.tick(symbol);
+    return symbolStore->tick(symbol);
 }
 
+void Client_Terminal::onTicks(const QList<TickData>& ticks)
+{
+    for (const TickData& tick : ticks)
+        onPrice(tick);
+}
+
+// The position store takes its ticks on the same route, before the window.
 void Client_Terminal::onPrice(TickData current_tick)
 {
     if (current_tick.symbol.isEmpty() || current_tick.timestamp == 0)
         return;
     try {
         updateMarketWatchRow(current_tick);
-        positionStore.onPriceChanged(current_tick);
         forwardTickToCharts(current_tick);
         emit symbolPriceChanged(current_tick);
     } catch (const std::exception& e) {
@@ -177,8 +181,8 @@ void Client_Terminal::fillMarketWatch()
     const QTimeZone zone = tradeClient->timeZone();
     for (int row = 0; row < rows.size(); ++row) {
         const QString& symbol = rows.at(row);
-        const TickData tick = symbolStore.tick(symbol);
-        const int digits = PriceText::clampDigits(symbolStore.digits(symbol));
+        const TickData tick = symbolStore->tick(symbol);
+        const int digits = PriceText::clampDigits(symbolStore->digits(symbol));
         const QString texts[MarketColumnCount] = {
             symbol,
             PriceText::price(tick.bid, digits),
@@ -241,7 +245,7 @@ void Client_Terminal::applyShownSymbols()
     if (folder.isEmpty())
         return;
     const WorkspaceFiles files(folder);
-    const QStringList symbols = symbolStore.symbols();
+    const QStringList symbols = symbolStore->symbols();
     if (const std::optional<QStringList> saved = files.readShownSymbolSelection()) {
         // An empty saved choice is a choice too: no symbol shown.
         shownSymbolSelection = *saved;
@@ -260,7 +264,7 @@ void Client_Terminal::applyShownSymbols()
     const QSet<QString> shown(shownSymbolSelection.cbegin(), shownSymbolSelection.cend());
     applyingShownSymbols = true;
     for (const QString& symbol : symbols)
-        symbolStore.setSymbolShown(symbol, shown.contains(symbol));
+        symbolStore->setSymbolShown(symbol, shown.contains(symbol));
     applyingShownSymbols = false;
     if (marketWatchFillPending) {
         marketWatchFillPending = false;
@@ -274,7 +278,7 @@ void Client_Terminal::saveShownSymbols()
     const QString folder = shownSymbolsFolder();
     if (folder.isEmpty())
         return;
-    shownSymbolSelection = symbolStore.shownSymbols();
+    shownSymbolSelection = symbolStore->shownSymbols();
     if (!WorkspaceFiles(folder).writeShownSymbols(shownSymbolSelection))
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 QStringLiteral("Cannot write %1").arg(shownSymbolsFileName));
@@ -285,7 +289,7 @@ void Client_Terminal::hideUnshownSymbolRows()
     QTableWidget* table = ui->symbolTableWidget;
     for (int row = 0; row < table->rowCount(); ++row) {
         if (const QTableWidgetItem* item = table->item(row, SymbolColumn))
-            table->setRowHidden(row, !symbolStore.symbolInfo(item->text()).shown);
+            table->setRowHidden(row, !symbolStore->symbolInfo(item->text()).shown);
     }
 }
 
@@ -318,7 +322,7 @@ void Client_Terminal::showSymbolSpecification(const QString& symbol)
 {
     if (symbol.isEmpty())
         return;
-    auto* sheet = new SymbolSpecificationDialog(symbol, &symbolStore, this);
+    auto* sheet = new SymbolSpecificationDialog(symbol, symbolStore, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
 }
@@ -366,7 +370,7 @@ void Client_Terminal::showTickContextMenu(QPoint pos)
 void Client_Terminal::showSymbolChooser()
 {
     // Each tick of a box changes the store at once; the choice is saved with it.
-    ShowSymbolDialog chooser(&symbolStore, shownSymbolsFolder(), this);
+    ShowSymbolDialog chooser(symbolStore, shownSymbolsFolder(), this);
     connect(&chooser, &ShowSymbolDialog::shownSymbolsChanged, this, &Client_Terminal::saveShownSymbols);
     chooser.exec();
 }

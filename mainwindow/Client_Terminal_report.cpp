@@ -3,6 +3,9 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "PositionDataStore.h"
+#include "SymbolDataStorage.h"
+
 #include "Logger.h"
 #include "ProtocolRequests.h"
 #include "StatementReport.h"

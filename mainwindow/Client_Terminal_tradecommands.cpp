@@ -6,7 +6,10 @@
 #include "ui_Client_Terminal.h"
 
 #include "AppConstants.h"
-#include "JsonRead.h"
+#include "Logger.h"
+#include "PositionDataStore.h"
+#include "SymbolDataStorage.h"
+#include "TradeCommands.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "TradeClient.h"
@@ -18,12 +21,13 @@
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMessageBox>
-#include <cmath>
-#include <optional>
+#include <QStatusBar>
 
 namespace {
 
 enum TradeColumn { SymbolColumn, TicketColumn };
+
+constexpr int tradeFailureShownMs = 10000;
 
 // The order ticket's request modes for a row of the trade table.
 enum TicketMode { ModifyOrderMode = 1, ModifyPositionMode = 2, DeleteOrderMode = 3, ClosePositionMode = 4,
@@ -49,88 +53,52 @@ TradeRow tradeRow(const QTableWidget* table, int row)
     return result;
 }
 
-// Lots leave the window as whole 1/10000 lots, halves rounded upward.
-qint64 lotUnits(double lots)
-{
-    return static_cast<qint64>(std::floor(lots * Protocol::LotUnits + 0.5));
-}
-
-bool namesDisabledAccount(const QString& message)
-{
-    for (const char* phrase : {"group is disabled", "account is disabled", "login disabled"}) {
-        if (message.contains(QLatin1String(phrase), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
-// The sides left open by a refusal that names the group's settings.
-std::optional<SymbolTradePermissions> groupSettingsRefusal(const QString& failReason)
-{
-    static const struct {
-        const char* phrase;
-        SymbolTradePermissions permissions;
-    } refusals[] = {
-        {"Sell orders disabled by group settings", {true, false}},
-        {"Buy orders disabled by group settings", {false, true}},
-        {"Close-only mode by group settings", {false, false}},
-        {"Trading disabled by group settings", {false, false}},
-    };
-    for (const auto& refusal : refusals) {
-        if (failReason.contains(QLatin1String(refusal.phrase), Qt::CaseInsensitive))
-            return refusal.permissions;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 void Client_Terminal::connectTradeCommands()
 {
-    connect(tradeClient, &TradeClient::tradeResponseReceived, this, &Client_Terminal::onTradeResponse);
+    connect(tradeCommands, &TradeCommands::tradeResponse, this, &Client_Terminal::onTradeResponse);
+    connect(tradeCommands, &TradeCommands::accountDisabled, this, &Client_Terminal::takeAccountOffline);
+    connect(tradeCommands, &TradeCommands::permissionsChanged, this, &Client_Terminal::applySymbolTradePermissions);
     connect(ui->tradeTableWidget, &QTableWidget::itemDoubleClicked, this, &Client_Terminal::tradeItemDoubleClicked);
     connect(ui->tradeTableWidget, &QWidget::customContextMenuRequested, this, &Client_Terminal::contextTradeMenu);
 }
 
+// A chart's one-click panel refuses read-only logins itself.
 void Client_Terminal::doInstantBuy(QString symbol, double volume)
 {
-    sendInstantOrder(Protocol::OrderType::Buy, symbol, volume);
+    tradeCommands->oneClickOrder(Protocol::OrderType::Buy, symbol, volume);
 }
 
 void Client_Terminal::doInstantSell(QString symbol, double volume)
 {
-    sendInstantOrder(Protocol::OrderType::Sell, symbol, volume);
+    tradeCommands->oneClickOrder(Protocol::OrderType::Sell, symbol, volume);
 }
 
-// The chart's one-click panel refuses read-only logins itself.
-void Client_Terminal::sendInstantOrder(int orderType, const QString& symbol, double volume)
+bool Client_Terminal::showRefusal(const QString& reason)
 {
-    tradeClient->sendJson(ProtocolRequests::oneClickOrder(orderType, symbol, lotUnits(volume)));
+    if (reason.isEmpty())
+        return false;
+    QMessageBox::warning(this, QStringLiteral("Warning"), reason);
+    return true;
 }
 
 bool Client_Terminal::refuseReadOnly()
 {
-    if (!isInvestorLogin)
-        return false;
-    QMessageBox::warning(this, QStringLiteral("Warning"),
-                         QStringLiteral("Trade operations restricted in Read Only Mode."));
-    return true;
+    return isInvestorLogin && showRefusal(TradeCommands::readOnlyRefusal());
 }
 
 void Client_Terminal::onCloseTrade(qint64 ticket, int type)
 {
-    if (refuseReadOnly())
-        return;
     if (type == 1)
-        tradeClient->sendJson(ProtocolRequests::closePosition(ticket));
+        showRefusal(tradeCommands->closePosition(ticket).reason);
     else if (type == 2)
-        tradeClient->sendJson(ProtocolRequests::deletePendingOrder(ticket));
+        showRefusal(tradeCommands->deletePendingOrder(ticket).reason);
 }
 
 void Client_Terminal::sendCloseAllRequest(int subType)
 {
-    // Sent as text, the request carries the account itself.
-    tradeClient->sendMessage(ProtocolRequests::compactText(ProtocolRequests::closeAll(currentLogin, subType)));
+    showRefusal(tradeCommands->closeAll(subType).reason);
 }
 
 void Client_Terminal::openOrderTicket(const QString& symbol, int mode, qint64 ticket)
@@ -210,81 +178,58 @@ void Client_Terminal::toggleTradeTableAutoArrange()
 
 Position Client_Terminal::openPositionByTicket(qint64 ticket) const
 {
-    return positionStore.openPosition(ticket);
+    return positionStore->openPosition(ticket);
 }
 
 QList<Position> Client_Terminal::oppositePositions(qint64 ticket) const
 {
-    return positionStore.closeByCandidates(ticket);
+    return positionStore->closeByCandidates(ticket);
 }
 
 PendingOrder Client_Terminal::pendingOrderByTicket(qint64 ticket) const
 {
-    return positionStore.pendingOrder(ticket);
+    return positionStore->pendingOrder(ticket);
 }
 
 SymbolTradePermissions Client_Terminal::symbolTradePermissions(const QString& symbol) const
 {
-    return tradePermissions.value(symbol);
+    return tradeCommands->permissions(symbol);
 }
 
-void Client_Terminal::setSymbolTradePermissions(const QString& symbol, bool buy, bool sell)
-{
-    tradePermissions.insert(symbol, SymbolTradePermissions{buy, sell});
-    applySymbolTradePermissions(symbol);
-}
-
-void Client_Terminal::applySymbolTradePermissions(const QString& symbol)
+void Client_Terminal::applySymbolTradePermissions(const QString& symbol, SymbolTradePermissions permissions)
 {
     // Chart windows join the chart area later; each chart of the symbol,
     // hidden or not, then gets the pair for its one-click panel.
     Q_UNUSED(symbol)
+    Q_UNUSED(permissions)
 }
 
-void Client_Terminal::onTradeResponse(QJsonObject response)
+// A successful trade plays the trade sound and is replicated; a failed one
+// is never silent: the server's reason goes to the status bar and the
+// journal, with the error sound.
+void Client_Terminal::onTradeResponse(const TradeResponse& response)
 {
-    namespace K = Protocol::Key;
-    if (namesDisabledAccount(JsonRead::toString(response.value(K::Message)))) {
-        takeAccountOffline();
-        return;
-    }
-    // A response without a result is no answer to act on.
-    const QJsonValue status = response.value(K::Status);
-    if (!status.isDouble())
-        return;
-    const QString failReason = JsonRead::toString(response.value(K::FailReason));
-    const QString symbol = JsonRead::toString(response.value(K::Symbol));
-
-    if (JsonRead::toInt(status) == Protocol::TradeStatus::TradeDisabled) {
-        if (!symbol.isEmpty())
-            setSymbolTradePermissions(symbol, false, false);
-        return;
-    }
-    if (const auto refusal = groupSettingsRefusal(failReason)) {
-        if (!symbol.isEmpty())
-            setSymbolTradePermissions(symbol, refusal->buy, refusal->sell);
-        return;
-    }
-    if (JsonRead::toInt(status) == Protocol::TradeStatus::Done) {
+    if (response.isSuccess()) {
         playResponseSound(tradeSound);
-        if (!symbol.isEmpty())
-            setSymbolTradePermissions(symbol, true, true);
-        replicateTradeResponse(response);
+        replicateTradeResponse(response.json);
         return;
     }
+    const QString text = tr("Trade failed: %1").arg(response.failureText());
+    Logger::instance()->log(QStringLiteral("Trade Info"), text);
+    statusBar()->showMessage(text, tradeFailureShownMs);
     playResponseSound(errorSound);
 }
 
-// The server disabled the account, its group or its login: the window looks
-// logged out, while the socket itself stays open.
+// The server disabled the account, its group or its login: the session
+// really ends (the socket closes), so the user can log in again.
 void Client_Terminal::takeAccountOffline()
 {
-    setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
+    Logger::instance()->log(QStringLiteral("Trade Info"), QStringLiteral("Account disabled by the server"));
+    disconnectToBroker();
     // Chart windows are hidden here too once the chart area holds them.
-    updateComponents(false);
-    positionStore.clear();
-    symbolStore.clear();
-    tradePermissions.clear();
+    positionStore->clear();
+    symbolStore->clear();
+    tradeCommands->clearPermissions();
 }
 
 void Client_Terminal::playResponseSound(QMediaPlayer* player)

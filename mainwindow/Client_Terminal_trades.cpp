@@ -2,6 +2,9 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
+#include "PositionDataStore.h"
+#include "SymbolDataStorage.h"
+
 #include "AccountSummary.h"
 #include "FooterItem.h"
 #include "JsonRead.h"
@@ -185,10 +188,10 @@ void Client_Terminal::connectPositionStore()
 {
     connect(tradeClient, &TradeClient::openPositionsReceived, this, &Client_Terminal::onPosition);
     connect(tradeClient, &TradeClient::pendingOrdersReceived, this, &Client_Terminal::onOrder);
-    connect(&positionStore, &PositionDataStore::openPositionChanged, this, &Client_Terminal::onOpenPositionChanged);
-    connect(&positionStore, &PositionDataStore::positionProfitChanged, this, &Client_Terminal::postionPriceChanged);
-    connect(&positionStore, &PositionDataStore::netProfitChanged, this, &Client_Terminal::showNetProfit);
-    connect(&positionStore, &PositionDataStore::symbolNetProfitChanged, this,
+    connect(positionStore, &PositionDataStore::openPositionChanged, this, &Client_Terminal::onOpenPositionChanged);
+    connect(positionStore, &PositionDataStore::positionProfitChanged, this, &Client_Terminal::postionPriceChanged);
+    connect(positionStore, &PositionDataStore::netProfitChanged, this, &Client_Terminal::showNetProfit);
+    connect(positionStore, &PositionDataStore::symbolNetProfitChanged, this,
             &Client_Terminal::onSymbolNetProfitChanged);
     connectTradeCommands();
 }
@@ -216,7 +219,7 @@ void Client_Terminal::onPosition(QJsonObject obj)
         if (!value.isUndefined() && !value.isNull())
             swap += toDouble(value);
     }
-    positionStore.setOpenPositions(positions);
+    positionStore->setOpenPositions(positions);
     totalSwap = swap;
     // The store's floating profit at once, so equity is right also while no ticks come.
     updateAccountSummary(currentNetProfit());
@@ -225,7 +228,7 @@ void Client_Terminal::onPosition(QJsonObject obj)
 
 void Client_Terminal::onOrder(QJsonObject obj)
 {
-    positionStore.setPendingOrders(obj.value(Protocol::Key::Array).toArray());
+    positionStore->setPendingOrders(obj.value(Protocol::Key::Array).toArray());
 }
 
 void Client_Terminal::onOpenPositionChanged()
@@ -237,7 +240,7 @@ void Client_Terminal::onOpenPositionChanged()
 double Client_Terminal::currentNetProfit() const
 {
     double profit = 0.0;
-    for (const Position& position : positionStore.openPositions())
+    for (const Position& position : positionStore->openPositions())
         profit += position.profit;
     return profit;
 }
@@ -248,8 +251,8 @@ void Client_Terminal::tradeTableLoad()
     positionsBySymbol.clear();
     tradeRowOf.clear();
 
-    const QList<Position> positions = positionStore.openPositions();
-    const QList<PendingOrder> orders = positionStore.pendingOrders();
+    const QList<Position> positions = positionStore->openPositions();
+    const QList<PendingOrder> orders = positionStore->pendingOrders();
     QTableWidget* table = ui->tradeTableWidget;
     table->setRowCount(0);
     table->setRowCount(positions.size() + orders.size());

@@ -1,5 +1,5 @@
 #include "ChangePasswordDlg.h"
-#include "Client_Terminal.h"
+#include "TestWindow.h"
 #include "MetaTypes.h"
 #include "OpenDemoDlg.h"
 #include "TradeClient.h"
@@ -26,7 +26,7 @@ private slots:
 void TestAccountDialogActions::opensEmptiedDialog()
 {
     TradeClient client;
-    auto window = std::make_unique<Client_Terminal>(&client);
+    auto window = std::make_unique<TestWindow>(&client);
     const QList<ChangePasswordDlg*> dialogs = window->findChildren<ChangePasswordDlg*>();
     QCOMPARE(dialogs.size(), 1);
     QPointer<ChangePasswordDlg> dialog = dialogs.first();
@@ -53,7 +53,7 @@ void TestAccountDialogActions::opensEmptiedDialog()
 void TestAccountDialogActions::opensPreparedDemoDialog()
 {
     TradeClient client;
-    auto window = std::make_unique<Client_Terminal>(&client);
+    auto window = std::make_unique<TestWindow>(&client);
     const QList<OpenDemoDlg*> dialogs = window->findChildren<OpenDemoDlg*>();
     QCOMPARE(dialogs.size(), 1);
     QPointer<OpenDemoDlg> dialog = dialogs.first();

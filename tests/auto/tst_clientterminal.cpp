@@ -1,6 +1,6 @@
 #include "AccountList.h"
 #include "AppConstants.h"
-#include "Client_Terminal.h"
+#include "TestWindow.h"
 #include "Logger.h"
 #include "MetaTypes.h"
 #include "TestHelpers.h"
@@ -115,7 +115,7 @@ void TestClientTerminal::initTestCase()
 
 void TestClientTerminal::init()
 {
-    window = std::make_unique<Client_Terminal>(client);
+    window = std::make_unique<TestWindow>(client);
 }
 
 void TestClientTerminal::cleanup()
@@ -317,7 +317,7 @@ void TestClientTerminal::closingEndsRunningPings()
     QVERIFY(AccountList().write(QJsonArray{QJsonObject{
         {"account", "4004"}, {"server", peer.url()}, {"server_name", "Local"}, {"status", "online"}}}));
     window.reset();
-    window = std::make_unique<Client_Terminal>(client);
+    window = std::make_unique<TestWindow>(client);
     const QString ping = silentPing(QDir::currentPath() + QStringLiteral("/bin-closing"));
     window->setLatencyCommand(ping, {});
     QVERIFY(waitUntil([&] { return startedPings(ping).size() >= 2; }, 8000));

@@ -1,6 +1,6 @@
 #include "AccountList.h"
 #include "AppConstants.h"
-#include "Client_Terminal.h"
+#include "TestWindow.h"
 #include "MetaTypes.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -97,7 +97,7 @@ void TestLanguageSwitch::initTestCase()
 
 void TestLanguageSwitch::init()
 {
-    window = std::make_unique<Client_Terminal>(client);
+    window = std::make_unique<TestWindow>(client);
 }
 
 void TestLanguageSwitch::cleanup()

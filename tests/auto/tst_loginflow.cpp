@@ -1,8 +1,8 @@
 // Logging in through the main window against a local trade server and a
-// local broker directory (port 9000).
+// local broker directory.
 #include "AccountList.h"
 #include "AppConstants.h"
-#include "Client_Terminal.h"
+#include "TestWindow.h"
 #include "DirectoryPeer.h"
 #include "LoginDialog.h"
 #include "MetaTypes.h"
@@ -111,7 +111,7 @@ void TestLoginFlow::init()
     server->setLoginReplyExtra({{"name", "Ada Lovelace"}, {"group", "demo"}, {"currency", "USD"}});
     serverAddress = QStringLiteral("127.0.0.1:%1").arg(server->port());
     directory = std::make_unique<DirectoryPeer>();
-    QVERIFY2(directory->listen(9000), "port 9000 is taken");
+    QVERIFY(directory->listen());
     directory->setServers({{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Other"), QStringLiteral("127.0.0.1:1")}});
 }
 
@@ -128,7 +128,7 @@ void TestLoginFlow::cleanup()
 
 void TestLoginFlow::makeWindow()
 {
-    window = std::make_unique<Client_Terminal>(client);
+    window = std::make_unique<TestWindow>(client, directory->url());
     window->show();
 }
 
@@ -202,12 +202,12 @@ void TestLoginFlow::directoryRequestsDoNotPileUp()
     directory->setSilent(true);
     makeWindow();
     // Refreshes every 3000 ms, F5 and the login action: still one request
-    // until the first one times out. Counted in this window, since other
-    // programs on the machine may ask the same port.
+    // until the first one times out.
     QVERIFY(waitUntil([&] { return directory->requestCount() >= 1; }));
     QTest::qWait(3500);
     window->refreshBrokerList();
-    QCOMPARE(window->findChildren<QNetworkReply*>().size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(directory->requestCount(), 1);
 }
 
 void TestLoginFlow::invalidParameters()

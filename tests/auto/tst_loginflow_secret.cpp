@@ -2,7 +2,7 @@
 // with "Save Password", close, start again and be logged in automatically.
 #include "AccountList.h"
 #include "AppConstants.h"
-#include "Client_Terminal.h"
+#include "TestWindow.h"
 #include "DirectoryPeer.h"
 #include "LoginDialog.h"
 #include "MetaTypes.h"
@@ -56,13 +56,13 @@ void TestLoginFlowSecret::initTestCase()
     server->setLoginReplyExtra({{"name", "Grace Hopper"}, {"currency", "USD"}});
     address = QStringLiteral("127.0.0.1:%1").arg(server->port());
     directory = std::make_unique<DirectoryPeer>();
-    QVERIFY2(directory->listen(9000), "port 9000 is taken");
+    QVERIFY(directory->listen());
     directory->setServers({{QStringLiteral("Demo"), address}});
 }
 
 std::unique_ptr<Client_Terminal> TestLoginFlowSecret::newWindow()
 {
-    auto window = std::make_unique<Client_Terminal>(client);
+    auto window = std::make_unique<TestWindow>(client, directory->url());
     window->show();
     return window;
 }

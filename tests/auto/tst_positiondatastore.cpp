@@ -126,7 +126,8 @@ void TestPositionDataStore::symbolTotals()
     QCOMPARE(args.at(0).toString(), QString("EURUSD"));
     QCOMPARE(args.at(1).toInt(), 3);
     QCOMPARE(args.at(2).toDouble(), 3.0);
-    QVERIFY(qAbs(args.at(3).toDouble() - 1.15) < 1e-12);
+    // Weighted by volume, as the net-trade table weighs it.
+    QVERIFY(qAbs(args.at(3).toDouble() - (1 * 1.10 + 2 * 1.20) / 3) < 1e-12);
     QCOMPARE(args.at(4).toDouble(), 0.5);
     QCOMPARE(args.at(5).toDouble(), 1.30);
     // 10000 + 0 + 5000

@@ -59,8 +59,8 @@ private slots:
     void setSymbolShown_data();
     void setSymbolShown();
     void setSymbolShownRemovesFirstDuplicateOnly();
-    void priceReplyAnnouncesOnlyQuoteChanges();
-    void batchAlwaysAnnounces();
+    void priceReplyIsKeptAndAnnouncedOnlyByItsBatch();
+    void batchIsAnnouncedOnceWithItsTicks();
     void lookupsOfUnknownNamesInsertNothing();
     void rebuildKeepsTicksOfDroppedSymbols();
     void shownSymbolsInNameOrder();
@@ -224,38 +224,36 @@ void TestSymbolDataStorage::setSymbolShownRemovesFirstDuplicateOnly()
     QCOMPARE(store.marketWatchSymbols(), (QStringList{"B", "A"}));
 }
 
-void TestSymbolDataStorage::priceReplyAnnouncesOnlyQuoteChanges()
+// A raw price reply is kept at once but announced only with its batch, so
+// every receiver sees each tick once.
+void TestSymbolDataStorage::priceReplyIsKeptAndAnnouncedOnlyByItsBatch()
 {
     SymbolDataStorage store;
-    QSignalSpy spy(&store, &SymbolDataStorage::tickChanged);
+    QSignalSpy spy(&store, &SymbolDataStorage::ticksUpdated);
 
     store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 100));
-    QCOMPARE(spy.count(), 1);
-    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 200)); // only the time moved
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(store.tick("EURUSD").timestamp, qint64(100));
-    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 4, 300));
-    QCOMPARE(spy.count(), 2);
-    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.25, 4, 400));
-    QCOMPARE(spy.count(), 3);
-    QCOMPARE(spy.last().at(0).value<TickData>().ask, 1.25);
-    store.onSymbolPriceReceived(priceReply("", 1.3, 1.4, 4, 400));
-    QCOMPARE(spy.count(), 3);
+    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.25, 5, 200));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(store.tick("EURUSD").ask, 1.25);
 
-    // The batch carrying the same quote announces it again.
-    TickData same = store.tick("EURUSD");
-    store.onUpdatedTicks({same});
-    QCOMPARE(spy.count(), 4);
+    store.onUpdatedTicks({store.tick("EURUSD")});
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().at(0).value<QList<TickData>>().size(), 1);
 }
 
-void TestSymbolDataStorage::batchAlwaysAnnounces()
+void TestSymbolDataStorage::batchIsAnnouncedOnceWithItsTicks()
 {
     SymbolDataStorage store;
-    QSignalSpy spy(&store, &SymbolDataStorage::tickChanged);
+    QSignalSpy spy(&store, &SymbolDataStorage::ticksUpdated);
     store.onUpdatedTicks({tick("EURUSD", 1, 2), tick("", 3, 4), tick("EURUSD", 1, 2), tick("GBPUSD", 5, 6)});
-    QCOMPARE(spy.count(), 3);
-    QCOMPARE(spy.at(2).at(0).value<TickData>().symbol, QString("GBPUSD"));
+    QCOMPARE(spy.count(), 1);
+    const QList<TickData> batch = spy.at(0).at(0).value<QList<TickData>>();
+    QCOMPARE(batch.size(), 3);
+    QCOMPARE(batch.at(2).symbol, QString("GBPUSD"));
     QCOMPARE(store.tick("GBPUSD").bid, 5.0);
+
+    store.onUpdatedTicks({tick("", 3, 4)});
+    QCOMPARE(spy.count(), 1);
 }
 
 void TestSymbolDataStorage::lookupsOfUnknownNamesInsertNothing()
@@ -316,8 +314,7 @@ void TestSymbolDataStorage::noLockHeldWhileSignalling_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("emissions");
     QTest::newRow("list reply") << "list" << 2;
-    QTest::newRow("price reply") << "price" << 1;
-    QTest::newRow("tick batch") << "batch" << 2;
+    QTest::newRow("tick batch") << "batch" << 1;
     QTest::newRow("shown on") << "show" << 1;
     QTest::newRow("shown off") << "hide" << 1;
     QTest::newRow("market watch set") << "watch" << 1;
@@ -332,14 +329,12 @@ void TestSymbolDataStorage::noLockHeldWhileSignalling()
     store.onSymbolListReceived(listReply(QStringList{"EURUSD", "USDJPY"}));
     // Takes the write lock; the name is neither known nor listed, so it changes nothing.
     LockProbe probe([&store] { store.setSymbolShown("NOT-LISTED", false); });
-    connect(&store, &SymbolDataStorage::tickChanged, this, [&] { probe.probe(); });
+    connect(&store, &SymbolDataStorage::ticksUpdated, this, [&] { probe.probe(); });
     connect(&store, &SymbolDataStorage::symbolListChanged, this, [&] { probe.probe(); });
     connect(&store, &SymbolDataStorage::symbolSettingChanged, this, [&] { probe.probe(); });
 
     if (action == "list")
         store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
-    else if (action == "price")
-        store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 100));
     else if (action == "batch")
         store.onUpdatedTicks({tick("EURUSD", 1, 2), tick("USDJPY", 3, 4)});
     else if (action == "show")

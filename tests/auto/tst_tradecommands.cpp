@@ -86,8 +86,8 @@ private slots:
     void responseSounds();
     void permissions_data();
     void permissions();
-    void disabledAccountLooksLoggedOut_data();
-    void disabledAccountLooksLoggedOut();
+    void disabledAccountEndsTheSession_data();
+    void disabledAccountEndsTheSession();
     void replicationMessage_data();
     void replicationMessage();
     void replicatedResponses_data();
@@ -148,7 +148,9 @@ bool TestTradeCommands::start(const QJsonObject& loginExtra)
 
 QStringList TestTradeCommands::framesUpToMarker()
 {
-    session->window->doInstantBuy(QStringLiteral("MARKER"), 1.0);
+    // Sent past the trade commands, which refuse read-only logins.
+    session->client->sendJson(QJsonObject{{QStringLiteral("req_code"), 4}, {QStringLiteral("type"), 0},
+                                          {QStringLiteral("symbol"), QStringLiteral("MARKER")}});
     waitUntil([&] { return session->peer.frames().join(QString()).contains(QLatin1String("MARKER")); });
     // The history and account-data requests that follow every table rebuild
     // come and go on their own.
@@ -396,12 +398,13 @@ void TestTradeCommands::responseSounds_data()
     QTest::newRow("done without a symbol") << QJsonObject{{"status", 10009}} << QStringList{tradeSound};
     QTest::newRow("requote") << QJsonObject{{"status", 10004}, {"symbol", "EURUSD"}} << QStringList{errorSound};
     QTest::newRow("no money") << QJsonObject{{"status", 10019}, {"msg", "No money"}} << QStringList{errorSound};
+    // A refusal is a failed trade, never silent.
     QTest::newRow("trading refused for the symbol") << QJsonObject{{"status", 10017}, {"symbol", "EURUSD"}}
-                                                    << QStringList{};
+                                                    << QStringList{errorSound};
     QTest::newRow("done, but a group-settings refusal")
         << QJsonObject{{"status", 10009}, {"symbol", "EURUSD"},
                        {"fail_reason", "Sell orders disabled by group settings"}}
-        << QStringList{};
+        << QStringList{errorSound};
     QTest::newRow("disabled account") << QJsonObject{{"status", 10009}, {"msg", "account is disabled"}}
                                       << QStringList{};
     QTest::newRow("no status") << QJsonObject{{"symbol", "EURUSD"}, {"msg", "?"}} << QStringList{};
@@ -464,7 +467,7 @@ void TestTradeCommands::permissions()
     QVERIFY(other.buy && other.sell);
 }
 
-void TestTradeCommands::disabledAccountLooksLoggedOut_data()
+void TestTradeCommands::disabledAccountEndsTheSession_data()
 {
     QTest::addColumn<QString>("message");
     QTest::newRow("group") << "Your group is disabled";
@@ -472,7 +475,7 @@ void TestTradeCommands::disabledAccountLooksLoggedOut_data()
     QTest::newRow("login") << "Login Disabled by the dealer";
 }
 
-void TestTradeCommands::disabledAccountLooksLoggedOut()
+void TestTradeCommands::disabledAccountEndsTheSession()
 {
     QFETCH(QString, message);
     QVERIFY(start());
@@ -492,12 +495,14 @@ void TestTradeCommands::disabledAccountLooksLoggedOut()
     QVERIFY(label("connectionLabel")->styleSheet().contains(QColor(Qt::red).name()));
     QVERIFY(connectAction->isEnabled());
     QVERIFY(!disconnectAction->isEnabled());
-    // Both stores are emptied and the permissions forgotten; the socket stays.
+    // Both stores are emptied, the permissions forgotten, and the session
+    // really ends, so a new login can start afresh.
     QCOMPARE(window->openPositionByTicket(PositionTicket).ticket, qint64(0));
     QCOMPARE(window->pendingOrderByTicket(OrderTicket).order, qint64(0));
     QVERIFY(window->latestTick("EURUSD").symbol.isEmpty());
     QVERIFY(window->symbolTradePermissions("EURUSD").buy);
-    QVERIFY(session->peer.hasClient());
+    QVERIFY(waitUntil([&] { return !session->peer.hasClient(); }));
+    QVERIFY(!session->client->isConnected());
 }
 
 void TestTradeCommands::replicationMessage_data()

@@ -18,3 +18,8 @@ void DirectoryPeer::setServers(const QList<QPair<QString, QString>>& nameAndAddr
     const QJsonArray brokers{QJsonObject{{"isSuspend", false}, {"servers", servers}}};
     setReply(200, QJsonDocument(brokers).toJson(QJsonDocument::Compact));
 }
+
+QUrl DirectoryPeer::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/brokers").arg(port()));
+}

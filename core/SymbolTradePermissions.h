@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 // Which sides of a symbol the server lets this account trade, learnt from
 // trade responses; both sides are open until a response says otherwise.
 struct SymbolTradePermissions
@@ -13,3 +15,5 @@ struct SymbolTradePermissions
     }
     bool operator!=(const SymbolTradePermissions& other) const { return !(*this == other); }
 };
+
+Q_DECLARE_METATYPE(SymbolTradePermissions)

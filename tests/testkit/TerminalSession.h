@@ -3,7 +3,7 @@
 // A main window fed by a real trade client logged in to the test peer.
 
 #include "AccountPaths.h"
-#include "Client_Terminal.h"
+#include "TestWindow.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
 #include "TradeServerPeer.h"
@@ -40,7 +40,7 @@ struct TerminalSession
             return false;
         peer.setLoginReplyExtra(loginExtra);
         client = std::make_unique<TradeClient>();
-        window = std::make_unique<Client_Terminal>(client.get());
+        window = std::make_unique<TestWindow>(client.get());
         QSignalSpy loggedIn(client.get(), &TradeClient::loginSuccess);
         if (!client->connectToServer(peer.url(), Login, QStringLiteral("pw"), server()))
             return false;

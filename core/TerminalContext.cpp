@@ -1,0 +1,39 @@
+#include "TerminalContext.h"
+
+#include "AccountSession.h"
+#include "BrokerDirectoryClient.h"
+#include "ChartManager.h"
+#include "PositionDataStore.h"
+#include "PriceDataBuffer.h"
+#include "SymbolDataStorage.h"
+#include "TradeClient.h"
+#include "TradeCommands.h"
+
+namespace {
+constexpr int tickBatchIntervalMs = 100;
+}
+
+TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
+    : QObject(parent)
+    , client(client)
+    , positions(new PositionDataStore(this))
+    , symbols(new SymbolDataStorage(this))
+    , buffer(new PriceDataBuffer(this))
+    , charts(new ChartManager(client, this))
+    , accountSession(new AccountSession(this))
+    , commands(new TradeCommands(client, accountSession, this))
+    , directory(new BrokerDirectoryClient(this))
+{
+    buffer->setInterval(tickBatchIntervalMs);
+    connect(client, &TradeClient::websocketConnected, buffer, &PriceDataBuffer::beginTimer);
+    connect(client, &TradeClient::websocketDisconnected, buffer, &PriceDataBuffer::endTimer);
+    client->setPriceDataBuffer(buffer);
+
+    // The one tick route: each batch reaches the symbol store, which
+    // announces it once to every consumer.
+    connect(buffer, &PriceDataBuffer::tickUpdated, symbols, &SymbolDataStorage::onUpdatedTicks);
+    connect(symbols, &SymbolDataStorage::ticksUpdated, positions, &PositionDataStore::onTicksUpdated);
+    connect(client, &TradeClient::symbolListReceived, symbols, &SymbolDataStorage::onSymbolListReceived);
+}
+
+TerminalContext::~TerminalContext() = default;

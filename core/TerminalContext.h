@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+
+class AccountSession;
+class BrokerDirectoryClient;
+class ChartManager;
+class PositionDataStore;
+class PriceDataBuffer;
+class SymbolDataStorage;
+class TradeClient;
+class TradeCommands;
+
+// The terminal's services, built once at start and handed by pointer to the
+// main window and to everything that trades, charts or quotes: the trade
+// client, the tick buffer, the symbol and position stores, the chart data,
+// the account session, the trade commands and the broker directory.
+//
+// Ticks take one route: the buffer's batch goes to the symbol store, which
+// announces it once (SymbolDataStorage::ticksUpdated); every consumer
+// subscribes there.
+class TerminalContext : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The trade client is not owned: it lives until the process ends.
+    explicit TerminalContext(TradeClient* client, QObject* parent = nullptr);
+    ~TerminalContext() override;
+
+    TradeClient* tradeClient() const { return client; }
+    PriceDataBuffer* priceBuffer() const { return buffer; }
+    SymbolDataStorage* symbolStore() const { return symbols; }
+    PositionDataStore* positionStore() const { return positions; }
+    ChartManager* chartManager() const { return charts; }
+    AccountSession* session() const { return accountSession; }
+    TradeCommands* tradeCommands() const { return commands; }
+    BrokerDirectoryClient* brokerDirectory() const { return directory; }
+
+private:
+    TradeClient* client;
+    PositionDataStore* positions;
+    SymbolDataStorage* symbols;
+    PriceDataBuffer* buffer;
+    ChartManager* charts;
+    AccountSession* accountSession;
+    TradeCommands* commands;
+    BrokerDirectoryClient* directory;
+};

@@ -1,0 +1,173 @@
+#include "TradeCommands.h"
+
+#include "AccountSession.h"
+#include "Logger.h"
+#include "Protocol.h"
+#include "TradeClient.h"
+
+#include <cmath>
+
+TradeCommands::TradeCommands(TradeClient* client, AccountSession* session, QObject* parent)
+    : QObject(parent)
+    , client(client)
+    , session(session)
+{
+    connect(client, &TradeClient::tradeResponseReceived, this, &TradeCommands::onTradeResponse);
+    // One account's refusals never carry over to the next login.
+    connect(client, &TradeClient::loginSuccess, this, &TradeCommands::clearPermissions);
+}
+
+QString TradeCommands::readOnlyRefusal()
+{
+    return QStringLiteral("Trade operations restricted in Read Only Mode.");
+}
+
+QString TradeCommands::notConnectedRefusal()
+{
+    return QStringLiteral("Not connected to a trade server.");
+}
+
+qint64 TradeCommands::lotUnits(double lots)
+{
+    return static_cast<qint64>(std::floor(lots * Protocol::LotUnits + 0.5));
+}
+
+TradeCommands::Outcome TradeCommands::refusal() const
+{
+    if (session->isReadOnly())
+        return {false, readOnlyRefusal()};
+    if (!client->isConnected())
+        return {false, notConnectedRefusal()};
+    return {true, QString()};
+}
+
+TradeCommands::Outcome TradeCommands::send(const QJsonObject& request)
+{
+    Outcome outcome = refusal();
+    if (outcome)
+        client->sendJson(request);
+    return outcome;
+}
+
+TradeCommands::Outcome TradeCommands::oneClickOrder(int orderType, const QString& symbol, double lots)
+{
+    return send(ProtocolRequests::oneClickOrder(orderType, symbol, lotUnits(lots)));
+}
+
+TradeCommands::Outcome TradeCommands::ticketMarketOrder(int orderType, const QString& symbol, double lots,
+                                                        double price, double sl, double tp)
+{
+    return send(ProtocolRequests::ticketMarketOrder(orderType, symbol, lotUnits(lots), price, sl, tp));
+}
+
+TradeCommands::Outcome TradeCommands::ticketPendingOrder(const ProtocolRequests::PendingOrderForm& form)
+{
+    return send(ProtocolRequests::ticketPendingOrder(form));
+}
+
+TradeCommands::Outcome TradeCommands::scriptMarketOrder(int orderType, const QString& symbol, double lots,
+                                                        double sl, double tp)
+{
+    return send(ProtocolRequests::scriptMarketOrder(orderType, symbol, lotUnits(lots), sl, tp));
+}
+
+TradeCommands::Outcome TradeCommands::scriptPendingOrder(int orderType, const QString& symbol, double lots,
+                                                         double price, double triggerPrice, double sl, double tp,
+                                                         std::optional<int> expiryMinutes)
+{
+    return send(ProtocolRequests::scriptPendingOrder(orderType, symbol, lotUnits(lots), price, triggerPrice, sl, tp,
+                                                     expiryMinutes));
+}
+
+TradeCommands::Outcome TradeCommands::closePosition(qint64 ticket)
+{
+    return send(ProtocolRequests::closePosition(ticket));
+}
+
+TradeCommands::Outcome TradeCommands::deletePendingOrder(qint64 ticket)
+{
+    return send(ProtocolRequests::deletePendingOrder(ticket));
+}
+
+TradeCommands::Outcome TradeCommands::closeBy(qint64 ticket, qint64 byTicket)
+{
+    return send(ProtocolRequests::closeBy(ticket, byTicket));
+}
+
+TradeCommands::Outcome TradeCommands::closeAll(int closeAllMode)
+{
+    Outcome outcome = refusal();
+    if (outcome) {
+        // Sent as text, the request carries the account itself.
+        client->sendMessage(ProtocolRequests::compactText(ProtocolRequests::closeAll(session->login(), closeAllMode)));
+    }
+    return outcome;
+}
+
+// Account data is no trade: a read-only login asks for it too.
+TradeCommands::Outcome TradeCommands::requestAccountData()
+{
+    if (!client->isConnected())
+        return {false, notConnectedRefusal()};
+    client->sendJson(ProtocolRequests::accountData(session->login()));
+    return {true, QString()};
+}
+
+TradeCommands::Outcome TradeCommands::refreshAccountData()
+{
+    if (!client->isConnected())
+        return {false, notConnectedRefusal()};
+    client->sendJson(ProtocolRequests::accountDataRefresh(session->login()));
+    return {true, QString()};
+}
+
+SymbolTradePermissions TradeCommands::permissions(const QString& symbol) const
+{
+    return tradePermissions.value(symbol);
+}
+
+void TradeCommands::clearPermissions()
+{
+    const QList<QString> symbols = tradePermissions.keys();
+    tradePermissions.clear();
+    for (const QString& symbol : symbols)
+        emit permissionsChanged(symbol, SymbolTradePermissions());
+}
+
+void TradeCommands::setPermissions(const QString& symbol, SymbolTradePermissions permissions)
+{
+    if (symbol.isEmpty())
+        return;
+    const bool changed = tradePermissions.value(symbol) != permissions;
+    if (permissions == SymbolTradePermissions())
+        tradePermissions.remove(symbol); // open sides are the default: nothing to keep
+    else
+        tradePermissions.insert(symbol, permissions);
+    if (changed)
+        emit permissionsChanged(symbol, permissions);
+}
+
+void TradeCommands::updatePermissions(const TradeResponse& response)
+{
+    if (const auto refused = response.refusedSides())
+        setPermissions(response.symbol, *refused);
+    else if (response.isDone())
+        setPermissions(response.symbol, {true, true});
+}
+
+void TradeCommands::onTradeResponse(const QJsonObject& reply)
+{
+    const TradeResponse response = TradeResponse::fromJson(reply);
+    if (response.namesDisabledAccount()) {
+        emit accountDisabled(response);
+        return;
+    }
+    if (!response.hasStatus) {
+        Logger::instance()->log(QStringLiteral("Trade Info"),
+                                QStringLiteral("Trade response without a status ignored: %1")
+                                    .arg(ProtocolRequests::compactText(reply).left(200)));
+        return;
+    }
+    updatePermissions(response);
+    emit tradeResponse(response);
+}
