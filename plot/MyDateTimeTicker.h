@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <qcustomplot.h>
+
+// Ticks of a chart's bottom axis, which plots bars at their index (so that
+// nights and weekends leave no gaps): steps in whole bars, each tick labelled
+// with the open time of the bar under it.
+class MyDateTimeTicker : public QCPAxisTicker
+{
+public:
+    MyDateTimeTicker();
+
+    void setDateTimeFormat(const QString& format) { dateTimeFormat = format; }
+    // The open time of the next bar, in seconds since the epoch.
+    void appendTimestamp(double seconds) { timestamps.append(seconds); }
+    int timestampCount() const { return timestamps.size(); }
+
+    double getTickStep(const QCPRange& range) override;
+    int getSubTickCount(double tickStep) override;
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+
+private:
+    QVector<double> timestamps;
+    int subTickCount = 0;
+    QString dateTimeFormat = QStringLiteral("hh:mm:ss\ndd.MM.yy");
+};

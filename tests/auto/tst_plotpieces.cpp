@@ -1,0 +1,180 @@
+// The price tag and the bar-index time ticker on a real QCustomPlot.
+#include "AxisTag.h"
+#include "MyDateTimeTicker.h"
+
+#include <QTest>
+#include <memory>
+
+class TestPlotPieces : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tagIsThreeUnclippedItemsOnTheOverlay();
+    void tagFollowsTheAxisOffset();
+    void penAndBrush();
+    void deletingTheTagRemovesOnlyItsItems();
+    void tagSurvivesItsItemsBeingCleared();
+    void tickStep_data();
+    void tickStep();
+    void ticks_data();
+    void ticks();
+    void labelsComeFromBarTimes();
+};
+
+namespace {
+
+struct Plot
+{
+    QCustomPlot plot;
+    QCPAxis* axis;
+    Plot()
+    {
+        plot.resize(400, 300);
+        plot.yAxis2->setVisible(true);
+        plot.yAxis2->setRange(1.0, 2.0);
+        axis = plot.yAxis2;
+    }
+};
+
+} // namespace
+
+void TestPlotPieces::tagIsThreeUnclippedItemsOnTheOverlay()
+{
+    Plot p;
+    auto* tag = new AxisTag(p.axis);
+    QCOMPARE(p.plot.itemCount(), 3);
+    int overlayItems = 0;
+    for (int i = 0; i < p.plot.itemCount(); ++i) {
+        QCPAbstractItem* item = p.plot.item(i);
+        if (item->layer()->name() == QLatin1String("overlay")) {
+            ++overlayItems;
+            QVERIFY(!item->clipToAxisRect());
+        }
+    }
+    QCOMPARE(overlayItems, 2);
+    // A value outside the visible range is kept and still placed.
+    tag->updatePosition(5.0);
+    QCOMPARE(tag->value, 5.0);
+    QCOMPARE(tag->parent(), p.axis);
+}
+
+void TestPlotPieces::tagFollowsTheAxisOffset()
+{
+    Plot p;
+    AxisTag tag(p.axis);
+    p.axis->setOffset(12);
+    tag.updatePosition(1.5);
+    p.plot.replot();
+    auto* arrow = qobject_cast<QCPItemLine*>(p.plot.item(1));
+    QVERIFY(arrow);
+    QCOMPARE(arrow->end->coords(), QPointF(12, 0));
+    const QPointF tip = arrow->end->pixelPosition();
+    const QRect rect = p.axis->axisRect()->rect();
+    QVERIFY(qAbs(tip.x() - (rect.x() + rect.width() + 12)) <= 1);
+    QCOMPARE(qRound(tip.y()), qRound(p.axis->coordToPixel(1.5)));
+}
+
+void TestPlotPieces::penAndBrush()
+{
+    Plot p;
+    AxisTag tag(p.axis);
+    auto* arrow = qobject_cast<QCPItemLine*>(p.plot.item(1));
+    auto* label = qobject_cast<QCPItemText*>(p.plot.item(2));
+    QVERIFY(arrow && label);
+    tag.setPen(QPen(Qt::red));
+    QCOMPARE(arrow->pen().color(), QColor(Qt::red));
+    QCOMPARE(label->pen().color(), QColor(Qt::red));
+    tag.setBrush(QBrush(Qt::green));
+    QCOMPARE(label->brush().color(), QColor(Qt::green));
+    QCOMPARE(arrow->pen().color(), QColor(Qt::red));
+    tag.setText(QStringLiteral("1.23456"));
+    QCOMPARE(label->text(), QStringLiteral("1.23456"));
+}
+
+void TestPlotPieces::deletingTheTagRemovesOnlyItsItems()
+{
+    Plot p;
+    auto* other = new QCPItemText(&p.plot);
+    auto* tag = new AxisTag(p.axis);
+    QCOMPARE(p.plot.itemCount(), 4);
+    delete tag;
+    QCOMPARE(p.plot.itemCount(), 1);
+    QCOMPARE(p.plot.item(0), other);
+}
+
+void TestPlotPieces::tagSurvivesItsItemsBeingCleared()
+{
+    Plot p;
+    auto* tag = new AxisTag(p.axis);
+    p.plot.clearItems();
+    delete tag;
+    QCOMPARE(p.plot.itemCount(), 0);
+}
+
+void TestPlotPieces::tickStep_data()
+{
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<double>("step");
+    QTest::newRow("125 bars") << 0.0 << 125.0 << 30.0;
+    QTest::newRow("35 bars picks the closest") << 0.0 << 35.0 << 5.0;
+    QTest::newRow("beyond the candidates") << 0.0 << 5000000.0 << 43830.0;
+}
+
+void TestPlotPieces::tickStep()
+{
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(double, step);
+    MyDateTimeTicker ticker;
+    QCOMPARE(ticker.getTickStep(QCPRange(lower, upper)), step);
+    QVERIFY(ticker.getTickStep(QCPRange(0, 3)) < 1.0);
+}
+
+void TestPlotPieces::ticks_data()
+{
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<QVector<double>>("expected");
+    QTest::newRow("from the first visible bar") << 200 << 10.7 << 135.0 << 30.0
+                                                << QVector<double>{10, 40, 70, 100, 130, 160};
+    QTest::newRow("starts at 0 before bar 0") << 50 << -20.0 << 30.0 << 10.0
+                                              << QVector<double>{0, 10, 20, 30, 40};
+    QTest::newRow("ends one step past the last bar") << 12 << 0.0 << 40.0 << 5.0
+                                                     << QVector<double>{0, 5, 10, 15};
+    QTest::newRow("no bars, no ticks") << 0 << 0.0 << 100.0 << 10.0 << QVector<double>{};
+}
+
+void TestPlotPieces::ticks()
+{
+    QFETCH(int, bars);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(double, step);
+    QFETCH(QVector<double>, expected);
+    MyDateTimeTicker ticker;
+    for (int i = 0; i < bars; ++i)
+        ticker.appendTimestamp(1700000000.0 + 60 * i);
+    QCOMPARE(ticker.createTickVector(step, QCPRange(lower, upper)), expected);
+}
+
+void TestPlotPieces::labelsComeFromBarTimes()
+{
+    MyDateTimeTicker ticker;
+    ticker.setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
+    QCOMPARE(ticker.getTickLabel(0, QLocale(), QChar('g'), 0), QString());
+    ticker.appendTimestamp(1700000000.0);
+    ticker.appendTimestamp(1700000060.0);
+    const QString first = QDateTime::fromSecsSinceEpoch(1700000000).toString(QStringLiteral("dd MMM HH:mm"));
+    QCOMPARE(ticker.getTickLabel(0, QLocale(), QChar('g'), 0), first);
+    // A tick inside a bar repeats that bar's label; past the last bar, none.
+    QCOMPARE(ticker.getTickLabel(0.6, QLocale(), QChar('g'), 0), first);
+    QCOMPARE(ticker.getTickLabel(2, QLocale(), QChar('g'), 0), QString());
+    QCOMPARE(ticker.getSubTickCount(1), 0);
+}
+
+QTEST_MAIN(TestPlotPieces)
+#include "tst_plotpieces.moc"
