@@ -112,8 +112,8 @@ bool Client_Terminal::refuseReadOnly()
 {
     if (!isInvestorLogin)
         return false;
-    QMessageBox::warning(this, QStringLiteral("Warning"),
-                         QStringLiteral("Trade operations restricted in Read Only Mode."));
+    QMessageBox::warning(this, tr("Warning"),
+                         tr("Trade operations restricted in Read Only Mode."));
     return true;
 }
 
