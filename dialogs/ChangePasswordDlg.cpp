@@ -3,6 +3,7 @@
 
 #include "TradeClient.h"
 
+#include <QEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -15,7 +16,8 @@ namespace {
 
 constexpr int ManagerLogin = 1000;
 const QLatin1String UpdatePath("/account/update");
-const QLatin1String MainPasswordType("Main Password");
+// The entries of the password-type choice, in the form's order.
+constexpr int MainPasswordEntry = 0;
 const QLatin1String MasterPasswordKey("master_password");
 const QLatin1String InvestorPasswordKey("investor_password");
 const QLatin1String DealerKey("dealer");
@@ -36,6 +38,13 @@ ChangePasswordDlg::ChangePasswordDlg(TradeClient* client, QWidget* parent)
 ChangePasswordDlg::~ChangePasswordDlg()
 {
     delete ui;
+}
+
+void ChangePasswordDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+    QDialog::changeEvent(event);
 }
 
 void ChangePasswordDlg::clearFields()
@@ -83,8 +92,9 @@ QString ChangePasswordDlg::inputProblem() const
 
 QByteArray ChangePasswordDlg::requestBody() const
 {
-    const QString key = ui->cmbPasswordType->currentText() == MainPasswordType ? MasterPasswordKey
-                                                                                : InvestorPasswordKey;
+    // By position: the entry's text changes with the language.
+    const QString key = ui->cmbPasswordType->currentIndex() == MainPasswordEntry ? MasterPasswordKey
+                                                                                  : InvestorPasswordKey;
     const QJsonObject body{{key, ui->txtNew2->text()},
                            {DealerKey, m_client->login()},
                            {ManagerLoginKey, ManagerLogin}};

@@ -30,6 +30,9 @@ public:
     // WebSocket URL); invalid when that yields no usable host.
     static QUrl serviceUrl(const QString& serverUrl, quint16 port);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private slots:
     void onOK();
     void onCancel();

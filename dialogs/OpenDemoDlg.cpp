@@ -4,6 +4,8 @@
 #include "AppConstants.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,12 +30,17 @@ const QLatin1String LoginKey("login");
 const QLatin1String MasterPasswordKey("master_password");
 const QLatin1String InvestorPasswordKey("investor_password");
 
+// The wait line's two texts, kept untranslated until shown.
+const char* const WaitingText = QT_TRANSLATE_NOOP("OpenDemoDlg", "Please waitting while processing...");
+const char* const FailedText = QT_TRANSLATE_NOOP("OpenDemoDlg", "Can not create demo account!");
+
 const QStringList DepositItems{"5000 USD", "10000 USD", "25000 USD", "50000 USD", "100000 USD"};
 const QStringList LeverageItems{"1:100", "1:200", "1:300", "1:400", "1:500"};
 
 void showProblem(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Demo Account"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("OpenDemoDlg", "Demo Account"), text,
+                    QMessageBox::Ok);
     box.exec();
 }
 
@@ -56,7 +63,7 @@ OpenDemoDlg::OpenDemoDlg(QWidget* parent)
     connect(ui->btnRegister, &QPushButton::clicked, this, &OpenDemoDlg::on_Register);
     connect(ui->btnCopy, &QPushButton::clicked, this, &OpenDemoDlg::on_Copy);
     connect(ui->btnLogout, &QPushButton::clicked, this, &OpenDemoDlg::on_Logout);
-    setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Open Demo Account"));
+    setOwnTitle();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setFixedSize(500, screen->size().width() <= 1920 ? 700 : 650);
 }
@@ -69,6 +76,40 @@ OpenDemoDlg::~OpenDemoDlg()
 void OpenDemoDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+}
+
+void OpenDemoDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void OpenDemoDlg::setOwnTitle()
+{
+    setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Open Demo Account"));
+}
+
+// The form's texts follow the new language; the created account's details
+// are data and stay, and the title and wait line are this dialog's own.
+void OpenDemoDlg::retranslate()
+{
+    QLabel* const details[] = {ui->lblLogin, ui->lblPassword, ui->lblPassword1, ui->lblServerName};
+    QStringList shown;
+    for (const QLabel* label : details)
+        shown << label->text();
+    ui->retranslateUi(this);
+    for (int i = 0; i < shown.size(); ++i)
+        details[i]->setText(shown[i]);
+    setOwnTitle();
+    if (m_waitText)
+        ui->txtWait->setText(tr(m_waitText));
+}
+
+void OpenDemoDlg::showWaitText(const char* text)
+{
+    m_waitText = text;
+    ui->txtWait->setText(tr(text));
 }
 
 void OpenDemoDlg::prepareForm(const QList<BrokerServer>& servers)
@@ -124,21 +165,21 @@ bool OpenDemoDlg::validateInput()
 {
     QString problem;
     if (ui->cbServer->currentIndex() < 0)
-        problem = QStringLiteral("Server is not available");
+        problem = tr("Server is not available");
     else if (ui->cbDeposit->currentIndex() < 0)
-        problem = QStringLiteral("Deposit is not available");
+        problem = tr("Deposit is not available");
     else if (ui->cbLeverage->currentIndex() < 0)
-        problem = QStringLiteral("Leverage is not available");
+        problem = tr("Leverage is not available");
     else if (!ui->chk_Agree->isChecked())
-        problem = QStringLiteral("Please check accept button");
+        problem = tr("Please check accept button");
     else if (isBlank(ui->txtFirstName->text()))
-        problem = QStringLiteral("Please input first name correctly");
+        problem = tr("Please input first name correctly");
     else if (isBlank(ui->txtLastName->text()))
-        problem = QStringLiteral("Please input last name correctly");
+        problem = tr("Please input last name correctly");
     else if (isBlank(ui->txtEmail->text()))
-        problem = QStringLiteral("Please input email correctly");
+        problem = tr("Please input email correctly");
     else if (isBlank(ui->txtPhoneNumber->text()))
-        problem = QStringLiteral("Please input phone number correctly");
+        problem = tr("Please input phone number correctly");
     if (problem.isEmpty())
         return true;
     showProblem(problem);
@@ -175,7 +216,7 @@ void OpenDemoDlg::on_Register()
     m_request.masterPassword = randomPassword(PasswordLength);
     m_request.investorPassword = randomPassword(PasswordLength);
 
-    ui->txtWait->setText(QStringLiteral("Please waitting while processing..."));
+    showWaitText(WaitingText);
     ui->txtWait->show();
     ui->btnRegister->hide();
 
@@ -192,7 +233,7 @@ void OpenDemoDlg::handleRegisterReply(QNetworkReply* reply, QNetworkAccessManage
     const QByteArray body = reply->readAll();
     m_clipboardText = QString::fromUtf8(body);
     if (reply->error() != QNetworkReply::NoError)
-        ui->txtWait->setText(QStringLiteral("Can not create demo account!"));
+        showWaitText(FailedText);
     else
         showResult(body);
     reply->deleteLater();

@@ -55,6 +55,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private slots:
     void on_Register();
@@ -62,6 +63,9 @@ private slots:
     void on_Logout();
 
 private:
+    void setOwnTitle();
+    void retranslate();
+    void showWaitText(const char* text);
     bool validateInput();
     QByteArray requestBody() const;
     void handleRegisterReply(QNetworkReply* reply, QNetworkAccessManager* manager);
@@ -73,5 +77,8 @@ private:
     QString m_masterPassword;
     QString m_investorPassword;
     int m_login = 0;
+    // Untranslated source of the wait line's text, so that a language
+    // change can show it again in the new language.
+    const char* m_waitText = nullptr;
     quint16 m_servicePort = DefaultServicePort;
 };

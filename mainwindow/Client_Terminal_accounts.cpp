@@ -119,7 +119,7 @@ void Client_Terminal::showAccountContextMenu(const QPoint& position)
 {
     auto* tree = findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
     QMenu menu(tree);
-    QAction* remove = menu.addAction(QStringLiteral("Delete"));
+    QAction* remove = menu.addAction(tr("Delete"));
     if (menu.exec(tree->viewport()->mapToGlobal(position)) == remove) {
         if (QTreeWidgetItem* item = tree->itemAt(position))
             deleteSavedAccount(item);
@@ -136,8 +136,8 @@ void Client_Terminal::deleteSavedAccount(QTreeWidgetItem* item)
     const qint64 login = parts.size() == 2 ? parts.first().toLongLong(&ok) : 0;
     if (!ok)
         return;
-    const auto answer = QMessageBox::question(this, QStringLiteral("Delete Account"),
-                                              QStringLiteral("Are you sure you want to delete this account?"),
+    const auto answer = QMessageBox::question(this, tr("Delete Account"),
+                                              tr("Are you sure you want to delete this account?"),
                                               QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes && loginDialog->removeAccount(name, login))
         delete item;

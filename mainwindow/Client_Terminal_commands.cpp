@@ -27,8 +27,8 @@ void Client_Terminal::on_actionExit_triggered()
 void Client_Terminal::on_actionNew_Order_triggered()
 {
     if (isInvestorLogin) {
-        QMessageBox::warning(this, QStringLiteral("Warning"),
-                             QStringLiteral("Trade operations restricted in Read Only Mode."));
+        QMessageBox::warning(this, tr("Warning"),
+                             tr("Trade operations restricted in Read Only Mode."));
         return;
     }
 }

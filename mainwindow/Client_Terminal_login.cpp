@@ -189,8 +189,8 @@ void Client_Terminal::onLoginFailed()
     playSound(disconnectedSound);
     clearUI();
     const auto answer = QMessageBox::critical(
-        this, QStringLiteral("Login Failed"),
-        QStringLiteral("Connecting to trade server failed. Please check your credentials and try again."),
+        this, tr("Login Failed"),
+        tr("Connecting to trade server failed. Please check your credentials and try again."),
         QMessageBox::Ok);
     if (answer == QMessageBox::Ok)
         on_actionLogin_to_Trade_Account_triggered();

@@ -17,6 +17,7 @@
 #include "WorkspaceFiles.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
 #include <QFileInfo>
@@ -60,8 +61,9 @@ QString serverClock(qint64 serverTime, const QTimeZone& zone)
 
 void warnReadOnly(QWidget* parent)
 {
-    QMessageBox::warning(parent, QStringLiteral("Warning"),
-                         QStringLiteral("Trade operations restricted in Read Only Mode."));
+    QMessageBox::warning(parent, QCoreApplication::translate("Client_Terminal", "Warning"),
+                         QCoreApplication::translate("Client_Terminal",
+                                                     "Trade operations restricted in Read Only Mode."));
 }
 
 } // namespace
@@ -378,25 +380,25 @@ void Client_Terminal::showSymbolChooser()
 void Client_Terminal::chooseMarketWatchColors()
 {
     QMessageBox box(this);
-    box.setWindowTitle(QStringLiteral("Change Table Color"));
-    box.setText(QStringLiteral("Change color for:"));
-    QPushButton* oneColor = box.addButton(QStringLiteral("one color"), QMessageBox::ActionRole);
-    QPushButton* custom = box.addButton(QStringLiteral("custom design"), QMessageBox::ActionRole);
+    box.setWindowTitle(tr("Change Table Color"));
+    box.setText(tr("Change color for:"));
+    QPushButton* oneColor = box.addButton(tr("one color"), QMessageBox::ActionRole);
+    QPushButton* custom = box.addButton(tr("custom design"), QMessageBox::ActionRole);
     box.exec();
 
     QTableWidget* table = ui->symbolTableWidget;
     if (box.clickedButton() == oneColor) {
-        const QColor color = QColorDialog::getColor(Qt::white, this, QStringLiteral("Select Table Color"));
+        const QColor color = QColorDialog::getColor(Qt::white, this, tr("Select Table Color"));
         if (color.isValid())
             table->setStyleSheet(
                 QStringLiteral("QTableWidget { background-color: %1; alternate-background-color: %1;}")
                     .arg(color.name()));
     } else if (box.clickedButton() == custom) {
-        const QColor base = QColorDialog::getColor(Qt::white, this, QStringLiteral("Select Base Color"));
+        const QColor base = QColorDialog::getColor(Qt::white, this, tr("Select Base Color"));
         if (!base.isValid())
             return;
         const QColor alternate =
-            QColorDialog::getColor(QColor(240, 240, 240), this, QStringLiteral("Select Alternate Color"));
+            QColorDialog::getColor(QColor(240, 240, 240), this, tr("Select Alternate Color"));
         if (!alternate.isValid())
             return;
         table->setStyleSheet(

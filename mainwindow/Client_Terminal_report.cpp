@@ -56,19 +56,19 @@ void Client_Terminal::setStatementOpener(std::function<bool(const QUrl&)> opener
 void Client_Terminal::historyTableContext(QPoint pos)
 {
     QMenu menu;
-    QAction* positions = menu.addAction(QStringLiteral("Positions"));
-    QAction* orders = menu.addAction(QStringLiteral("Orders"));
-    QAction* deals = menu.addAction(QStringLiteral("Deals"));
-    QMenu* period = menu.addMenu(QStringLiteral("Period"));
+    QAction* positions = menu.addAction(tr("Positions"));
+    QAction* orders = menu.addAction(tr("Orders"));
+    QAction* deals = menu.addAction(tr("Deals"));
+    QMenu* period = menu.addMenu(tr("Period"));
     QAction* periods[] = {
-        period->addAction(QStringLiteral("Today")),
-        period->addAction(QStringLiteral("This week")),
-        period->addAction(QStringLiteral("This month")),
-        period->addAction(QStringLiteral("All")),
+        period->addAction(tr("Today")),
+        period->addAction(tr("This week")),
+        period->addAction(tr("This month")),
+        period->addAction(tr("All")),
     };
-    QAction* custom = period->addAction(QStringLiteral("Custom date"));
-    QMenu* report = menu.addMenu(QStringLiteral("Report"));
-    QAction* statement = report->addAction(QStringLiteral("HTML (Web Browser)"));
+    QAction* custom = period->addAction(tr("Custom date"));
+    QMenu* report = menu.addMenu(tr("Report"));
+    QAction* statement = report->addAction(tr("HTML (Web Browser)"));
     if (historyPeriod >= PeriodToday && historyPeriod <= PeriodAll)
         periods[historyPeriod]->setIcon(QIcon(QStringLiteral(":/icon/check.png")));
 
@@ -109,8 +109,8 @@ void Client_Terminal::requestCustomHistory()
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QInputDialog dialog(this);
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setWindowTitle(QStringLiteral("Select Custom Date Range"));
-    dialog.setLabelText(QStringLiteral("Enter the start and the end date:"));
+    dialog.setWindowTitle(tr("Select Custom Date Range"));
+    dialog.setLabelText(tr("Enter the start and the end date:"));
     dialog.setTextValue(QStringLiteral("%1 to %2").arg(today, today));
     // The dialog lays itself out when first shown and would then size itself
     // to its contents; the fixed size comes after that.
@@ -127,20 +127,20 @@ void Client_Terminal::requestCustomHistory()
 
     const QStringList parts = text.split(QStringLiteral(" to "));
     if (parts.size() != 2) {
-        QMessageBox::warning(this, QStringLiteral("Input Error"),
-                             QStringLiteral("Please use the format: YYYY-MM-DD to YYYY-MM-DD."));
+        QMessageBox::warning(this, tr("Input Error"),
+                             tr("Please use the format: YYYY-MM-DD to YYYY-MM-DD."));
         return;
     }
     const QDate from = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
     const QDate to = QDate::fromString(parts[1], QStringLiteral("yyyy-MM-dd"));
     if (!from.isValid() || !to.isValid()) {
-        QMessageBox::warning(this, QStringLiteral("Invalid Date Format"),
-                             QStringLiteral("Please enter valid dates in the format YYYY-MM-DD."));
+        QMessageBox::warning(this, tr("Invalid Date Format"),
+                             tr("Please enter valid dates in the format YYYY-MM-DD."));
         return;
     }
     if (from > to) {
-        QMessageBox::warning(this, QStringLiteral("Invalid Dates"),
-                             QStringLiteral("The start date must be before or equal to the end date."));
+        QMessageBox::warning(this, tr("Invalid Dates"),
+                             tr("The start date must be before or equal to the end date."));
         return;
     }
     tradeClient->sendJson(ProtocolRequests::tradeHistory(startOfDay(from), startOfDay(to.addDays(1))));

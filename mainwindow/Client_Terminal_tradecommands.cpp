@@ -75,11 +75,18 @@ void Client_Terminal::doInstantSell(QString symbol, double volume)
     tradeCommands->oneClickOrder(Protocol::OrderType::Sell, symbol, volume);
 }
 
+// The trade commands give their reasons in English; the known ones are
+// shown in the window's language.
 bool Client_Terminal::showRefusal(const QString& reason)
 {
     if (reason.isEmpty())
         return false;
-    QMessageBox::warning(this, QStringLiteral("Warning"), reason);
+    QString text = reason;
+    if (reason == TradeCommands::readOnlyRefusal())
+        text = tr("Trade operations restricted in Read Only Mode.");
+    else if (reason == TradeCommands::notConnectedRefusal())
+        text = tr("Not connected to a trade server.");
+    QMessageBox::warning(this, tr("Warning"), text);
     return true;
 }
 

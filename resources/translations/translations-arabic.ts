@@ -12,8 +12,8 @@
         <translation>Velmarix</translation>
     </message>
     <message>
-        <source>&lt;img src=":/icon/orvanta.ico" width="40" height="40"&gt;</source>
-        <translation>&lt;img src=":/icon/orvanta.ico" width="40" height="40"&gt;</translation>
+        <source>&lt;img src=&quot;:/icon/orvanta.ico&quot; width=&quot;40&quot; height=&quot;40&quot;&gt;</source>
+        <translation>&lt;img src=&quot;:/icon/orvanta.ico&quot; width=&quot;40&quot; height=&quot;40&quot;&gt;</translation>
     </message>
     <message>
         <source>Version</source>
@@ -34,6 +34,61 @@
     <message>
         <source>Android</source>
         <translation>Android</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordDlg</name>
+    <message>
+        <source>Change Password</source>
+        <translation>تغيير كلمة المرور</translation>
+    </message>
+    <message>
+        <source>Main Password</source>
+        <translation>كلمة المرور الرئيسية</translation>
+    </message>
+    <message>
+        <source>Read-Only Password</source>
+        <translation>كلمة مرور القراءة فقط</translation>
+    </message>
+    <message>
+        <source>Main Password:</source>
+        <translation>كلمة المرور الرئيسية:</translation>
+    </message>
+    <message>
+        <source>New Password:</source>
+        <translation>كلمة المرور الجديدة:</translation>
+    </message>
+    <message>
+        <source>Confirm Password:</source>
+        <translation>تأكيد كلمة المرور:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>موافق</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Main password is not correct!</source>
+        <translation>كلمة المرور الرئيسية غير صحيحة!</translation>
+    </message>
+    <message>
+        <source>New password does not match!</source>
+        <translation>كلمة المرور الجديدة غير متطابقة!</translation>
+    </message>
+    <message>
+        <source>New password can not be empty!</source>
+        <translation>لا يمكن أن تكون كلمة المرور الجديدة فارغة!</translation>
+    </message>
+    <message>
+        <source>Error occured!</source>
+        <translation>حدث خطأ!</translation>
+    </message>
+    <message>
+        <source>Password changed successfully!</source>
+        <translation>تم تغيير كلمة المرور بنجاح!</translation>
     </message>
 </context>
 <context>
@@ -373,6 +428,190 @@
         <source>Failed to translate.</source>
         <translation>فشلت الترجمة.</translation>
     </message>
+    <message>
+        <source>Delete</source>
+        <translation>حذف</translation>
+    </message>
+    <message>
+        <source>Delete Account</source>
+        <translation>حذف الحساب</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this account?</source>
+        <translation>هل أنت متأكد من أنك تريد حذف هذا الحساب؟</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>تحذير</translation>
+    </message>
+    <message>
+        <source>Trade operations restricted in Read Only Mode.</source>
+        <translation>عمليات التداول مقيدة في وضع القراءة فقط.</translation>
+    </message>
+    <message>
+        <source>Not connected to a trade server.</source>
+        <translation>غير متصل بخادم التداول.</translation>
+    </message>
+    <message>
+        <source>Trade failed: %1</source>
+        <translation>فشلت الصفقة: %1</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>فشل تسجيل الدخول</translation>
+    </message>
+    <message>
+        <source>Connecting to trade server failed. Please check your credentials and try again.</source>
+        <translation>فشل الاتصال بخادم التداول. يرجى التحقق من بيانات الدخول والمحاولة مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Change Table Color</source>
+        <translation>تغيير لون الجدول</translation>
+    </message>
+    <message>
+        <source>Change color for:</source>
+        <translation>تغيير اللون لـ:</translation>
+    </message>
+    <message>
+        <source>one color</source>
+        <translation>لون واحد</translation>
+    </message>
+    <message>
+        <source>custom design</source>
+        <translation>تصميم مخصص</translation>
+    </message>
+    <message>
+        <source>Select Table Color</source>
+        <translation>اختر لون الجدول</translation>
+    </message>
+    <message>
+        <source>Select Base Color</source>
+        <translation>اختر اللون الأساسي</translation>
+    </message>
+    <message>
+        <source>Select Alternate Color</source>
+        <translation>اختر اللون البديل</translation>
+    </message>
+    <message>
+        <source>Positions</source>
+        <translation>المراكز</translation>
+    </message>
+    <message>
+        <source>Orders</source>
+        <translation>الأوامر</translation>
+    </message>
+    <message>
+        <source>Deals</source>
+        <translation>الصفقات</translation>
+    </message>
+    <message>
+        <source>Period</source>
+        <translation>الفترة</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>اليوم</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>هذا الأسبوع</translation>
+    </message>
+    <message>
+        <source>This month</source>
+        <translation>هذا الشهر</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>الكل</translation>
+    </message>
+    <message>
+        <source>Custom date</source>
+        <translation>تاريخ مخصص</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>تقرير</translation>
+    </message>
+    <message>
+        <source>HTML (Web Browser)</source>
+        <translation>HTML (متصفح الويب)</translation>
+    </message>
+    <message>
+        <source>Select Custom Date Range</source>
+        <translation>اختر نطاق تاريخ مخصص</translation>
+    </message>
+    <message>
+        <source>Enter the start and the end date:</source>
+        <translation>أدخل تاريخ البداية وتاريخ النهاية:</translation>
+    </message>
+    <message>
+        <source>Input Error</source>
+        <translation>خطأ في الإدخال</translation>
+    </message>
+    <message>
+        <source>Please use the format: YYYY-MM-DD to YYYY-MM-DD.</source>
+        <translation>يرجى استخدام الصيغة: YYYY-MM-DD to YYYY-MM-DD.</translation>
+    </message>
+    <message>
+        <source>Invalid Date Format</source>
+        <translation>صيغة تاريخ غير صالحة</translation>
+    </message>
+    <message>
+        <source>Please enter valid dates in the format YYYY-MM-DD.</source>
+        <translation>يرجى إدخال تواريخ صالحة بالصيغة YYYY-MM-DD.</translation>
+    </message>
+    <message>
+        <source>Invalid Dates</source>
+        <translation>تواريخ غير صالحة</translation>
+    </message>
+    <message>
+        <source>The start date must be before or equal to the end date.</source>
+        <translation>يجب أن يكون تاريخ البداية قبل تاريخ النهاية أو مساويًا له.</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>حفظ الملف</translation>
+    </message>
+    <message>
+        <source>HTML Files(*.html)</source>
+        <translation>ملفات HTML (*.html)</translation>
+    </message>
+    <message>
+        <source>Close Position</source>
+        <translation>إغلاق المركز</translation>
+    </message>
+    <message>
+        <source>Close By Hedge</source>
+        <translation>إغلاق بمركز معاكس</translation>
+    </message>
+    <message>
+        <source>Close All Position</source>
+        <translation>إغلاق جميع المراكز</translation>
+    </message>
+    <message>
+        <source>Close All Profit Position</source>
+        <translation>إغلاق جميع المراكز الرابحة</translation>
+    </message>
+    <message>
+        <source>Close All Loss Position</source>
+        <translation>إغلاق جميع المراكز الخاسرة</translation>
+    </message>
+    <message>
+        <source>Modify Position</source>
+        <translation>تعديل المركز</translation>
+    </message>
+    <message>
+        <source>Delete Order</source>
+        <translation>حذف الأمر</translation>
+    </message>
+    <message>
+        <source>Modify Order</source>
+        <translation>تعديل الأمر</translation>
+    </message>
+    <message>
+        <source>Auto Arrange</source>
+        <translation>ترتيب تلقائي</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -399,6 +638,132 @@
     <message>
         <source>Trade Account Login</source>
         <translation>تسجيل الدخول إلى حساب التداول</translation>
+    </message>
+</context>
+<context>
+    <name>OpenDemoDlg</name>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot;&gt;&lt;span style=&quot; font-size:11pt;&quot;&gt;Create a Demo Account&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot;&gt;&lt;span style=&quot; font-size:11pt;&quot;&gt;إنشاء حساب تجريبي&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>First Name:</source>
+        <translation>الاسم الأول:</translation>
+    </message>
+    <message>
+        <source>LastName:</source>
+        <translation>اسم العائلة:</translation>
+    </message>
+    <message>
+        <source>Email:</source>
+        <translation>البريد الإلكتروني:</translation>
+    </message>
+    <message>
+        <source>Phone Number:</source>
+        <translation>رقم الهاتف:</translation>
+    </message>
+    <message>
+        <source>Leverage:</source>
+        <translation>الرافعة المالية:</translation>
+    </message>
+    <message>
+        <source>Deposit:</source>
+        <translation>الإيداع:</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Accept&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;موافقة&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Copy To Clipboard</source>
+        <translation>نسخ إلى الحافظة</translation>
+    </message>
+    <message>
+        <source>Proceed to Login</source>
+        <translation>متابعة تسجيل الدخول</translation>
+    </message>
+    <message>
+        <source>Please waitting while processing...</source>
+        <translation>يرجى الانتظار أثناء المعالجة...</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>تسجيل</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>رقم الحساب:</translation>
+    </message>
+    <message>
+        <source>Main Password:</source>
+        <translation>كلمة المرور الرئيسية:</translation>
+    </message>
+    <message>
+        <source>Read-Only Password:</source>
+        <translation>كلمة مرور القراءة فقط:</translation>
+    </message>
+    <message>
+        <source>ServerName:</source>
+        <translation>اسم الخادم:</translation>
+    </message>
+    <message>
+        <source>I accept Terms &amp; Conditions for Opening This Demo Account</source>
+        <translation>أوافق على الشروط والأحكام الخاصة بفتح هذا الحساب التجريبي</translation>
+    </message>
+    <message>
+        <source>Can not create demo account!</source>
+        <translation>تعذّر إنشاء الحساب التجريبي!</translation>
+    </message>
+    <message>
+        <source>Demo Account</source>
+        <translation>حساب تجريبي</translation>
+    </message>
+    <message>
+        <source>Open Demo Account</source>
+        <translation>فتح حساب تجريبي</translation>
+    </message>
+    <message>
+        <source>Server is not available</source>
+        <translation>الخادم غير متاح</translation>
+    </message>
+    <message>
+        <source>Deposit is not available</source>
+        <translation>مبلغ الإيداع غير متاح</translation>
+    </message>
+    <message>
+        <source>Leverage is not available</source>
+        <translation>الرافعة المالية غير متاحة</translation>
+    </message>
+    <message>
+        <source>Please check accept button</source>
+        <translation>يرجى تحديد خانة الموافقة</translation>
+    </message>
+    <message>
+        <source>Please input first name correctly</source>
+        <translation>يرجى إدخال الاسم الأول بشكل صحيح</translation>
+    </message>
+    <message>
+        <source>Please input last name correctly</source>
+        <translation>يرجى إدخال اسم العائلة بشكل صحيح</translation>
+    </message>
+    <message>
+        <source>Please input email correctly</source>
+        <translation>يرجى إدخال البريد الإلكتروني بشكل صحيح</translation>
+    </message>
+    <message>
+        <source>Please input phone number correctly</source>
+        <translation>يرجى إدخال رقم الهاتف بشكل صحيح</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordVault</name>
+    <message>
+        <source>No secret store is available</source>
+        <translation>لا يتوفر مخزن للبيانات السرية</translation>
+    </message>
+    <message>
+        <source>The secret store did not answer</source>
+        <translation>لم يستجب مخزن البيانات السرية</translation>
     </message>
 </context>
 <context>

@@ -12,8 +12,8 @@
         <translation>Velmarix</translation>
     </message>
     <message>
-        <source>&lt;img src=":/icon/orvanta.ico" width="40" height="40"&gt;</source>
-        <translation>&lt;img src=":/icon/orvanta.ico" width="40" height="40"&gt;</translation>
+        <source>&lt;img src=&quot;:/icon/orvanta.ico&quot; width=&quot;40&quot; height=&quot;40&quot;&gt;</source>
+        <translation>&lt;img src=&quot;:/icon/orvanta.ico&quot; width=&quot;40&quot; height=&quot;40&quot;&gt;</translation>
     </message>
     <message>
         <source>Version</source>
@@ -34,6 +34,80 @@
     <message>
         <source>Android</source>
         <translation>Android</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordDlg</name>
+    <message>
+        <source>Change Password</source>
+        <translation>Şifre Değiştir</translation>
+    </message>
+    <message>
+        <source>Main Password</source>
+        <translation>Ana Şifre</translation>
+    </message>
+    <message>
+        <source>Read-Only Password</source>
+        <translation>Salt Okunur Şifre</translation>
+    </message>
+    <message>
+        <source>Main Password:</source>
+        <translation>Ana Şifre:</translation>
+    </message>
+    <message>
+        <source>New Password:</source>
+        <translation>Yeni Şifre:</translation>
+    </message>
+    <message>
+        <source>Confirm Password:</source>
+        <translation>Şifreyi Onayla:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Tamam</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>İptal</translation>
+    </message>
+    <message>
+        <source>Main password is not correct!</source>
+        <translation>Ana şifre doğru değil!</translation>
+    </message>
+    <message>
+        <source>New password does not match!</source>
+        <translation>Yeni şifreler eşleşmiyor!</translation>
+    </message>
+    <message>
+        <source>New password can not be empty!</source>
+        <translation>Yeni şifre boş olamaz!</translation>
+    </message>
+    <message>
+        <source>Error occured!</source>
+        <translation>Bir hata oluştu!</translation>
+    </message>
+    <message>
+        <source>Password changed successfully!</source>
+        <translation>Şifre başarıyla değiştirildi!</translation>
+    </message>
+</context>
+<context>
+    <name>ClientLanguage</name>
+    <message>
+        <source>Turkish</source>
+        <translation>Türkçe</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>İngilizce</translation>
+    </message>
+    <message>
+        <source>Arabic</source>
+        <translation>Arapça</translation>
+    </message>
+    <message>
+        <source>Languages</source>
+        <translation>Diller</translation>
     </message>
 </context>
 <context>
@@ -354,6 +428,190 @@
         <source>Failed to translate.</source>
         <translation>Çeviri yüklenemedi.</translation>
     </message>
+    <message>
+        <source>Delete</source>
+        <translation>Sil</translation>
+    </message>
+    <message>
+        <source>Delete Account</source>
+        <translation>Hesabı Sil</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this account?</source>
+        <translation>Bu hesabı silmek istediğinizden emin misiniz?</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Uyarı</translation>
+    </message>
+    <message>
+        <source>Trade operations restricted in Read Only Mode.</source>
+        <translation>Salt okunur modda alım satım işlemleri kısıtlanmıştır.</translation>
+    </message>
+    <message>
+        <source>Not connected to a trade server.</source>
+        <translation>Bir işlem sunucusuna bağlı değil.</translation>
+    </message>
+    <message>
+        <source>Trade failed: %1</source>
+        <translation>İşlem başarısız: %1</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>Giriş Başarısız</translation>
+    </message>
+    <message>
+        <source>Connecting to trade server failed. Please check your credentials and try again.</source>
+        <translation>İşlem sunucusuna bağlanılamadı. Lütfen giriş bilgilerinizi kontrol edip tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>Change Table Color</source>
+        <translation>Tablo Rengini Değiştir</translation>
+    </message>
+    <message>
+        <source>Change color for:</source>
+        <translation>Renk değişikliği:</translation>
+    </message>
+    <message>
+        <source>one color</source>
+        <translation>tek renk</translation>
+    </message>
+    <message>
+        <source>custom design</source>
+        <translation>özel tasarım</translation>
+    </message>
+    <message>
+        <source>Select Table Color</source>
+        <translation>Tablo Rengini Seçin</translation>
+    </message>
+    <message>
+        <source>Select Base Color</source>
+        <translation>Ana Rengi Seçin</translation>
+    </message>
+    <message>
+        <source>Select Alternate Color</source>
+        <translation>Alternatif Rengi Seçin</translation>
+    </message>
+    <message>
+        <source>Positions</source>
+        <translation>Pozisyonlar</translation>
+    </message>
+    <message>
+        <source>Orders</source>
+        <translation>Emirler</translation>
+    </message>
+    <message>
+        <source>Deals</source>
+        <translation>Anlaşmalar</translation>
+    </message>
+    <message>
+        <source>Period</source>
+        <translation>Dönem</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Bugün</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Bu hafta</translation>
+    </message>
+    <message>
+        <source>This month</source>
+        <translation>Bu ay</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tümü</translation>
+    </message>
+    <message>
+        <source>Custom date</source>
+        <translation>Özel tarih</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>Rapor</translation>
+    </message>
+    <message>
+        <source>HTML (Web Browser)</source>
+        <translation>HTML (Web Tarayıcısı)</translation>
+    </message>
+    <message>
+        <source>Select Custom Date Range</source>
+        <translation>Özel Tarih Aralığı Seçin</translation>
+    </message>
+    <message>
+        <source>Enter the start and the end date:</source>
+        <translation>Başlangıç ve bitiş tarihini girin:</translation>
+    </message>
+    <message>
+        <source>Input Error</source>
+        <translation>Giriş Hatası</translation>
+    </message>
+    <message>
+        <source>Please use the format: YYYY-MM-DD to YYYY-MM-DD.</source>
+        <translation>Lütfen şu biçimi kullanın: YYYY-MM-DD to YYYY-MM-DD.</translation>
+    </message>
+    <message>
+        <source>Invalid Date Format</source>
+        <translation>Geçersiz Tarih Biçimi</translation>
+    </message>
+    <message>
+        <source>Please enter valid dates in the format YYYY-MM-DD.</source>
+        <translation>Lütfen YYYY-MM-DD biçiminde geçerli tarihler girin.</translation>
+    </message>
+    <message>
+        <source>Invalid Dates</source>
+        <translation>Geçersiz Tarihler</translation>
+    </message>
+    <message>
+        <source>The start date must be before or equal to the end date.</source>
+        <translation>Başlangıç tarihi bitiş tarihinden sonra olamaz.</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Dosyayı Kaydet</translation>
+    </message>
+    <message>
+        <source>HTML Files(*.html)</source>
+        <translation>HTML Dosyaları (*.html)</translation>
+    </message>
+    <message>
+        <source>Close Position</source>
+        <translation>Pozisyonu Kapat</translation>
+    </message>
+    <message>
+        <source>Close By Hedge</source>
+        <translation>Karşıt Pozisyonla Kapat</translation>
+    </message>
+    <message>
+        <source>Close All Position</source>
+        <translation>Tüm Pozisyonları Kapat</translation>
+    </message>
+    <message>
+        <source>Close All Profit Position</source>
+        <translation>Kârdaki Tüm Pozisyonları Kapat</translation>
+    </message>
+    <message>
+        <source>Close All Loss Position</source>
+        <translation>Zarardaki Tüm Pozisyonları Kapat</translation>
+    </message>
+    <message>
+        <source>Modify Position</source>
+        <translation>Pozisyonu Değiştir</translation>
+    </message>
+    <message>
+        <source>Delete Order</source>
+        <translation>Emri Sil</translation>
+    </message>
+    <message>
+        <source>Modify Order</source>
+        <translation>Emri Değiştir</translation>
+    </message>
+    <message>
+        <source>Auto Arrange</source>
+        <translation>Otomatik Düzenle</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -380,6 +638,132 @@
     <message>
         <source>Trade Account Login</source>
         <translation>İşlem Hesabına Giriş</translation>
+    </message>
+</context>
+<context>
+    <name>OpenDemoDlg</name>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot;&gt;&lt;span style=&quot; font-size:11pt;&quot;&gt;Create a Demo Account&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot;&gt;&lt;span style=&quot; font-size:11pt;&quot;&gt;Demo Hesap Oluştur&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>First Name:</source>
+        <translation>Ad:</translation>
+    </message>
+    <message>
+        <source>LastName:</source>
+        <translation>Soyad:</translation>
+    </message>
+    <message>
+        <source>Email:</source>
+        <translation>E-posta:</translation>
+    </message>
+    <message>
+        <source>Phone Number:</source>
+        <translation>Telefon Numarası:</translation>
+    </message>
+    <message>
+        <source>Leverage:</source>
+        <translation>Kaldıraç:</translation>
+    </message>
+    <message>
+        <source>Deposit:</source>
+        <translation>Yatırım Tutarı:</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Accept&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Kabul&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Copy To Clipboard</source>
+        <translation>Panoya Kopyala</translation>
+    </message>
+    <message>
+        <source>Proceed to Login</source>
+        <translation>Girişe Devam Et</translation>
+    </message>
+    <message>
+        <source>Please waitting while processing...</source>
+        <translation>İşleminiz sürerken lütfen bekleyin...</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Kaydol</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>Hesap No:</translation>
+    </message>
+    <message>
+        <source>Main Password:</source>
+        <translation>Ana Şifre:</translation>
+    </message>
+    <message>
+        <source>Read-Only Password:</source>
+        <translation>Salt Okunur Şifre:</translation>
+    </message>
+    <message>
+        <source>ServerName:</source>
+        <translation>Sunucu Adı:</translation>
+    </message>
+    <message>
+        <source>I accept Terms &amp; Conditions for Opening This Demo Account</source>
+        <translation>Bu Demo Hesabın Açılmasına İlişkin Şartlar ve Koşulları kabul ediyorum</translation>
+    </message>
+    <message>
+        <source>Can not create demo account!</source>
+        <translation>Demo hesap oluşturulamadı!</translation>
+    </message>
+    <message>
+        <source>Demo Account</source>
+        <translation>Demo Hesap</translation>
+    </message>
+    <message>
+        <source>Open Demo Account</source>
+        <translation>Demo Hesap Aç</translation>
+    </message>
+    <message>
+        <source>Server is not available</source>
+        <translation>Sunucu mevcut değil</translation>
+    </message>
+    <message>
+        <source>Deposit is not available</source>
+        <translation>Yatırım tutarı mevcut değil</translation>
+    </message>
+    <message>
+        <source>Leverage is not available</source>
+        <translation>Kaldıraç mevcut değil</translation>
+    </message>
+    <message>
+        <source>Please check accept button</source>
+        <translation>Lütfen kabul kutusunu işaretleyin</translation>
+    </message>
+    <message>
+        <source>Please input first name correctly</source>
+        <translation>Lütfen adınızı doğru girin</translation>
+    </message>
+    <message>
+        <source>Please input last name correctly</source>
+        <translation>Lütfen soyadınızı doğru girin</translation>
+    </message>
+    <message>
+        <source>Please input email correctly</source>
+        <translation>Lütfen e-posta adresinizi doğru girin</translation>
+    </message>
+    <message>
+        <source>Please input phone number correctly</source>
+        <translation>Lütfen telefon numaranızı doğru girin</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordVault</name>
+    <message>
+        <source>No secret store is available</source>
+        <translation>Kullanılabilir bir gizli bilgi deposu yok</translation>
+    </message>
+    <message>
+        <source>The secret store did not answer</source>
+        <translation>Gizli bilgi deposu yanıt vermedi</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "ChangePasswordDlg.h"
+#include "ClientLanguage.h"
 #include "HttpPeer.h"
+#include "InstalledCatalogue.h"
 #include "PopupAnswerer.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
@@ -58,6 +60,10 @@ private slots:
     void serviceUrl_data();
     void serviceUrl();
     void formHidesPasswords();
+    void formFollowsTheLanguage_data();
+    void formFollowsTheLanguage();
+    void translatedChoiceSendsItsKey_data();
+    void translatedChoiceSendsItsKey();
 
 private:
     QLineEdit* edit(const char* name) { return m_dialog->findChild<QLineEdit*>(name); }
@@ -296,6 +302,77 @@ void tst_ChangePasswordDlg::formHidesPasswords()
     QCOMPARE(type->itemText(1), QStringLiteral("Read-Only Password"));
     for (const char* name : {"txtMain", "txtNew1", "txtNew2"})
         QCOMPARE(edit(name)->echoMode(), QLineEdit::Password);
+}
+
+void tst_ChangePasswordDlg::formFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("texts"); // title, the two choices, OK, the check's message
+    QTest::newRow("Turkish") << ClientLanguage::turkishFile()
+                             << QStringList{"Şifre Değiştir", "Ana Şifre", "Salt Okunur Şifre", "Tamam",
+                                            "Ana şifre doğru değil!"};
+    QTest::newRow("Arabic") << ClientLanguage::arabicFile()
+                            << QStringList{"تغيير كلمة المرور", "كلمة المرور الرئيسية", "كلمة مرور القراءة فقط",
+                                           "موافق", "كلمة المرور الرئيسية غير صحيحة!"};
+}
+
+// The dialog lives as long as the main window, so it must follow a switch;
+// what the user typed and chose stays.
+void tst_ChangePasswordDlg::formFollowsTheLanguage()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, texts);
+    auto* type = m_dialog->findChild<QComboBox*>("cmbPasswordType");
+    type->setCurrentIndex(1);
+    fill("wrong", "abc", "abc");
+    {
+        InstalledCatalogue catalogue(file);
+        QVERIFY(catalogue.isInstalled());
+        QCOMPARE(m_dialog->windowTitle(), texts[0]);
+        QCOMPARE(type->itemText(0), texts[1]);
+        QCOMPARE(type->itemText(1), texts[2]);
+        QCOMPARE(m_dialog->findChild<QPushButton*>("btnOK")->text(), texts[3]);
+        QCOMPARE(type->currentIndex(), 1);
+        QCOMPARE(edit("txtMain")->text(), QStringLiteral("wrong"));
+        pressOk();
+        QVERIFY(waitForBox());
+        QCOMPARE(m_boxes[0].title, texts[0]);
+        QCOMPARE(m_boxes[0].text, texts[4]);
+    }
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Change Password"));
+    QCOMPARE(type->itemText(0), QStringLiteral("Main Password"));
+    QCOMPARE(type->currentIndex(), 1);
+}
+
+void tst_ChangePasswordDlg::translatedChoiceSendsItsKey_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Turkish, main") << ClientLanguage::turkishFile() << 0 << "master_password";
+    QTest::newRow("Turkish, read-only") << ClientLanguage::turkishFile() << 1 << "investor_password";
+    QTest::newRow("Arabic, main") << ClientLanguage::arabicFile() << 0 << "master_password";
+    QTest::newRow("Arabic, read-only") << ClientLanguage::arabicFile() << 1 << "investor_password";
+}
+
+// The chosen password type must not be read from its shown, translated text.
+void tst_ChangePasswordDlg::translatedChoiceSendsItsKey()
+{
+    QFETCH(QString, file);
+    QFETCH(int, type);
+    QFETCH(QString, key);
+    InstalledCatalogue catalogue(file);
+    QVERIFY(catalogue.isInstalled());
+    auto* choice = m_dialog->findChild<QComboBox*>("cmbPasswordType");
+    QVERIFY(choice->itemText(0) != QStringLiteral("Main Password"));
+    choice->setCurrentIndex(type);
+    fill(Password, "N3w-pass", "N3w-pass");
+    pressOk();
+    QVERIFY(waitForBox());
+    QCOMPARE(m_peer->requestCount(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(m_peer->requests()[0].body).object();
+    QCOMPARE(body, (QJsonObject{{key, "N3w-pass"}, {"dealer", Login}, {"manager_login", 1000}}));
+    QCOMPARE(m_boxes[0].icon, QMessageBox::Information);
 }
 
 QTEST_MAIN(tst_ChangePasswordDlg)

@@ -1,13 +1,19 @@
 #include "AccountList.h"
 #include "AppConstants.h"
+#include "ChangePasswordDlg.h"
+#include "InstalledCatalogue.h"
 #include "TestWindow.h"
 #include "MetaTypes.h"
+#include "OpenDemoDlg.h"
+#include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
+#include "TradeReplies.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -38,6 +44,12 @@ private slots:
     void titleAfterLoginIsRebuilt_data();
     void titleAfterLoginIsRebuilt();
     void menuGoesWithTheWindow();
+    void accountDialogsFollowTheSwitch_data();
+    void accountDialogsFollowTheSwitch();
+    void tradeMenuFollowsTheSwitch_data();
+    void tradeMenuFollowsTheSwitch();
+    void statementSaveDialogFollowsTheSwitch_data();
+    void statementSaveDialogFollowsTheSwitch();
 
 private:
     QMenu* menu(const char* name) const { return window->findChild<QMenu*>(QLatin1String(name)); }
@@ -69,6 +81,15 @@ void TestLanguageSwitch::choose(const QString& entry)
         }
     }
     QFAIL(qPrintable(QStringLiteral("no language entry ") + entry));
+}
+
+// The texts of a menu's entries, "-" for a separator.
+QStringList entryTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
 }
 
 QString TestLanguageSwitch::tabText(const char* page) const
@@ -254,6 +275,153 @@ void TestLanguageSwitch::menuGoesWithTheWindow()
     QVERIFY(!languages->parent());
     window.reset();
     QVERIFY(languages.isNull());
+}
+
+void TestLanguageSwitch::accountDialogsFollowTheSwitch_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("password_title");
+    QTest::addColumn<QString>("password_ok");
+    QTest::addColumn<QString>("demo_title");
+    QTest::addColumn<QString>("demo_register");
+    QTest::newRow("Turkish") << "Turkish" << "Şifre Değiştir" << "Tamam" << "Demo Hesap Aç" << "Kaydol";
+    QTest::newRow("Arabic") << "Arabic" << "تغيير كلمة المرور" << "موافق" << "فتح حساب تجريبي" << "تسجيل";
+}
+
+// The two account dialogs are made once with the window and kept, so a
+// switch must reach them where they are.
+void TestLanguageSwitch::accountDialogsFollowTheSwitch()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, password_title);
+    QFETCH(QString, password_ok);
+    QFETCH(QString, demo_title);
+    QFETCH(QString, demo_register);
+    auto* password = window->findChild<ChangePasswordDlg*>();
+    auto* demo = window->findChild<OpenDemoDlg*>();
+    QVERIFY(password && demo);
+
+    choose(entry);
+    InstalledCatalogue::deliver();
+    QCOMPARE(password->windowTitle(), password_title);
+    QCOMPARE(password->findChild<QPushButton*>(QStringLiteral("btnOK"))->text(), password_ok);
+    QCOMPARE(demo->windowTitle(), productDisplayName + QLatin1Char(' ') + demo_title);
+    QCOMPARE(demo->findChild<QPushButton*>(QStringLiteral("btnRegister"))->text(), demo_register);
+
+    choose(QStringLiteral("English"));
+    InstalledCatalogue::deliver();
+    QCOMPARE(password->windowTitle(), QStringLiteral("Change Password"));
+    QCOMPARE(password->findChild<QPushButton*>(QStringLiteral("btnOK"))->text(), QStringLiteral("OK"));
+    QCOMPARE(demo->windowTitle(), productDisplayName + QStringLiteral(" Open Demo Account"));
+    QCOMPARE(demo->findChild<QPushButton*>(QStringLiteral("btnRegister"))->text(), QStringLiteral("Register"));
+}
+
+void TestLanguageSwitch::tradeMenuFollowsTheSwitch_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("Turkish") << "Turkish"
+                             << QStringList{"Pozisyonu Kapat", "Karşıt Pozisyonla Kapat", "Tüm Pozisyonları Kapat",
+                                            "Kârdaki Tüm Pozisyonları Kapat", "Zarardaki Tüm Pozisyonları Kapat",
+                                            "Pozisyonu Değiştir", "Emri Sil", "Emri Değiştir", "-",
+                                            "Otomatik Düzenle"};
+    QTest::newRow("Arabic") << "Arabic"
+                            << QStringList{"إغلاق المركز", "إغلاق بمركز معاكس", "إغلاق جميع المراكز",
+                                           "إغلاق جميع المراكز الرابحة", "إغلاق جميع المراكز الخاسرة",
+                                           "تعديل المركز", "حذف الأمر", "تعديل الأمر", "-", "ترتيب تلقائي"};
+    QTest::newRow("English") << "English"
+                             << QStringList{"Close Position", "Close By Hedge", "Close All Position",
+                                            "Close All Profit Position", "Close All Loss Position",
+                                            "Modify Position", "Delete Order", "Modify Order", "-",
+                                            "Auto Arrange"};
+}
+
+void TestLanguageSwitch::tradeMenuFollowsTheSwitch()
+{
+    QFETCH(QString, entry);
+    QFETCH(QStringList, entries);
+    window.reset();
+    session = std::make_unique<TerminalSession>();
+    QVERIFY(session->start());
+    window = std::move(session->window);
+    session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    session->peer.push(TradeReplies::openPositions(
+        QJsonArray{TradeReplies::position(TradeReplies::PositionSpec{71, "EURUSD", "buy", 0.5, 1.1})}, 1000, 0, 0));
+    auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
+    QVERIFY(waitUntil([&] { return trades->rowCount() == 1; }));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    choose(QStringLiteral("Arabic")); // a change of language on the way must not stick
+    choose(entry);
+    QStringList shown;
+    {
+        Answerer answerer([&](QWidget* widget) {
+            if (auto* menu = qobject_cast<QMenu*>(widget))
+                shown = entryTexts(menu);
+            widget->close();
+        });
+        emit trades->customContextMenuRequested(trades->visualItemRect(trades->item(0, 0)).center());
+    }
+    QCOMPARE(shown, entries);
+}
+
+void TestLanguageSwitch::statementSaveDialogFollowsTheSwitch_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("Turkish") << "Turkish" << QStringList{"Pozisyonlar", "Emirler", "Anlaşmalar", "Dönem", "Rapor"}
+                             << "HTML (Web Tarayıcısı)" << "Dosyayı Kaydet" << "HTML Dosyaları (*.html)";
+    QTest::newRow("Arabic") << "Arabic" << QStringList{"المراكز", "الأوامر", "الصفقات", "الفترة", "تقرير"}
+                            << "HTML (متصفح الويب)" << "حفظ الملف" << "ملفات HTML (*.html)";
+    QTest::newRow("English") << "English" << QStringList{"Positions", "Orders", "Deals", "Period", "Report"}
+                             << "HTML (Web Browser)" << "Save File" << "HTML Files(*.html)";
+}
+
+// The history menu leads to the statement's save dialog; both are built when
+// asked for, in the language chosen last.
+void TestLanguageSwitch::statementSaveDialogFollowsTheSwitch()
+{
+    QFETCH(QString, entry);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, html);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    choose(QStringLiteral("Turkish"));
+    choose(entry);
+    QStringList topEntries;
+    QString dialogTitle;
+    QStringList filters;
+    {
+        Answerer answerer([&](QWidget* widget) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            if (menu && topEntries.isEmpty()) {
+                topEntries = entryTexts(menu);
+                for (QAction* action : menu->actions()) {
+                    if (action->menu() && action->text() == entries.last()) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Right);
+                        return;
+                    }
+                }
+            } else if (menu) {
+                return pick(menu, html);
+            } else if (auto* files = qobject_cast<QFileDialog*>(widget)) {
+                dialogTitle = files->windowTitle();
+                filters = files->nameFilters();
+            }
+            widget->close();
+        });
+        emit window->findChild<QTableWidget*>(QStringLiteral("positionTableWidget"))
+            ->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(waitUntil([&] { return !dialogTitle.isEmpty(); }));
+    }
+    QCOMPARE(topEntries, entries);
+    QCOMPARE(dialogTitle, title);
+    QCOMPARE(filters, QStringList{filter});
 }
 
 QTEST_MAIN(TestLanguageSwitch)

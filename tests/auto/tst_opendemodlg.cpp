@@ -1,4 +1,7 @@
+#include "AppConstants.h"
+#include "ClientLanguage.h"
 #include "HttpPeer.h"
+#include "InstalledCatalogue.h"
 #include "OpenDemoDlg.h"
 #include "PopupAnswerer.h"
 #include "TestHelpers.h"
@@ -49,6 +52,11 @@ private slots:
     void oddReplies_data();
     void oddReplies();
     void failureShowsText();
+    void formFollowsTheLanguage_data();
+    void formFollowsTheLanguage();
+    void createdAccountSurvivesLanguageChange();
+    void failureTextFollowsTheLanguage();
+    void problemsShowInTheLanguage();
     void serviceUrl_data();
     void serviceUrl();
     void randomPassword();
@@ -254,6 +262,91 @@ void TestOpenDemoDlg::failureShowsText()
     m_dialog->prepareForm(serverList({ServerName}));
     QVERIFY(child<QPushButton>("btnRegister")->isVisible());
     QVERIFY(!child<QLabel>("txtWait")->isVisible());
+}
+
+void TestOpenDemoDlg::formFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("registerButton");
+    QTest::newRow("Turkish") << ClientLanguage::turkishFile() << "Demo Hesap Aç" << "Ad:" << "Kaydol";
+    QTest::newRow("Arabic") << ClientLanguage::arabicFile() << "فتح حساب تجريبي" << "الاسم الأول:" << "تسجيل";
+}
+
+// The dialog lives as long as the main window, so it must follow a switch.
+void TestOpenDemoDlg::formFollowsTheLanguage()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QFETCH(QString, firstName);
+    QFETCH(QString, registerButton);
+    const QString englishTitle = m_dialog->windowTitle();
+    QCOMPARE(englishTitle, productDisplayName + QStringLiteral(" Open Demo Account"));
+    {
+        InstalledCatalogue catalogue(file);
+        QVERIFY(catalogue.isInstalled());
+        QCOMPARE(m_dialog->windowTitle(), productDisplayName + QLatin1Char(' ') + title);
+        QCOMPARE(text("commentLabel_2"), firstName);
+        QCOMPARE(child<QPushButton>("btnRegister")->text(), registerButton);
+        // The deposit and leverage entries are values the request is built from.
+        QCOMPARE(child<QComboBox>("cbDeposit")->itemText(0), QStringLiteral("5000 USD"));
+        QCOMPARE(child<QComboBox>("cbLeverage")->itemText(0), QStringLiteral("1:100"));
+    }
+    QCOMPARE(m_dialog->windowTitle(), englishTitle);
+    QCOMPARE(text("commentLabel_2"), QStringLiteral("First Name:"));
+    QCOMPARE(child<QPushButton>("btnRegister")->text(), QStringLiteral("Register"));
+}
+
+void TestOpenDemoDlg::createdAccountSurvivesLanguageChange()
+{
+    m_peer->setBody(R"({"login":500123,"master_password":"Mm1","investor_password":"Ii2"})");
+    fillValid();
+    registerAndWait();
+    QCOMPARE(text("lblLogin"), QStringLiteral("500123"));
+    {
+        InstalledCatalogue catalogue(ClientLanguage::turkishFile());
+        QVERIFY(catalogue.isInstalled());
+        QCOMPARE(child<QPushButton>("btnCopy")->text(), QStringLiteral("Panoya Kopyala"));
+        QCOMPARE(text("lblLogin"), QStringLiteral("500123"));
+        QCOMPARE(text("lblPassword"), QStringLiteral("Mm1"));
+        QCOMPARE(text("lblPassword1"), QStringLiteral("Ii2"));
+        QCOMPARE(text("lblServerName"), ServerName);
+        QVERIFY(child<QPushButton>("btnCopy")->isVisible());
+        QVERIFY(!child<QLabel>("txtWait")->isVisible());
+    }
+    QCOMPARE(text("lblLogin"), QStringLiteral("500123"));
+    QCOMPARE(text("lblServerName"), ServerName);
+    QSignalSpy relogin(m_dialog.get(), &OpenDemoDlg::relogin);
+    QTest::mouseClick(child<QPushButton>("btnLogout"), Qt::LeftButton);
+    QCOMPARE(relogin.size(), 1);
+    QCOMPARE(relogin[0], (QVariantList{500123, QStringLiteral("Mm1"), ServerName}));
+}
+
+void TestOpenDemoDlg::failureTextFollowsTheLanguage()
+{
+    m_peer->setStatus(500);
+    fillValid();
+    registerAndWait();
+    {
+        InstalledCatalogue catalogue(ClientLanguage::arabicFile());
+        QVERIFY(catalogue.isInstalled());
+        QCOMPARE(text("txtWait"), QStringLiteral("تعذّر إنشاء الحساب التجريبي!"));
+        QVERIFY(child<QLabel>("txtWait")->isVisible());
+        QVERIFY(!child<QPushButton>("btnRegister")->isVisible());
+    }
+    QCOMPARE(text("txtWait"), QStringLiteral("Can not create demo account!"));
+}
+
+void TestOpenDemoDlg::problemsShowInTheLanguage()
+{
+    InstalledCatalogue catalogue(ClientLanguage::turkishFile());
+    QVERIFY(catalogue.isInstalled());
+    fillValid();
+    child<QCheckBox>("chk_Agree")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>("btnRegister"), Qt::LeftButton);
+    QVERIFY(waitUntil([this] { return !m_boxes.isEmpty(); }));
+    QCOMPARE(m_boxes, QStringList{"Demo Hesap|Lütfen kabul kutusunu işaretleyin"});
 }
 
 void TestOpenDemoDlg::serviceUrl_data()
