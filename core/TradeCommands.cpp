@@ -34,10 +34,10 @@ qint64 TradeCommands::lotUnits(double lots)
 
 TradeCommands::Outcome TradeCommands::refusal() const
 {
-    if (session->isReadOnly())
-        return {false, readOnlyRefusal()};
     if (!client->isConnected())
         return {false, notConnectedRefusal()};
+    if (session->isReadOnly())
+        return {false, readOnlyRefusal()};
     return {true, QString()};
 }
 
