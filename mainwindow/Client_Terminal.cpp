@@ -84,7 +84,6 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
 
     journal = new JournalWidget();
     ui->tabWidget_3->addTab(journal, QStringLiteral("Journal"));
-    connect(Logger::instance(), &Logger::logMessage, journal, &JournalWidget::addItem);
     Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
 
     createViewMenuEntries();

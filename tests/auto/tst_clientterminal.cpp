@@ -359,6 +359,12 @@ void TestClientTerminal::journalShowsLogLines()
         return last >= 0 && journalTable->item(last, 2)->text() == QLatin1String("journal check");
     }));
     QCOMPARE(journalTable->item(journalTable->rowCount() - 1, 1)->text(), QStringLiteral("Network"));
+    // Each message appears once.
+    QTest::qWait(100);
+    int copies = 0;
+    for (int row = 0; row < journalTable->rowCount(); ++row)
+        copies += journalTable->item(row, 2)->text() == QLatin1String("journal check");
+    QCOMPARE(copies, 1);
 }
 
 void TestClientTerminal::readOnlyLoginRefusesNewOrder()
