@@ -56,9 +56,17 @@ void AccountPasswords::fetch(qint64 login, const QString& serverName, Kind kind,
     const auto cached = m_cache.constFind(key);
     if (cached != m_cache.constEnd()) {
         const QString password = *cached;
-        later(context, [done, password] { done(password); });
+        ++m_unanswered;
+        QPointer<AccountPasswords> self(this);
+        QPointer<QObject> guard(context);
+        later(this, [self, guard, done, password] {
+            --self->m_unanswered;
+            if (guard)
+                done(password);
+        });
         return;
     }
+    ++m_unanswered;
     QList<Waiter>& waiting = m_waiting[key];
     waiting.append({context, std::move(done)});
     if (waiting.size() > 1)
@@ -77,6 +85,7 @@ void AccountPasswords::onRead(const QString& key, quint64 generation, qint64 log
         m_cache.insert(key, result.ok() ? result.password : QString());
     const QString password = m_cache.value(key);
     const QList<Waiter> waiting = m_waiting.take(key);
+    m_unanswered -= waiting.size();
     for (const Waiter& waiter : waiting) {
         if (waiter.context)
             waiter.done(password);

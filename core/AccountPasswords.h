@@ -38,6 +38,8 @@ public:
     // The main password, else the read-only one.
     QString cachedPreferred(qint64 login, const QString& serverName) const;
     bool isKnown(qint64 login, const QString& serverName, Kind kind) const;
+    // No fetch is waiting for its answer.
+    bool isIdle() const { return m_unanswered == 0; }
 
     // The saved password of that kind, empty when there is none or the
     // store fails.
@@ -94,4 +96,5 @@ private:
     QHash<QString, QList<Waiter>> m_waiting;
     // Bumped by every change, so an older read cannot undo a newer write.
     QHash<QString, quint64> m_generation;
+    int m_unanswered = 0;
 };

@@ -192,10 +192,12 @@ void LoginDialog::takeLastEntryOffer()
     m_lastEntryOffer.active = false;
     if (m_passwords->cachedPreferred(last.login, last.serverName).isEmpty())
         return; // the last entry has no saved password: it changes nothing
-    m_offer = last;
+    m_offer.active = false;
     ui->loginBox->setEditText(QString::number(last.login));
-    // Selects the server when listed, else the directory's reply will.
+    // Selects the server when listed, else the directory's reply will; the
+    // password stays bound to that server (onOk).
     setServerAddress(last.serverAddress);
+    fillSavedPassword(m_passwords->cachedPreferred(last.login, last.serverName), last.serverAddress);
 }
 
 void LoginDialog::offerSavedPassword()

@@ -8,6 +8,7 @@
 #include "MetaTypes.h"
 #include "PasswordVault.h"
 #include "TestHelpers.h"
+#include "VaultCalls.h"
 #include "TradeClient.h"
 #include "TradeServerPeer.h"
 #include "WorkspaceFiles.h"
@@ -142,8 +143,8 @@ void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
     // dialog shows (the list's last entry), so its "Save Password" box says
     // nothing about it.
     PasswordVault vault;
-    QVERIFY(vault.write(3003, QStringLiteral("Demo"), QStringLiteral("third-secret")).ok());
-    QVERIFY(vault.write(4004, QStringLiteral("Demo"), QStringLiteral("fourth-secret")).ok());
+    QVERIFY(VaultCalls::write(vault, 3003, QStringLiteral("Demo"), QStringLiteral("third-secret")).ok());
+    QVERIFY(VaultCalls::write(vault, 4004, QStringLiteral("Demo"), QStringLiteral("fourth-secret")).ok());
     const QString url = QStringLiteral("ws://") + address;
     QVERIFY(AccountList().write(QJsonArray{
         QJsonObject{{"account", "3003"}, {"server", url}, {"server_name", "Demo"}, {"status", "online"}},
@@ -157,8 +158,8 @@ void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
     QVERIFY(waitUntil([&] { return client->isLoggedIn() && window->windowTitle().contains(QLatin1String("3003")); },
                       10000));
     QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("third-secret"));
-    QCOMPARE(vault.read(3003, QStringLiteral("Demo")).password, QStringLiteral("third-secret"));
-    QCOMPARE(vault.read(4004, QStringLiteral("Demo")).password, QStringLiteral("fourth-secret"));
+    QCOMPARE(VaultCalls::read(vault, 3003, QStringLiteral("Demo")).password, QStringLiteral("third-secret"));
+    QCOMPARE(VaultCalls::read(vault, 4004, QStringLiteral("Demo")).password, QStringLiteral("fourth-secret"));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }
@@ -168,8 +169,8 @@ void TestLoginFlowSecret::savedAccountGoesOnlyToItsOwnServer()
     // "Gone" is not in the directory, but its saved address is that of the
     // offered server "Demo": its password must not go there.
     PasswordVault vault;
-    QVERIFY(vault.write(5005, QStringLiteral("Demo"), QStringLiteral("demo-secret")).ok());
-    QVERIFY(vault.write(6006, QStringLiteral("Gone"), QStringLiteral("gone-secret")).ok());
+    QVERIFY(VaultCalls::write(vault, 5005, QStringLiteral("Demo"), QStringLiteral("demo-secret")).ok());
+    QVERIFY(VaultCalls::write(vault, 6006, QStringLiteral("Gone"), QStringLiteral("gone-secret")).ok());
     const QString url = QStringLiteral("ws://") + address;
     QVERIFY(AccountList().write(QJsonArray{
         QJsonObject{{"account", "5005"}, {"server", url}, {"server_name", "Demo"}, {"status", "offline"}},

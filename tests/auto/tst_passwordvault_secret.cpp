@@ -7,6 +7,7 @@
 #include "PasswordVault.h"
 #include "WorkspaceFiles.h"
 #include "TestHelpers.h"
+#include "VaultCalls.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -64,9 +65,9 @@ void TestPasswordVaultSecret::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
              "run through tests/run-with-keyring.sh");
     PasswordVault vault;
-    const PasswordVault::Result probe = vault.write(1, "probe", "x");
+    const PasswordVault::Result probe = VaultCalls::write(vault, 1, "probe", "x");
     QVERIFY2(probe.ok(), qPrintable(probe.error));
-    QVERIFY(vault.remove(1, "probe").ok());
+    QVERIFY(VaultCalls::remove(vault, 1, "probe").ok());
 }
 
 void TestPasswordVaultSecret::init()
@@ -88,11 +89,11 @@ void TestPasswordVaultSecret::storedInTheSecretStore()
     QFETCH(QString, password);
     {
         PasswordVault writer;
-        QVERIFY(writer.write(5001, "Live", password).ok());
+        QVERIFY(VaultCalls::write(writer, 5001, "Live", password).ok());
     }
     // Another object (as a later start would) finds it in the store.
     PasswordVault reader;
-    const PasswordVault::Result read = reader.read(5001, "Live");
+    const PasswordVault::Result read = VaultCalls::read(reader, 5001, "Live");
     QCOMPARE(read.status, PasswordVault::Status::Ok);
     QCOMPARE(read.password, password);
     QVERIFY(filesHolding(productFolder(), password).isEmpty());
@@ -101,33 +102,33 @@ void TestPasswordVaultSecret::storedInTheSecretStore()
 void TestPasswordVaultSecret::accountsAndServersAreApart()
 {
     PasswordVault vault;
-    QVERIFY(vault.write(5001, "A", "pwA").ok());
-    QVERIFY(vault.write(5001, "B", "pwB").ok());
-    QVERIFY(vault.write(5002, "A", "pw2").ok());
-    QCOMPARE(vault.read(5001, "A").password, QString("pwA"));
-    QCOMPARE(vault.read(5001, "B").password, QString("pwB"));
-    QCOMPARE(vault.read(5002, "A").password, QString("pw2"));
-    QCOMPARE(vault.read(5001, "a").status, PasswordVault::Status::NotFound);
+    QVERIFY(VaultCalls::write(vault, 5001, "A", "pwA").ok());
+    QVERIFY(VaultCalls::write(vault, 5001, "B", "pwB").ok());
+    QVERIFY(VaultCalls::write(vault, 5002, "A", "pw2").ok());
+    QCOMPARE(VaultCalls::read(vault, 5001, "A").password, QString("pwA"));
+    QCOMPARE(VaultCalls::read(vault, 5001, "B").password, QString("pwB"));
+    QCOMPARE(VaultCalls::read(vault, 5002, "A").password, QString("pw2"));
+    QCOMPARE(VaultCalls::read(vault, 5001, "a").status, PasswordVault::Status::NotFound);
 }
 
 void TestPasswordVaultSecret::removeForgets()
 {
     PasswordVault vault;
-    QVERIFY(vault.write(7, "Live", "gone-soon").ok());
-    QVERIFY(vault.remove(7, "Live").ok());
-    QCOMPARE(vault.read(7, "Live").status, PasswordVault::Status::NotFound);
-    QVERIFY(vault.remove(7, "Live").ok()); // nothing left: still fine
+    QVERIFY(VaultCalls::write(vault, 7, "Live", "gone-soon").ok());
+    QVERIFY(VaultCalls::remove(vault, 7, "Live").ok());
+    QCOMPARE(VaultCalls::read(vault, 7, "Live").status, PasswordVault::Status::NotFound);
+    QVERIFY(VaultCalls::remove(vault, 7, "Live").ok()); // nothing left: still fine
 }
 
 void TestPasswordVaultSecret::uncheckedSaveRemovesTheSavedPassword()
 {
     PasswordVault vault;
     AccountPasswords passwords(&vault);
-    QVERIFY(passwords.save(9, "Live", "keep-me", true));
-    QCOMPARE(PasswordVault().read(9, "Live").password, QString("keep-me"));
-    QVERIFY(passwords.save(9, "Live", "keep-me", false));
-    QCOMPARE(PasswordVault().read(9, "Live").status, PasswordVault::Status::NotFound);
-    QCOMPARE(passwords.password(9, "Live"), QString());
+    QVERIFY(VaultCalls::save(passwords, 9, "Live", "keep-me", true));
+    QCOMPARE(VaultCalls::read(PasswordVault(), 9, "Live").password, QString("keep-me"));
+    QVERIFY(VaultCalls::save(passwords, 9, "Live", "keep-me", false));
+    QCOMPARE(VaultCalls::read(PasswordVault(), 9, "Live").status, PasswordVault::Status::NotFound);
+    QCOMPARE(VaultCalls::fetch(passwords, 9, "Live"), QString());
 }
 
 void TestPasswordVaultSecret::clearTextPasswordsMoveIntoTheStore()
@@ -145,8 +146,8 @@ void TestPasswordVaultSecret::clearTextPasswordsMoveIntoTheStore()
     QVERIFY(filesHolding(productFolder(), "old-").isEmpty());
     QVERIFY(filesHolding(productFolder(), "newer-").isEmpty());
     PasswordVault store;
-    QCOMPARE(store.read(11, "A").password, QString("newer-Login-11"));
-    QCOMPARE(store.read(12, "B").password, QString("old-Investor-12"));
+    QCOMPARE(VaultCalls::read(store, 11, "A").password, QString("newer-Login-11"));
+    QCOMPARE(VaultCalls::read(store, 12, "B").password, QString("old-Investor-12"));
 
     // The files keep their shape, with the passwords blanked.
     const QJsonArray entries = AccountList().entries();
