@@ -327,6 +327,8 @@ void TestLoginFlowSecret::changedPasswordReplacesTheSavedOne()
     QVERIFY(waitUntil([&] { return client->password() == QLatin1String("before-change"); }));
     QCOMPARE(VaultCalls::read(vault, 2002, "Demo").password, QStringLiteral("before-change"));
 
+    // No read-only password saved: a change of it saves none.
+    QVERIFY(VaultCalls::remove(vault, 2002, "Demo", PasswordVault::Kind::ReadOnly).ok());
     window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->trigger();
     auto* change = window->findChild<ChangePasswordDlg*>();
     change->setServicePort(service.port());
@@ -348,7 +350,6 @@ void TestLoginFlowSecret::changedPasswordReplacesTheSavedOne()
         QCOMPARE(boxes.last(), QStringLiteral("Password changed successfully!"));
     }
     QVERIFY(waitUntil([&] { return VaultCalls::read(vault, 2002, "Demo").password == QLatin1String("after-change"); }));
-    // No read-only password was saved, so none is now.
     QCOMPARE(VaultCalls::read(vault, 2002, "Demo", PasswordVault::Kind::ReadOnly).status,
              PasswordVault::Status::NotFound);
     window->disconnectToBroker();
@@ -388,7 +389,7 @@ void TestLoginFlowSecret::holderNameWithDashes()
         if (auto* menu = qobject_cast<QMenu*>(widget))
             pick(menu, QStringLiteral("Delete"));
         else if (auto* box = qobject_cast<QMessageBox*>(widget))
-            box->done(QMessageBox::Yes);
+            box->button(QMessageBox::Yes)->click();
     });
     item = accountItemOf(tree, 2002);
     emit tree->customContextMenuRequested(tree->visualItemRect(item).center());
