@@ -14,10 +14,10 @@ extern const QString buildDate;
 constexpr bool singleBrokerBuild = true;
 constexpr int brokerId = 59;             // the broker whose servers the directory keeps
 
-// Deployment hosts of the broker's services.
-extern const QString brokerDirectoryHost; // HTTP, port 9000
-extern const QString defaultTradeHost;    // WebSocket, port 9001
-extern const QString accountServiceHost;  // HTTP, port 9004
+// Deployment host of the broker directory (HTTP, port 9000). Trade servers
+// come from the directory, and the account service answers on port 9004 of
+// a trade server's host, so neither has a host of its own.
+extern const QString brokerDirectoryHost;
 
 // Set by the trade-connection worker on every accepted login, read on the GUI
 // thread: trading commands are refused while it is true.

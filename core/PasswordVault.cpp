@@ -2,9 +2,9 @@
 
 #include "AppConstants.h"
 
-#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <qt5keychain/keychain.h>
 
 PasswordVault::PasswordVault(Backend backend, QObject* parent)
@@ -18,39 +18,44 @@ QString PasswordVault::serviceName()
     return productName;
 }
 
-QString PasswordVault::entryKey(qint64 login, const QString& serverName)
+QString PasswordVault::entryKey(qint64 login, const QString& serverName, Kind kind)
 {
-    return QString::number(login) + QLatin1Char('@') + serverName;
+    // A login is a number, so the read-only prefix never starts a main key.
+    const QString key = QString::number(login) + QLatin1Char('@') + serverName;
+    return kind == Kind::Main ? key : QStringLiteral("investor:") + key;
 }
 
-PasswordVault::Result PasswordVault::read(qint64 login, const QString& serverName)
+void PasswordVault::read(qint64 login, const QString& serverName, Kind kind, QObject* context, Callback done)
 {
-    return run(Operation::Read, entryKey(login, serverName), QString());
+    run(Operation::Read, entryKey(login, serverName, kind), QString(), context, std::move(done));
 }
 
-PasswordVault::Result PasswordVault::write(qint64 login, const QString& serverName, const QString& password)
+void PasswordVault::write(qint64 login, const QString& serverName, Kind kind, const QString& password,
+                          QObject* context, Callback done)
 {
-    return run(Operation::Write, entryKey(login, serverName), password);
+    run(Operation::Write, entryKey(login, serverName, kind), password, context, std::move(done));
 }
 
-PasswordVault::Result PasswordVault::remove(qint64 login, const QString& serverName)
+void PasswordVault::remove(qint64 login, const QString& serverName, Kind kind, QObject* context, Callback done)
 {
-    return run(Operation::Remove, entryKey(login, serverName), QString());
+    run(Operation::Remove, entryKey(login, serverName, kind), QString(), context, std::move(done));
 }
 
-PasswordVault::Result PasswordVault::run(Operation operation, const QString& key, const QString& password)
+void PasswordVault::run(Operation operation, const QString& key, const QString& password, QObject* context,
+                        Callback done)
 {
-    switch (m_backend) {
-    case Backend::Memory:
-        return runInMemory(operation, key, password);
-    case Backend::SecretStore:
-        return runInSecretStore(operation, key, password);
-    case Backend::Unavailable:
-        break;
+    if (m_backend == Backend::SecretStore) {
+        runInSecretStore(operation, key, password, context, std::move(done));
+        return;
     }
     Result result;
-    result.error = tr("No secret store is available");
-    return result;
+    if (m_backend == Backend::Memory)
+        result = runInMemory(operation, key, password);
+    else
+        result.error = tr("No secret store is available");
+    // Answered from the event loop, as the real store does.
+    QMetaObject::invokeMethod(
+        context ? context : this, [done, result] { if (done) done(result); }, Qt::QueuedConnection);
 }
 
 PasswordVault::Result PasswordVault::runInMemory(Operation operation, const QString& key, const QString& password)
@@ -73,7 +78,28 @@ PasswordVault::Result PasswordVault::runInMemory(Operation operation, const QStr
     return result;
 }
 
-PasswordVault::Result PasswordVault::runInSecretStore(Operation operation, const QString& key, const QString& password)
+namespace {
+
+PasswordVault::Result resultOf(QKeychain::Job* job, bool isRead, bool isRemove)
+{
+    PasswordVault::Result result;
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::NoError) {
+        result.status = PasswordVault::Status::Ok;
+        if (isRead)
+            result.password = static_cast<QKeychain::ReadPasswordJob*>(job)->textData();
+    } else if (error == QKeychain::EntryNotFound) {
+        result.status = isRemove ? PasswordVault::Status::Ok : PasswordVault::Status::NotFound;
+    } else {
+        result.error = job->errorString();
+    }
+    return result;
+}
+
+} // namespace
+
+void PasswordVault::runInSecretStore(Operation operation, const QString& key, const QString& password,
+                                     QObject* context, Callback done)
 {
     QKeychain::Job* job = nullptr;
     switch (operation) {
@@ -95,33 +121,27 @@ PasswordVault::Result PasswordVault::runInSecretStore(Operation operation, const
     job->setAutoDelete(true);
     job->setKey(key);
 
-    Result result;
-    result.error = tr("The secret store did not answer");
-    bool finished = false;
-    QEventLoop loop;
-    QPointer<QKeychain::Job> guard(job);
-    connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        finished = true;
-        const QKeychain::Error error = done->error();
-        if (error == QKeychain::NoError) {
-            result.status = Status::Ok;
-            result.error.clear();
-            if (operation == Operation::Read)
-                result.password = static_cast<QKeychain::ReadPasswordJob*>(done)->textData();
-        } else if (error == QKeychain::EntryNotFound) {
-            result.status = operation == Operation::Remove ? Status::Ok : Status::NotFound;
-            result.error.clear();
-        } else {
-            result.error = done->errorString();
-        }
-        loop.quit();
+    // Whichever comes first, the job's answer or the time-out, answers once.
+    QObject* receiver = context ? context : this;
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, done](const Result& result) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (done)
+            done(result);
+    };
+    const bool isRead = operation == Operation::Read;
+    const bool isRemove = operation == Operation::Remove;
+    connect(job, &QKeychain::Job::finished, receiver,
+            [answer, isRead, isRemove](QKeychain::Job* finished) { answer(resultOf(finished, isRead, isRemove)); });
+    QTimer::singleShot(m_timeoutMs, receiver, [answer] {
+        Result result;
+        result.error = tr("The secret store did not answer");
+        answer(result);
     });
-    QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // A job that timed out finishes later on its own and deletes itself.
-    if (!finished && guard)
-        disconnect(guard, nullptr, &loop, nullptr);
-    return result;
+    // Started from the event loop: a store that fails at once must not
+    // answer inside this call. A job that timed out finishes later on its
+    // own and deletes itself.
+    QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
 }

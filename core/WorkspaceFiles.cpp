@@ -3,6 +3,7 @@
 #include "AccountFileWriter.h"
 #include "AccountPaths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,6 +17,7 @@ const QString SymbolsName = QStringLiteral("symbols");
 const QString ChartsName = QStringLiteral("charts");
 const QString LayoutName = QStringLiteral("layout");
 const QString WindowStateName = QStringLiteral("windowState");
+const QString WindowStateSumName = QStringLiteral("windowState.sha256");
 const QString ShownSymbolsName = QStringLiteral("shown_symbols.json");
 
 // The first line of a text file, without its line end.
@@ -153,14 +155,39 @@ std::optional<QByteArray> WorkspaceFiles::readLayout() const
     return readFile(LayoutName, false);
 }
 
-bool WorkspaceFiles::writeWindowState(const QByteArray& state) const
+namespace {
+
+QByteArray stateChecksum(const QByteArray& state)
 {
-    return isValid() && AccountFileWriter::write(filePath(WindowStateName), state);
+    return QCryptographicHash::hash(state, QCryptographicHash::Sha256).toHex();
 }
 
-std::optional<QByteArray> WorkspaceFiles::readWindowState() const
+} // namespace
+
+bool WorkspaceFiles::writeWindowState(const QByteArray& state) const
 {
-    return readFile(WindowStateName, false);
+    // State first: a write cut short between the two leaves a mismatch,
+    // which is skipped, never a checksum that vouches for other bytes.
+    return isValid() && AccountFileWriter::write(filePath(WindowStateName), state)
+           && AccountFileWriter::write(filePath(WindowStateSumName), stateChecksum(state) + '\n');
+}
+
+std::optional<QByteArray> WorkspaceFiles::readWindowState(QString* problem) const
+{
+    const std::optional<QByteArray> state = readFile(WindowStateName, false);
+    if (!state)
+        return std::nullopt;
+    const std::optional<QByteArray> sum = readFile(WindowStateSumName, false);
+    QString why;
+    if (!sum)
+        why = QStringLiteral("it has no checksum");
+    else if (sum->trimmed().toLower() != stateChecksum(*state))
+        why = QStringLiteral("it does not match its checksum");
+    if (why.isEmpty())
+        return state;
+    if (problem)
+        *problem = why;
+    return std::nullopt;
 }
 
 bool WorkspaceFiles::writeShownSymbols(const QStringList& symbols) const

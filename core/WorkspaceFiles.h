@@ -45,8 +45,13 @@ public:
 
     bool writeLayout(const QByteArray& geometry) const;
     std::optional<QByteArray> readLayout() const;
+    // "windowState" keeps the bytes of QMainWindow::saveState; beside it
+    // "windowState.sha256" holds their SHA-256 in hex, since restoring
+    // damaged state bytes can crash Qt.
     bool writeWindowState(const QByteArray& state) const;
-    std::optional<QByteArray> readWindowState() const;
+    // Only state bytes that match their checksum; nothing when the file is
+    // missing, or (with `problem` saying why) when it does not verify.
+    std::optional<QByteArray> readWindowState(QString* problem = nullptr) const;
 
     // An indented JSON array of names; an empty list when the file is
     // missing, unreadable or not an array.

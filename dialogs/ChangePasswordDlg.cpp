@@ -1,6 +1,7 @@
 #include "ChangePasswordDlg.h"
 #include "ui_ChangePasswordDlg.h"
 
+#include "AccountPasswords.h"
 #include "TradeClient.h"
 
 #include <QEvent>
@@ -16,8 +17,12 @@ namespace {
 
 constexpr int ManagerLogin = 1000;
 const QLatin1String UpdatePath("/account/update");
-// The entries of the password-type choice, in the form's order.
-constexpr int MainPasswordEntry = 0;
+// What the request carries along to its reply: the account and the new
+// password, as they were when it was sent.
+const char* const LoginProperty = "velmarixLogin";
+const char* const ServerProperty = "velmarixServer";
+const char* const KeyProperty = "velmarixPasswordKey";
+const char* const PasswordProperty = "velmarixNewPassword";
 const QLatin1String MasterPasswordKey("master_password");
 const QLatin1String InvestorPasswordKey("investor_password");
 const QLatin1String DealerKey("dealer");
@@ -31,6 +36,9 @@ ChangePasswordDlg::ChangePasswordDlg(TradeClient* client, QWidget* parent)
     , m_client(client)
 {
     ui->setupUi(this);
+    // The entry, not its (translatable) text, says which password changes.
+    ui->cmbPasswordType->setItemData(0, QString(MasterPasswordKey));
+    ui->cmbPasswordType->setItemData(1, QString(InvestorPasswordKey));
     connect(ui->btnOK, &QPushButton::clicked, this, &ChangePasswordDlg::onOK);
     connect(ui->btnCancel, &QPushButton::clicked, this, &ChangePasswordDlg::onCancel);
 }
@@ -52,6 +60,11 @@ void ChangePasswordDlg::clearFields()
     ui->txtMain->clear();
     ui->txtNew1->clear();
     ui->txtNew2->clear();
+}
+
+void ChangePasswordDlg::setPasswords(AccountPasswords* passwords)
+{
+    m_passwords = passwords;
 }
 
 void ChangePasswordDlg::setServicePort(quint16 port)
@@ -92,9 +105,8 @@ QString ChangePasswordDlg::inputProblem() const
 
 QByteArray ChangePasswordDlg::requestBody() const
 {
-    // By position: the entry's text changes with the language.
-    const QString key = ui->cmbPasswordType->currentIndex() == MainPasswordEntry ? MasterPasswordKey
-                                                                                  : InvestorPasswordKey;
+    const QString key = ui->cmbPasswordType->currentData().toString() == MasterPasswordKey ? MasterPasswordKey
+                                                                                          : InvestorPasswordKey;
     const QJsonObject body{{key, ui->txtNew2->text()},
                            {DealerKey, m_client->login()},
                            {ManagerLoginKey, ManagerLogin}};
@@ -118,7 +130,11 @@ void ChangePasswordDlg::onOK()
     connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    manager->post(request, requestBody());
+    QNetworkReply* reply = manager->post(request, requestBody());
+    reply->setProperty(LoginProperty, m_client->login());
+    reply->setProperty(ServerProperty, m_client->brokerName());
+    reply->setProperty(KeyProperty, ui->cmbPasswordType->currentData());
+    reply->setProperty(PasswordProperty, ui->txtNew2->text());
 }
 
 void ChangePasswordDlg::onCancel()
@@ -132,8 +148,21 @@ void ChangePasswordDlg::onfinish(QNetworkReply* rep)
         showMessage(true, tr("Error occured!"));
         return;
     }
+    updateSavedPassword(rep);
     showMessage(false, tr("Password changed successfully!"));
     ui->txtMain->clear();
+}
+
+void ChangePasswordDlg::updateSavedPassword(const QNetworkReply* reply)
+{
+    const qint64 login = reply->property(LoginProperty).toLongLong();
+    const QString server = reply->property(ServerProperty).toString();
+    if (!m_passwords || login <= 0 || server.isEmpty())
+        return;
+    const AccountPasswords::Kind kind = reply->property(KeyProperty).toString() == MasterPasswordKey
+                                            ? AccountPasswords::Kind::Main
+                                            : AccountPasswords::Kind::ReadOnly;
+    m_passwords->replaceSaved(login, server, kind, reply->property(PasswordProperty).toString());
 }
 
 void ChangePasswordDlg::showMessage(bool error, const QString& text)

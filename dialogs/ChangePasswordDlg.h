@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class AccountPasswords;
 class QNetworkReply;
 class QUrl;
 class TradeClient;
@@ -9,7 +10,9 @@ class Ui_ChangePasswordDlg;
 
 // Replaces the main or the read-only password of the logged-in account
 // through the broker's account service, which listens on the host of the
-// current trade connection. Passwords are neither logged nor echoed.
+// current trade connection. Passwords are neither logged nor echoed. After a
+// successful change a saved password of the changed kind is replaced by
+// the new one, so the next start does not log in with the old one.
 class ChangePasswordDlg : public QDialog
 {
     Q_OBJECT
@@ -22,6 +25,9 @@ public:
 
     // Empties the three password fields; the password type stays.
     void clearFields();
+
+    // Where saved passwords are kept; none: nothing saved is touched.
+    void setPasswords(AccountPasswords* passwords);
 
     // The account service's port; only tests move it off the default.
     void setServicePort(quint16 port);
@@ -43,7 +49,10 @@ private:
     QByteArray requestBody() const;
     static void showMessage(bool error, const QString& text);
 
+    void updateSavedPassword(const QNetworkReply* reply);
+
     Ui_ChangePasswordDlg* ui;
+    AccountPasswords* m_passwords = nullptr;
     TradeClient* m_client;
     quint16 m_servicePort = DefaultServicePort;
 };

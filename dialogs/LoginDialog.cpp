@@ -10,12 +10,14 @@
 #include "ui_LoginDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -46,13 +48,18 @@ LoginDialog::LoginDialog(QWidget* parent, AccountPasswords* passwords)
     connect(ui->serverBox, QOverload<int>::of(&QComboBox::currentIndexChanged),
             this, &LoginDialog::rememberSelectedServer);
     // A password the user types is theirs to send anywhere.
-    connect(ui->passwordLineEdit, &QLineEdit::textEdited, this, [this] { m_savedPasswordServer.clear(); });
+    connect(ui->passwordLineEdit, &QLineEdit::textEdited, this, [this] {
+        m_savedPasswordServer.clear();
+        cancelOffers();
+    });
+    connect(ui->loginBox->lineEdit(), &QLineEdit::textEdited, this, &LoginDialog::cancelOffers);
 
     if (!m_passwords) {
         m_ownVault = std::make_unique<PasswordVault>(PasswordVault::Backend::SecretStore);
         m_ownPasswords = std::make_unique<AccountPasswords>(m_ownVault.get());
         m_passwords = m_ownPasswords.get();
     }
+    connect(m_passwords, &AccountPasswords::passwordKnown, this, &LoginDialog::onPasswordKnown);
     m_passwords->migrateClearTextPasswords();
 
     loadSavedAccounts();
@@ -84,6 +91,7 @@ qint64 LoginDialog::login() const
 
 void LoginDialog::setLogin(qint64 login)
 {
+    cancelOffers();
     ui->loginBox->setEditText(QString::number(login));
 }
 
@@ -94,6 +102,7 @@ QString LoginDialog::password() const
 
 void LoginDialog::setPassword(const QString& password)
 {
+    cancelOffers();
     m_savedPasswordServer.clear();
     ui->passwordLineEdit->setText(password);
 }
@@ -113,7 +122,13 @@ void LoginDialog::onOk()
         m_savedPasswordServer.clear();
         return;
     }
+    m_confirmation = {login(), serverName(), password(), isSavePasswordChecked()};
     accept();
+}
+
+LoginConfirmation LoginDialog::takeConfirmation()
+{
+    return std::exchange(m_confirmation, LoginConfirmation());
 }
 
 void LoginDialog::on_loginBox_currentIndexChanged(int index)
@@ -123,22 +138,85 @@ void LoginDialog::on_loginBox_currentIndexChanged(int index)
     const qint64 number = numberOrZero(ui->loginBox->currentText());
     if (number == 0)
         return;
+    if (!m_fillingLogins)
+        m_lastEntryOffer.active = false; // the user chose a login
     for (const SavedAccount& account : qAsConst(m_savedAccounts)) {
         if (account.login != number)
             continue;
-        bool ownServer = false;
-        QString server = account.serverAddress;
-        if (!account.serverAddress.isEmpty()) {
+        if (!account.serverAddress.isEmpty())
             setServerAddress(account.serverAddress);
-            ownServer = isCurrentServer(account.serverAddress);
-        } else if (!account.serverName.isEmpty()) {
+        else if (!account.serverName.isEmpty())
             setServerName(account.serverName);
-            ownServer = sameText(serverName(), account.serverName);
-            server = itemAddress(ui->serverBox->currentIndex());
-        }
-        fillSavedPassword(ownServer ? account.password : QString(), server);
+        // Empty until the password is read and its own server is selected.
+        fillSavedPassword(QString(), QString());
+        m_offer = {true, account.login, account.serverName, account.serverAddress};
+        offerSavedPassword();
         return;
     }
+}
+
+void LoginDialog::cancelOffers()
+{
+    if (m_offering)
+        return;
+    m_offer.active = false;
+    m_lastEntryOffer.active = false;
+}
+
+bool LoginDialog::isOwnServerSelected(const SavedPasswordOffer& offer) const
+{
+    if (!offer.serverAddress.isEmpty())
+        return isCurrentServer(offer.serverAddress);
+    return !offer.serverName.isEmpty() && sameText(serverName(), offer.serverName);
+}
+
+void LoginDialog::onPasswordKnown(qint64 login, const QString& serverName)
+{
+    for (SavedAccount& account : m_savedAccounts) {
+        if (account.login == login && account.serverName == serverName)
+            account.password = m_passwords->cachedPreferred(login, serverName);
+    }
+    offerSavedPassword();
+}
+
+void LoginDialog::takeLastEntryOffer()
+{
+    const SavedPasswordOffer& last = m_lastEntryOffer;
+    using Kind = AccountPasswords::Kind;
+    const bool mainKnown = m_passwords->isKnown(last.login, last.serverName, Kind::Main);
+    const bool known = mainKnown
+                       && (!m_passwords->cachedPassword(last.login, last.serverName, Kind::Main).isEmpty()
+                           || m_passwords->isKnown(last.login, last.serverName, Kind::ReadOnly));
+    if (!known)
+        return;
+    m_lastEntryOffer.active = false;
+    if (m_passwords->cachedPreferred(last.login, last.serverName).isEmpty())
+        return; // the last entry has no saved password: it changes nothing
+    m_offer.active = false;
+    ui->loginBox->setEditText(QString::number(last.login));
+    // Selects the server when listed, else the directory's reply will; the
+    // password stays bound to that server (onOk).
+    setServerAddress(last.serverAddress);
+    fillSavedPassword(m_passwords->cachedPreferred(last.login, last.serverName), last.serverAddress);
+}
+
+void LoginDialog::offerSavedPassword()
+{
+    if (m_offering)
+        return;
+    m_offering = true;
+    if (m_lastEntryOffer.active)
+        takeLastEntryOffer();
+    if (m_offer.active && isOwnServerSelected(m_offer)) {
+        const QString password = m_passwords->cachedPreferred(m_offer.login, m_offer.serverName);
+        if (!password.isEmpty()) {
+            const QString server = m_offer.serverAddress.isEmpty() ? itemAddress(ui->serverBox->currentIndex())
+                                                                   : m_offer.serverAddress;
+            fillSavedPassword(password, server);
+            m_offer.active = false;
+        }
+    }
+    m_offering = false;
 }
 
 void LoginDialog::fillSavedPassword(const QString& password, const QString& serverAddress)
@@ -240,13 +318,13 @@ bool LoginDialog::selectServer(const QString& name, const QString& address)
         index = findServer([&](int i) { return AccountAddress::sameServer(itemAddress(i), a); });
     if (index < 0 && !n.isEmpty())
         index = findServer([&](int i) { return ui->serverBox->itemText(i) == n; });
-    if (index >= 0) {
+    if (index >= 0)
         ui->serverBox->setCurrentIndex(index);
-        return true;
-    }
-    if (!a.isEmpty())
+    else if (!a.isEmpty())
         m_rememberedServerAddress = a;
-    return false;
+    // A directory reply may bring the server a saved password waits for.
+    offerSavedPassword();
+    return index >= 0;
 }
 
 void LoginDialog::loadSavedAccounts()
@@ -260,30 +338,45 @@ void LoginDialog::loadSavedAccounts()
         account.login = folder.login;
         account.serverName = folder.serverName;
         account.serverAddress = loginFile.serverAddress;
-        account.password = m_passwords->password(folder.login, folder.serverName);
+        account.password = m_passwords->cachedPreferred(folder.login, folder.serverName);
         accounts.append(account);
     }
     m_savedAccounts = accounts;
+    requestSavedPasswords();
+}
+
+void LoginDialog::requestSavedPasswords()
+{
+    // Answers arrive through passwordKnown; the cache makes repeats free.
+    const auto ignore = [](const QString&) {};
+    for (const SavedAccount& account : qAsConst(m_savedAccounts)) {
+        for (const auto kind : {AccountPasswords::Kind::Main, AccountPasswords::Kind::ReadOnly}) {
+            if (!m_passwords->isKnown(account.login, account.serverName, kind))
+                m_passwords->fetch(account.login, account.serverName, kind, this, ignore);
+        }
+    }
 }
 
 void LoginDialog::fillLoginsFromAccountList()
 {
     const QJsonArray entries = AccountList().entries();
+    m_fillingLogins = true;
     for (const QJsonValue& value : entries)
         ui->loginBox->addItem(value.toObject().value(QStringLiteral("account")).toString());
+    m_fillingLogins = false;
     if (entries.isEmpty())
         return;
     const QJsonObject last = entries.last().toObject();
-    const QString account = last.value(QStringLiteral("account")).toString();
-    const QString server = last.value(QStringLiteral("server")).toString();
-    const qint64 number = numberOrZero(account);
+    const qint64 number = numberOrZero(last.value(QStringLiteral("account")).toString());
     const QString serverName = last.value(QStringLiteral("server_name")).toString();
-    const QString password = number > 0 && !serverName.isEmpty() ? m_passwords->password(number, serverName) : QString();
-    if (account.isEmpty() || password.isEmpty())
+    if (number <= 0 || serverName.isEmpty())
         return;
-    ui->loginBox->setEditText(account);
-    fillSavedPassword(password, server);
-    m_rememberedServerAddress = server;
+    // Shown once the store says whether it has a password for it.
+    m_lastEntryOffer = {true, number, serverName, last.value(QStringLiteral("server")).toString()};
+    using Kind = AccountPasswords::Kind;
+    const auto check = [this](const QString&) { offerSavedPassword(); };
+    m_passwords->fetch(number, serverName, Kind::Main, this, check);
+    m_passwords->fetch(number, serverName, Kind::ReadOnly, this, check);
 }
 
 bool LoginDialog::removeAccount(const QString& serverName, qint64 login)
@@ -306,6 +399,8 @@ bool LoginDialog::removeAccount(const QString& serverName, qint64 login)
 
     AccountList().removeEntries(login, serverName);
     m_passwords->forget(login, serverName);
+    if (m_offer.login == login && m_offer.serverName == serverName)
+        m_offer.active = false;
 
     const QString text = QString::number(login);
     for (int i = ui->loginBox->count() - 1; i >= 0; --i) {

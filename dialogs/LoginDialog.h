@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoginConfirmation.h"
 #include "SavedAccount.h"
 
 #include <QDialog>
@@ -21,9 +22,12 @@ class Ui_LoginDialog;
 // account it shows.
 //
 // Saved passwords come from the secret store through AccountPasswords; a
-// dialog built without one makes its own on the platform's store. A saved
-// password is offered only together with its own server: when the server
-// list does not hold that server the password field stays empty, and
+// dialog built without one makes its own on the platform's store. The
+// store answers later, so the saved password of the account shown (the
+// login list's choice, or the account list's last entry) is offered once
+// both its password and its own server (from the directory) are there,
+// unless the user or the main window has set login or password meanwhile.
+// A saved password is offered only together with its own server, and
 // confirming with a saved password while another server is selected
 // empties the field instead of accepting.
 class LoginDialog : public QDialog
@@ -41,6 +45,9 @@ public:
     QString password() const;
     void setPassword(const QString& password);
     bool isSavePasswordChecked() const;
+    // The latest confirmation by the user (OK), handed over once: invalid
+    // when the dialog was not confirmed since the last call.
+    LoginConfirmation takeConfirmation();
 
     QString serverName() const;
     QString serverAddress() const;
@@ -69,7 +76,21 @@ public slots:
     void on_loginBox_currentIndexChanged(int index);
 
 private:
+    // A saved password waiting for its store read and its server.
+    struct SavedPasswordOffer {
+        bool active = false;
+        qint64 login = 0;
+        QString serverName;
+        QString serverAddress;
+    };
+
     void rememberSelectedServer(int index);
+    void requestSavedPasswords();
+    void onPasswordKnown(qint64 login, const QString& serverName);
+    void offerSavedPassword();
+    void takeLastEntryOffer();
+    bool isOwnServerSelected(const SavedPasswordOffer& offer) const;
+    void cancelOffers();
     void fillLoginsFromAccountList();
     void fillSavedPassword(const QString& password, const QString& serverAddress);
     int findServer(const std::function<bool(int)>& matches) const;
@@ -82,6 +103,13 @@ private:
     // The server a password filled in from the saved accounts belongs to;
     // empty once the user or the main window set the password.
     QString m_savedPasswordServer;
+    SavedPasswordOffer m_offer;
+    // The account list's last entry, shown in place of the login list's
+    // choice once its saved password turns out to exist.
+    SavedPasswordOffer m_lastEntryOffer;
+    bool m_offering = false;
+    bool m_fillingLogins = false;
+    LoginConfirmation m_confirmation;
     std::unique_ptr<PasswordVault> m_ownVault;
     std::unique_ptr<AccountPasswords> m_ownPasswords;
     AccountPasswords* m_passwords = nullptr;

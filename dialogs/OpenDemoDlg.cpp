@@ -273,5 +273,5 @@ void OpenDemoDlg::on_Copy()
 void OpenDemoDlg::on_Logout()
 {
     if (ui->cbServer->findText(m_request.serverName, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
-        emit relogin(m_login, m_masterPassword, m_request.serverName);
+        emit relogin(m_login, m_masterPassword, m_request.serverName, m_request.serverAddress);
 }

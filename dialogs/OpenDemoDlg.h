@@ -51,7 +51,9 @@ public:
     static QString randomPassword(int length);
 
 signals:
-    void relogin(int login, QString password, QString serverName);
+    // The new account on the server it was made on; the address tells two
+    // servers of the same name apart.
+    void relogin(int login, QString password, QString serverName, QString serverAddress);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -3,6 +3,7 @@
 #include "BrokerDirectory.h"
 #include "PendingOrder.h"
 #include "Position.h"
+#include "LoginConfirmation.h"
 #include "SymbolTradePermissions.h"
 #include "TickData.h"
 #include "TradeResponse.h"
@@ -33,6 +34,7 @@ class QTreeWidgetItem;
 class QWebSocket;
 class QLabel;
 class QMediaPlayer;
+class QMessageBox;
 class QTableWidget;
 class QTableWidgetItem;
 class QTimer;
@@ -93,7 +95,7 @@ public slots:
     void disconnectToBroker();
     void refreshBrokerList();
     void connectToBroker();
-    void relogin(int login, const QString& password, const QString& server);
+    void relogin(int login, const QString& password, const QString& server, const QString& serverAddress);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -174,6 +176,23 @@ private:
     void beginLoginTimeout();
     void onConnectionError();
     void endAttempt(const QString& outcome);
+    bool rememberConfirmedPassword(const QString& password);
+    void continueSavedLogin(const QString& serverName, qint64 login, const QString& serverAddress,
+                            const QString& password);
+    void connectStartUpAccount(const QJsonObject& entry, qint64 login, const QString& password);
+    void askForStartUpPassword(const QJsonObject& entry, qint64 login);
+    void showLoginFailedBox();
+    // The accounts tree keeps each account's identity in its item: the
+    // server name under Qt::UserRole, login and address under these.
+    static constexpr int AccountLoginRole = Qt::UserRole + 1;
+    static constexpr int AccountAddressRole = Qt::UserRole + 2;
+    // The dialog's confirmation behind the current attempt; consumed by its login.
+    LoginConfirmation attemptConfirmation;
+    // A login request is out and its answer not yet acted on.
+    bool loginPending = false;
+    QPointer<QMessageBox> loginFailedBox;
+    // Drops the answer of a saved-password read overtaken by a newer request.
+    quint64 savedLoginRequest = 0;
     QString accountGroup;
     QString accountCurrency;
     int loginTimeoutMs = 30000;

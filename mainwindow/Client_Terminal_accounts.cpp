@@ -8,6 +8,7 @@
 #include "AccountList.h"
 #include "AppConstants.h"
 #include "LoginDialog.h"
+#include "Logger.h"
 #include "WorkspaceFiles.h"
 
 #include <QMenu>
@@ -61,8 +62,15 @@ void Client_Terminal::restoreWorkspace(qint64 login, const QString& name)
         symbolStore->setMarketWatchSymbols(*symbols, false);
     if (const std::optional<QByteArray> layout = files.readLayout())
         restoreGeometry(*layout);
-    if (const std::optional<QByteArray> state = files.readWindowState())
+    // Damaged state bytes can crash Qt's restore, at every start: only bytes
+    // that match the checksum saved with them are restored.
+    QString problem;
+    if (const std::optional<QByteArray> state = files.readWindowState(&problem))
         restoreState(*state, 0);
+    else if (!problem.isEmpty())
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("The saved window state of account %1 on %2 was skipped: %3")
+                                    .arg(login).arg(name, problem));
 }
 
 void Client_Terminal::refreshAccountsTree()
@@ -102,6 +110,8 @@ void Client_Terminal::refreshAccountsTree()
             name = accountName;
         auto* item = new QTreeWidgetItem(serverItem, {QStringLiteral("%1 - %2").arg(account.login).arg(name)});
         item->setData(0, Qt::UserRole, account.serverName);
+        item->setData(0, AccountLoginRole, account.login);
+        item->setData(0, AccountAddressRole, account.serverAddress);
         if (current) {
             item->setIcon(0, currentAccountIcon());
         } else {
@@ -130,11 +140,10 @@ void Client_Terminal::deleteSavedAccount(QTreeWidgetItem* item)
 {
     if (!item || !item->parent())
         return;
-    const QString name = item->parent()->text(0);
-    const QStringList parts = item->text(0).split(QStringLiteral(" - "));
-    bool ok = false;
-    const qint64 login = parts.size() == 2 ? parts.first().toLongLong(&ok) : 0;
-    if (!ok)
+    // The item's data, not its text: a holder's name may contain " - ".
+    const QString name = item->data(0, Qt::UserRole).toString();
+    const qint64 login = item->data(0, AccountLoginRole).toLongLong();
+    if (name.isEmpty() || login <= 0)
         return;
     const auto answer = QMessageBox::question(this, tr("Delete Account"),
                                               tr("Are you sure you want to delete this account?"),

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,9 @@ void Client_Terminal::connectToBroker()
     setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
     resetLatencyLabel(QStringLiteral("..."));
 
+    // Only a login the user has just confirmed carries a "Save Password" choice.
+    attemptConfirmation = loginDialog->takeConfirmation();
+    ++savedLoginRequest; // a saved-password read still under way is overtaken
     const qint64 login = loginDialog->login();
     const QString password = loginDialog->password();
     const QString address = loginDialog->serverAddress().trimmed();
@@ -86,6 +90,7 @@ void Client_Terminal::connectToBroker()
     connectionWasLoggedIn = false;
     disconnectRequested = false;
     if (tradeClient->connectToServer(url, login, password, name)) {
+        loginPending = true;
         clearUI();
         beginLoginTimeout();
     } else {
@@ -105,6 +110,7 @@ void Client_Terminal::beginSession()
 void Client_Terminal::onLogin(const QJsonObject& obj)
 {
     loginTimeoutTimer->stop();
+    loginPending = false;
     connectionWasLoggedIn = true;
     setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
     playSound(loginSound);
@@ -133,15 +139,7 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     chartManager->setAccount(currentLogin, serverName);
     beginSession();
 
-    // "Save Password" speaks only for the account the dialog shows: ticked,
-    // the password goes to the secret store; unticked, any password saved
-    // earlier is removed. Any other login (the start-up login of another
-    // account) leaves the saved password alone.
-    const bool dialogAccount = currentLogin == loginDialog->login() && loginDialog->serverName() == serverName;
-    const bool keepPassword = dialogAccount && loginDialog->isSavePasswordChecked();
-    AccountPasswords* passwords = loginDialog->passwords();
-    if (passwords && dialogAccount)
-        passwords->save(currentLogin, serverName, password, keepPassword);
+    const bool keepPassword = rememberConfirmedPassword(password);
     QJsonObject entry{{QStringLiteral("account"), QString::number(currentLogin)},
                       {QStringLiteral("server"), tradeClient->serverUrl()},
                       {QStringLiteral("server_name"), serverName},
@@ -167,6 +165,23 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     });
 }
 
+// "Save Password" speaks only for the login the user confirmed in the
+// dialog, and only for the password typed there (main or read-only, as the
+// server took it): a login from the accounts tree, the start-up login and
+// the connection's own reconnect leave saved passwords alone.
+bool Client_Terminal::rememberConfirmedPassword(const QString& password)
+{
+    const LoginConfirmation confirmed = std::exchange(attemptConfirmation, LoginConfirmation());
+    if (!confirmed.isValid() || confirmed.login != currentLogin || confirmed.serverName != serverName
+        || confirmed.password != password)
+        return false;
+    if (AccountPasswords* passwords = loginDialog->passwords()) {
+        const auto kind = isInvestorLogin ? AccountPasswords::Kind::ReadOnly : AccountPasswords::Kind::Main;
+        passwords->save(currentLogin, serverName, kind, password, confirmed.savePassword);
+    }
+    return confirmed.savePassword;
+}
+
 void Client_Terminal::updateWindowTitle()
 {
     QString title = QStringLiteral("%1 (%2, %3)").arg(accountName).arg(currentLogin).arg(serverName);
@@ -182,18 +197,36 @@ void Client_Terminal::requestAccountData(qint64 login)
 
 void Client_Terminal::onLoginFailed()
 {
+    // A refusal nobody waits for (a server repeating itself) changes nothing.
+    if (!loginPending)
+        return;
+    loginPending = false;
+    attemptConfirmation = LoginConfirmation();
     loginTimeoutTimer->stop();
     connectionWasLoggedIn = false;
     setConnectionStatus(QStringLiteral("Login Failed"), QColor(Qt::red));
     resetLatencyLabel(QStringLiteral("--"));
     playSound(disconnectedSound);
     clearUI();
-    const auto answer = QMessageBox::critical(
-        this, tr("Login Failed"),
-        tr("Connecting to trade server failed. Please check your credentials and try again."),
-        QMessageBox::Ok);
-    if (answer == QMessageBox::Ok)
-        on_actionLogin_to_Trade_Account_triggered();
+    showLoginFailedBox();
+}
+
+// Shown without a nested event loop, and one at a time: further replies
+// are handled normally while it is up.
+void Client_Terminal::showLoginFailedBox()
+{
+    if (loginFailedBox)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Critical, tr("Login Failed"),
+                                tr("Connecting to trade server failed. Please check your credentials and try again."),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    loginFailedBox = box;
+    connect(box, &QMessageBox::finished, this, [this](int answer) {
+        if (answer == QMessageBox::Ok)
+            on_actionLogin_to_Trade_Account_triggered();
+    });
+    box->open();
 }
 
 void Client_Terminal::onLoginTimeout()
@@ -202,6 +235,7 @@ void Client_Terminal::onLoginTimeout()
     // socket opened but whose login reply never came.
     if (tradeClient->isLoggedIn())
         return;
+    loginPending = false;
     setConnectionStatus(QStringLiteral("Login Timeout"), QColor(Qt::red));
     resetLatencyLabel(QStringLiteral("--"));
     disconnectRequested = true; // the closing socket must not replace this outcome
@@ -228,8 +262,10 @@ void Client_Terminal::onConnectionLost()
         return;
     }
     if (connectionWasLoggedIn && currentLogin > 0 && !serverName.isEmpty()) {
-        // The connection worker reconnects by itself after a lost login.
+        // The connection worker reconnects by itself after a lost login,
+        // and logs in again.
         reconnectingShown = true;
+        loginPending = true;
         setConnectionStatus(QStringLiteral("reconnecting..."), QColor(255, 140, 0));
     } else {
         setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
@@ -246,6 +282,7 @@ void Client_Terminal::onConnectionError()
 void Client_Terminal::endAttempt(const QString& outcome)
 {
     loginTimeoutTimer->stop();
+    loginPending = false;
     setConnectionStatus(outcome, QColor(Qt::red));
     resetLatencyLabel(QStringLiteral("--"));
 }
@@ -254,6 +291,8 @@ void Client_Terminal::disconnectToBroker()
 {
     loginTimeoutTimer->stop();
     reconnectingShown = false;
+    loginPending = false;
+    ++savedLoginRequest;
     connectionWasLoggedIn = false;
     disconnectRequested = true;
     setConnectionStatus(QStringLiteral("Disconnecting..."), QColor(Qt::darkYellow));
@@ -265,12 +304,20 @@ void Client_Terminal::disconnectToBroker()
     clearUI();
 }
 
-void Client_Terminal::relogin(int login, const QString& password, const QString& server)
+void Client_Terminal::relogin(int login, const QString& password, const QString& server,
+                              const QString& serverAddress)
 {
     disconnectToBroker();
     loginDialog->setLogin(login);
     loginDialog->setPassword(password);
-    loginDialog->setServerName(server);
+    // The new account lives on the server it was made on: the one of that
+    // name at that address, never another of the same name.
+    loginDialog->selectServer(server, serverAddress);
+    const bool sameName = loginDialog->serverName().trimmed().compare(server.trimmed(), Qt::CaseInsensitive) == 0;
+    if (!sameName || !loginDialog->isCurrentServer(serverAddress)) {
+        setConnectionStatus(QStringLiteral("Login Failed - Server Not Found"), QColor(Qt::red));
+        return;
+    }
     connectToBroker();
 }
 
@@ -292,12 +339,30 @@ void Client_Terminal::loginWithSavedAccount(const QString& name, qint64 login)
         setConnectionStatus(QStringLiteral("Login Failed - Account Not Found"), QColor(Qt::red));
         return;
     }
-    if (saved->password.isEmpty()) {
+    const QString savedAddress = saved->serverAddress;
+    AccountPasswords* passwords = loginDialog->passwords();
+    if (!passwords) {
+        continueSavedLogin(name, login, savedAddress, saved->password);
+        return;
+    }
+    // The store answers later; a newer attempt meanwhile drops this one.
+    const quint64 request = ++savedLoginRequest;
+    passwords->fetchPreferred(login, name, this, [=](const QString& password, AccountPasswords::Kind) {
+        if (request == savedLoginRequest)
+            continueSavedLogin(name, login, savedAddress, password);
+    });
+}
+
+void Client_Terminal::continueSavedLogin(const QString& name, qint64 login, const QString& savedAddress,
+                                         const QString& password)
+{
+    if (password.isEmpty()) {
         setConnectionStatus(QStringLiteral("Login Failed - No Password"), QColor(Qt::red));
         return;
     }
-    const QString savedAddress = saved->serverAddress;
-    loginDialog->setPassword(saved->password);
+    loginDialog->setServerName(name);
+    loginDialog->setLogin(login);
+    loginDialog->setPassword(password);
     if (savedAddress.isEmpty()) {
         setConnectionStatus(QStringLiteral("Login Failed - No Server Address"), QColor(Qt::red));
         return;
@@ -333,11 +398,11 @@ void Client_Terminal::onAccountItemDoubleClicked(QTreeWidgetItem* item, int colu
     Q_UNUSED(column);
     if (!item || !item->parent())
         return;
-    const QStringList parts = item->text(0).split(QStringLiteral(" - "));
-    bool ok = false;
-    const qint64 login = parts.size() == 2 ? parts.first().toLongLong(&ok) : 0;
-    if (ok)
-        switchToSavedAccount(item->parent()->text(0), login);
+    // The item's data, not its text: a holder's name may contain " - ".
+    const qint64 login = item->data(0, AccountLoginRole).toLongLong();
+    const QString name = item->data(0, Qt::UserRole).toString();
+    if (login > 0 && !name.isEmpty())
+        switchToSavedAccount(name, login);
 }
 
 void Client_Terminal::autoLoginSavedAccount()
@@ -361,11 +426,43 @@ void Client_Terminal::autoLoginSavedAccount()
     const QString name = online.value(QLatin1String("server_name")).toString();
     if (!ok || login == 0 || server.isEmpty())
         return;
-    QString password;
-    if (AccountPasswords* passwords = loginDialog->passwords())
-        password = passwords->password(login, name);
+    AccountPasswords* passwords = loginDialog->passwords();
+    if (!passwords) {
+        askForStartUpPassword(online, login);
+        return;
+    }
+    // The main password when one is saved, else the read-only one.
+    const quint64 request = ++savedLoginRequest;
+    passwords->fetchPreferred(login, name, this, [=](const QString& password, AccountPasswords::Kind) {
+        if (request != savedLoginRequest || loginPending || tradeClient->isConnected())
+            return; // the user has started another login meanwhile
+        if (password.isEmpty())
+            askForStartUpPassword(online, login);
+        else
+            connectStartUpAccount(online, login, password);
+    });
+}
 
-    accountName = online.value(QLatin1String("name")).toString();
+// With no password known, the server could only refuse the login: the
+// login dialog opens with the account filled in instead.
+void Client_Terminal::askForStartUpPassword(const QJsonObject& entry, qint64 login)
+{
+    const QString server = entry.value(QLatin1String("server")).toString();
+    setConnectionStatus(QStringLiteral("Login Failed - No Password"), QColor(Qt::red));
+    loginDialog->setLogin(login);
+    // Selects the account's server when listed; else the directory's reply will.
+    loginDialog->setServerAddress(server);
+    if (!loginDialog->isCurrentServer(server))
+        loginDialog->setServerName(entry.value(QLatin1String("server_name")).toString());
+    loginDialog->setPassword(QString());
+    on_actionLogin_to_Trade_Account_triggered();
+}
+
+void Client_Terminal::connectStartUpAccount(const QJsonObject& entry, qint64 login, const QString& password)
+{
+    const QString server = entry.value(QLatin1String("server")).toString();
+    const QString name = entry.value(QLatin1String("server_name")).toString();
+    accountName = entry.value(QLatin1String("name")).toString();
     currentLogin = login;
     serverName = name;
     resetLatencyLabel(QStringLiteral("..."));
@@ -376,7 +473,9 @@ void Client_Terminal::autoLoginSavedAccount()
     setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
     connectionWasLoggedIn = false;
     disconnectRequested = false;
-    tradeClient->connectToServer(server, login, password, name);
+    attemptConfirmation = LoginConfirmation();
+    if (tradeClient->connectToServer(server, login, password, name))
+        loginPending = true;
     beginLoginTimeout();
     updateWindowTitle();
 }
@@ -400,6 +499,7 @@ void Client_Terminal::openDemoAction()
 }
 void Client_Terminal::changePasswordAction()
 {
+    changePasswordDialog->setPasswords(loginDialog->passwords());
     changePasswordDialog->clearFields();
     changePasswordDialog->show();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Velmarix. With the broker's
-# hosts left at the loopback default it first starts the local simulated
+# Installs what is missing, builds, and starts Velmarix. With the broker
+# directory's host left at the loopback default it first starts the local simulated
 # broker (trade server on 9001, broker directory on 9000), so a fresh
 # checkout shows a live terminal; with real hosts configured only the
 # terminal starts.
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 cached() { sed -n "s/^$1:[A-Z]*=//p" build/CMakeCache.txt; }
 sim_pid=""
-if [ "$(cached VELMARIX_TRADE_HOST)" = "127.0.0.1" ] && [ "$(cached VELMARIX_DIRECTORY_HOST)" = "127.0.0.1" ]; then
+if [ "$(cached VELMARIX_DIRECTORY_HOST)" = "127.0.0.1" ]; then
   if build/tests/sim/velmarix-sim --help >/dev/null 2>&1; then
     build/tests/sim/velmarix-sim &
     sim_pid=$!

@@ -1,5 +1,7 @@
 // Runs the real program: a copy of the executable in the test's own folder,
 // so its logs and crash logs land there.
+#include "PasswordVault.h"
+#include "VaultCalls.h"
 #include "AccountList.h"
 #include "AppConstants.h"
 #include "TestHelpers.h"
@@ -128,6 +130,8 @@ void TestAppProcess::terminateSavesTheWorkspace()
     QVERIFY(server.listen());
     QVERIFY(AccountList().write(QJsonArray{QJsonObject{
         {"account", "3003"}, {"server", server.url()}, {"server_name", "Local"}, {"name", "Term"}, {"status", "online"}}}));
+    PasswordVault vault; // the start-up login needs a saved password
+    QVERIFY(VaultCalls::write(vault, 3003, "Local", "saved-pw").ok());
     QVERIFY(startProgram());
     QVERIFY(waitUntil([&] { return server.requests().size() >= 2; }, 20000)); // login, then history
     const QString folder = appDataPath + QLatin1Char('/') + productName + QStringLiteral("/config/Local/3003");

@@ -1,3 +1,5 @@
+#include "PasswordVault.h"
+#include "VaultCalls.h"
 #include "AccountList.h"
 #include "AppConstants.h"
 #include "TestWindow.h"
@@ -316,6 +318,8 @@ void TestClientTerminal::closingEndsRunningPings()
     peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
     QVERIFY(AccountList().write(QJsonArray{QJsonObject{
         {"account", "4004"}, {"server", peer.url()}, {"server_name", "Local"}, {"status", "online"}}}));
+    PasswordVault vault; // the start-up login needs a saved password
+    QVERIFY(VaultCalls::write(vault, 4004, "Local", "saved-pw").ok());
     window.reset();
     window = std::make_unique<TestWindow>(client);
     const QString ping = silentPing(QDir::currentPath() + QStringLiteral("/bin-closing"));

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include "TestHelpers.h"
+#include "VaultCalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,9 +119,13 @@ void TestLoginDialog::init()
     m_passwords = std::make_unique<AccountPasswords>(m_vault.get());
 }
 
+// A dialog whose store reads have all been answered.
 std::unique_ptr<LoginDialog> TestLoginDialog::makeDialog()
 {
-    return std::make_unique<LoginDialog>(nullptr, m_passwords.get());
+    auto dialog = std::make_unique<LoginDialog>(nullptr, m_passwords.get());
+    if (!TestHelpers::waitUntil([&] { return m_passwords->isIdle(); }))
+        qWarning("the password store did not answer");
+    return dialog;
 }
 
 void TestLoginDialog::formAndTitle()
@@ -327,7 +332,7 @@ void TestLoginDialog::scanFindsAccountFolders()
     writeLoginFile(".hidden", "8", "8;;d");
     writeLoginFile(AccountPaths::serverFolderName("A/B"), "9", "9;;e");
     QVERIFY(QDir().mkpath(AccountPaths::configDir() + "/Live/55")); // no "login"
-    QVERIFY(m_vault->write(20, "Live", "saved").ok());
+    QVERIFY(VaultCalls::write(*m_vault, 20, "Live", "saved").ok());
 
     auto dialog = makeDialog();
     QStringList seen;
@@ -342,9 +347,9 @@ void TestLoginDialog::choosingASavedLoginFillsItsOwnServerOnly()
     writeLoginFile("A", "5001", "5001;;ws://10.0.0.5:9001");
     writeLoginFile("B", "5001", "5001;;ws://10.0.0.6:9001");
     writeLoginFile("C", "6001", "6001;;ws://10.0.0.7:9001");
-    QVERIFY(m_vault->write(5001, "A", "pwA").ok());
-    QVERIFY(m_vault->write(5001, "B", "pwB").ok());
-    QVERIFY(m_vault->write(6001, "C", "pwC").ok());
+    QVERIFY(VaultCalls::write(*m_vault, 5001, "A", "pwA").ok());
+    QVERIFY(VaultCalls::write(*m_vault, 5001, "B", "pwB").ok());
+    QVERIFY(VaultCalls::write(*m_vault, 6001, "C", "pwC").ok());
     AccountList().write({accountEntry("6001", "C", "ws://10.0.0.7:9001"), accountEntry("5001", "B", "ws://10.0.0.6:9001")});
     auto dialog = makeDialog();
     fillServers(*dialog, {"C=10.0.0.9", "B=10.0.0.6", "A=10.0.0.5:9001"});
@@ -364,7 +369,7 @@ void TestLoginDialog::choosingASavedLoginFillsItsOwnServerOnly()
 void TestLoginDialog::savedPasswordNeverGoesToAnotherServer()
 {
     writeLoginFile("A", "5001", "5001;;ws://10.0.0.5:9001");
-    QVERIFY(m_vault->write(5001, "A", "pwA").ok());
+    QVERIFY(VaultCalls::write(*m_vault, 5001, "A", "pwA").ok());
     AccountList().write({accountEntry("5001", "A", "ws://10.0.0.5:9001")});
     auto dialog = makeDialog();
     // The last account was preselected before any server was known.
@@ -390,7 +395,7 @@ void TestLoginDialog::savedPasswordNeverGoesToAnotherServer()
 void TestLoginDialog::loginListFromAccountList()
 {
     writeLoginFile("A", "3", "3;;ws://10.0.0.5:9001");
-    QVERIFY(m_vault->write(3, "A", "inv").ok());
+    QVERIFY(VaultCalls::write(*m_vault, 3, "A", "inv").ok());
     QJsonObject last = accountEntry("3", "A", "ws://10.0.0.5:9001");
     last["master_password"] = "";
     last["investor_password"] = "";
@@ -412,7 +417,7 @@ void TestLoginDialog::loginListFromAccountList()
 void TestLoginDialog::lastAccountWithoutSavedPasswordChangesNothing()
 {
     writeLoginFile("A", "1", "1;;ws://10.0.0.5:9001");
-    QVERIFY(m_vault->write(1, "A", "pw1").ok());
+    QVERIFY(VaultCalls::write(*m_vault, 1, "A", "pw1").ok());
     AccountList().write({accountEntry("1", "A", "ws://10.0.0.5:9001"), accountEntry("2", "A", "ws://10.0.0.5:9001")});
     auto dialog = makeDialog();
     QCOMPARE(loginBox(*dialog)->currentText(), QString("1"));
@@ -420,6 +425,14 @@ void TestLoginDialog::lastAccountWithoutSavedPasswordChangesNothing()
     // its server.
     QCOMPARE(dialog->password(), QString());
     QCOMPARE(dialog->serverAddress(), QString("ws://10.0.0.5:9001"));
+
+    // It appears once the directory's reply brings that server.
+    refill(*dialog, {"B=10.0.0.6", "A=10.0.0.5"});
+    QCOMPARE(dialog->serverName(), QString("A"));
+    QCOMPARE(dialog->password(), QString("pw1"));
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    dialog->onOk();
+    QCOMPARE(accepted.count(), 1);
 }
 
 void TestLoginDialog::accountListThatIsNoArrayGivesNoLogins()
@@ -434,8 +447,8 @@ void TestLoginDialog::removeAccount()
     writeLoginFile("A", "5001", "5001;;ws://10.0.0.5:9001");
     writeLoginFile("B", "5001", "5001;;ws://10.0.0.6:9001");
     QVERIFY(WorkspaceFiles::forAccount("A", 5001).writeSymbols({"EURUSD"}));
-    QVERIFY(m_vault->write(5001, "A", "pwA").ok());
-    QVERIFY(m_vault->write(5001, "B", "pwB").ok());
+    QVERIFY(VaultCalls::write(*m_vault, 5001, "A", "pwA").ok());
+    QVERIFY(VaultCalls::write(*m_vault, 5001, "B", "pwB").ok());
     AccountList().write({accountEntry("5001", "A", "u"), accountEntry("5001", "B", "v"), accountEntry("7", "A", "w")});
     auto dialog = makeDialog();
     QCOMPARE(loginItems(*dialog), (QStringList{"5001", "5001", "7"}));
@@ -450,8 +463,8 @@ void TestLoginDialog::removeAccount()
     QCOMPARE(loginItems(*dialog), (QStringList{"5001", "7"}));
     QCOMPARE(dialog->savedAccounts().size(), 1);
     QCOMPARE(dialog->savedAccounts().first().serverName, QString("B"));
-    QCOMPARE(m_vault->read(5001, "A").status, PasswordVault::Status::NotFound);
-    QCOMPARE(m_vault->read(5001, "B").password, QString("pwB"));
+    QCOMPARE(VaultCalls::read(*m_vault, 5001, "A").status, PasswordVault::Status::NotFound);
+    QCOMPARE(VaultCalls::read(*m_vault, 5001, "B").password, QString("pwB"));
 }
 
 void TestLoginDialog::removeUnknownAccountChangesNothing()

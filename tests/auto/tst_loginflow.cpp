@@ -73,6 +73,8 @@ private slots:
     void invalidParameters();
     void loginSucceedsAndWritesTheAccount();
     void refusedLoginIsReported();
+    void repeatedRefusalsShowOneBox();
+    void demoReloginChoosesTheServerByAddress();
     void sameSettingsWhileLoggedIn();
     void silentServerTimesOut();
     void unreachableServerDoesNotLeaveReconnecting();
@@ -283,6 +285,49 @@ void TestLoginFlow::refusedLoginIsReported()
     QVERIFY(!QFile::exists(configDir() + QStringLiteral("/ACCOUNTS")));
 }
 
+// A server that keeps refusing must not stack boxes (each one's event loop
+// nesting the next): one box, and refusals nobody waits for change nothing.
+void TestLoginFlow::repeatedRefusalsShowOneBox()
+{
+    server->setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
+    makeWindow();
+    loginThroughDialog();
+    const auto boxes = [] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown += qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+        return shown;
+    };
+    QVERIFY(waitUntil([&] { return boxes() == 1; }));
+    for (int i = 0; i < 300; ++i)
+        server->push(TradeServerPeer::loginReply(false, 1001));
+    QTest::qWait(1000);
+    QCOMPARE(boxes(), 1);
+    QCOMPARE(status()->text(), QStringLiteral("Login Failed"));
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            box->button(QMessageBox::Ok)->click();
+    }
+    QVERIFY(waitUntil([&] { return dialog()->isVisible(); })); // Ok offers the login dialog again
+    dialog()->hide();
+    server->push(TradeServerPeer::loginReply(false, 1001));
+    QTest::qWait(300);
+    QCOMPARE(boxes(), 0);
+}
+
+// Two servers of the same name: the new demo account logs in on the one it
+// was made on, found by its address.
+void TestLoginFlow::demoReloginChoosesTheServerByAddress()
+{
+    directory->setServers({{QStringLiteral("Demo"), QStringLiteral("127.0.0.1:1")}, {QStringLiteral("Demo"), serverAddress}});
+    makeWindow();
+    QVERIFY(waitUntil([&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 2; }));
+    window->relogin(1001, QStringLiteral("demo-pw"), QStringLiteral("Demo"), serverAddress);
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    QCOMPARE(dialog()->serverAddress(), serverAddress);
+    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("demo-pw"));
+}
+
 void TestLoginFlow::sameSettingsWhileLoggedIn()
 {
     makeWindow();
@@ -368,14 +413,14 @@ void TestLoginFlow::withdrawnServerSuspendsTheAccount()
 
 void TestLoginFlow::firstDirectoryReplyNeverDisconnects()
 {
-    // The start-up login reaches a server that the first directory reply lacks.
-    QJsonArray accounts{QJsonObject{{"account", "1001"}, {"server", "ws://" + serverAddress},
-                                    {"server_name", "Demo"}, {"name", "Ada"}, {"status", "online"}}};
-    QVERIFY(AccountList().write(accounts));
+    // A login reaches a server that the first directory reply lacks (as
+    // the start-up login of a saved account would; a saved password needs
+    // the secret store, so the trade client is told directly).
     directory->setServers({{QStringLiteral("Other"), QStringLiteral("127.0.0.1:1")}});
     directory->setSilent(true);
     makeWindow();
     BoxAnswerer boxes;
+    QVERIFY(client->connectToServer("ws://" + serverAddress, 1001, QStringLiteral("pw"), QStringLiteral("Demo")));
     QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     // The unanswered start-up request times out; the next one is the first
     // reply read, and it arrives while the account is connected.
@@ -411,12 +456,10 @@ void TestLoginFlow::hostileServerNameStaysInside()
 
 void TestLoginFlow::unreachableDirectorySuspendsNothing()
 {
-    QJsonArray accounts{QJsonObject{{"account", "1001"}, {"server", "ws://" + serverAddress},
-                                    {"server_name", "Demo"}, {"name", "Ada"}, {"status", "online"}}};
-    QVERIFY(AccountList().write(accounts));
     directory->setSilent(true);
     makeWindow();
     window->setSuspensionCheckInterval(100);
+    QVERIFY(client->connectToServer("ws://" + serverAddress, 1001, QStringLiteral("pw"), QStringLiteral("Demo")));
     QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     QTest::qWait(1000);
     QVERIFY(client->isLoggedIn());

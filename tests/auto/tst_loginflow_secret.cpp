@@ -1,6 +1,11 @@
 // The whole round trip of a saved account, with a real secret store: log in
 // with "Save Password", close, start again and be logged in automatically.
 #include "AccountList.h"
+#include "AccountPaths.h"
+#include "ChangePasswordDlg.h"
+#include "HttpPeer.h"
+#include "PopupAnswerer.h"
+#include "VaultCalls.h"
 #include "AppConstants.h"
 #include "TestWindow.h"
 #include "DirectoryPeer.h"
@@ -8,13 +13,18 @@
 #include "MetaTypes.h"
 #include "PasswordVault.h"
 #include "TestHelpers.h"
+#include "VaultCalls.h"
 #include "TradeClient.h"
 #include "TradeServerPeer.h"
 #include "WorkspaceFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QLabel>
@@ -36,6 +46,9 @@ private slots:
     void uncheckingForgetsThePassword();
     void startUpLoginOfAnotherAccountKeepsItsPassword();
     void savedAccountGoesOnlyToItsOwnServer();
+    void savedPasswordSurvivesOtherLogins();
+    void changedPasswordReplacesTheSavedOne();
+    void holderNameWithDashes();
 
 private:
     std::unique_ptr<Client_Terminal> newWindow();
@@ -75,7 +88,7 @@ void TestLoginFlowSecret::loginWithDialog(Client_Terminal* window, bool savePass
     dialog->setLogin(2002);
     dialog->setPassword(password);
     dialog->findChild<QCheckBox*>()->setChecked(savePassword);
-    emit dialog->accepted();
+    dialog->onOk(); // as the user's OK
     QVERIFY(waitUntil([&] { return client->isLoggedIn() && window->windowTitle().startsWith("Grace Hopper"); }));
 }
 
@@ -126,14 +139,22 @@ void TestLoginFlowSecret::uncheckingForgetsThePassword()
     window.reset();
 
     // The account is still saved and marked online, but the password saved
-    // by the previous test is gone: the start-up login has none to send.
+    // by the previous test is gone: rather than send an empty password the
+    // start opens the login dialog with the account filled in.
     server->clearFrames();
+    const int connections = server->connectionCount();
     auto next = newWindow();
-    QVERIFY(waitUntil([&] { return !server->requests().isEmpty(); }, 10000));
-    QCOMPARE(server->requests().first().value("id").toInt(), 2002);
-    QCOMPARE(server->requests().first().value("password").toString(), QString());
-    next->disconnectToBroker();
-    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+    auto* dialog = next->findChild<LoginDialog*>();
+    QVERIFY(waitUntil([&] { return dialog->isVisible(); }, 10000));
+    QVERIFY(waitUntil([&] { return dialog->serverName() == QLatin1String("Demo"); }));
+    QCOMPARE(dialog->login(), qint64(2002));
+    QCOMPARE(dialog->password(), QString());
+    QCOMPARE(next->findChild<QLabel*>(QStringLiteral("connectionLabel"))->text(),
+             QStringLiteral("Login Failed - No Password"));
+    QTest::qWait(500);
+    QCOMPARE(server->connectionCount(), connections);
+    QVERIFY(server->requests().isEmpty());
+    dialog->hide();
 }
 
 void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
@@ -142,8 +163,8 @@ void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
     // dialog shows (the list's last entry), so its "Save Password" box says
     // nothing about it.
     PasswordVault vault;
-    QVERIFY(vault.write(3003, QStringLiteral("Demo"), QStringLiteral("third-secret")).ok());
-    QVERIFY(vault.write(4004, QStringLiteral("Demo"), QStringLiteral("fourth-secret")).ok());
+    QVERIFY(VaultCalls::write(vault, 3003, QStringLiteral("Demo"), QStringLiteral("third-secret")).ok());
+    QVERIFY(VaultCalls::write(vault, 4004, QStringLiteral("Demo"), QStringLiteral("fourth-secret")).ok());
     const QString url = QStringLiteral("ws://") + address;
     QVERIFY(AccountList().write(QJsonArray{
         QJsonObject{{"account", "3003"}, {"server", url}, {"server_name", "Demo"}, {"status", "online"}},
@@ -153,12 +174,12 @@ void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
 
     server->clearFrames();
     auto window = newWindow();
-    QCOMPARE(window->findChild<LoginDialog*>()->login(), qint64(4004));
+    QVERIFY(waitUntil([&] { return window->findChild<LoginDialog*>()->login() == 4004; }));
     QVERIFY(waitUntil([&] { return client->isLoggedIn() && window->windowTitle().contains(QLatin1String("3003")); },
                       10000));
     QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("third-secret"));
-    QCOMPARE(vault.read(3003, QStringLiteral("Demo")).password, QStringLiteral("third-secret"));
-    QCOMPARE(vault.read(4004, QStringLiteral("Demo")).password, QStringLiteral("fourth-secret"));
+    QCOMPARE(VaultCalls::read(vault, 3003, QStringLiteral("Demo")).password, QStringLiteral("third-secret"));
+    QCOMPARE(VaultCalls::read(vault, 4004, QStringLiteral("Demo")).password, QStringLiteral("fourth-secret"));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }
@@ -168,8 +189,8 @@ void TestLoginFlowSecret::savedAccountGoesOnlyToItsOwnServer()
     // "Gone" is not in the directory, but its saved address is that of the
     // offered server "Demo": its password must not go there.
     PasswordVault vault;
-    QVERIFY(vault.write(5005, QStringLiteral("Demo"), QStringLiteral("demo-secret")).ok());
-    QVERIFY(vault.write(6006, QStringLiteral("Gone"), QStringLiteral("gone-secret")).ok());
+    QVERIFY(VaultCalls::write(vault, 5005, QStringLiteral("Demo"), QStringLiteral("demo-secret")).ok());
+    QVERIFY(VaultCalls::write(vault, 6006, QStringLiteral("Gone"), QStringLiteral("gone-secret")).ok());
     const QString url = QStringLiteral("ws://") + address;
     QVERIFY(AccountList().write(QJsonArray{
         QJsonObject{{"account", "5005"}, {"server", url}, {"server_name", "Demo"}, {"status", "offline"}},
@@ -206,6 +227,7 @@ void TestLoginFlowSecret::savedAccountGoesOnlyToItsOwnServer()
     });
     answerer.start(20);
     emit tree->itemDoubleClicked(accountItem(QStringLiteral("Gone"), 6006), 0);
+    QVERIFY(waitUntil([&] { return !boxes.isEmpty(); }));
     QCOMPARE(boxes, QStringList{QStringLiteral("Server Suspended")});
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("connectionLabel"))->text(), QStringLiteral("Server Suspended"));
     QTest::qWait(300);
@@ -218,6 +240,164 @@ void TestLoginFlowSecret::savedAccountGoesOnlyToItsOwnServer()
     QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("demo-secret"));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+namespace {
+
+QTreeWidgetItem* accountItemOf(QTreeWidget* tree, qint64 login)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j) {
+            QTreeWidgetItem* item = tree->topLevelItem(i)->child(j);
+            if (item->text(0).startsWith(QString::number(login) + QLatin1Char(' ')))
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+QString statusOf(Client_Terminal* window)
+{
+    return window->findChild<QLabel*>(QStringLiteral("connectionLabel"))->text();
+}
+
+} // namespace
+
+// "Save Password" speaks only for the login confirmed in the dialog and only
+// for the password typed there.
+void TestLoginFlowSecret::savedPasswordSurvivesOtherLogins()
+{
+    QDir(AccountPaths::configDir()).removeRecursively();
+    PasswordVault vault;
+    auto window = newWindow();
+    auto* dialog = window->findChild<LoginDialog*>();
+    loginWithDialog(window.get(), true, QStringLiteral("main-pw"));
+    QCOMPARE(VaultCalls::read(vault, 2002, "Demo").password, QStringLiteral("main-pw"));
+
+    // The connection's own reconnect, with the box now unticked.
+    dialog->findChild<QCheckBox*>()->setChecked(false);
+    const int connections = server->connectionCount();
+    server->dropConnection();
+    QVERIFY(waitUntil([&] { return server->connectionCount() > connections && client->isLoggedIn(); }, 20000));
+    QTest::qWait(300);
+    QCOMPARE(VaultCalls::read(vault, 2002, "Demo").password, QStringLiteral("main-pw"));
+
+    // A login from the accounts tree.
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+    server->clearFrames();
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    emit tree->itemDoubleClicked(accountItemOf(tree, 2002), 0);
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && statusOf(window.get()) == QLatin1String("connected"); }));
+    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("main-pw"));
+    QTest::qWait(300);
+    QCOMPARE(VaultCalls::read(vault, 2002, "Demo").password, QStringLiteral("main-pw"));
+
+    // A read-only login through the dialog, unticked, then ticked: the
+    // read-only password is kept apart from the main one.
+    server->setLoginReplyExtra({{"name", "Grace Hopper"}, {"is_investor_password", true}});
+    for (const bool save : {false, true}) {
+        const QString password = save ? QStringLiteral("ro-saved") : QStringLiteral("ro-unsaved");
+        dialog->setServerName(QStringLiteral("Demo"));
+        dialog->setLogin(2002);
+        dialog->setPassword(password);
+        dialog->findChild<QCheckBox*>()->setChecked(save);
+        dialog->onOk();
+        QVERIFY(waitUntil([&] { return client->isLoggedIn() && client->password() == password
+                                       && window->windowTitle().endsWith(QLatin1String("[READ-ONLY MODE]")); }));
+        QTest::qWait(300);
+    }
+    server->setLoginReplyExtra({{"name", "Grace Hopper"}, {"currency", "USD"}});
+    QCOMPARE(VaultCalls::read(vault, 2002, "Demo").password, QStringLiteral("main-pw"));
+    QCOMPARE(VaultCalls::read(vault, 2002, "Demo", PasswordVault::Kind::ReadOnly).password, QStringLiteral("ro-saved"));
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+    isInvestorLogin = false;
+}
+
+void TestLoginFlowSecret::changedPasswordReplacesTheSavedOne()
+{
+    HttpPeer service;
+    QVERIFY(service.listen());
+    service.setReply(200, "{}");
+    PasswordVault vault;
+    auto window = newWindow();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }, 10000)); // the start-up login
+    loginWithDialog(window.get(), true, QStringLiteral("before-change"));
+    QVERIFY(waitUntil([&] { return client->password() == QLatin1String("before-change"); }));
+    QCOMPARE(VaultCalls::read(vault, 2002, "Demo").password, QStringLiteral("before-change"));
+
+    // No read-only password saved: a change of it saves none.
+    QVERIFY(VaultCalls::remove(vault, 2002, "Demo", PasswordVault::Kind::ReadOnly).ok());
+    window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->trigger();
+    auto* change = window->findChild<ChangePasswordDlg*>();
+    change->setServicePort(service.port());
+    QStringList boxes;
+    Answerer answerer([&](QWidget* widget) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            boxes << box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    for (const int type : {0, 1}) {
+        change->findChild<QComboBox*>(QStringLiteral("cmbPasswordType"))->setCurrentIndex(type);
+        change->findChild<QLineEdit*>(QStringLiteral("txtMain"))->setText(QStringLiteral("before-change"));
+        change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("after-change"));
+        change->findChild<QLineEdit*>(QStringLiteral("txtNew2"))->setText(QStringLiteral("after-change"));
+        const int before = boxes.size();
+        change->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        QVERIFY(waitUntil([&] { return boxes.size() > before; }));
+        QCOMPARE(boxes.last(), QStringLiteral("Password changed successfully!"));
+    }
+    QVERIFY(waitUntil([&] { return VaultCalls::read(vault, 2002, "Demo").password == QLatin1String("after-change"); }));
+    QCOMPARE(VaultCalls::read(vault, 2002, "Demo", PasswordVault::Kind::ReadOnly).status,
+             PasswordVault::Status::NotFound);
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+// The tree keeps the account's identity in the item: a holder's name with
+// " - " in it neither breaks a double click nor Delete.
+void TestLoginFlowSecret::holderNameWithDashes()
+{
+    QDir(AccountPaths::configDir()).removeRecursively();
+    server->setLoginReplyExtra({{"name", "Smith - Jones"}});
+    auto window = newWindow();
+    auto* dialog = window->findChild<LoginDialog*>();
+    QVERIFY(waitUntil([&] { return dialog->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 1; }));
+    dialog->setServerName(QStringLiteral("Demo"));
+    dialog->setLogin(2002);
+    dialog->setPassword(QStringLiteral("dash-pw"));
+    dialog->findChild<QCheckBox*>()->setChecked(true);
+    dialog->onOk();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && window->windowTitle().startsWith("Smith - Jones"); }));
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    QTreeWidgetItem* item = accountItemOf(tree, 2002);
+    QVERIFY(item);
+    QCOMPARE(item->text(0), QStringLiteral("2002 - Smith - Jones"));
+    server->clearFrames();
+    emit tree->itemDoubleClicked(item, 0);
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && statusOf(window.get()) == QLatin1String("connected"); }));
+    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("dash-pw"));
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+
+    Answerer answerer([](QWidget* widget) {
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            pick(menu, QStringLiteral("Delete"));
+        else if (auto* box = qobject_cast<QMessageBox*>(widget))
+            box->button(QMessageBox::Yes)->click();
+    });
+    item = accountItemOf(tree, 2002);
+    emit tree->customContextMenuRequested(tree->visualItemRect(item).center());
+    QVERIFY(waitUntil([&] { return !accountItemOf(tree, 2002); }));
+    QVERIFY(!QFile::exists(AccountPaths::accountFolder(QStringLiteral("Demo"), 2002)));
+    PasswordVault probe;
+    QVERIFY(waitUntil([&] { return VaultCalls::read(probe, 2002, "Demo").status == PasswordVault::Status::NotFound; }));
+    server->setLoginReplyExtra({{"name", "Grace Hopper"}, {"currency", "USD"}});
 }
 
 QTEST_MAIN(TestLoginFlowSecret)

@@ -213,7 +213,7 @@ void TestOpenDemoDlg::registersAccount()
     QSignalSpy relogin(m_dialog.get(), &OpenDemoDlg::relogin);
     QTest::mouseClick(child<QPushButton>("btnLogout"), Qt::LeftButton);
     QCOMPARE(relogin.size(), 1);
-    QCOMPARE(relogin[0], (QVariantList{500123, QStringLiteral("Mm1"), ServerName}));
+    QCOMPARE(relogin[0], (QVariantList{500123, QStringLiteral("Mm1"), ServerName, QStringLiteral("127.0.0.1:9001")}));
 
     // The server gone from the list: Proceed does nothing.
     m_dialog->prepareForm(serverList({"Other"}));
@@ -320,7 +320,7 @@ void TestOpenDemoDlg::createdAccountSurvivesLanguageChange()
     QSignalSpy relogin(m_dialog.get(), &OpenDemoDlg::relogin);
     QTest::mouseClick(child<QPushButton>("btnLogout"), Qt::LeftButton);
     QCOMPARE(relogin.size(), 1);
-    QCOMPARE(relogin[0], (QVariantList{500123, QStringLiteral("Mm1"), ServerName}));
+    QCOMPARE(relogin[0], (QVariantList{500123, QStringLiteral("Mm1"), ServerName, QStringLiteral("127.0.0.1:9001")}));
 }
 
 void TestOpenDemoDlg::failureTextFollowsTheLanguage()

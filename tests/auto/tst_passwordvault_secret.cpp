@@ -7,6 +7,7 @@
 #include "PasswordVault.h"
 #include "WorkspaceFiles.h"
 #include "TestHelpers.h"
+#include "VaultCalls.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // Runs against a real Secret Service (a private gnome-keyring, set up by
 // tests/run-with-keyring.sh).
@@ -57,6 +59,9 @@ private slots:
     void uncheckedSaveRemovesTheSavedPassword();
     void clearTextPasswordsMoveIntoTheStore();
     void passwordsNeverInAnyFile();
+    void mainAndReadOnlyKeptApart();
+    void preselectedPasswordAppearsWithItsServer();
+    void answersComeFromTheEventLoop();
 };
 
 void TestPasswordVaultSecret::initTestCase()
@@ -64,9 +69,9 @@ void TestPasswordVaultSecret::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
              "run through tests/run-with-keyring.sh");
     PasswordVault vault;
-    const PasswordVault::Result probe = vault.write(1, "probe", "x");
+    const PasswordVault::Result probe = VaultCalls::write(vault, 1, "probe", "x");
     QVERIFY2(probe.ok(), qPrintable(probe.error));
-    QVERIFY(vault.remove(1, "probe").ok());
+    QVERIFY(VaultCalls::remove(vault, 1, "probe").ok());
 }
 
 void TestPasswordVaultSecret::init()
@@ -88,11 +93,11 @@ void TestPasswordVaultSecret::storedInTheSecretStore()
     QFETCH(QString, password);
     {
         PasswordVault writer;
-        QVERIFY(writer.write(5001, "Live", password).ok());
+        QVERIFY(VaultCalls::write(writer, 5001, "Live", password).ok());
     }
     // Another object (as a later start would) finds it in the store.
     PasswordVault reader;
-    const PasswordVault::Result read = reader.read(5001, "Live");
+    const PasswordVault::Result read = VaultCalls::read(reader, 5001, "Live");
     QCOMPARE(read.status, PasswordVault::Status::Ok);
     QCOMPARE(read.password, password);
     QVERIFY(filesHolding(productFolder(), password).isEmpty());
@@ -101,33 +106,34 @@ void TestPasswordVaultSecret::storedInTheSecretStore()
 void TestPasswordVaultSecret::accountsAndServersAreApart()
 {
     PasswordVault vault;
-    QVERIFY(vault.write(5001, "A", "pwA").ok());
-    QVERIFY(vault.write(5001, "B", "pwB").ok());
-    QVERIFY(vault.write(5002, "A", "pw2").ok());
-    QCOMPARE(vault.read(5001, "A").password, QString("pwA"));
-    QCOMPARE(vault.read(5001, "B").password, QString("pwB"));
-    QCOMPARE(vault.read(5002, "A").password, QString("pw2"));
-    QCOMPARE(vault.read(5001, "a").status, PasswordVault::Status::NotFound);
+    QVERIFY(VaultCalls::write(vault, 5001, "A", "pwA").ok());
+    QVERIFY(VaultCalls::write(vault, 5001, "B", "pwB").ok());
+    QVERIFY(VaultCalls::write(vault, 5002, "A", "pw2").ok());
+    QCOMPARE(VaultCalls::read(vault, 5001, "A").password, QString("pwA"));
+    QCOMPARE(VaultCalls::read(vault, 5001, "B").password, QString("pwB"));
+    QCOMPARE(VaultCalls::read(vault, 5002, "A").password, QString("pw2"));
+    QCOMPARE(VaultCalls::read(vault, 5001, "a").status, PasswordVault::Status::NotFound);
 }
 
 void TestPasswordVaultSecret::removeForgets()
 {
     PasswordVault vault;
-    QVERIFY(vault.write(7, "Live", "gone-soon").ok());
-    QVERIFY(vault.remove(7, "Live").ok());
-    QCOMPARE(vault.read(7, "Live").status, PasswordVault::Status::NotFound);
-    QVERIFY(vault.remove(7, "Live").ok()); // nothing left: still fine
+    QVERIFY(VaultCalls::write(vault, 7, "Live", "gone-soon").ok());
+    QVERIFY(VaultCalls::remove(vault, 7, "Live").ok());
+    QCOMPARE(VaultCalls::read(vault, 7, "Live").status, PasswordVault::Status::NotFound);
+    QVERIFY(VaultCalls::remove(vault, 7, "Live").ok()); // nothing left: still fine
 }
 
 void TestPasswordVaultSecret::uncheckedSaveRemovesTheSavedPassword()
 {
     PasswordVault vault;
     AccountPasswords passwords(&vault);
-    QVERIFY(passwords.save(9, "Live", "keep-me", true));
-    QCOMPARE(PasswordVault().read(9, "Live").password, QString("keep-me"));
-    QVERIFY(passwords.save(9, "Live", "keep-me", false));
-    QCOMPARE(PasswordVault().read(9, "Live").status, PasswordVault::Status::NotFound);
-    QCOMPARE(passwords.password(9, "Live"), QString());
+    PasswordVault other;
+    QVERIFY(VaultCalls::save(passwords, 9, "Live", "keep-me", true));
+    QCOMPARE(VaultCalls::read(other, 9, "Live").password, QString("keep-me"));
+    QVERIFY(VaultCalls::save(passwords, 9, "Live", "keep-me", false));
+    QCOMPARE(VaultCalls::read(other, 9, "Live").status, PasswordVault::Status::NotFound);
+    QCOMPARE(VaultCalls::fetch(passwords, 9, "Live"), QString());
 }
 
 void TestPasswordVaultSecret::clearTextPasswordsMoveIntoTheStore()
@@ -141,12 +147,18 @@ void TestPasswordVaultSecret::clearTextPasswordsMoveIntoTheStore()
     QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountFolder("B", 12) + "/login", "12;;ws://10.0.0.6:9001"));
 
     LoginDialog dialog(nullptr);
+    QVERIFY(TestHelpers::waitUntil([&] {
+        return filesHolding(productFolder(), "old-").isEmpty() && filesHolding(productFolder(), "newer-").isEmpty()
+               && dialog.passwords()->isIdle();
+    }, 20000));
 
     QVERIFY(filesHolding(productFolder(), "old-").isEmpty());
     QVERIFY(filesHolding(productFolder(), "newer-").isEmpty());
     PasswordVault store;
-    QCOMPARE(store.read(11, "A").password, QString("newer-Login-11"));
-    QCOMPARE(store.read(12, "B").password, QString("old-Investor-12"));
+    QCOMPARE(VaultCalls::read(store, 11, "A").password, QString("newer-Login-11"));
+    // Each kept under its own kind.
+    QCOMPARE(VaultCalls::read(store, 12, "B", PasswordVault::Kind::ReadOnly).password, QString("old-Investor-12"));
+    QCOMPARE(VaultCalls::read(store, 12, "B").status, PasswordVault::Status::NotFound);
 
     // The files keep their shape, with the passwords blanked.
     const QJsonArray entries = AccountList().entries();
@@ -159,6 +171,7 @@ void TestPasswordVaultSecret::clearTextPasswordsMoveIntoTheStore()
 
     // The dialog offers them from the store.
     QCOMPARE(dialog.savedAccounts().size(), 2);
+    QVERIFY(TestHelpers::waitUntil([&] { return !dialog.savedAccounts().at(1).password.isEmpty(); }));
     QCOMPARE(dialog.savedAccounts().at(0).password, QString("newer-Login-11"));
     QCOMPARE(dialog.savedAccounts().at(1).password, QString("old-Investor-12"));
 }
@@ -173,7 +186,7 @@ void TestPasswordVaultSecret::passwordsNeverInAnyFile()
         dialog.addServer("Live", "10.0.0.5");
         dialog.setLogin(4242);
         dialog.setPassword(secret);
-        QVERIFY(dialog.passwords()->save(4242, "Live", secret, dialog.isSavePasswordChecked()));
+        QVERIFY(VaultCalls::save(*dialog.passwords(), 4242, "Live", secret, dialog.isSavePasswordChecked()));
         QJsonObject entry{{"account", "4242"}, {"server", "ws://10.0.0.5:9001"}, {"server_name", "Live"},
                           {"name", "Holder"}, {"master_password", secret}, {"status", "online"}};
         QVERIFY(AccountList().mergeEntry(entry, false));
@@ -192,12 +205,76 @@ void TestPasswordVaultSecret::passwordsNeverInAnyFile()
     // A new start finds the account with its password.
     LoginDialog again(nullptr);
     QCOMPARE(again.savedAccounts().size(), 1);
+    QVERIFY(TestHelpers::waitUntil([&] { return again.passwords()->isIdle(); }, 20000));
     QCOMPARE(again.savedAccounts().first().password, secret);
     again.addServer("Live", "10.0.0.5");
     QCOMPARE(again.password(), secret);
     QSignalSpy accepted(&again, &QDialog::accepted);
     again.onOk();
     QCOMPARE(accepted.count(), 1);
+}
+
+void TestPasswordVaultSecret::mainAndReadOnlyKeptApart()
+{
+    using Kind = PasswordVault::Kind;
+    {
+        PasswordVault vault;
+        AccountPasswords passwords(&vault);
+        QVERIFY(VaultCalls::save(passwords, 21, "Live", "main-21", true, Kind::Main));
+        QVERIFY(VaultCalls::save(passwords, 21, "Live", "ro-21", true, Kind::ReadOnly));
+        // A read-only login with "Save Password" unticked.
+        QVERIFY(VaultCalls::save(passwords, 21, "Live", "ro-21", false, Kind::ReadOnly));
+        QVERIFY(VaultCalls::save(passwords, 22, "Live", "ro-22", true, Kind::ReadOnly));
+    }
+    // A later start still has the main password, and prefers it.
+    PasswordVault vault;
+    QCOMPARE(VaultCalls::read(vault, 21, "Live", Kind::Main).password, QString("main-21"));
+    QCOMPARE(VaultCalls::read(vault, 21, "Live", Kind::ReadOnly).status, PasswordVault::Status::NotFound);
+    QCOMPARE(VaultCalls::read(vault, 22, "Live", Kind::ReadOnly).password, QString("ro-22"));
+    QCOMPARE(VaultCalls::read(vault, 22, "Live", Kind::Main).status, PasswordVault::Status::NotFound);
+}
+
+void TestPasswordVaultSecret::preselectedPasswordAppearsWithItsServer()
+{
+    PasswordVault vault;
+    QVERIFY(VaultCalls::write(vault, 31, "A", "pw-31").ok());
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountFolder("A", 31) + "/login", "31;;ws://10.0.0.5:9001"));
+    const QByteArray accounts = R"([{"account": "31", "server_name": "A", "server": "ws://10.0.0.5:9001"},
+                                    {"account": "32", "server_name": "A", "server": "ws://10.0.0.5:9001"}])";
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountsFile(), accounts));
+
+    LoginDialog dialog(nullptr);
+    QVERIFY(TestHelpers::waitUntil([&] { return dialog.passwords()->isIdle(); }, 20000));
+    QCOMPARE(dialog.login(), qint64(31));
+    QCOMPARE(dialog.password(), QString()); // no server listed yet
+
+    // The directory's reply, as the main window applies it.
+    const QString name = dialog.serverName();
+    const QString address = dialog.serverAddress();
+    dialog.clearServers();
+    dialog.addServer("B", "10.0.0.6");
+    dialog.addServer("A", "10.0.0.5");
+    dialog.selectServer(name, address);
+    QCOMPARE(dialog.serverName(), QString("A"));
+    QCOMPARE(dialog.password(), QString("pw-31"));
+}
+
+// Queued work must not run inside a store call: a call from a reply
+// handler would otherwise let other replies run in its middle.
+void TestPasswordVaultSecret::answersComeFromTheEventLoop()
+{
+    PasswordVault vault;
+    AccountPasswords passwords(&vault);
+    bool queuedRan = false;
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] { queuedRan = true; });
+    vault.write(41, "Live", PasswordVault::Kind::Main, "pw", this, [&](const PasswordVault::Result&) { answered = true; });
+    passwords.fetch(41, "Live", PasswordVault::Kind::ReadOnly, this, [](const QString&) {});
+    LoginDialog dialog(nullptr, &passwords);
+    dialog.loadSavedAccounts();
+    QVERIFY(!queuedRan);
+    QVERIFY(!answered);
+    QVERIFY(TestHelpers::waitUntil([&] { return answered && passwords.isIdle(); }, 20000));
 }
 
 QTEST_MAIN(TestPasswordVaultSecret)

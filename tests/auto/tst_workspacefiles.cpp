@@ -24,6 +24,8 @@ private slots:
     void shownSymbols_data();
     void shownSymbols();
     void missingFilesReadAsNothing();
+    void unverifiedWindowStateIsNotRead_data();
+    void unverifiedWindowStateIsNotRead();
     void everyFileIsOwnerOnly();
     void refusedServerWritesNothing();
 };
@@ -167,6 +169,41 @@ void TestWorkspaceFiles::missingFilesReadAsNothing()
     QVERIFY(files.readShownSymbols().isEmpty());
 }
 
+void TestWorkspaceFiles::unverifiedWindowStateIsNotRead_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("one byte changed") << "flip";
+    QTest::newRow("cut short") << "truncate";
+    QTest::newRow("no checksum (older version)") << "no-sum";
+    QTest::newRow("checksum of other bytes") << "other-sum";
+}
+
+void TestWorkspaceFiles::unverifiedWindowStateIsNotRead()
+{
+    QFETCH(QString, damage);
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 10);
+    const QByteArray state = QByteArray("\x00\x00\x00\xff\x00\x00\x00\x00\xfd\x00", 10) + QByteArray(200, 'x');
+    QVERIFY(files.writeWindowState(state));
+    QString problem;
+    QCOMPARE(*files.readWindowState(&problem), state);
+    QVERIFY(problem.isEmpty());
+
+    const QString path = files.folder() + "/windowState";
+    QByteArray bytes = TestHelpers::readFileBytes(path);
+    QCOMPARE(bytes, state); // the file keeps saveState's own format
+    if (damage == "flip")
+        bytes[9] = char(bytes[9] ^ 0x01);
+    else if (damage == "truncate")
+        bytes.chop(1);
+    else if (damage == "no-sum")
+        QVERIFY(QFile::remove(path + ".sha256"));
+    else
+        QVERIFY(TestHelpers::writeFileBytes(path + ".sha256", QByteArray(64, '0')));
+    QVERIFY(TestHelpers::writeFileBytes(path, bytes));
+    QVERIFY(!files.readWindowState(&problem));
+    QVERIFY(!problem.isEmpty());
+}
+
 void TestWorkspaceFiles::everyFileIsOwnerOnly()
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 8);
@@ -177,7 +214,7 @@ void TestWorkspaceFiles::everyFileIsOwnerOnly()
     QVERIFY(files.writeWindowState("s"));
     QVERIFY(files.writeShownSymbols({"EURUSD"}));
     const QStringList names = QDir(files.folder()).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(names.size(), 6);
+    QCOMPARE(names.size(), 7); // with the window state's checksum
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ExeOwner;
     for (const QString& name : names)
