@@ -12,6 +12,7 @@
 #include "Logger.h"
 #include "PriceDataBuffer.h"
 #include "TableStyle.h"
+#include "TcpTradeReplicator.h"
 #include "TradeClient.h"
 
 #include <QActionGroup>
@@ -82,6 +83,8 @@ Client_Terminal::Client_Terminal(TradeClient* client, QWidget* parent)
     tradeClient->setPriceDataBuffer(priceBuffer);
 
     chartManager = new ChartManager(tradeClient, this);
+    // Idle until a script starts it.
+    tradeReplicator = new TcpTradeReplicator(this);
 
     journal = new JournalWidget();
     ui->tabWidget_3->addTab(journal, QStringLiteral("Journal"));
