@@ -39,8 +39,8 @@ struct LineClient
     int lineCount() const { return received.count('\n'); }
 };
 
-// A client with a tiny receive buffer that never reads: the server's
-// unsent data for it can only grow.
+// A client with a tiny receive buffer that reads only when told to: until
+// then the server's unsent data for it can only grow.
 class StalledClient
 {
 public:
@@ -57,6 +57,20 @@ public:
     }
     ~StalledClient() { ::close(m_fd); }
     bool connected() const { return m_fd >= 0 && m_connected; }
+    // Takes what has arrived, without waiting; true once the server closed.
+    bool readAvailable()
+    {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0)
+                return true;
+            if (n < 0)
+                return false;
+            received.append(buffer, int(n));
+        }
+    }
+    QByteArray received;
 
 private:
     int m_fd = -1;
@@ -103,6 +117,7 @@ private slots:
     void clientInputIsDiscarded();
     void clientThatStopsReadingIsDropped();
     void stopDeliversWrittenLinesThenDisconnects();
+    void stopWaitsForASlowReader();
 
 private:
     bool startWithClients(int count);
@@ -337,6 +352,32 @@ void TestTcpTradeReplicator::stopDeliversWrittenLinesThenDisconnects()
     QVERIFY(startWithClients(1));
     replicator->broadcast(trade(4));
     QVERIFY(waitUntil([&] { return clients.front()->received == lineOf(trade(4)); }));
+}
+
+void TestTcpTradeReplicator::stopWaitsForASlowReader()
+{
+    QVERIFY(replicator->start(0, QHostAddress(QHostAddress::LocalHost)));
+    StalledClient slow(replicator->port());
+    QVERIFY(slow.connected());
+    QVERIFY(waitUntil([&] { return replicator->clientCount() == 1; }));
+    // Lines until the kernel holds no more for this reader and the rest
+    // waits in the server, yet short of the limit that drops a client.
+    const QList<QTcpSocket*> serverSide = replicator->findChildren<QTcpSocket*>();
+    QCOMPARE(serverSide.size(), 1);
+    QByteArray expected;
+    for (int i = 0; i < 1000 && serverSide.front()->bytesToWrite() < 256 * 1024; ++i) {
+        const QJsonObject line = trade(i, QString(16 * 1024, QLatin1Char('L')));
+        replicator->broadcast(line);
+        expected += lineOf(line);
+        QTest::qWait(1);
+    }
+    QVERIFY(serverSide.front()->bytesToWrite() >= 256 * 1024);
+    QCOMPARE(replicator->clientCount(), 1);
+    replicator->stop();
+    QTest::qWait(200);
+    QVERIFY(waitUntil([&] { return slow.readAvailable(); }, 10000));
+    QCOMPARE(slow.received.size(), expected.size());
+    QVERIFY(slow.received == expected);
 }
 
 QTEST_GUILESS_MAIN(TestTcpTradeReplicator)
