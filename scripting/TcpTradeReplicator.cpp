@@ -130,7 +130,10 @@ void TcpTradeReplicator::onNewConnection()
     while (m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
         if (m_clients.size() >= MaxClients) {
-            log(QStringLiteral("Trade replication client refused: %1 clients already connected").arg(MaxClients));
+            // One journal line per spell at the cap, however often clients knock.
+            if (!m_refusalLogged)
+                log(QStringLiteral("Trade replication client refused: %1 clients already connected").arg(MaxClients));
+            m_refusalLogged = true;
             socket->abort();
             socket->deleteLater();
             continue;
@@ -141,6 +144,7 @@ void TcpTradeReplicator::onNewConnection()
 
 void TcpTradeReplicator::accept(QTcpSocket* socket)
 {
+    m_refusalLogged = false;
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setReadBufferSize(clientReadBufferBytes);
     connect(socket, &QAbstractSocket::disconnected, this, &TcpTradeReplicator::onClientDisconnected);

@@ -67,4 +67,5 @@ private:
     QTcpServer* m_server;
     QList<QPointer<QTcpSocket>> m_clients;
     QString m_lastError;
+    bool m_refusalLogged = false;
 };

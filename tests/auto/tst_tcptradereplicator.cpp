@@ -260,10 +260,12 @@ void TestTcpTradeReplicator::clientsBeyondCapAreRefused()
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
     QVERIFY(startWithClients(TcpTradeReplicator::MaxClients));
     LineClient extra(replicator->port());
+    LineClient another(replicator->port());
     QVERIFY(waitUntil([&] { return extra.socket.state() == QAbstractSocket::UnconnectedState; }));
+    QVERIFY(waitUntil([&] { return another.socket.state() == QAbstractSocket::UnconnectedState; }));
     QCOMPARE(replicator->clientCount(), TcpTradeReplicator::MaxClients);
-    QVERIFY(logged(journal).contains(
-        QStringLiteral("Replication\tTrade replication client refused: 64 clients already connected")));
+    QCOMPARE(logged(journal).filter(QStringLiteral("Replication\tTrade replication client refused")),
+             QStringList{QStringLiteral("Replication\tTrade replication client refused: 64 clients already connected")});
 
     // The clients kept get every line; once one leaves there is room again.
     replicator->broadcast(trade(7));
