@@ -15,6 +15,7 @@
 #include "SymbolDataStorage.h"
 #include "TableStyle.h"
 #include "TerminalContext.h"
+#include "TcpTradeReplicator.h"
 #include "TradeClient.h"
 #include "TradeCommands.h"
 
@@ -81,6 +82,9 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     aboutDialog = new AboutDialog(this);
     ui->setupUi(this);
     Logger::instance();
+
+    // Idle until a script starts it.
+    tradeReplicator = new TcpTradeReplicator(this);
 
     journal = new JournalWidget();
     ui->tabWidget_3->addTab(journal, QStringLiteral("Journal"));

@@ -57,6 +57,7 @@ class Client_Terminal;
 //   Client_Terminal_market.cpp  market watch
 //   Client_Terminal_trades.cpp  trade and net-trade tables, account summary
 //   Client_Terminal_tradecommands.cpp trade commands and responses
+//   Client_Terminal_replication.cpp trade replication to local clients
 //   Client_Terminal_history.cpp history tables
 //   Client_Terminal_report.cpp  the account statement
 //   Client_Terminal_language.cpp language switching
@@ -325,7 +326,6 @@ public:
     // Both sides open for a symbol no response has refused.
     SymbolTradePermissions symbolTradePermissions(const QString& symbol) const;
     void sendCloseAllRequest(int subType);
-    void replicateTradeResponse(const QJsonObject& response);
 
 public slots: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     void doInstantBuy(QString symbol, double volume);
@@ -351,7 +351,21 @@ private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     void applySymbolTradePermissions(const QString& symbol, SymbolTradePermissions permissions);
     void takeAccountOffline();
     void playResponseSound(QMediaPlayer* player);
+    // trade replication (Client_Terminal_replication.cpp)
+public:
+    // Scripts call these three from their own thread through blocking
+    // queued calls, so they always run on the GUI thread. The host is
+    // empty or "localhost" for 127.0.0.1, or a numeric loopback address.
+    Q_INVOKABLE bool startTradeReplication(quint16 port, const QString& host);
+    Q_INVOKABLE void stopTradeReplication();
+    Q_INVOKABLE bool isTradeReplicationRunning() const;
+    // A successful market order or position close goes to the clients.
+    void replicateTradeResponse(const QJsonObject& response);
+
+private: // trade replication (Client_Terminal_replication.cpp)
     void handOffReplication(const QJsonObject& message);
+    class TcpTradeReplicator* tradeReplicator = nullptr;
+
 
     TerminalContext* context;
     TradeClient* tradeClient;

@@ -13,7 +13,6 @@
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "TradeClient.h"
-#include "TradeReplicationMessage.h"
 #include "TradeRowKind.h"
 
 #include <QDateTime>
@@ -243,19 +242,4 @@ void Client_Terminal::playResponseSound(QMediaPlayer* player)
 {
     emit responseSoundPlayed(player->media().request().url());
     playSound(player);
-}
-
-void Client_Terminal::replicateTradeResponse(const QJsonObject& response)
-{
-    if (!TradeReplicationMessage::isReplicated(response))
-        return;
-    const qint64 login = tradeClient ? tradeClient->login() : 0;
-    handOffReplication(TradeReplicationMessage::build(response, login, QDateTime::currentSecsSinceEpoch()));
-}
-
-void Client_Terminal::handOffReplication(const QJsonObject& message)
-{
-    // The replication server joins the window later; it writes the message
-    // to its clients while it listens, and drops it otherwise.
-    Q_UNUSED(message)
 }

@@ -1,0 +1,191 @@
+#include "TcpTradeReplicator.h"
+
+#include "Logger.h"
+
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+const QString logTitle = QStringLiteral("Replication");
+
+// Clients send nothing the server wants; what they send anyway is read in
+// small pieces and thrown away.
+constexpr qint64 clientReadBufferBytes = 4096;
+
+void log(const QString& message)
+{
+    Logger::instance()->log(logTitle, message);
+}
+
+} // namespace
+
+TcpTradeReplicator::TcpTradeReplicator(QObject* parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &TcpTradeReplicator::onNewConnection);
+}
+
+bool TcpTradeReplicator::start(quint16 port, const QHostAddress& address)
+{
+    if (isListening())
+        return true;
+    if (refuseAddress(address))
+        return false;
+    if (!m_server->listen(address, port)) {
+        m_lastError = m_server->errorString();
+        return false;
+    }
+    m_lastError.clear();
+    return true;
+}
+
+bool TcpTradeReplicator::startOnHost(quint16 port, const QString& host)
+{
+    if (isListening())
+        return true;
+    const QHostAddress address = addressOfHost(host);
+    if (address.isNull()) {
+        m_lastError = QStringLiteral("\"%1\" is not a numeric loopback address (use 127.0.0.1, ::1 or localhost)")
+                          .arg(host);
+        return false;
+    }
+    return start(port, address);
+}
+
+QHostAddress TcpTradeReplicator::addressOfHost(const QString& host)
+{
+    const QString text = host.trimmed();
+    if (text.isEmpty() || text.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return QHostAddress(QHostAddress::LocalHost);
+    QHostAddress address;
+    if (!address.setAddress(text))
+        return QHostAddress();
+    return address;
+}
+
+// Anyone who can reach the port reads the account's trades: never bind
+// beyond this machine.
+bool TcpTradeReplicator::refuseAddress(const QHostAddress& address)
+{
+    if (address.isNull()) {
+        m_lastError = QStringLiteral("No address to listen on");
+        return true;
+    }
+    if (!address.isLoopback()) {
+        m_lastError = QStringLiteral("Refused to listen on %1: the replication stream has no authentication "
+                                     "and is served on loopback addresses only (127.0.0.1, ::1)")
+                          .arg(address.toString());
+        return true;
+    }
+    return false;
+}
+
+void TcpTradeReplicator::stop()
+{
+    const QList<QPointer<QTcpSocket>> clients = m_clients;
+    m_clients.clear();
+    for (QTcpSocket* socket : clients) {
+        if (socket)
+            closeGracefully(socket);
+    }
+    m_server->close();
+}
+
+// The lines already written still reach the client; one that does not take
+// them within the grace time is closed hard.
+void TcpTradeReplicator::closeGracefully(QTcpSocket* socket)
+{
+    disconnect(socket, nullptr, this, nullptr);
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(CloseGraceMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+}
+
+bool TcpTradeReplicator::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 TcpTradeReplicator::port() const
+{
+    return m_server->serverPort();
+}
+
+QHostAddress TcpTradeReplicator::address() const
+{
+    return m_server->serverAddress();
+}
+
+void TcpTradeReplicator::onNewConnection()
+{
+    while (m_server->hasPendingConnections()) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        if (m_clients.size() >= MaxClients) {
+            // One journal line per spell at the cap, however often clients knock.
+            if (!m_refusalLogged)
+                log(QStringLiteral("Trade replication client refused: %1 clients already connected").arg(MaxClients));
+            m_refusalLogged = true;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        accept(socket);
+    }
+}
+
+void TcpTradeReplicator::accept(QTcpSocket* socket)
+{
+    m_refusalLogged = false;
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setReadBufferSize(clientReadBufferBytes);
+    connect(socket, &QAbstractSocket::disconnected, this, &TcpTradeReplicator::onClientDisconnected);
+    connect(socket, &QIODevice::readyRead, this, [socket] { socket->skip(socket->bytesAvailable()); });
+    m_clients.append(socket);
+}
+
+void TcpTradeReplicator::onClientDisconnected()
+{
+    auto* socket = qobject_cast<QTcpSocket*>(sender());
+    if (!socket)
+        return;
+    m_clients.removeAll(socket);
+    socket->deleteLater();
+}
+
+void TcpTradeReplicator::dropClient(QTcpSocket* socket)
+{
+    disconnect(socket, nullptr, this, nullptr);
+    m_clients.removeAll(socket);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void TcpTradeReplicator::broadcast(const QJsonObject& message)
+{
+    if (!isListening())
+        return;
+    const QByteArray line = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+    for (int i = m_clients.size() - 1; i >= 0; --i) {
+        QTcpSocket* socket = m_clients.at(i);
+        if (!socket) {
+            m_clients.removeAt(i);
+        } else if (socket->state() != QAbstractSocket::ConnectedState) {
+            dropClient(socket);
+        } else if (socket->bytesToWrite() + line.size() > MaxUnsentBytes) {
+            log(QStringLiteral("Trade replication client dropped: it stopped reading with %1 bytes unsent")
+                    .arg(socket->bytesToWrite()));
+            dropClient(socket);
+        } else {
+            socket->write(line);
+        }
+    }
+}

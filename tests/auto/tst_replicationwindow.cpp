@@ -1,0 +1,188 @@
+// Trade replication through a real main window logged in to the test
+// peer: trade responses from the server reach local TCP clients as JSON
+// lines, and starting and stopping report where the server listens.
+
+#include "Logger.h"
+#include "MetaTypes.h"
+#include "TcpTradeReplicator.h"
+#include "TerminalSession.h"
+#include "TestHelpers.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <memory>
+
+using TestHelpers::waitUntil;
+
+namespace {
+
+struct LineClient
+{
+    QTcpSocket socket;
+    QByteArray received;
+
+    explicit LineClient(quint16 port)
+    {
+        QObject::connect(&socket, &QIODevice::readyRead, [this] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+};
+
+QJsonObject tradeResponse(const QJsonObject& keys)
+{
+    QJsonObject response = keys;
+    response.insert("res_code", 7);
+    return response;
+}
+
+// The journal's replication lines, in order.
+QStringList replicationLog(const QSignalSpy& spy)
+{
+    QStringList lines;
+    for (const QList<QVariant>& entry : spy) {
+        if (entry.at(1).toString() == QLatin1String("Replication"))
+            lines << entry.at(2).toString();
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestReplicationWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void successfulTradesReachLocalClients();
+    void startAndStopReportWhereTheServerListens();
+    void refusedStartsAreLogged_data();
+    void refusedStartsAreLogged();
+
+private:
+    TcpTradeReplicator* replicator() const { return session->window->findChild<TcpTradeReplicator*>(); }
+    std::unique_ptr<TerminalSession> session;
+};
+
+void TestReplicationWindow::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestReplicationWindow::init()
+{
+    session = std::make_unique<TerminalSession>();
+    QVERIFY(session->start());
+}
+
+void TestReplicationWindow::cleanup()
+{
+    session.reset();
+}
+
+void TestReplicationWindow::successfulTradesReachLocalClients()
+{
+    Client_Terminal& window = *session->window;
+    QVERIFY(replicator());
+    QVERIFY(!window.isTradeReplicationRunning());
+    QVERIFY(window.startTradeReplication(0, QStringLiteral("127.0.0.1")));
+    QVERIFY(window.isTradeReplicationRunning());
+    LineClient first(replicator()->port());
+    LineClient second(replicator()->port());
+    QVERIFY(waitUntil([&] { return replicator()->clientCount() == 2; }));
+
+    // Neither a pending order, nor a refused market order, nor a response
+    // the window takes as a group refusal is a trade to copy.
+    session->peer.push(tradeResponse({{"status", 10009}, {"type", 0}, {"order_type", 2}, {"symbol", "EURUSD"}}));
+    session->peer.push(tradeResponse({{"status", 10019}, {"type", 0}, {"order_type", 0}, {"symbol", "EURUSD"}}));
+    session->peer.push(tradeResponse({{"status", 10009},
+                                      {"type", 0},
+                                      {"order_type", 0},
+                                      {"symbol", "EURUSD"},
+                                      {"fail_reason", "Buy orders disabled by group settings"}}));
+    session->peer.push(tradeResponse({{"status", 10009},
+                                      {"type", 0},
+                                      {"order_type", 0},
+                                      {"symbol", "EURUSD"},
+                                      {"volume", 1000},
+                                      {"price", 1.1},
+                                      {"ticket", 5},
+                                      {"timestamp", 1700000000},
+                                      {"msg", "done"}}));
+    session->peer.push(tradeResponse(
+        {{"status", 10009}, {"type", 4}, {"ticket", 5}, {"price", 1.2}, {"timestamp", 1700000060}}));
+
+    const QByteArray expected =
+        R"({"action":"open","login":5001,"order_type":0,"price":1.1,"source":"quillon","symbol":"EURUSD",)"
+        R"("ticket":5,"timestamp":1700000000,"type":0,"volume":1000})" "\n"
+        R"({"action":"close","login":5001,"order_type":-1,"price":1.2,"source":"quillon","ticket":5,)"
+        R"("timestamp":1700000060,"type":4})" "\n";
+    for (LineClient* client : {&first, &second}) {
+        QVERIFY(waitUntil([&] { return client->received.size() >= expected.size(); }));
+        QCOMPARE(QString::fromUtf8(client->received), QString::fromUtf8(expected));
+    }
+
+    // Once stopped, the clients are let go.
+    window.stopTradeReplication();
+    QVERIFY(!window.isTradeReplicationRunning());
+    QVERIFY(waitUntil([&] { return first.socket.state() == QAbstractSocket::UnconnectedState; }));
+    QVERIFY(waitUntil([&] { return second.socket.state() == QAbstractSocket::UnconnectedState; }));
+}
+
+void TestReplicationWindow::startAndStopReportWhereTheServerListens()
+{
+    Client_Terminal& window = *session->window;
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    QVERIFY(window.startTradeReplication(0, QString()));
+    const quint16 port = replicator()->port();
+    QVERIFY(port != 0);
+
+    // A second start on another port keeps the first server and says so.
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost));
+    const quint16 otherPort = other.serverPort();
+    other.close();
+    QVERIFY(window.startTradeReplication(otherPort, QStringLiteral("localhost")));
+    QCOMPARE(replicator()->port(), port);
+
+    window.stopTradeReplication();
+    QVERIFY(!window.isTradeReplicationRunning());
+    const QString listening = QStringLiteral("Trade replication server listening on 127.0.0.1:%1").arg(port);
+    QCOMPARE(replicationLog(journal),
+             QStringList({listening, listening, QStringLiteral("Trade replication server stopped")}));
+
+    // The replicator stays for the next start.
+    QVERIFY(window.startTradeReplication(otherPort, QStringLiteral("127.0.0.1")));
+    QCOMPARE(replicator()->port(), otherPort);
+}
+
+void TestReplicationWindow::refusedStartsAreLogged_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("every interface") << "0.0.0.0" << "loopback addresses only";
+    QTest::newRow("every IPv6 interface") << "::" << "loopback addresses only";
+    QTest::newRow("LAN address") << "192.168.0.20" << "loopback addresses only";
+    QTest::newRow("a name") << "trades.example" << "not a numeric loopback address";
+}
+
+void TestReplicationWindow::refusedStartsAreLogged()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, reason);
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    QVERIFY(!session->window->startTradeReplication(17777, host));
+    QVERIFY(!session->window->isTradeReplicationRunning());
+    const QStringList lines = replicationLog(journal);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.front().startsWith(QStringLiteral("Trade replication server failed to start: ")),
+             qPrintable(lines.front()));
+    QVERIFY2(lines.front().contains(host) && lines.front().contains(reason), qPrintable(lines.front()));
+}
+
+QTEST_MAIN(TestReplicationWindow)
+#include "tst_replicationwindow.moc"
