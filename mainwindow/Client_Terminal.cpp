@@ -11,6 +11,7 @@
 #include "OpenDemoDlg.h"
 #include "Logger.h"
 #include "PriceDataBuffer.h"
+#include "SummaryLineLabel.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
 
@@ -198,7 +199,7 @@ void Client_Terminal::createViewMenuEntries()
 
 void Client_Terminal::createToolboxTitleBar()
 {
-    auto* title = new QLabel(ui->toolboxDockWidget);
+    auto* title = new SummaryLineLabel(ui->toolboxDockWidget);
     QFont font = title->font();
     font.setWeight(QFont::Bold);
     font.setPointSize(12);

@@ -5,6 +5,7 @@
 
 #include "AccountPaths.h"
 #include "AppConstants.h"
+#include "ColumnFitter.h"
 #include "Logger.h"
 #include "PriceDataBuffer.h"
 #include "PriceText.h"
@@ -46,10 +47,10 @@ QBrush directionBrush(double now, double before)
 }
 
 // Colour by direction against the number the cell shows, then the new text.
-void setMovingNumber(QTableWidgetItem* item, double value, const QString& text)
+void setMovingNumber(QTableWidget* table, QTableWidgetItem* item, double value, const QString& text)
 {
     item->setForeground(directionBrush(value, item->text().toDouble()));
-    item->setText(text);
+    ColumnFitter::setText(table, item, text);
 }
 
 QString serverClock(qint64 serverTime, const QTimeZone& zone)
@@ -145,21 +146,23 @@ void Client_Terminal::updateMarketWatchRow(const TickData& tick)
     const QString bid = PriceText::price(tick.bid, digits);
     const QString ask = PriceText::price(tick.ask, digits);
     if (bid != cell(BidColumn)->text() || ask != cell(AskColumn)->text()) {
-        setMovingNumber(cell(BidColumn), tick.bid, bid);
-        setMovingNumber(cell(AskColumn), tick.ask, ask);
+        setMovingNumber(table, cell(BidColumn), tick.bid, bid);
+        setMovingNumber(table, cell(AskColumn), tick.ask, ask);
         const qint64 spread = PriceText::spreadPoints(tick.bid, tick.ask, digits);
         QTableWidgetItem* spreadItem = cell(SpreadColumn);
         spreadItem->setForeground(directionBrush(double(spread), double(spreadItem->text().toLongLong())));
-        spreadItem->setText(QString::number(spread));
+        ColumnFitter::setText(table, spreadItem, QString::number(spread));
     }
 
+    // A text grown longer (a price past a power of ten) widens its column.
+    auto put = [&](int column, const QString& text) { ColumnFitter::setText(table, cell(column), text); };
     cell(HighColumn)->setForeground(QBrush(Qt::blue));
-    cell(HighColumn)->setText(PriceText::price(tick.askHigh, digits));
+    put(HighColumn, PriceText::price(tick.askHigh, digits));
     cell(LowColumn)->setForeground(QBrush(Qt::red));
-    cell(LowColumn)->setText(PriceText::price(tick.bidLow, digits));
-    cell(TimeColumn)->setText(serverClock(tick.serverTime, tradeClient->timeZone()));
-    cell(HighPercentColumn)->setText(PriceText::percentFrom(tick.ask, tick.askHigh));
-    cell(LowPercentColumn)->setText(PriceText::percentFrom(tick.bid, tick.bidLow));
+    put(LowColumn, PriceText::price(tick.bidLow, digits));
+    put(TimeColumn, serverClock(tick.serverTime, tradeClient->timeZone()));
+    put(HighPercentColumn, PriceText::percentFrom(tick.ask, tick.askHigh));
+    put(LowPercentColumn, PriceText::percentFrom(tick.bid, tick.bidLow));
 }
 
 void Client_Terminal::fillMarketWatch()
@@ -171,6 +174,7 @@ void Client_Terminal::fillMarketWatch()
     }
 
     QTableWidget* table = ui->symbolTableWidget;
+    table->setUpdatesEnabled(false);
     table->setRowCount(0);
     table->setRowCount(rows.size());
     marketWatchRowOf.clear();
@@ -180,7 +184,7 @@ void Client_Terminal::fillMarketWatch()
         const TickData tick = symbolStore.tick(symbol);
         const int digits = PriceText::clampDigits(symbolStore.digits(symbol));
         const QString texts[MarketColumnCount] = {
-            symbol,
+            cellText(symbol),
             PriceText::price(tick.bid, digits),
             PriceText::price(tick.ask, digits),
             QString::number(PriceText::spreadPoints(tick.bid, tick.ask, digits)),
@@ -195,6 +199,8 @@ void Client_Terminal::fillMarketWatch()
         marketWatchRowOf.insert(symbol, row);
     }
     styleTableWidget(table);
+    ColumnFitter::fitColumns(table);
+    table->setUpdatesEnabled(true);
 }
 
 void Client_Terminal::onFilterSymbol()

@@ -3,6 +3,7 @@
 #include "ui_Client_Terminal.h"
 
 #include "AccountSummary.h"
+#include "ColumnFitter.h"
 #include "FooterItem.h"
 #include "JsonRead.h"
 #include "Logger.h"
@@ -51,7 +52,8 @@ QTableWidgetItem* readOnly(QTableWidgetItem* item)
     return item;
 }
 
-// Writes a cell's text, creating a plain read-only item where none is.
+// Writes a cell's text, creating a plain read-only item where none is (the
+// rebuild fits the new rows' columns); a text grown longer widens its column.
 QTableWidgetItem* setCellText(QTableWidget* table, int row, int column, const QString& text)
 {
     QTableWidgetItem* item = table->item(row, column);
@@ -59,7 +61,7 @@ QTableWidgetItem* setCellText(QTableWidget* table, int row, int column, const QS
         item = readOnly(new QTableWidgetItem(text));
         table->setItem(row, column, item);
     } else {
-        item->setText(text);
+        ColumnFitter::setText(table, item, text);
     }
     return item;
 }
@@ -117,7 +119,7 @@ void fillPositionRow(QTableWidget* table, int row, const Position& position, con
         PriceText::amount(position.profit),
     };
     for (int column = SymbolColumn; column <= ProfitColumn; ++column)
-        table->setItem(row, column, readOnly(new FooterItem(texts[column])));
+        table->setItem(row, column, readOnly(new FooterItem(cellText(texts[column]))));
     QTableWidgetItem* symbol = table->item(row, SymbolColumn);
     symbol->setData(Qt::UserRole, QString(TradeRowKind::Position));
     symbol->setIcon(QIcon(position.isSell() ? QStringLiteral(":/icon/sell.png") : QStringLiteral(":/icon/buy.png")));
@@ -127,7 +129,7 @@ void fillOrderRow(QTableWidget* table, int row, const PendingOrder& order, const
 {
     const int digits = order.digits;
     auto put = [&](int column, const QString& text) {
-        table->setItem(row, column, readOnly(new FooterItem(text)));
+        table->setItem(row, column, readOnly(new FooterItem(cellText(text))));
     };
     put(SymbolColumn, order.symbol);
     put(TicketColumn, QString::number(order.order));
@@ -251,6 +253,7 @@ void Client_Terminal::tradeTableLoad()
     const QList<Position> positions = positionStore.openPositions();
     const QList<PendingOrder> orders = positionStore.pendingOrders();
     QTableWidget* table = ui->tradeTableWidget;
+    table->setUpdatesEnabled(false);
     table->setRowCount(0);
     table->setRowCount(positions.size() + orders.size());
     const QTimeZone zone = tradeClient->timeZone();
@@ -265,6 +268,8 @@ void Client_Terminal::tradeTableLoad()
         fillOrderRow(table, row++, order, zone);
     applyProfitColor();
     styleTableWidget(table);
+    ColumnFitter::fitColumns(table);
+    table->setUpdatesEnabled(true);
     rebuildNetTable();
 
     if (table->rowCount() != loggedTradeRowCount) {
@@ -277,6 +282,7 @@ void Client_Terminal::tradeTableLoad()
 void Client_Terminal::rebuildNetTable()
 {
     QTableWidget* net = ui->netTableWidget;
+    net->setUpdatesEnabled(false);
     net->setRowCount(0);
     net->setRowCount(positionsBySymbol.size() + 1);
     NetTradeRow totals;
@@ -287,6 +293,8 @@ void Client_Terminal::rebuildNetTable()
         totals.add(figures);
     }
     writeNetTotals(net, totals, boldFont);
+    ColumnFitter::fitColumns(net);
+    net->setUpdatesEnabled(true);
 }
 
 void Client_Terminal::postionPriceChanged(Position position)
@@ -307,8 +315,9 @@ void Client_Terminal::postionPriceChanged(Position position)
         if (row == table->rowCount())
             return;
     }
-    table->item(row, CurrentPriceColumn)->setText(PriceText::price(position.currentPrice, position.digits));
-    table->item(row, ProfitColumn)->setText(PriceText::amount(position.profit));
+    ColumnFitter::setText(table, table->item(row, CurrentPriceColumn),
+                          PriceText::price(position.currentPrice, position.digits));
+    ColumnFitter::setText(table, table->item(row, ProfitColumn), PriceText::amount(position.profit));
     // The other rows kept their values and so their colours.
     colourTradeRow(table, row);
 }
