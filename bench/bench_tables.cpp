@@ -165,11 +165,16 @@ int runBenchmark(int argc, char** argv)
         }
         return median(times);
     };
-    const double history = historyRun(historyReply(QString()));
-    std::printf("history reply, %d rows per table (3 tables): %.1f ms (rows shown: %d)\n", Rows, history,
+    const QJsonObject full = historyReply(QString());
+    for (const char* key : {"positions", "orders", "deals"}) {
+        const QJsonObject one{{"res_code", 5}, {QLatin1String(key), full.value(QLatin1String(key))}};
+        std::printf("history reply, %d %s only: %.1f ms\n", Rows, key, historyRun(one));
+    }
+    const double history = historyRun(full);
+    std::printf("history reply, %d rows in each of the 3 tables: %.1f ms (rows shown: %d)\n", Rows, history,
                 positions->rowCount());
     const double longText = historyRun(historyReply(QString(1 << 20, QLatin1Char('W'))));
-    std::printf("history reply, %d rows per table, one 1 MB symbol: %.1f ms\n", Rows, longText);
+    std::printf("history reply, %d rows in each of the 3 tables, one 1 MB symbol: %.1f ms\n", Rows, longText);
 
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
     std::vector<double> tradeTimes;

@@ -9,7 +9,7 @@
 #include "JsonRead.h"
 #include "PriceText.h"
 #include "Protocol.h"
-#include "ServerTime.h"
+#include "ServerTimeText.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
 
@@ -124,7 +124,7 @@ struct HistoryIcons
 struct HistoryLoad
 {
     const SymbolDataStorage& symbols;
-    QTimeZone zone;
+    ServerTimeText times;
     HistoryIcons icons;
     HistoryTotals totals;
 };
@@ -138,8 +138,9 @@ void appendTotalsRow(QTableWidget* table, int span, const QString& text, const Q
     table->setSpan(row, 0, 1, span);
 }
 
-// Empties a table for a load of `rows` data rows and a totals row; the view
-// neither sorts nor repaints until endFill.
+// Empties a table for a load of `rows` data rows and a totals row. Until
+// endFill the view neither sorts nor repaints, and hears of no single cell:
+// it has the new rows already and reads the cells when it next paints.
 void beginFill(QTableWidget* table, int rows)
 {
     table->setUpdatesEnabled(false);
@@ -147,12 +148,15 @@ void beginFill(QTableWidget* table, int rows)
     table->clearSpans();
     table->setRowCount(0);
     table->setRowCount(rows + 1);
+    table->model()->blockSignals(true);
 }
 
 void endFill(QTableWidget* table)
 {
+    table->model()->blockSignals(false);
     ColumnFitter::fitColumns(table);
     table->setUpdatesEnabled(true);
+    table->viewport()->update();
 }
 
 // Price digits of an order or a deal: the symbol store's, else the record's.
@@ -165,7 +169,7 @@ int historyDigits(const SymbolDataStorage& symbols, const QString& symbol, const
 void addClosedPositionRow(QTableWidget* table, int rowIndex, const QJsonObject& position, HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
-    const QTimeZone& zone = load.zone;
+    const ServerTimeText& times = load.times;
     const double profit = toDouble(position.value(Key::Profit));
     const double commission = toDouble(position.value(Key::Commission));
     const double swap = toDouble(position.value(Key::Swap));
@@ -179,7 +183,7 @@ void addClosedPositionRow(QTableWidget* table, int rowIndex, const QJsonObject& 
     RowWriter row(table, rowIndex);
     row.put(PosSymbol, toString(position.value(Key::Symbol)));
     row.put(PosTicket, QString::number(toInt(position.value(Key::Ticket))));
-    row.put(PosOpenTime, formatServerDateTime(toInt(position.value(Key::Time)), zone));
+    row.put(PosOpenTime, times.dateTime(toInt(position.value(Key::Time))));
     row.put(PosType, type);
     row.icon(type == QLatin1String("buy") ? load.icons.buy : load.icons.sell);
     row.put(PosVolume, lots(position));
@@ -190,13 +194,13 @@ void addClosedPositionRow(QTableWidget* table, int rowIndex, const QJsonObject& 
     row.put(PosSwap, PriceText::amount(swap));
     row.put(PosCommission, PriceText::amount(commission));
     row.put(PosProfit, PriceText::amount(profit));
-    row.put(PosCloseTime, closeTime > 0 ? formatServerDateTime(closeTime, zone) : QString());
+    row.put(PosCloseTime, closeTime > 0 ? times.dateTime(closeTime) : QString());
 }
 
 void addDealRow(QTableWidget* table, int rowIndex, const QJsonObject& deal, HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
-    const QTimeZone& zone = load.zone;
+    const ServerTimeText& times = load.times;
     const SymbolDataStorage& symbols = load.symbols;
     const QString symbol = toString(deal.value(Key::Symbol));
     const int digits = historyDigits(symbols, symbol, deal);
@@ -207,7 +211,7 @@ void addDealRow(QTableWidget* table, int rowIndex, const QJsonObject& deal, Hist
     RowWriter row(table, rowIndex);
     row.put(DealSymbol, symbol);
     row.put(DealTicket, QString::number(toInt(deal.value(Key::Ticket))));
-    row.put(DealTime, formatServerDateTime(toInt(deal.value(Key::Time)), zone));
+    row.put(DealTime, times.dateTime(toInt(deal.value(Key::Time))));
     switch (type) {
     case DealBuy:
     case DealSell:
@@ -244,7 +248,7 @@ void addDealRow(QTableWidget* table, int rowIndex, const QJsonObject& deal, Hist
 void addOrderRow(QTableWidget* table, int rowIndex, const QJsonObject& order, HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
-    const QTimeZone& zone = load.zone;
+    const ServerTimeText& times = load.times;
     const SymbolDataStorage& symbols = load.symbols;
     ++totals.total;
     const QString symbol = toString(order.value(Key::Symbol));
@@ -253,7 +257,7 @@ void addOrderRow(QTableWidget* table, int rowIndex, const QJsonObject& order, Hi
     RowWriter row(table, rowIndex);
     row.put(OrdSymbol, symbol);
     row.put(OrdTicket, QString::number(toInt(order.value(Key::Ticket))));
-    row.put(OrdTime, formatServerDateTime(toInt(order.value(Key::Time)), zone));
+    row.put(OrdTime, times.dateTime(toInt(order.value(Key::Time))));
     const QString type = orderTypeText(toInt(order.value(Key::Type)));
     if (!type.isEmpty()) {
         row.put(OrdType, type);
@@ -296,7 +300,7 @@ void Client_Terminal::historyTableLoad(QJsonObject response)
     beginFill(positions, positionArray.size());
     beginFill(deals, dealArray.size());
     beginFill(orders, orderArray.size());
-    HistoryLoad load{symbolStore, tradeClient->timeZone(), {}, {}};
+    HistoryLoad load{symbolStore, ServerTimeText(tradeClient->timeZone()), {}, {}};
 
     for (int row = 0; row < positionArray.size(); ++row)
         addClosedPositionRow(positions, row, positionArray.at(row).toObject(), load);

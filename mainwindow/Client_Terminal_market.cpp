@@ -19,12 +19,14 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDebug>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <exception>
@@ -56,6 +58,19 @@ void setMovingNumber(QTableWidget* table, QTableWidgetItem* item, double value, 
 QString serverClock(qint64 serverTime, const QTimeZone& zone)
 {
     return serverTime < 1 ? QStringLiteral("00:00:00") : formatServerTime(serverTime, zone);
+}
+
+// Widens the market dock, up to half the window, so that its fitted columns
+// show whole beside the vertical scroll bar.
+void widenDockFor(QMainWindow* window, QDockWidget* dock, const QTableWidget* table, int columnsWidth)
+{
+    const int needed = columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    const int shortBy = needed - table->viewport()->width();
+    if (shortBy <= 0 || dock->isFloating() || !dock->isVisible())
+        return;
+    const int width = qMin(dock->width() + shortBy, window->width() / 2);
+    if (width > dock->width())
+        window->resizeDocks({dock}, {width}, Qt::Horizontal);
 }
 
 void warnReadOnly(QWidget* parent)
@@ -199,8 +214,9 @@ void Client_Terminal::fillMarketWatch()
         marketWatchRowOf.insert(symbol, row);
     }
     styleTableWidget(table);
-    ColumnFitter::fitColumns(table);
+    const int columnsWidth = ColumnFitter::fitColumns(table);
     table->setUpdatesEnabled(true);
+    widenDockFor(this, ui->marketDockWidget, table, columnsWidth);
 }
 
 void Client_Terminal::onFilterSymbol()

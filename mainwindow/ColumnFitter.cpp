@@ -62,7 +62,7 @@ int ColumnFitter::cellWidth(const QTableWidgetItem* item)
     return width;
 }
 
-void ColumnFitter::fitColumns(QTableWidget* table)
+int ColumnFitter::fitColumns(QTableWidget* table)
 {
     const int columns = table->columnCount();
     QHeaderView* header = table->horizontalHeader();
@@ -111,12 +111,17 @@ void ColumnFitter::fitColumns(QTableWidget* table)
     // texts need; fitted ones keep their widths, and the last one takes up
     // any room left.
     header->setStretchLastSection(true);
+    int total = 0;
     for (int column = 0; column < columns; ++column) {
         if (header->sectionResizeMode(column) == QHeaderView::Stretch)
             header->setSectionResizeMode(column, QHeaderView::Interactive);
-        if (!table->isColumnHidden(column) && header->sectionSize(column) != widths[column])
+        if (table->isColumnHidden(column))
+            continue;
+        total += widths[column];
+        if (header->sectionSize(column) != widths[column])
             header->resizeSection(column, widths[column]);
     }
+    return total;
 }
 
 void ColumnFitter::fitCell(QTableWidget* table, int row, int column)

@@ -19,7 +19,8 @@ public:
     // Every visible column as wide as its header and its widest cell; the
     // columns under a spanned cell (a totals row) share the extra room its
     // text needs. Columns may also narrow: the widths follow the rows.
-    static void fitColumns(QTableWidget* table);
+    // Returns the width the visible columns take together.
+    static int fitColumns(QTableWidget* table);
     // Widens the cell's column when its text no longer fits; never narrows,
     // so a column does not twitch as a quote changes.
     static void fitCell(QTableWidget* table, int row, int column);

@@ -755,6 +755,11 @@ void TestMarketWatch::columnsShowWholeTexts()
     QVERIFY(waitUntil([&] { return watch()->rowCount() == 4; }));
     QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "BTCUSD"), Bid), QString("98765.43"));
     QVERIFY2(cut().isEmpty(), qPrintable(cut().join("; ")));
+    // The dock is wide enough for the columns: nothing hides behind a scroll.
+    QTRY_VERIFY2(watch()->horizontalHeader()->length() <= watch()->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(watch()->horizontalHeader()->length())
+                                .arg(watch()->viewport()->width())));
 
     // A price past a power of ten widens its column at once.
     btc.bid = 123456.78;
