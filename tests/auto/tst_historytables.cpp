@@ -3,6 +3,8 @@
 // context menu's table switch and period requests, and the HTML statement.
 
 #include "FooterItem.h"
+#include "ServerTime.h"
+#include "ServerTimeText.h"
 #include "TableStyle.h"
 #include "MetaTypes.h"
 #include "StatementReport.h"
@@ -262,6 +264,8 @@ private slots:
     void swapIsCountedOnce();
     void columnsShowWholeTexts();
     void longTextsAreCut();
+    void timeTextsMatchTheServerClock_data();
+    void timeTextsMatchTheServerClock();
     void commissionFormats_data();
     void commissionFormats();
     void malformedReplyStillFillsRows();
@@ -596,6 +600,28 @@ void TestHistoryTables::longTextsAreCut()
     QCOMPARE(TerminalSession::text(deals(), 0, 0), QString("EURUSD"));
     // A text of the full length is shown as it is.
     QCOMPARE(cellText(huge.left(MaxCellTextLength)), huge.left(MaxCellTextLength));
+}
+
+// The tables' fast time texts read as the general server-time format.
+void TestHistoryTables::timeTextsMatchTheServerClock_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<qint64>("seconds");
+    const qint64 moments[] = {0, -1, 1797292739, 951782400 /* 2000-02-29 */, 4102444799, -62135596800,
+                              253402300799, 253402300800, qint64(1) << 41, -(qint64(1) << 41)};
+    for (const char* offset : {"+00:00", "+03:00", "-00:30", "+14:00", "-12:00"}) {
+        for (qint64 moment : moments)
+            QTest::addRow("%s %lld", offset, moment) << QString(offset) << moment;
+    }
+}
+
+void TestHistoryTables::timeTextsMatchTheServerClock()
+{
+    QFETCH(QString, offset);
+    QFETCH(qint64, seconds);
+    const QTimeZone zone = timeZoneFromOffset(offset);
+    QCOMPARE(ServerTimeText(zone).dateTime(seconds), formatServerDateTime(seconds, zone));
+    QCOMPARE(ServerTimeText(QTimeZone()).dateTime(seconds), formatServerDateTime(seconds, QTimeZone()));
 }
 
 void TestHistoryTables::commissionFormats_data()
