@@ -13,6 +13,7 @@
 #include "Logger.h"
 #include "PositionDataStore.h"
 #include "SymbolDataStorage.h"
+#include "SummaryLineLabel.h"
 #include "TableStyle.h"
 #include "TerminalContext.h"
 #include "TcpTradeReplicator.h"
@@ -195,7 +196,7 @@ void Client_Terminal::createViewMenuEntries()
 
 void Client_Terminal::createToolboxTitleBar()
 {
-    auto* title = new QLabel(ui->toolboxDockWidget);
+    auto* title = new SummaryLineLabel(ui->toolboxDockWidget);
     QFont font = title->font();
     font.setWeight(QFont::Bold);
     font.setPointSize(12);

@@ -5,13 +5,13 @@
 
 #include "PositionDataStore.h"
 #include "SymbolDataStorage.h"
-
+#include "ColumnFitter.h"
 #include "FooterItem.h"
 #include "HistoryTotals.h"
 #include "JsonRead.h"
 #include "PriceText.h"
 #include "Protocol.h"
-#include "ServerTime.h"
+#include "ServerTimeText.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
 
@@ -88,38 +88,77 @@ QString priceOrEmpty(double value, int digits)
     return value == 0.0 ? QString() : PriceText::price(value, digits);
 }
 
+// Writes the cells of one row of a table whose rows already exist.
 class RowWriter
 {
 public:
-    RowWriter(QTableWidget* table)
+    RowWriter(QTableWidget* table, int row)
         : m_table(table)
-        , m_row(table->rowCount())
+        , m_row(row)
     {
-        table->insertRow(m_row);
     }
 
     QTableWidgetItem* put(int column, const QString& text)
     {
-        auto* item = new FooterItem(text);
+        auto* item = new FooterItem(cellText(text));
         item->setFlags(readOnlyFlags);
         m_table->setItem(m_row, column, item);
         return item;
     }
 
-    void icon(const QString& path) { m_table->item(m_row, 0)->setIcon(QIcon(path)); }
+    void icon(const QIcon& icon) { m_table->item(m_row, 0)->setIcon(icon); }
 
 private:
     QTableWidget* m_table;
     int m_row;
 };
 
+// The icons of the rows, made once: loading an icon per row costs more than
+// the rest of the row.
+struct HistoryIcons
+{
+    QIcon buy{QStringLiteral(":/icon/buy.png")};
+    QIcon sell{QStringLiteral(":/icon/sell.png")};
+    QIcon pending{QStringLiteral(":/icon/pending_order.png")};
+};
+
+// What one load reads and adds up besides the rows.
+struct HistoryLoad
+{
+    const SymbolDataStorage& symbols;
+    ServerTimeText times;
+    HistoryIcons icons;
+    HistoryTotals totals;
+};
+
 void appendTotalsRow(QTableWidget* table, int span, const QString& text, const QFont& font)
 {
-    RowWriter row(table);
-    QTableWidgetItem* item = row.put(0, text);
+    const int row = table->rowCount() - 1;
+    QTableWidgetItem* item = RowWriter(table, row).put(0, text);
     item->setData(FooterItem::TotalsRole, true);
     item->setFont(font);
-    table->setSpan(table->rowCount() - 1, 0, 1, span);
+    table->setSpan(row, 0, 1, span);
+}
+
+// Empties a table for a load of `rows` data rows and a totals row. Until
+// endFill the view neither sorts nor repaints, and hears of no single cell:
+// it has the new rows already and reads the cells when it next paints.
+void beginFill(QTableWidget* table, int rows)
+{
+    table->setUpdatesEnabled(false);
+    table->setSortingEnabled(false);
+    table->clearSpans();
+    table->setRowCount(0);
+    table->setRowCount(rows + 1);
+    table->model()->blockSignals(true);
+}
+
+void endFill(QTableWidget* table)
+{
+    table->model()->blockSignals(false);
+    ColumnFitter::fitColumns(table);
+    table->setUpdatesEnabled(true);
+    table->viewport()->update();
 }
 
 // Price digits of an order or a deal: the symbol store's, else the record's.
@@ -129,26 +168,26 @@ int historyDigits(const SymbolDataStorage& symbols, const QString& symbol, const
     return known != 0 ? known : toInt(record.value(Key::Digits));
 }
 
-void addClosedPositionRow(QTableWidget* table, const QJsonObject& position, const QTimeZone& zone,
-                          HistoryTotals& totals)
+void addClosedPositionRow(QTableWidget* table, int rowIndex, const QJsonObject& position, HistoryLoad& load)
 {
+    HistoryTotals& totals = load.totals;
+    const ServerTimeText& times = load.times;
     const double profit = toDouble(position.value(Key::Profit));
     const double commission = toDouble(position.value(Key::Commission));
     const double swap = toDouble(position.value(Key::Swap));
     totals.profit += profit;
     totals.commission += commission;
-    totals.swap += swap;
 
     const int digits = toInt(position.value(Key::Digits));
     const QString type = toString(position.value(Key::Type));
     const int closeTime = toInt(position.value(Key::CloseTime));
 
-    RowWriter row(table);
+    RowWriter row(table, rowIndex);
     row.put(PosSymbol, toString(position.value(Key::Symbol)));
     row.put(PosTicket, QString::number(toInt(position.value(Key::Ticket))));
-    row.put(PosOpenTime, formatServerDateTime(toInt(position.value(Key::Time)), zone));
+    row.put(PosOpenTime, times.dateTime(toInt(position.value(Key::Time))));
     row.put(PosType, type);
-    row.icon(type == QLatin1String("buy") ? QStringLiteral(":/icon/buy.png") : QStringLiteral(":/icon/sell.png"));
+    row.icon(type == QLatin1String("buy") ? load.icons.buy : load.icons.sell);
     row.put(PosVolume, lots(position));
     row.put(PosStopLoss, priceOrEmpty(toDouble(position.value(Key::StopLoss)), digits));
     row.put(PosTakeProfit, priceOrEmpty(toDouble(position.value(Key::TakeProfit)), digits));
@@ -157,22 +196,24 @@ void addClosedPositionRow(QTableWidget* table, const QJsonObject& position, cons
     row.put(PosSwap, PriceText::amount(swap));
     row.put(PosCommission, PriceText::amount(commission));
     row.put(PosProfit, PriceText::amount(profit));
-    row.put(PosCloseTime, closeTime > 0 ? formatServerDateTime(closeTime, zone) : QString());
+    row.put(PosCloseTime, closeTime > 0 ? times.dateTime(closeTime) : QString());
 }
 
-void addDealRow(QTableWidget* table, const SymbolDataStorage& symbols, const QJsonObject& deal,
-                const QTimeZone& zone, HistoryTotals& totals)
+void addDealRow(QTableWidget* table, int rowIndex, const QJsonObject& deal, HistoryLoad& load)
 {
+    HistoryTotals& totals = load.totals;
+    const ServerTimeText& times = load.times;
+    const SymbolDataStorage& symbols = load.symbols;
     const QString symbol = toString(deal.value(Key::Symbol));
     const int digits = historyDigits(symbols, symbol, deal);
     const int type = toInt(deal.value(Key::Type));
     const double profit = toDouble(deal.value(Key::Profit));
     const double swap = toDouble(deal.value(Key::Swap));
 
-    RowWriter row(table);
+    RowWriter row(table, rowIndex);
     row.put(DealSymbol, symbol);
     row.put(DealTicket, QString::number(toInt(deal.value(Key::Ticket))));
-    row.put(DealTime, formatServerDateTime(toInt(deal.value(Key::Time)), zone));
+    row.put(DealTime, times.dateTime(toInt(deal.value(Key::Time))));
     switch (type) {
     case DealBuy:
     case DealSell:
@@ -180,7 +221,7 @@ void addDealRow(QTableWidget* table, const SymbolDataStorage& symbols, const QJs
         row.put(DealType, dealTypeText(type));
         row.put(DealVolume, lots(deal));
         row.put(DealPrice, PriceText::price(toDouble(deal.value(Key::Price)), digits));
-        row.icon(type == DealBuy ? QStringLiteral(":/icon/buy.png") : QStringLiteral(":/icon/sell.png"));
+        row.icon(type == DealBuy ? load.icons.buy : load.icons.sell);
         break;
     case DealBalance:
     case DealCredit:
@@ -206,21 +247,23 @@ void addDealRow(QTableWidget* table, const SymbolDataStorage& symbols, const QJs
     totals.fee += toDouble(deal.value(Key::Fee));
 }
 
-void addOrderRow(QTableWidget* table, const SymbolDataStorage& symbols, const QJsonObject& order,
-                 const QTimeZone& zone, HistoryTotals& totals)
+void addOrderRow(QTableWidget* table, int rowIndex, const QJsonObject& order, HistoryLoad& load)
 {
+    HistoryTotals& totals = load.totals;
+    const ServerTimeText& times = load.times;
+    const SymbolDataStorage& symbols = load.symbols;
     ++totals.total;
     const QString symbol = toString(order.value(Key::Symbol));
     const int digits = historyDigits(symbols, symbol, order);
 
-    RowWriter row(table);
+    RowWriter row(table, rowIndex);
     row.put(OrdSymbol, symbol);
     row.put(OrdTicket, QString::number(toInt(order.value(Key::Ticket))));
-    row.put(OrdTime, formatServerDateTime(toInt(order.value(Key::Time)), zone));
+    row.put(OrdTime, times.dateTime(toInt(order.value(Key::Time))));
     const QString type = orderTypeText(toInt(order.value(Key::Type)));
     if (!type.isEmpty()) {
         row.put(OrdType, type);
-        row.icon(QStringLiteral(":/icon/pending_order.png"));
+        row.icon(load.icons.pending);
     }
     row.put(OrdVolume, lots(order));
     row.put(OrdStopLoss, priceOrEmpty(toDouble(order.value(Key::StopLoss)), digits));
@@ -253,28 +296,31 @@ void Client_Terminal::historyTableLoad(QJsonObject response)
     QTableWidget* positions = ui->positionTableWidget;
     QTableWidget* orders = ui->orderTableWidget;
     QTableWidget* deals = ui->dealTableWidget;
-    for (QTableWidget* table : {positions, deals, orders}) {
-        table->clearSpans();
-        table->setRowCount(0);
-    }
-    HistoryTotals totals;
-    const QTimeZone zone = tradeClient->timeZone();
+    const QJsonArray positionArray = arrayOf(response, Key::Positions);
+    const QJsonArray dealArray = arrayOf(response, Key::Deals);
+    const QJsonArray orderArray = arrayOf(response, Key::Orders);
+    beginFill(positions, positionArray.size());
+    beginFill(deals, dealArray.size());
+    beginFill(orders, orderArray.size());
+    HistoryLoad load{*symbolStore, ServerTimeText(tradeClient->timeZone()), {}, {}};
 
-    for (const QJsonValue& value : arrayOf(response, Key::Positions))
-        addClosedPositionRow(positions, value.toObject(), zone, totals);
+    for (int row = 0; row < positionArray.size(); ++row)
+        addClosedPositionRow(positions, row, positionArray.at(row).toObject(), load);
     styleTableWidget(positions);
 
-    for (const QJsonValue& value : arrayOf(response, Key::Deals))
-        addDealRow(deals, *symbolStore, value.toObject(), zone, totals);
+    for (int row = 0; row < dealArray.size(); ++row)
+        addDealRow(deals, row, dealArray.at(row).toObject(), load);
     styleTableWidget(deals);
     colorHistoryRow();
 
-    for (const QJsonValue& value : arrayOf(response, Key::Orders))
-        addOrderRow(orders, *symbolStore, value.toObject(), zone, totals);
+    for (int row = 0; row < orderArray.size(); ++row)
+        addOrderRow(orders, row, orderArray.at(row).toObject(), load);
 
-    appendTotalsRow(positions, positionTotalsSpan, totals.positionsText(), boldFont);
-    appendTotalsRow(orders, orderTotalsSpan, totals.ordersText(), boldFont);
-    appendTotalsRow(deals, dealTotalsSpan, totals.dealsText(), boldFont);
+    appendTotalsRow(positions, positionTotalsSpan, load.totals.positionsText(), boldFont);
+    appendTotalsRow(orders, orderTotalsSpan, load.totals.ordersText(), boldFont);
+    appendTotalsRow(deals, dealTotalsSpan, load.totals.dealsText(), boldFont);
+    for (QTableWidget* table : {positions, deals, orders})
+        endFill(table);
 }
 
 void Client_Terminal::colorHistoryRow()

@@ -5,6 +5,7 @@
 
 #include "AccountPaths.h"
 #include "AppConstants.h"
+#include "ColumnFitter.h"
 #include "Logger.h"
 #include "PositionDataStore.h"
 #include "SymbolDataStorage.h"
@@ -20,12 +21,14 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <exception>
@@ -48,15 +51,28 @@ QBrush directionBrush(double now, double before)
 }
 
 // Colour by direction against the number the cell shows, then the new text.
-void setMovingNumber(QTableWidgetItem* item, double value, const QString& text)
+void setMovingNumber(QTableWidget* table, QTableWidgetItem* item, double value, const QString& text)
 {
     item->setForeground(directionBrush(value, item->text().toDouble()));
-    item->setText(text);
+    ColumnFitter::setText(table, item, text);
 }
 
 QString serverClock(qint64 serverTime, const QTimeZone& zone)
 {
     return serverTime < 1 ? QStringLiteral("00:00:00") : formatServerTime(serverTime, zone);
+}
+
+// Widens the market dock, up to half the window, so that its fitted columns
+// show whole beside the vertical scroll bar.
+void widenDockFor(QMainWindow* window, QDockWidget* dock, const QTableWidget* table, int columnsWidth)
+{
+    const int needed = columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    const int shortBy = needed - table->viewport()->width();
+    if (shortBy <= 0 || dock->isFloating() || !dock->isVisible())
+        return;
+    const int width = qMin(dock->width() + shortBy, window->width() / 2);
+    if (width > dock->width())
+        window->resizeDocks({dock}, {width}, Qt::Horizontal);
 }
 
 void warnReadOnly(QWidget* parent)
@@ -151,21 +167,23 @@ void Client_Terminal::updateMarketWatchRow(const TickData& tick)
     const QString bid = PriceText::price(tick.bid, digits);
     const QString ask = PriceText::price(tick.ask, digits);
     if (bid != cell(BidColumn)->text() || ask != cell(AskColumn)->text()) {
-        setMovingNumber(cell(BidColumn), tick.bid, bid);
-        setMovingNumber(cell(AskColumn), tick.ask, ask);
+        setMovingNumber(table, cell(BidColumn), tick.bid, bid);
+        setMovingNumber(table, cell(AskColumn), tick.ask, ask);
         const qint64 spread = PriceText::spreadPoints(tick.bid, tick.ask, digits);
         QTableWidgetItem* spreadItem = cell(SpreadColumn);
         spreadItem->setForeground(directionBrush(double(spread), double(spreadItem->text().toLongLong())));
-        spreadItem->setText(QString::number(spread));
+        ColumnFitter::setText(table, spreadItem, QString::number(spread));
     }
 
+    // A text grown longer (a price past a power of ten) widens its column.
+    auto put = [&](int column, const QString& text) { ColumnFitter::setText(table, cell(column), text); };
     cell(HighColumn)->setForeground(QBrush(Qt::blue));
-    cell(HighColumn)->setText(PriceText::price(tick.askHigh, digits));
+    put(HighColumn, PriceText::price(tick.askHigh, digits));
     cell(LowColumn)->setForeground(QBrush(Qt::red));
-    cell(LowColumn)->setText(PriceText::price(tick.bidLow, digits));
-    cell(TimeColumn)->setText(serverClock(tick.serverTime, tradeClient->timeZone()));
-    cell(HighPercentColumn)->setText(PriceText::percentFrom(tick.ask, tick.askHigh));
-    cell(LowPercentColumn)->setText(PriceText::percentFrom(tick.bid, tick.bidLow));
+    put(LowColumn, PriceText::price(tick.bidLow, digits));
+    put(TimeColumn, serverClock(tick.serverTime, tradeClient->timeZone()));
+    put(HighPercentColumn, PriceText::percentFrom(tick.ask, tick.askHigh));
+    put(LowPercentColumn, PriceText::percentFrom(tick.bid, tick.bidLow));
 }
 
 void Client_Terminal::fillMarketWatch()
@@ -177,6 +195,7 @@ void Client_Terminal::fillMarketWatch()
     }
 
     QTableWidget* table = ui->symbolTableWidget;
+    table->setUpdatesEnabled(false);
     table->setRowCount(0);
     table->setRowCount(rows.size());
     marketWatchRowOf.clear();
@@ -186,7 +205,7 @@ void Client_Terminal::fillMarketWatch()
         const TickData tick = symbolStore->tick(symbol);
         const int digits = PriceText::clampDigits(symbolStore->digits(symbol));
         const QString texts[MarketColumnCount] = {
-            symbol,
+            cellText(symbol),
             PriceText::price(tick.bid, digits),
             PriceText::price(tick.ask, digits),
             QString::number(PriceText::spreadPoints(tick.bid, tick.ask, digits)),
@@ -201,6 +220,9 @@ void Client_Terminal::fillMarketWatch()
         marketWatchRowOf.insert(symbol, row);
     }
     styleTableWidget(table);
+    const int columnsWidth = ColumnFitter::fitColumns(table);
+    table->setUpdatesEnabled(true);
+    widenDockFor(this, ui->marketDockWidget, table, columnsWidth);
 }
 
 void Client_Terminal::onFilterSymbol()

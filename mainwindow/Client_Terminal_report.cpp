@@ -13,13 +13,13 @@
 
 #include <QDesktopServices>
 #include <QDockWidget>
-#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSaveFile>
 
 namespace {
 
@@ -155,15 +155,23 @@ void Client_Terminal::writeStatement()
     // The proposed name holds only the login; the user picks the folder.
     const QString path = QFileDialog::getSaveFileName(this, tr("Save File"), StatementReport::fileName(currentLogin),
                                                       tr("HTML Files(*.html)"));
-    QFile file(path);
-    if (!path.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(statementHtml());
-        file.close();
-        Logger::instance()->log(QStringLiteral("Report Request"),
-                                QStringLiteral("Requested HTML report saved as: %1").arg(path));
-    }
     if (path.isEmpty())
         return;
+    // Written aside and swapped in whole: a failed write leaves an earlier
+    // statement of that name as it was, and nothing half-written is opened.
+    const QByteArray html = statementHtml();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        Logger::instance()->log(QStringLiteral("Report Request"),
+                                QStringLiteral("HTML report not saved as %1: %2").arg(path, reason));
+        QMessageBox::warning(this, QStringLiteral("Account Statement"),
+                             QStringLiteral("The statement could not be saved as %1:\n%2").arg(path, reason));
+        return;
+    }
+    Logger::instance()->log(QStringLiteral("Report Request"),
+                            QStringLiteral("Requested HTML report saved as: %1").arg(path));
     const QUrl url = QUrl::fromLocalFile(path);
     if (statementOpener)
         statementOpener(url);

@@ -6,6 +6,7 @@
 #include "SymbolDataStorage.h"
 
 #include "AccountSummary.h"
+#include "ColumnFitter.h"
 #include "FooterItem.h"
 #include "JsonRead.h"
 #include "Logger.h"
@@ -54,7 +55,8 @@ QTableWidgetItem* readOnly(QTableWidgetItem* item)
     return item;
 }
 
-// Writes a cell's text, creating a plain read-only item where none is.
+// Writes a cell's text, creating a plain read-only item where none is (the
+// rebuild fits the new rows' columns); a text grown longer widens its column.
 QTableWidgetItem* setCellText(QTableWidget* table, int row, int column, const QString& text)
 {
     QTableWidgetItem* item = table->item(row, column);
@@ -62,7 +64,7 @@ QTableWidgetItem* setCellText(QTableWidget* table, int row, int column, const QS
         item = readOnly(new QTableWidgetItem(text));
         table->setItem(row, column, item);
     } else {
-        item->setText(text);
+        ColumnFitter::setText(table, item, text);
     }
     return item;
 }
@@ -120,7 +122,7 @@ void fillPositionRow(QTableWidget* table, int row, const Position& position, con
         PriceText::amount(position.profit),
     };
     for (int column = SymbolColumn; column <= ProfitColumn; ++column)
-        table->setItem(row, column, readOnly(new FooterItem(texts[column])));
+        table->setItem(row, column, readOnly(new FooterItem(cellText(texts[column]))));
     QTableWidgetItem* symbol = table->item(row, SymbolColumn);
     symbol->setData(Qt::UserRole, QString(TradeRowKind::Position));
     symbol->setIcon(QIcon(position.isSell() ? QStringLiteral(":/icon/sell.png") : QStringLiteral(":/icon/buy.png")));
@@ -130,7 +132,7 @@ void fillOrderRow(QTableWidget* table, int row, const PendingOrder& order, const
 {
     const int digits = order.digits;
     auto put = [&](int column, const QString& text) {
-        table->setItem(row, column, readOnly(new FooterItem(text)));
+        table->setItem(row, column, readOnly(new FooterItem(cellText(text))));
     };
     put(SymbolColumn, order.symbol);
     put(TicketColumn, QString::number(order.order));
@@ -254,6 +256,7 @@ void Client_Terminal::tradeTableLoad()
     const QList<Position> positions = positionStore->openPositions();
     const QList<PendingOrder> orders = positionStore->pendingOrders();
     QTableWidget* table = ui->tradeTableWidget;
+    table->setUpdatesEnabled(false);
     table->setRowCount(0);
     table->setRowCount(positions.size() + orders.size());
     const QTimeZone zone = tradeClient->timeZone();
@@ -268,6 +271,8 @@ void Client_Terminal::tradeTableLoad()
         fillOrderRow(table, row++, order, zone);
     applyProfitColor();
     styleTableWidget(table);
+    ColumnFitter::fitColumns(table);
+    table->setUpdatesEnabled(true);
     rebuildNetTable();
 
     if (table->rowCount() != loggedTradeRowCount) {
@@ -280,6 +285,7 @@ void Client_Terminal::tradeTableLoad()
 void Client_Terminal::rebuildNetTable()
 {
     QTableWidget* net = ui->netTableWidget;
+    net->setUpdatesEnabled(false);
     net->setRowCount(0);
     net->setRowCount(positionsBySymbol.size() + 1);
     NetTradeRow totals;
@@ -290,6 +296,8 @@ void Client_Terminal::rebuildNetTable()
         totals.add(figures);
     }
     writeNetTotals(net, totals, boldFont);
+    ColumnFitter::fitColumns(net);
+    net->setUpdatesEnabled(true);
 }
 
 void Client_Terminal::postionPriceChanged(Position position)
@@ -310,8 +318,9 @@ void Client_Terminal::postionPriceChanged(Position position)
         if (row == table->rowCount())
             return;
     }
-    table->item(row, CurrentPriceColumn)->setText(PriceText::price(position.currentPrice, position.digits));
-    table->item(row, ProfitColumn)->setText(PriceText::amount(position.profit));
+    ColumnFitter::setText(table, table->item(row, CurrentPriceColumn),
+                          PriceText::price(position.currentPrice, position.digits));
+    ColumnFitter::setText(table, table->item(row, ProfitColumn), PriceText::amount(position.profit));
     // The other rows kept their values and so their colours.
     colourTradeRow(table, row);
 }

@@ -17,13 +17,12 @@ double HistoryTotals::balance() const
     return deposit + profit + withdraw + credit + swap + commission + fee;
 }
 
-// "Proft" is the label the statement parses; the positions row shows its
-// commission in the general format.
+// "Proft" is the label the statement parses.
 QString HistoryTotals::positionsText() const
 {
     return QStringLiteral("Proft: ") + amount(profit) + QStringLiteral(", Credit: ") + amount(credit)
         + QStringLiteral(", Deposit: ") + amount(deposit) + QStringLiteral(", Withdraw: ") + amount(withdraw)
-        + QStringLiteral(", Commission: ") + QString::number(commission, 'g', 6);
+        + QStringLiteral(", Commission: ") + amount(commission);
 }
 
 QString HistoryTotals::ordersText() const

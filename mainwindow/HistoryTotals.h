@@ -9,7 +9,9 @@ struct HistoryTotals
 {
     double profit = 0.0;     // positions
     double commission = 0.0; // positions
-    double swap = 0.0;       // positions and deals
+    // Booked with the deal that closes a position; the position repeats it,
+    // so only the deals count, as in the account balance.
+    double swap = 0.0;       // deals
     double fee = 0.0;        // deals
     double deposit = 0.0;    // balance deals above 0
     double withdraw = 0.0;   // other balance deals

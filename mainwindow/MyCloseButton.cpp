@@ -1,6 +1,6 @@
 #include "MyCloseButton.h"
 
-MyCloseButton::MyCloseButton(const QString& symbol, int ticket, int type, QWidget* parent)
+MyCloseButton::MyCloseButton(const QString& symbol, qint64 ticket, int type, QWidget* parent)
     : QPushButton(QStringLiteral("Close"), parent)
     , m_symbol(symbol)
     , m_ticket(ticket)

@@ -2,6 +2,7 @@
 
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 namespace PriceText {
 
@@ -12,11 +13,15 @@ int clampDigits(int digits)
 
 QString price(double value, int digits)
 {
+    if (std::abs(value) >= CompactAbove)
+        return QString::number(value, 'g', 15);
     return QString::number(value, 'f', clampDigits(digits));
 }
 
 QString amount(double value)
 {
+    if (std::abs(value) >= CompactAbove)
+        return QString::number(value, 'g', 15);
     return QString::number(value, 'f', 2);
 }
 

@@ -11,9 +11,12 @@ namespace PriceText {
 constexpr int MaxDigits = PriceDigits::Max;
 
 int clampDigits(int digits);
-// Fixed notation with the (clamped) price digits.
+// Fixed notation with the (clamped) price digits; compact as amount() from
+// CompactAbove on.
 QString price(double value, int digits);
-// Money and lots: fixed notation with 2 decimals.
+// Money and lots: fixed notation with 2 decimals; a magnitude no account
+// reaches (CompactAbove and more) in exponent form, so it stays short.
+constexpr double CompactAbove = 1e15;
 QString amount(double value);
 // The spread in points: (ask - bid) * 10^digits, rounded half upward.
 qint64 spreadPoints(double bid, double ask, int digits);

@@ -1,5 +1,7 @@
 #include "StatementReport.h"
 
+#include "PriceText.h"
+
 #include <QBuffer>
 #include <QXmlStreamWriter>
 
@@ -90,7 +92,7 @@ double numberAfterColon(const QString& field)
     if (colon < 0)
         return 0.0;
     const QString number = field.mid(colon + 1).trimmed().section(QLatin1Char(' '), 0, 0);
-    return double(number.toFloat());
+    return number.toDouble();
 }
 
 } // namespace
@@ -128,7 +130,7 @@ StatementReport::Figures StatementReport::readFigures(const QString& dealsTotals
 
 QString StatementReport::figureText(double value)
 {
-    return QString::number(value, 'g', 6);
+    return PriceText::amount(value);
 }
 
 QByteArray StatementReport::html() const

@@ -45,7 +45,7 @@ public:
     // Figures from the deals totals text and the account summary line;
     // a field that is missing reads as 0.
     static Figures readFigures(const QString& dealsTotals, const QString& accountSummary);
-    // A figure as printed: general format, six significant digits.
+    // A figure as printed: money, two decimals.
     static QString figureText(double value);
 
     void write(QIODevice* device) const;

@@ -33,13 +33,20 @@ bool SummaryItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 {
     if (event->type() != QEvent::MouseButtonRelease || !isLastColumn(index))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const QPoint pos = static_cast<QMouseEvent*>(event)->localPos().toPoint();
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const QPoint pos = mouse->localPos().toPoint();
     const QRect& cell = option.rect;
     const QRect strip(cell.right() - (CloseStripWidth - 1), cell.top(), CloseStripWidth, cell.height());
     if (!strip.contains(pos))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
 
-    const int ticket = model->index(index.row(), 1, index.parent()).data(Qt::DisplayRole).toString().toInt();
+    bool ok = false;
+    const qint64 ticket =
+        model->index(index.row(), 1, index.parent()).data(Qt::DisplayRole).toString().toLongLong(&ok);
+    if (!ok)
+        return true; // no ticket to act on
     const QString kind = model->index(index.row(), 0, index.parent()).data(Qt::UserRole).toString();
     if (kind == TradeRowKind::Position)
         emit clicked(ticket, 1);

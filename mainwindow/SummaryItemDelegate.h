@@ -3,8 +3,9 @@
 #include <QStyledItemDelegate>
 
 // The close icon of the trade table's last column: drawn at the cell's right
-// edge; a mouse release on its 20-pixel strip reports the row's ticket with
-// type 1 for a position row and 2 for a pending-order row.
+// edge; a left-button release on its 20-pixel strip reports the row's
+// (64-bit) ticket with type 1 for a position row and 2 for a pending-order
+// row. Other buttons leave it alone, so a right click only opens the menu.
 class SummaryItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
                      const QModelIndex& index) override;
 
 signals:
-    void clicked(int ticket, int type);
+    void clicked(qint64 ticket, int type);
 
 private:
     static bool isLastColumn(const QModelIndex& index);

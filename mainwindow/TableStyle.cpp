@@ -22,3 +22,13 @@ void styleTableWidget(QTableWidget* table)
     table->setFont(bodyFont);
     table->verticalHeader()->setDefaultSectionSize(QFontMetrics(bodyFont).height() + 4);
 }
+
+QString cellText(const QString& text)
+{
+    if (text.size() <= MaxCellTextLength)
+        return text;
+    int keep = MaxCellTextLength - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep; // never split a character in two
+    return text.left(keep) + QChar(0x2026);
+}

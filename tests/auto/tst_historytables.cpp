@@ -3,6 +3,9 @@
 // context menu's table switch and period requests, and the HTML statement.
 
 #include "FooterItem.h"
+#include "ServerTime.h"
+#include "ServerTimeText.h"
+#include "TableStyle.h"
 #include "MetaTypes.h"
 #include "StatementReport.h"
 #include "TerminalSession.h"
@@ -196,6 +199,42 @@ QList<QPair<qint64, qint64>> historyRequests(const TradeServerPeer& peer)
     return requests;
 }
 
+// Where a cell's text does not fit its column: "row,column: text" per cell
+// whose text and the view's margins are wider than the column.
+QStringList cutCells(const QTableWidget* table, const QList<int>& columns)
+{
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QFontMetrics metrics(table->font());
+    QStringList cut;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column : columns) {
+            const QTableWidgetItem* item = table->item(row, column);
+            if (!item || table->columnSpan(row, column) > 1)
+                continue;
+            if (metrics.horizontalAdvance(item->text()) + 2 * margin > table->columnWidth(column))
+                cut << QStringLiteral("%1,%2: %3 (%4 in %5)")
+                           .arg(row)
+                           .arg(column)
+                           .arg(item->text())
+                           .arg(metrics.horizontalAdvance(item->text()) + 2 * margin)
+                           .arg(table->columnWidth(column));
+        }
+    }
+    return cut;
+}
+
+// Whether the totals row's text fits the columns it spans.
+bool totalsFit(const QTableWidget* table)
+{
+    const int row = table->rowCount() - 1;
+    const QTableWidgetItem* totals = table->item(row, 0);
+    int room = 0;
+    for (int column = 0; column < table->columnSpan(row, 0); ++column)
+        room += table->columnWidth(column);
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    return QFontMetrics(totals->font()).horizontalAdvance(totals->text()) + 2 * margin <= room;
+}
+
 // The value shown under a statement figure's label.
 QString figureValue(const QString& html, const QString& label)
 {
@@ -222,6 +261,11 @@ private slots:
     void orderRows();
     void dealRowsAndTotals();
     void emptyReplyLeavesTotalsOnly();
+    void swapIsCountedOnce();
+    void columnsShowWholeTexts();
+    void longTextsAreCut();
+    void timeTextsMatchTheServerClock_data();
+    void timeTextsMatchTheServerClock();
     void commissionFormats_data();
     void commissionFormats();
     void malformedReplyStillFillsRows();
@@ -236,6 +280,7 @@ private slots:
     void customDateDialogLooksAsMeant();
     void statementOfTheAccount();
     void statementCancelledWritesNothing();
+    void statementThatCannotBeWrittenIsReported();
     void statementFigures_data();
     void statementFigures();
     void statementEscapesEveryText();
@@ -431,13 +476,14 @@ void TestHistoryTables::dealRowsAndTotals()
     QCOMPARE(iconImage(deals()->item(2, 0)->icon()), QImage());
     QCOMPARE(iconImage(deals()->item(7, 0)->icon()), QImage());
 
-    // profit 30.25, commission -3, swap -3 (position and deal), fee -1.25,
-    // deposit 500, withdraw -200 (a balance of 0 is a withdrawal), credit 100.
+    // profit 30.25, commission -3, swap -1.5 (the position's, booked once
+    // with its closing deal), fee -1.25, deposit 500, withdraw -200 (a
+    // balance of 0 is a withdrawal), credit 100.
     QCOMPARE(TerminalSession::text(positions(), 2, 0),
-             QString("Proft: 30.25, Credit: 100.00, Deposit: 500.00, Withdraw: -200.00, Commission: -3"));
+             QString("Proft: 30.25, Credit: 100.00, Deposit: 500.00, Withdraw: -200.00, Commission: -3.00"));
     QCOMPARE(TerminalSession::text(deals(), 8, 0),
-             QString("Proft: 30.25, Credit: 100.00, Deposit: 500.00, Withdraw: -200.00, Swap: -3.00, "
-                     "Commission: -3.00, Balance: 423.00"));
+             QString("Proft: 30.25, Credit: 100.00, Deposit: 500.00, Withdraw: -200.00, Swap: -1.50, "
+                     "Commission: -3.00, Balance: 424.50"));
 }
 
 void TestHistoryTables::emptyReplyLeavesTotalsOnly()
@@ -451,7 +497,7 @@ void TestHistoryTables::emptyReplyLeavesTotalsOnly()
         int span;
         QString text;
     } expected[] = {
-        {positions(), 11, "Proft: 0.00, Credit: 0.00, Deposit: 0.00, Withdraw: 0.00, Commission: 0"},
+        {positions(), 11, "Proft: 0.00, Credit: 0.00, Deposit: 0.00, Withdraw: 0.00, Commission: 0.00"},
         {orders(), 10, "Filled: 0, Canceled: 0, Total: 0"},
         {deals(), 8,
          "Proft: 0.00, Credit: 0.00, Deposit: 0.00, Withdraw: 0.00, Swap: 0.00, Commission: 0.00, Balance: 0.00"},
@@ -469,13 +515,125 @@ void TestHistoryTables::emptyReplyLeavesTotalsOnly()
     }
 }
 
+// A closed position's swap comes twice, with the position and with the
+// deal that closed it; the account was charged once.
+void TestHistoryTables::swapIsCountedOnce()
+{
+    QVERIFY(start());
+    session->peer.push(TradeReplies::openPositions(QJsonArray{}, 9983.55, 0, 0));
+    QVERIFY(load(QJsonObject{
+        {"positions", QJsonArray{QJsonObject{{"ticket", 7}, {"symbol", "EURUSD"}, {"type", "buy"},
+                                             {"profit", -16.1}, {"swap", -0.35}}}},
+        {"deals", QJsonArray{QJsonObject{{"ticket", 1}, {"type", 2}, {"profit", 10000}},
+                             QJsonObject{{"ticket", 2}, {"order", 7}, {"symbol", "EURUSD"}, {"type", 0}},
+                             QJsonObject{{"ticket", 3}, {"order", 8}, {"symbol", "EURUSD"}, {"type", 1},
+                                         {"profit", -16.1}, {"swap", -0.35}}}}}));
+    QCOMPARE(TerminalSession::text(deals(), 3, 0),
+             QString("Proft: -16.10, Credit: 0.00, Deposit: 10000.00, Withdraw: 0.00, Swap: -0.35, "
+                     "Commission: 0.00, Balance: 9983.55"));
+
+    // The statement shows that swap and the account's balance.
+    QList<QUrl> opened;
+    session->window->setStatementOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    MenuRun run;
+    run.path = QStringList{"Report", "HTML (Web Browser)"};
+    run.saveAs = QDir::current().absoluteFilePath("swap.html");
+    runMenu(run);
+    QCOMPARE(opened.size(), 1);
+    const QString html = TestHelpers::readTextFile(run.saveAs);
+    QCOMPARE(figureValue(html, "Swap"), QString("-0.35"));
+    QCOMPARE(figureValue(html, "Balance"), QString("9983.55"));
+}
+
+// At the window's default size every time, price and money of the three
+// tables and their totals read whole.
+void TestHistoryTables::columnsShowWholeTexts()
+{
+    QVERIFY(start());
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    const qint64 late = 1797292739; // 2026-12-14 23:58:59 UTC
+    QVERIFY(load(QJsonObject{
+        {"positions", QJsonArray{QJsonObject{{"ticket", 4000000}, {"symbol", "BTCUSD"}, {"type", "sell"},
+                                             {"time", late}, {"time_c", late}, {"digits", 2},
+                                             {"volume", 1234560000}, {"price_o", 98765.43}, {"price_c", 98777.77},
+                                             {"sl", 99999.99}, {"tp", 88888.88}, {"profit", -123456.78},
+                                             {"swap", -1234.56}, {"commission", -987.65}}}},
+        {"orders", QJsonArray{QJsonObject{{"ticket", 5000000}, {"symbol", "BTCUSD"}, {"type", 6}, {"time", late},
+                                          {"volume", 1234560000}, {"price", 98765.43}, {"s_price", 98700.01},
+                                          {"sl", 90000.5}, {"tp", 99999.99}, {"state", 4}, {"digits", 2}}}},
+        {"deals", QJsonArray{QJsonObject{{"ticket", 6000000}, {"order", 5000000}, {"symbol", "BTCUSD"},
+                                         {"type", 1}, {"time", late}, {"volume", 1234560000},
+                                         {"price", 98765.43}, {"profit", -123456.78}, {"swap", -1234.56},
+                                         {"commission", -987.65}, {"digits", 2}},
+                             QJsonObject{{"ticket", 6000001}, {"type", 2}, {"profit", 1234567.89}}}}}));
+    QCOMPARE(TerminalSession::text(positions(), 0, 2), QString("2026-12-15 02:58:59"));
+    QCOMPARE(cutCells(positions(), {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}), QStringList());
+    QCOMPARE(cutCells(orders(), {1, 2, 3, 4, 5, 6, 7, 8, 9}), QStringList());
+    QCOMPARE(cutCells(deals(), {1, 2, 3, 4, 5, 6, 7, 8, 9}), QStringList());
+    for (const QTableWidget* table : {positions(), orders(), deals()})
+        QVERIFY2(totalsFit(table), qPrintable(table->objectName()));
+
+    // The next reply sizes the columns to its own rows.
+    QVERIFY(load(QJsonObject{{"positions", QJsonArray{QJsonObject{{"ticket", 1}, {"time", late}}}}}));
+    QCOMPARE(cutCells(positions(), {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}), QStringList());
+    QVERIFY(totalsFit(deals()));
+}
+
+// A megabyte of text in a field shows as its first characters and an
+// ellipsis; the rest of the row is as usual.
+void TestHistoryTables::longTextsAreCut()
+{
+    QVERIFY(start());
+    const QString huge(1 << 20, QLatin1Char('W'));
+    QVERIFY(load(QJsonObject{
+        {"positions", QJsonArray{QJsonObject{{"ticket", 1}, {"symbol", huge}, {"type", huge}, {"profit", 2.5}}}},
+        {"deals", QJsonArray{QJsonObject{{"ticket", 2}, {"symbol", "EURUSD"}, {"comment", huge}}}}}));
+    const QString shown = huge.left(MaxCellTextLength - 1) + QChar(0x2026);
+    QCOMPARE(TerminalSession::text(positions(), 0, 0), shown);
+    QCOMPARE(TerminalSession::text(positions(), 0, 3), shown);
+    QCOMPARE(TerminalSession::text(positions(), 0, 11), QString("2.50"));
+    QCOMPARE(TerminalSession::text(deals(), 0, 10), shown);
+    QCOMPARE(TerminalSession::text(deals(), 0, 0), QString("EURUSD"));
+    // A text of the full length is shown as it is.
+    QCOMPARE(cellText(huge.left(MaxCellTextLength)), huge.left(MaxCellTextLength));
+}
+
+// The tables' fast time texts read as the general server-time format.
+void TestHistoryTables::timeTextsMatchTheServerClock_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<qint64>("seconds");
+    const qint64 moments[] = {0, -1, 1797292739, 951782400 /* 2000-02-29 */, 4102444799, -62135596800,
+                              253402300799, 253402300800, qint64(1) << 41, -(qint64(1) << 41)};
+    for (const char* offset : {"+00:00", "+03:00", "-00:30", "+14:00", "-12:00"}) {
+        for (qint64 moment : moments)
+            QTest::addRow("%s %lld", offset, moment) << QString(offset) << moment;
+    }
+}
+
+void TestHistoryTables::timeTextsMatchTheServerClock()
+{
+    QFETCH(QString, offset);
+    QFETCH(qint64, seconds);
+    const QTimeZone zone = timeZoneFromOffset(offset);
+    QCOMPARE(ServerTimeText(zone).dateTime(seconds), formatServerDateTime(seconds, zone));
+    QCOMPARE(ServerTimeText(QTimeZone()).dateTime(seconds), formatServerDateTime(seconds, QTimeZone()));
+}
+
 void TestHistoryTables::commissionFormats_data()
 {
     QTest::addColumn<double>("commission");
     QTest::addColumn<QString>("positionsField");
     QTest::addColumn<QString>("dealsField");
-    QTest::newRow("-12.5") << -12.5 << "Commission: -12.5" << "Commission: -12.50";
-    QTest::newRow("-1234567") << -1234567.0 << "Commission: -1.23457e+06" << "Commission: -1234567.00";
+    // Money with two decimals in both rows, whatever its size.
+    QTest::newRow("-12.5") << -12.5 << "Commission: -12.50" << "Commission: -12.50";
+    QTest::newRow("-1234567") << -1234567.0 << "Commission: -1234567.00" << "Commission: -1234567.00";
+    QTest::newRow("-16777217.01 (beyond single precision)")
+        << -16777217.01 << "Commission: -16777217.01" << "Commission: -16777217.01";
 }
 
 void TestHistoryTables::commissionFormats()
@@ -755,17 +913,17 @@ void TestHistoryTables::statementOfTheAccount()
         QCOMPARE(row.count("<td>"), 12);
     QVERIFY(openRows[0].startsWith("<td>EURUSD</td><td>101</td>"));
 
-    QCOMPARE(figureValue(html, "Balance"), QString("12345.7"));
-    QCOMPARE(figureValue(html, "Deposit"), QString("1000"));
-    QCOMPARE(figureValue(html, "Withdraw"), QString("-200"));
-    QCOMPARE(figureValue(html, "Profit"), QString("0"));
-    QCOMPARE(figureValue(html, "Loss"), QString("-25.5"));
+    QCOMPARE(figureValue(html, "Balance"), QString("12345.67"));
+    QCOMPARE(figureValue(html, "Deposit"), QString("1000.00"));
+    QCOMPARE(figureValue(html, "Withdraw"), QString("-200.00"));
+    QCOMPARE(figureValue(html, "Profit"), QString("0.00"));
+    QCOMPARE(figureValue(html, "Loss"), QString("-25.50"));
     QCOMPARE(figureValue(html, "Swap"), QString("-2.25"));
     // Equity as the summary line shows it: balance + open profit + swap.
     auto* summary = qobject_cast<QLabel*>(session->window->findChild<QDockWidget*>("toolboxDockWidget")->titleBarWidget());
     QVERIFY(summary->text().contains("Equity: 12356.51"));
-    QCOMPARE(figureValue(html, "Equity"), QString("12356.5"));
-    QVERIFY(html.contains("<div style=\"color: #EE4343;\">-25.5</div>"));
+    QCOMPARE(figureValue(html, "Equity"), QString("12356.51"));
+    QVERIFY(html.contains("<div style=\"color: #EE4343;\">-25.50</div>"));
 }
 
 void TestHistoryTables::statementCancelledWritesNothing()
@@ -784,6 +942,28 @@ void TestHistoryTables::statementCancelledWritesNothing()
     QVERIFY(!QFile::exists("ReportHistory-5001.html"));
 }
 
+// A statement that cannot be written is reported, and nothing is opened.
+void TestHistoryTables::statementThatCannotBeWrittenIsReported()
+{
+    QVERIFY(start());
+    QVERIFY(load(QJsonObject{{"positions", QJsonArray{QJsonObject{{"ticket", 1}}}}}));
+    QList<QUrl> opened;
+    session->window->setStatementOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const QString target = QDir::current().absoluteFilePath("no-such-folder/report.html");
+    MenuRun run;
+    run.path = QStringList{"Report", "HTML (Web Browser)"};
+    run.saveAs = target;
+    runMenu(run);
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(run.warnings.size(), 1);
+    QVERIFY2(run.warnings.first().startsWith("Account Statement|The statement could not be saved as " + target),
+             qPrintable(run.warnings.first()));
+    QVERIFY(!QFile::exists(target));
+}
+
 void TestHistoryTables::statementFigures_data()
 {
     QTest::addColumn<QString>("dealsTotals");
@@ -793,16 +973,21 @@ void TestHistoryTables::statementFigures_data()
         << "Proft: -25.50, Credit: 0.00, Deposit: 1000.00, Withdraw: -200.00, Swap: -3.00, Commission: 0.00, "
            "Balance: 771.50"
         << " Balance: 1000.00 USD, Net profit: 50.25, Equity: 1050.25 USD, Used margin: 0.00, Free margin: 1050.25"
-        << QStringList{"-25.5", "1000", "-200", "-3", "1050.25"};
+        << QStringList{"-25.50", "1000.00", "-200.00", "-3.00", "1050.25"};
     QTest::newRow("margin call line in red")
         << "Proft: 1234567.89, Credit: 0.00, Deposit: 0.00, Withdraw: 0.00, Swap: 0.00"
         << "<font color='red'> Balance: 10.00, Net profit: -20.00, Equity: -10.00, Used margin: 5.00, "
            "Free margin: -15.00 (soft margin call)</font>"
-        << QStringList{"1.23457e+06", "0", "0", "0", "-10"};
+        << QStringList{"1234567.89", "0.00", "0.00", "0.00", "-10.00"};
     QTest::newRow("a currency code holding a comma")
         << "" << " Balance: 1.00 A,B, Net profit: 0.00, Equity: 7.50 A,B, Used margin: 0.00"
-        << QStringList{"0", "0", "0", "0", "7.5"};
-    QTest::newRow("no figures at all") << "" << "" << QStringList{"0", "0", "0", "0", "0"};
+        << QStringList{"0.00", "0.00", "0.00", "0.00", "7.50"};
+    QTest::newRow("no figures at all") << "" << "" << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00"};
+    // Single precision would read 16777217.01 as 16777216.
+    QTest::newRow("beyond single precision")
+        << "Proft: 16777217.01, Credit: 0.00, Deposit: 123456789.12, Withdraw: -0.01, Swap: -0.35"
+        << " Balance: 1.00, Net profit: 0.00, Equity: 98765432.19, Used margin: 0.00"
+        << QStringList{"16777217.01", "123456789.12", "-0.01", "-0.35", "98765432.19"};
 }
 
 void TestHistoryTables::statementFigures()

@@ -138,6 +138,7 @@ private slots:
     void symbolSheetsFromTheMenu();
     void priceText_data();
     void priceText();
+    void columnsShowWholeTexts();
 
 private:
     bool startWithSymbols(const QList<QPair<QString, int>>& symbols, const QJsonObject& loginExtra = {});
@@ -715,6 +716,58 @@ void TestMarketWatch::priceText()
     QFETCH(int, digits);
     QFETCH(qint64, spread);
     QCOMPARE(PriceText::spreadPoints(bid, ask, digits), spread);
+}
+
+// At the window's default size every quote, spread and time reads whole,
+// five-digit prices included, also when a quote lengthens a price.
+void TestMarketWatch::columnsShowWholeTexts()
+{
+    QVERIFY(startWithSymbols({{"BTCUSD", 2}, {"EURUSD", 5}, {"USDJPY", 3}}, QJsonObject{{"timezone", "+00:00"}}));
+    showWindow();
+    auto cut = [&] {
+        const int margin = watch()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, watch()) + 1;
+        const QFontMetrics metrics(watch()->font());
+        QStringList cells;
+        for (int row = 0; row < watch()->rowCount(); ++row) {
+            for (int column = Symbol; column <= Time; ++column) {
+                const QString text = TerminalSession::text(watch(), row, column);
+                const int needed = metrics.horizontalAdvance(text) + 2 * margin;
+                if (needed > watch()->columnWidth(column))
+                    cells << QStringLiteral("%1,%2: %3 (%4 in %5)")
+                                 .arg(row)
+                                 .arg(column)
+                                 .arg(text)
+                                 .arg(needed)
+                                 .arg(watch()->columnWidth(column));
+            }
+        }
+        return cells;
+    };
+    Quote btc{"BTCUSD", 98765.43, 98777.77, 2, 1797292739}; // 2026-12-14 23:58:59
+    btc.askHigh = 99999.99;
+    btc.bidLow = 97654.32;
+    QVERIFY(pushQuote(btc));
+    QVERIFY(pushQuote({"EURUSD", 1.10000, 1.10012, 5, 1797292739}));
+    QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "BTCUSD"), Time), QString("23:58:59"));
+    QVERIFY2(cut().isEmpty(), qPrintable(cut().join("; ")));
+    // A new list rebuilds the rows from the stored quotes; the widths follow.
+    session->peer.push(TradeReplies::symbolList({{"BTCUSD", 2}, {"EURUSD", 5}, {"USDJPY", 3}, {"XAUUSD", 2}}));
+    QVERIFY(waitUntil([&] { return watch()->rowCount() == 4; }));
+    QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "BTCUSD"), Bid), QString("98765.43"));
+    QVERIFY2(cut().isEmpty(), qPrintable(cut().join("; ")));
+    // The dock is wide enough for the columns: nothing hides behind a scroll.
+    QTRY_VERIFY2(watch()->horizontalHeader()->length() <= watch()->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(watch()->horizontalHeader()->length())
+                                .arg(watch()->viewport()->width())));
+
+    // A price past a power of ten widens its column at once.
+    btc.bid = 123456.78;
+    btc.ask = 1234567.89;
+    btc.askHigh = 12345678.91;
+    btc.bidLow = 123456.12;
+    QVERIFY(pushQuote(btc));
+    QVERIFY2(cut().isEmpty(), qPrintable(cut().join("; ")));
 }
 
 QTEST_MAIN(TestMarketWatch)

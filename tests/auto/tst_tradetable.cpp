@@ -7,6 +7,7 @@
 #include "MetaTypes.h"
 #include "MyCloseButton.h"
 #include "SummaryItemDelegate.h"
+#include "TableStyle.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
 #include "TradeReplies.h"
@@ -83,7 +84,11 @@ private slots:
     void tradeCountIsLoggedWhenItChanges();
     void absurdDigitsAreClamped();
     void closeIconReportsTheRow();
+    void closeIconSendsLongTickets();
     void closeButtonReportsItsTrade();
+    void absurdBalanceKeepsTheWindowWidth();
+    void columnsShowWholeTexts();
+    void longSymbolIsCut();
 
 private:
     bool start(const QJsonObject& loginExtra = {});
@@ -434,22 +439,150 @@ void TestTradeTable::closeIconReportsTheRow()
     clickAt(0, 0);
     clickAt(1, 19);
     QCOMPARE(clicked.count(), 2);
-    QCOMPARE(clicked.at(0), (QList<QVariant>{12345, 1}));
-    QCOMPARE(clicked.at(1), (QList<QVariant>{678, 2}));
+    QCOMPARE(clicked.at(0), (QList<QVariant>{qint64(12345), 1}));
+    QCOMPARE(clicked.at(1), (QList<QVariant>{qint64(678), 2}));
     // Left of the icon's strip nothing is reported.
     clickAt(0, 20);
     clickAt(1, 30);
     QCOMPARE(clicked.count(), 2);
+    // Other buttons on the strip report nothing either.
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        const QRect cell = trades()->visualRect(trades()->model()->index(0, Profit));
+        QTest::mouseClick(trades()->viewport(), button, {}, QPoint(cell.right() - 5, cell.center().y()));
+    }
+    QCOMPARE(clicked.count(), 2);
+}
+
+// Tickets beyond 32 bits reach the wire whole, and only a left click closes.
+void TestTradeTable::closeIconSendsLongTickets()
+{
+    QVERIFY(start());
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    const qint64 position = 3000000001LL; // above 2^31
+    const qint64 order = 8589934593LL;    // above 2^33
+    pushPositions({{position, "EURUSD", "buy", 1.0, 1.1}});
+    session->peer.push(TradeReplies::pendingOrders(orderArray({OrderSpec{order, "EURUSD", 2, 0.1, 1.0}})));
+    QVERIFY(waitForRows(2));
+    QCOMPARE(TerminalSession::text(trades(), 0, Ticket), QString::number(position));
+
+    auto closeRequests = [&] {
+        QList<QJsonObject> found;
+        for (const QJsonObject& request : session->peer.requests()) {
+            const int type = request.value("type").toInt();
+            if (request.value("req_code").toInt() == 4 && (type == 3 || type == 4))
+                found << request;
+        }
+        return found;
+    };
+    auto clickStrip = [&](int row, Qt::MouseButton button) {
+        const QRect cell = trades()->visualRect(trades()->model()->index(row, Profit));
+        QTest::mouseClick(trades()->viewport(), button, {}, QPoint(cell.right() - 5, cell.center().y()));
+    };
+    clickStrip(0, Qt::RightButton);
+    clickStrip(1, Qt::MiddleButton);
+    clickStrip(0, Qt::LeftButton);
+    clickStrip(1, Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return closeRequests().size() == 2; }));
+    QTest::qWait(100);
+    const QList<QJsonObject> sent = closeRequests();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.at(0).value("type").toInt(), 4);
+    QCOMPARE(qint64(sent.at(0).value("order_id").toDouble()), position);
+    QCOMPARE(sent.at(1).value("type").toInt(), 3);
+    QCOMPARE(qint64(sent.at(1).value("order_id").toDouble()), order);
 }
 
 void TestTradeTable::closeButtonReportsItsTrade()
 {
-    MyCloseButton button(QStringLiteral("EURUSD"), 42, 2);
+    const qint64 ticket = 6000000042LL; // beyond 32 bits
+    MyCloseButton button(QStringLiteral("EURUSD"), ticket, 2);
+    button.resize(80, 30);
     QCOMPARE(button.text(), QStringLiteral("Close"));
-    QSignalSpy clicked(&button, qOverload<int, int>(&MyCloseButton::clicked));
-    button.click();
+    QCOMPARE(button.ticket(), ticket);
+    QSignalSpy clicked(&button, qOverload<qint64, int>(&MyCloseButton::clicked));
+    QTest::mouseClick(&button, Qt::RightButton);
+    QTest::mouseClick(&button, Qt::MiddleButton);
+    QCOMPARE(clicked.count(), 0);
+    QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
-    QCOMPARE(clicked.first(), (QList<QVariant>{42, 2}));
+    QCOMPARE(clicked.first(), (QList<QVariant>{ticket, 2}));
+}
+
+// An absurd balance never widens the window: the summary line is cut at
+// the dock's edge and the figure is written compactly.
+void TestTradeTable::absurdBalanceKeepsTheWindowWidth()
+{
+    QVERIFY(start());
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    pushPositions({{101, "EURUSD", "buy", 0.1, 1.1}}, 1000);
+    QVERIFY(waitUntil([&] { return summary().contains("Balance: 1000.00"); }));
+    QTest::qWait(50);
+    const int width = session->window->width();
+    const int minimumWidth = session->window->minimumSizeHint().width();
+
+    pushPositions({{102, "EURUSD", "buy", 0.1, 1.1, 5, 1e308}}, 1e308, 1e308, -1e308);
+    QVERIFY(waitUntil([&] { return !summary().contains("Balance: 1000.00"); }));
+    QTest::qWait(50);
+    QCOMPARE(session->window->width(), width);
+    QVERIFY2(session->window->minimumSizeHint().width() <= minimumWidth,
+             qPrintable(QString::number(session->window->minimumSizeHint().width())));
+    QVERIFY2(summary().startsWith(" Balance: 1e+308, Net profit: 1e+308, Equity: 1e+308"), qPrintable(summary()));
+    QCOMPARE(TerminalSession::text(trades(), 0, Profit), QString("1e+308"));
+}
+
+// At the window's default size the times, prices and money of the trade
+// and net tables read whole, also after a quote moves them.
+void TestTradeTable::columnsShowWholeTexts()
+{
+    QVERIFY(start(QJsonObject{{"timezone", "+00:00"}}));
+    session->peer.push(TradeReplies::symbolList({{"BTCUSD", 2}, {"EURUSD", 5}}));
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    PositionSpec btc{4000000001LL, "BTCUSD", "sell", 123.45, 98765.43, 2, -123456.78, -1234.56, 99999.99, 88888.88};
+    btc.time = 1797292739; // 2026-12-14 23:58:59
+    pushPositions({btc, {101, "EURUSD", "buy", 0.1, 1.1, 5, 12.5}});
+    session->peer.push(TradeReplies::pendingOrders(
+        orderArray({OrderSpec{5000000001LL, "BTCUSD", 6, 1.5, 98765.43, 98700.01, 2, 1797292739}})));
+    QVERIFY(waitForRows(3));
+    const int margin = trades()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, trades()) + 1;
+    auto cut = [&](const QTableWidget* table) {
+        const QFontMetrics metrics(table->font());
+        QStringList cells;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 1; column < table->columnCount(); ++column) {
+                const QTableWidgetItem* item = table->item(row, column);
+                if (item && metrics.horizontalAdvance(item->text()) + 2 * margin > table->columnWidth(column))
+                    cells << QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(item->text());
+            }
+        }
+        return cells;
+    };
+    const int btcRow = TerminalSession::rowOf(trades(), "BTCUSD");
+    QCOMPARE(TerminalSession::text(trades(), btcRow, Time), QString("2026-12-14 23:58:59"));
+    QCOMPARE(cut(trades()), QStringList());
+    QCOMPARE(cut(net()), QStringList());
+
+    // A quote that lengthens the current price and the profit widens them.
+    Quote quote{"BTCUSD", 123456.78, 123456.79, 2};
+    session->peer.push(TradeReplies::price(quote));
+    QVERIFY(waitUntil(
+        [&] { return TerminalSession::text(trades(), btcRow, CurrentPrice).startsWith("123456.7"); }));
+    QCOMPARE(cut(trades()), QStringList());
+    QCOMPARE(cut(net()), QStringList());
+}
+
+// A megabyte of symbol text shows cut, and the table fills as usual.
+void TestTradeTable::longSymbolIsCut()
+{
+    QVERIFY(start());
+    const QString huge(1 << 20, QLatin1Char('W'));
+    pushPositions({{101, huge, "buy", 0.1, 1.1}, {102, "EURUSD", "sell", 0.2, 1.2}});
+    QVERIFY(waitForRows(2));
+    const int row = TerminalSession::text(trades(), 0, Ticket) == "101" ? 0 : 1;
+    QCOMPARE(TerminalSession::text(trades(), row, Symbol), huge.left(MaxCellTextLength - 1) + QChar(0x2026));
+    QCOMPARE(TerminalSession::text(trades(), 1 - row, Symbol), QString("EURUSD"));
 }
 
 QTEST_MAIN(TestTradeTable)

@@ -1,0 +1,143 @@
+#include "ColumnFitter.h"
+
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVector>
+#include <cmath>
+
+namespace {
+
+// Room for rounding and hinting between the summed advances and the text as
+// drawn.
+constexpr int slackPixels = 2;
+
+struct SpannedCell
+{
+    int column;
+    int span;
+    int width;
+};
+
+} // namespace
+
+ColumnFitter::ColumnFitter(const QTableWidget* table)
+    : m_metrics(table->font())
+{
+    m_ascii.fill(-1.0);
+    // The view draws a cell's text inside a margin on either side, and the
+    // grid line takes a pixel of the section.
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    m_padding = 2 * margin + 1 + slackPixels;
+    const QSize iconSize = table->iconSize();
+    const int icon = iconSize.isValid() ? iconSize.width()
+                                        : table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table);
+    m_iconWidth = icon + 2 * margin;
+}
+
+qreal ColumnFitter::textWidth(const QString& text)
+{
+    qreal width = 0.0;
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code >= m_ascii.size())
+            return m_metrics.horizontalAdvance(text); // shaped as a whole; rare in these tables
+        qreal& advance = m_ascii[code];
+        if (advance < 0.0)
+            advance = m_metrics.horizontalAdvance(c);
+        width += advance;
+    }
+    return width;
+}
+
+int ColumnFitter::cellWidth(const QTableWidgetItem* item)
+{
+    const QVariant font = item->data(Qt::FontRole);
+    const QString text = item->text();
+    const qreal advance = font.isValid() ? QFontMetricsF(font.value<QFont>()).horizontalAdvance(text)
+                                         : textWidth(text);
+    int width = int(std::ceil(advance)) + m_padding;
+    if (item->data(Qt::DecorationRole).isValid())
+        width += m_iconWidth;
+    return width;
+}
+
+int ColumnFitter::fitColumns(QTableWidget* table)
+{
+    const int columns = table->columnCount();
+    QHeaderView* header = table->horizontalHeader();
+    QVector<int> widths(columns, 0);
+    for (int column = 0; column < columns; ++column) {
+        if (!table->isColumnHidden(column))
+            widths[column] = header->sectionSizeHint(column);
+    }
+
+    ColumnFitter fitter(table);
+    QVector<SpannedCell> spanned;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            if (!item || table->isColumnHidden(column))
+                continue;
+            const int width = fitter.cellWidth(item);
+            const int span = table->columnSpan(row, column);
+            if (span > 1)
+                spanned.append({column, qMin(span, columns - column), width});
+            else
+                widths[column] = qMax(widths[column], width);
+        }
+    }
+
+    // A spanned text that the columns under it cannot hold widens them evenly.
+    for (const SpannedCell& cell : qAsConst(spanned)) {
+        int room = 0;
+        int visible = 0;
+        for (int column = cell.column; column < cell.column + cell.span; ++column) {
+            if (!table->isColumnHidden(column)) {
+                room += widths[column];
+                ++visible;
+            }
+        }
+        if (visible == 0 || room >= cell.width)
+            continue;
+        const int extra = (cell.width - room + visible - 1) / visible;
+        for (int column = cell.column; column < cell.column + cell.span; ++column) {
+            if (!table->isColumnHidden(column))
+                widths[column] += extra;
+        }
+    }
+
+    // Stretched sections would share out the view's width whatever their
+    // texts need; fitted ones keep their widths, and the last one takes up
+    // any room left.
+    header->setStretchLastSection(true);
+    int total = 0;
+    for (int column = 0; column < columns; ++column) {
+        if (header->sectionResizeMode(column) == QHeaderView::Stretch)
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
+        if (table->isColumnHidden(column))
+            continue;
+        total += widths[column];
+        if (header->sectionSize(column) != widths[column])
+            header->resizeSection(column, widths[column]);
+    }
+    return total;
+}
+
+void ColumnFitter::fitCell(QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    if (!item || table->isColumnHidden(column) || table->columnSpan(row, column) > 1)
+        return;
+    const int width = ColumnFitter(table).cellWidth(item);
+    if (width > table->columnWidth(column))
+        table->horizontalHeader()->resizeSection(column, width);
+}
+
+void ColumnFitter::setText(QTableWidget* table, QTableWidgetItem* item, const QString& text)
+{
+    const bool longer = text.size() > item->text().size();
+    item->setText(text);
+    if (longer)
+        fitCell(table, item->row(), item->column());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFontMetricsF>
+#include <QString>
+#include <array>
+
+class QTableWidget;
+class QTableWidgetItem;
+
+// Column widths that show every cell's whole text, so prices, times and
+// totals read without dragging column borders. Plain texts are measured
+// character by character from a table of advances per font, which sizes ten
+// thousand rows in milliseconds instead of shaping every text.
+class ColumnFitter
+{
+public:
+    explicit ColumnFitter(const QTableWidget* table);
+
+    // Every visible column as wide as its header and its widest cell; the
+    // columns under a spanned cell (a totals row) share the extra room its
+    // text needs. Columns may also narrow: the widths follow the rows.
+    // Returns the width the visible columns take together.
+    static int fitColumns(QTableWidget* table);
+    // Widens the cell's column when its text no longer fits; never narrows,
+    // so a column does not twitch as a quote changes.
+    static void fitCell(QTableWidget* table, int row, int column);
+    // Sets an item's text, widening its column when the text got longer.
+    static void setText(QTableWidget* table, QTableWidgetItem* item, const QString& text);
+
+    // The width a cell needs: its text, the view's margins, the grid line
+    // and the icon, if any.
+    int cellWidth(const QTableWidgetItem* item);
+
+private:
+    qreal textWidth(const QString& text);
+
+    QFontMetricsF m_metrics;
+    std::array<qreal, 128> m_ascii; // advance per ASCII character, < 0 until measured
+    int m_padding = 0;
+    int m_iconWidth = 0;
+};
