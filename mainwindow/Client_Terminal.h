@@ -28,6 +28,7 @@ class TerminalContext;
 class TradeCommands;
 class JournalWidget;
 class LoginDialog;
+class New_Order;
 class OpenDemoDlg;
 class QTreeWidgetItem;
 class QWebSocket;
@@ -346,6 +347,7 @@ private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     AboutDialog* aboutDialog = nullptr;
     OpenDemoDlg* openDemoDialog = nullptr;
     ChangePasswordDlg* changePasswordDialog = nullptr;
+    New_Order* orderTicket = nullptr;
     JournalWidget* journal = nullptr;
 
     QTimer* suspensionTimer = nullptr;
