@@ -3,6 +3,7 @@
 #include "AccountSession.h"
 #include "BrokerDirectoryClient.h"
 #include "ChartManager.h"
+#include "ChartWindowRegistry.h"
 #include "PositionDataStore.h"
 #include "PriceDataBuffer.h"
 #include "SymbolDataStorage.h"
@@ -23,6 +24,7 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
     , accountSession(new AccountSession(this))
     , commands(new TradeCommands(client, accountSession, this))
     , directory(new BrokerDirectoryClient(this))
+    , chartRegistry(new ChartWindowRegistry(this))
 {
     buffer->setInterval(tickBatchIntervalMs);
     connect(client, &TradeClient::websocketConnected, buffer, &PriceDataBuffer::beginTimer);

@@ -5,6 +5,7 @@
 class AccountSession;
 class BrokerDirectoryClient;
 class ChartManager;
+class ChartWindowRegistry;
 class PositionDataStore;
 class PriceDataBuffer;
 class SymbolDataStorage;
@@ -36,6 +37,8 @@ public:
     AccountSession* session() const { return accountSession; }
     TradeCommands* tradeCommands() const { return commands; }
     BrokerDirectoryClient* brokerDirectory() const { return directory; }
+    // The open chart windows, for marking trades on them.
+    ChartWindowRegistry* chartWindows() const { return chartRegistry; }
 
 private:
     TradeClient* client;
@@ -46,4 +49,5 @@ private:
     AccountSession* accountSession;
     TradeCommands* commands;
     BrokerDirectoryClient* directory;
+    ChartWindowRegistry* chartRegistry;
 };

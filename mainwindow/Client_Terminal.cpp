@@ -9,6 +9,7 @@
 #include "ChartManager.h"
 #include "JournalWidget.h"
 #include "LoginDialog.h"
+#include "New_Order.h"
 #include "OpenDemoDlg.h"
 #include "Logger.h"
 #include "PositionDataStore.h"
@@ -106,6 +107,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     ui->tabWidget_3->setCurrentIndex(0);
     // Wide enough for whole prices; a saved layout replaces it at login.
     resizeDocks({ui->marketDockWidget}, {360}, Qt::Horizontal);
+    orderTicket = new New_Order(context, this);
     openDemoDialog = new OpenDemoDlg(this);
     connect(openDemoDialog, &OpenDemoDlg::relogin, this, &Client_Terminal::relogin);
     changePasswordDialog = new ChangePasswordDlg(tradeClient, this);

@@ -29,6 +29,7 @@ class TerminalContext;
 class TradeCommands;
 class JournalWidget;
 class LoginDialog;
+class New_Order;
 class OpenDemoDlg;
 class QTreeWidgetItem;
 class QWebSocket;
@@ -379,6 +380,7 @@ private: // trade replication (Client_Terminal_replication.cpp)
     AboutDialog* aboutDialog = nullptr;
     OpenDemoDlg* openDemoDialog = nullptr;
     ChangePasswordDlg* changePasswordDialog = nullptr;
+    New_Order* orderTicket = nullptr;
     JournalWidget* journal = nullptr;
 
     QTimer* suspensionTimer = nullptr;

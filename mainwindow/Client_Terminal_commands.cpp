@@ -31,6 +31,8 @@ void Client_Terminal::on_actionNew_Order_triggered()
                              tr("Trade operations restricted in Read Only Mode."));
         return;
     }
+    // The market watch's selected symbol; none keeps the ticket's own.
+    openNewOrderForSymbol(selectedSymbol);
 }
 
 void Client_Terminal::on_actionAbout_triggered()

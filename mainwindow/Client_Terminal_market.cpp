@@ -7,6 +7,7 @@
 #include "AppConstants.h"
 #include "ColumnFitter.h"
 #include "Logger.h"
+#include "New_Order.h"
 #include "PositionDataStore.h"
 #include "SymbolDataStorage.h"
 #include "PriceText.h"
@@ -338,8 +339,7 @@ void Client_Terminal::symbolDoubleClicked(QTableWidgetItem* item)
 
 void Client_Terminal::openNewOrderForSymbol(const QString& symbol)
 {
-    // The order ticket joins the window later; it then opens here for the symbol.
-    Q_UNUSED(symbol)
+    openOrderTicket(symbol, New_Order::NewOrder, 0);
 }
 
 void Client_Terminal::showSymbolSpecification(const QString& symbol)

@@ -7,6 +7,7 @@
 
 #include "AppConstants.h"
 #include "Logger.h"
+#include "New_Order.h"
 #include "PositionDataStore.h"
 #include "SymbolDataStorage.h"
 #include "TradeCommands.h"
@@ -107,12 +108,14 @@ void Client_Terminal::sendCloseAllRequest(int subType)
     showRefusal(tradeCommands->closeAll(subType).reason);
 }
 
+// The ticket is shown without blocking; it reports in its own label.
 void Client_Terminal::openOrderTicket(const QString& symbol, int mode, qint64 ticket)
 {
-    // The order ticket joins the window later; until then these requests go nowhere.
-    Q_UNUSED(symbol)
-    Q_UNUSED(mode)
-    Q_UNUSED(ticket)
+    orderTicket->setCurrentSymbol(symbol);
+    orderTicket->setRequestType(mode, ticket);
+    orderTicket->show();
+    orderTicket->raise();
+    orderTicket->activateWindow();
 }
 
 void Client_Terminal::tradeItemDoubleClicked(QTableWidgetItem* item)

@@ -641,6 +641,148 @@
     </message>
 </context>
 <context>
+    <name>New_Order</name>
+    <message>
+        <source>New Order</source>
+        <translation>أمر جديد</translation>
+    </message>
+    <message>
+        <source>Client Name</source>
+        <translation>اسم العميل</translation>
+    </message>
+    <message>
+        <source>Server Name</source>
+        <translation>اسم الخادم</translation>
+    </message>
+    <message>
+        <source>Tick Chart: </source>
+        <translation>مخطط التيك: </translation>
+    </message>
+    <message>
+        <source>Instrument:</source>
+        <translation>الأداة:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>النوع:</translation>
+    </message>
+    <message>
+        <source>Instant Execution</source>
+        <translation>تنفيذ فوري</translation>
+    </message>
+    <message>
+        <source>Pending Order</source>
+        <translation>أمر معلق</translation>
+    </message>
+    <message>
+        <source>Order Type:</source>
+        <translation>نوع الأمر:</translation>
+    </message>
+    <message>
+        <source>Buy Limit</source>
+        <translation>شراء محدد</translation>
+    </message>
+    <message>
+        <source>Sell Limit</source>
+        <translation>بيع محدد</translation>
+    </message>
+    <message>
+        <source>Buy Stop</source>
+        <translation>شراء إيقاف</translation>
+    </message>
+    <message>
+        <source>Sell Stop</source>
+        <translation>بيع إيقاف</translation>
+    </message>
+    <message>
+        <source>Buy Stop Limit</source>
+        <translation>شراء إيقاف محدد</translation>
+    </message>
+    <message>
+        <source>Sell Stop Limit</source>
+        <translation>بيع إيقاف محدد</translation>
+    </message>
+    <message>
+        <source>Volume:</source>
+        <translation>الحجم:</translation>
+    </message>
+    <message>
+        <source>Price:</source>
+        <translation>السعر:</translation>
+    </message>
+    <message>
+        <source>Stop Limit Price:</source>
+        <translation>سعر الإيقاف المحدد:</translation>
+    </message>
+    <message>
+        <source>Stop Loss:</source>
+        <translation>وقف الخسارة:</translation>
+    </message>
+    <message>
+        <source>Take Profit:</source>
+        <translation>جني الربح:</translation>
+    </message>
+    <message>
+        <source>Expiration:</source>
+        <translation>الانتهاء:</translation>
+    </message>
+    <message>
+        <source>GTC</source>
+        <translation>حتى الإلغاء</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>اليوم</translation>
+    </message>
+    <message>
+        <source>Specified</source>
+        <translation>محدد</translation>
+    </message>
+    <message>
+        <source>Expiration date:</source>
+        <translation>تاريخ الانتهاء:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>تعليق:</translation>
+    </message>
+    <message>
+        <source>Positions:</source>
+        <translation>الصفقات:</translation>
+    </message>
+    <message>
+        <source>Sell</source>
+        <translation>بيع</translation>
+    </message>
+    <message>
+        <source>Buy</source>
+        <translation>شراء</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>إرسال</translation>
+    </message>
+</context>
+<context>
+    <name>OneClickTradingButtons</name>
+    <message>
+        <source>SELL</source>
+        <translation>بيع</translation>
+    </message>
+    <message>
+        <source>BUY</source>
+        <translation>شراء</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>تحذير</translation>
+    </message>
+    <message>
+        <source>Trade operations restricted in Read Only Mode.</source>
+        <translation>عمليات التداول مقيدة في وضع القراءة فقط.</translation>
+    </message>
+</context>
+<context>
     <name>OpenDemoDlg</name>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot;&gt;&lt;span style=&quot; font-size:11pt;&quot;&gt;Create a Demo Account&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>

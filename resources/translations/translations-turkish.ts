@@ -641,6 +641,148 @@
     </message>
 </context>
 <context>
+    <name>New_Order</name>
+    <message>
+        <source>New Order</source>
+        <translation>Yeni Emir</translation>
+    </message>
+    <message>
+        <source>Client Name</source>
+        <translation>Müşteri Adı</translation>
+    </message>
+    <message>
+        <source>Server Name</source>
+        <translation>Sunucu Adı</translation>
+    </message>
+    <message>
+        <source>Tick Chart: </source>
+        <translation>Tik Grafiği: </translation>
+    </message>
+    <message>
+        <source>Instrument:</source>
+        <translation>Enstrüman:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tür:</translation>
+    </message>
+    <message>
+        <source>Instant Execution</source>
+        <translation>Anında İşlem</translation>
+    </message>
+    <message>
+        <source>Pending Order</source>
+        <translation>Bekleyen Emir</translation>
+    </message>
+    <message>
+        <source>Order Type:</source>
+        <translation>Emir Türü:</translation>
+    </message>
+    <message>
+        <source>Buy Limit</source>
+        <translation>Alış Limit</translation>
+    </message>
+    <message>
+        <source>Sell Limit</source>
+        <translation>Satış Limit</translation>
+    </message>
+    <message>
+        <source>Buy Stop</source>
+        <translation>Alış Stop</translation>
+    </message>
+    <message>
+        <source>Sell Stop</source>
+        <translation>Satış Stop</translation>
+    </message>
+    <message>
+        <source>Buy Stop Limit</source>
+        <translation>Alış Stop Limit</translation>
+    </message>
+    <message>
+        <source>Sell Stop Limit</source>
+        <translation>Satış Stop Limit</translation>
+    </message>
+    <message>
+        <source>Volume:</source>
+        <translation>Hacim:</translation>
+    </message>
+    <message>
+        <source>Price:</source>
+        <translation>Fiyat:</translation>
+    </message>
+    <message>
+        <source>Stop Limit Price:</source>
+        <translation>Stop Limit Fiyatı:</translation>
+    </message>
+    <message>
+        <source>Stop Loss:</source>
+        <translation>Zarar Durdur:</translation>
+    </message>
+    <message>
+        <source>Take Profit:</source>
+        <translation>Kâr Al:</translation>
+    </message>
+    <message>
+        <source>Expiration:</source>
+        <translation>Son Geçerlilik:</translation>
+    </message>
+    <message>
+        <source>GTC</source>
+        <translation>İptale Kadar</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Bugün</translation>
+    </message>
+    <message>
+        <source>Specified</source>
+        <translation>Belirtilen</translation>
+    </message>
+    <message>
+        <source>Expiration date:</source>
+        <translation>Son geçerlilik tarihi:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Yorum:</translation>
+    </message>
+    <message>
+        <source>Positions:</source>
+        <translation>Pozisyonlar:</translation>
+    </message>
+    <message>
+        <source>Sell</source>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>Buy</source>
+        <translation>Al</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Gönder</translation>
+    </message>
+</context>
+<context>
+    <name>OneClickTradingButtons</name>
+    <message>
+        <source>SELL</source>
+        <translation>SAT</translation>
+    </message>
+    <message>
+        <source>BUY</source>
+        <translation>AL</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Uyarı</translation>
+    </message>
+    <message>
+        <source>Trade operations restricted in Read Only Mode.</source>
+        <translation>Salt okunur modda alım satım işlemleri kısıtlanmıştır.</translation>
+    </message>
+</context>
+<context>
     <name>OpenDemoDlg</name>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot;&gt;&lt;span style=&quot; font-size:11pt;&quot;&gt;Create a Demo Account&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>

@@ -1,0 +1,443 @@
+// The order ticket's form: construction, the request modes, symbol
+// selection and live prices. Requests and answers are in
+// New_Order_requests.cpp, the tick chart in New_Order_chart.cpp.
+#include "New_Order.h"
+#include "ui_New_Order.h"
+
+#include "AccountSession.h"
+#include "PositionDataStore.h"
+#include "PriceDigits.h"
+#include "SymbolDataStorage.h"
+#include "TerminalContext.h"
+#include "TradeCommands.h"
+#include "VolumeStep.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+
+constexpr double NewOrderLots = 0.1;
+// Volume limits of a close ticket whose symbol has not ticked yet.
+constexpr double DefaultMaxLots = 1000.0;
+constexpr double DefaultMinLots = 0.01;
+constexpr double DefaultStepLots = 0.01;
+
+constexpr int InstantExecution = 0;
+constexpr int PendingExecution = 1;
+constexpr int FirstStopLimitType = 4; // index of "Buy Stop Limit"
+
+QString price(double value, int digits)
+{
+    return QString::number(value, 'f', PriceDigits::clamped(digits));
+}
+
+} // namespace
+
+New_Order::New_Order(TerminalContext* context, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui_New_Order)
+    , m_context(context)
+{
+    ui->setupUi(this);
+    resetForm();
+    initTickChart();
+
+    connect(context->symbolStore(), &SymbolDataStorage::ticksUpdated, this, &New_Order::onTicksUpdated);
+    connect(context->symbolStore(), &SymbolDataStorage::symbolListChanged, this, &New_Order::onSymbolListChanged);
+    connect(context->tradeCommands(), &TradeCommands::tradeResponse, this, &New_Order::onTradeResponse);
+    connect(context->tradeCommands(), &TradeCommands::accountDisabled, this, &New_Order::onAccountDisabled);
+    connect(context->session(), &AccountSession::loggedIn, this, &New_Order::onLoggedIn);
+    setSymbols(context->symbolStore()->symbols());
+    onLoggedIn();
+}
+
+New_Order::~New_Order()
+{
+    delete ui;
+}
+
+int New_Order::decimalsForStep(double step)
+{
+    return VolumeStep::decimalsForStep(step);
+}
+
+void New_Order::setSymbols(const QStringList& symbols)
+{
+    if (symbols == m_symbols)
+        return;
+    m_symbols = symbols;
+    const QString selected = ui->symbolComboBox->currentText();
+    {
+        // One selection change at the end, not one per item.
+        const QSignalBlocker blocker(ui->symbolComboBox);
+        ui->symbolComboBox->clear();
+        ui->symbolComboBox->addItems(symbols);
+        // A ticket being filled in keeps its symbol while the account still offers it.
+        const int kept = ui->symbolComboBox->findText(selected);
+        if (kept >= 0)
+            ui->symbolComboBox->setCurrentIndex(kept);
+    }
+    if (ui->symbolComboBox->currentText() != selected || m_limitsSymbol != selected)
+        applySymbol(ui->symbolComboBox->currentText());
+}
+
+void New_Order::onSymbolListChanged()
+{
+    setSymbols(m_context->symbolStore()->symbols());
+}
+
+void New_Order::setAccountInfo(const QString& serverName, const QString& clientName)
+{
+    ui->serverNameLabel->setText(serverName);
+    ui->clientNameLabel->setText(clientName);
+}
+
+void New_Order::onLoggedIn()
+{
+    const AccountSession* session = m_context->session();
+    if (session->isLoggedIn())
+        setAccountInfo(session->serverName(), session->accountName());
+}
+
+void New_Order::setCurrentSymbol(QString symbol)
+{
+    if (ui->symbolComboBox->currentText() == symbol)
+        return;
+    const int index = ui->symbolComboBox->findText(symbol);
+    if (index >= 0)
+        ui->symbolComboBox->setCurrentIndex(index);
+}
+
+void New_Order::resetForm()
+{
+    ui->orederTypeComboBox->setCurrentIndex(InstantExecution);
+    setExecutionMode(InstantExecution);
+    ui->responseLabel->hide();
+    ui->expDateTimeEdit->setEnabled(false);
+    ui->stopLimitPriceSpinBox->setEnabled(false);
+    ui->expDateTimeEdit->setDisplayFormat(QStringLiteral("dd.MM.yy hh:mm"));
+    ui->sellButton->setStyleSheet(QStringLiteral("background-color: red; color: white; font-size: 7pt;"));
+    ui->buyButton->setStyleSheet(QStringLiteral("background-color: blue; color: white; font-size: 7pt;"));
+    ui->rateLabel->show();
+}
+
+void New_Order::setPendingWidgetsVisible(bool visible)
+{
+    for (QWidget* widget : {static_cast<QWidget*>(ui->orderTypeLabel), static_cast<QWidget*>(ui->pendingOrderTypeBox),
+                            static_cast<QWidget*>(ui->priceLabel), static_cast<QWidget*>(ui->priceSpinBox),
+                            static_cast<QWidget*>(ui->stopLimitPriceLabel),
+                            static_cast<QWidget*>(ui->stopLimitPriceSpinBox), static_cast<QWidget*>(ui->expLabel),
+                            static_cast<QWidget*>(ui->expTypeBox), static_cast<QWidget*>(ui->expDateLabel),
+                            static_cast<QWidget*>(ui->expDateTimeEdit)})
+        widget->setVisible(visible);
+}
+
+// Instant execution sends with Buy and Sell; a pending order with Place.
+void New_Order::setExecutionMode(int index)
+{
+    if (index != InstantExecution && index != PendingExecution)
+        return;
+    const bool pending = index == PendingExecution;
+    setPendingWidgetsVisible(pending);
+    ui->sellButton->setVisible(!pending);
+    ui->buyButton->setVisible(!pending);
+    ui->placeButton->setVisible(pending);
+}
+
+void New_Order::on_orederTypeComboBox_currentIndexChanged(int index)
+{
+    setExecutionMode(index);
+}
+
+void New_Order::showButtons()
+{
+    const bool pending = ui->orederTypeComboBox->currentIndex() == PendingExecution;
+    ui->sellButton->setVisible(!pending);
+    ui->buyButton->setVisible(!pending);
+    if (pending)
+        setActionCaption(QStringLiteral("Place"));
+    ui->placeButton->setVisible(pending);
+}
+
+void New_Order::applyStopLimitState()
+{
+    ui->stopLimitPriceSpinBox->setEnabled(ui->pendingOrderTypeBox->currentIndex() >= FirstStopLimitType);
+}
+
+void New_Order::on_pendingOrderTypeBox_currentIndexChanged(int index)
+{
+    Q_UNUSED(index)
+    applyStopLimitState();
+}
+
+void New_Order::on_expTypeBox_currentIndexChanged(int index)
+{
+    // The form's item order, not its text, which a translation changes:
+    // 0 good till cancelled, 1 today, 2 until the chosen date and time.
+    ui->expDateTimeEdit->setEnabled(index == 2);
+    if (index == 1) {
+        ui->expDateTimeEdit->setDisplayFormat(QStringLiteral("dd.MM.yy"));
+        ui->expDateTimeEdit->setDateTime(QDateTime::currentDateTime());
+    } else {
+        ui->expDateTimeEdit->setDisplayFormat(QStringLiteral("dd.MM.yy hh:mm"));
+    }
+}
+
+void New_Order::setActionCaption(const QString& caption)
+{
+    ui->placeButton->setText(caption);
+}
+
+// The Place caption of the mode, which the button shows again after an OK.
+void New_Order::setModeCaption(const QString& caption)
+{
+    m_actionCaption = caption;
+    setActionCaption(caption);
+}
+
+// A text of the ticket's own (not a server answer) in the response label.
+void New_Order::showNotice(const QString& text)
+{
+    ui->responseLabel->setText(text);
+    ui->responseLabel->show();
+}
+
+// ---- symbol selection and live prices ----
+
+void New_Order::on_symbolComboBox_currentIndexChanged(int index)
+{
+    applySymbol(ui->symbolComboBox->itemText(index));
+}
+
+void New_Order::applySymbol(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return;
+    // The title names the symbol the chart shows, however it was chosen.
+    ui->chartTitleLabel->setText(QStringLiteral("Tick Chart: ") + symbol);
+    ui->chartTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_chartDirty = true;
+    const TickData tick = m_context->symbolStore()->tick(symbol);
+    if (tick.symbol.isEmpty())
+        return;
+    showQuote(tick);
+    applyVolumeLimits(tick);
+    for (QDoubleSpinBox* box : {ui->takeprofitSpinBox, ui->stopLossSpinBox, ui->priceSpinBox,
+                                ui->stopLimitPriceSpinBox}) {
+        const int digits = PriceDigits::clamped(tick.digits);
+        box->setDecimals(digits);
+        box->setSingleStep(std::pow(0.1, digits));
+    }
+    ui->expDateTimeEdit->setDateTime(QDateTime::currentDateTime());
+}
+
+void New_Order::showQuote(const TickData& tick)
+{
+    const QString bid = price(tick.bid, tick.digits);
+    const QString ask = price(tick.ask, tick.digits);
+    ui->rateLabel->setText(bid + QLatin1Char('/') + ask);
+    ui->sellButton->setText(QStringLiteral("Sell: %1").arg(bid));
+    ui->buyButton->setText(QStringLiteral("Buy: %1").arg(ask));
+}
+
+// A quote without volume limits (the server leaves them out, or sends 0)
+// keeps the box's limits: a maximum of 0 would hold every order at 0 lots.
+void New_Order::applyVolumeLimits(const TickData& tick)
+{
+    QDoubleSpinBox* box = ui->volumeSpinBox;
+    m_limitsSymbol = tick.symbol;
+    if (tick.minVolume > 0 && tick.maxVolume >= tick.minVolume)
+        box->setRange(tick.minVolume, tick.maxVolume);
+    else if (tick.minVolume > 0 && tick.minVolume <= box->maximum())
+        box->setMinimum(tick.minVolume);
+    if (tick.stepVolume > 0 && !qFuzzyCompare(tick.stepVolume, box->singleStep())) {
+        box->setSingleStep(tick.stepVolume);
+        box->setDecimals(decimalsForStep(tick.stepVolume));
+    }
+}
+
+void New_Order::onTicksUpdated(const QList<TickData>& ticks)
+{
+    for (const TickData& tick : ticks)
+        onPriceChanged(tick);
+}
+
+void New_Order::onPriceChanged(TickData tick)
+{
+    if (!tick.symbol.isEmpty() && tick.symbol == ui->symbolComboBox->currentText()) {
+        showQuote(tick);
+        // The symbol was chosen before its first quote: its limits come now.
+        if (m_limitsSymbol != tick.symbol && m_requestType == NewOrder)
+            applySymbol(tick.symbol);
+    }
+    appendTickGraph(tick);
+}
+
+// ---- request modes ----
+
+void New_Order::setRequestType(int type, qint64 ticket)
+{
+    returnToIdle();
+    m_requestType = type;
+    m_ticket = ticket;
+    onLoggedIn();
+    ui->lbl_positions->hide();
+    ui->cmbOppositePositions->hide();
+    ui->placeButton->setEnabled(true);
+
+    switch (type) {
+    case NewOrder:
+        configureNewOrder();
+        break;
+    case ModifyOrder:
+    case DeleteOrder:
+        configurePendingOrder(type == ModifyOrder);
+        break;
+    case ModifyPosition:
+    case ClosePosition:
+    case CloseBy:
+        configurePosition(type);
+        break;
+    default:
+        break;
+    }
+}
+
+void New_Order::configureNewOrder()
+{
+    ui->orederTypeComboBox->setCurrentIndex(InstantExecution);
+    setExecutionMode(InstantExecution);
+    ui->orederTypeComboBox->setEnabled(true);
+    ui->symbolComboBox->setEnabled(true);
+    ui->pendingOrderTypeBox->setEnabled(true);
+    // A modify ticket may have left the stop-limit box enabled for any type.
+    applyStopLimitState();
+    applySymbol(ui->symbolComboBox->currentText());
+    ui->volumeSpinBox->setEnabled(true);
+    ui->volumeSpinBox->setValue(NewOrderLots);
+    ui->priceSpinBox->setEnabled(true);
+    ui->stopLossSpinBox->setEnabled(true);
+    ui->stopLossSpinBox->setValue(0);
+    ui->takeprofitSpinBox->setEnabled(true);
+    ui->takeprofitSpinBox->setValue(0);
+    ui->priceSpinBox->hide();
+    ui->priceLabel->hide();
+    setModeCaption(QStringLiteral("Place"));
+    setWindowTitle(QStringLiteral("New Order"));
+}
+
+// The box must hold the record's volume as it is, whatever limits it had.
+void New_Order::holdVolume(double lots)
+{
+    QDoubleSpinBox* box = ui->volumeSpinBox;
+    if (lots < box->minimum())
+        box->setMinimum(lots);
+    if (lots > box->maximum())
+        box->setMaximum(lots);
+    const int needed = decimalsForStep(lots);
+    if (needed > box->decimals())
+        box->setDecimals(needed);
+    box->setValue(lots);
+}
+
+void New_Order::configurePendingOrder(bool editable)
+{
+    bool found = false;
+    const PendingOrder order = m_context->positionStore()->pendingOrder(m_ticket, &found);
+    if (found)
+        setCurrentSymbol(order.symbol);
+    ui->orederTypeComboBox->setCurrentIndex(PendingExecution);
+    setExecutionMode(PendingExecution);
+    ui->orederTypeComboBox->setEnabled(false);
+    ui->symbolComboBox->setEnabled(false);
+    ui->pendingOrderTypeBox->setCurrentIndex(qBound(0, order.type - 2, ui->pendingOrderTypeBox->count() - 1));
+    ui->pendingOrderTypeBox->setEnabled(false);
+    holdVolume(order.volume);
+    ui->volumeSpinBox->setEnabled(false);
+    ui->priceSpinBox->setValue(order.price);
+    ui->priceSpinBox->setEnabled(editable);
+    // A modification always carries the trigger price; a deletion never does.
+    ui->stopLimitPriceSpinBox->setValue(order.triggerPrice);
+    ui->stopLimitPriceSpinBox->setEnabled(editable);
+    ui->stopLossSpinBox->setValue(order.sl);
+    ui->stopLossSpinBox->setEnabled(editable);
+    ui->takeprofitSpinBox->setValue(order.tp);
+    ui->takeprofitSpinBox->setEnabled(editable);
+    ui->sellButton->hide();
+    ui->buyButton->hide();
+    setModeCaption((editable ? QStringLiteral("Modify Order #%1") : QStringLiteral("Delete Order #%1")).arg(m_ticket));
+    ui->placeButton->show();
+    setWindowTitle(QStringLiteral("Order"));
+    if (!found) {
+        ui->placeButton->setEnabled(false);
+        showNotice(QStringLiteral("Order #%1 is no longer pending.").arg(m_ticket));
+    }
+}
+
+void New_Order::configurePosition(int type)
+{
+    bool found = false;
+    const Position position = m_context->positionStore()->openPosition(m_ticket, &found);
+    if (found)
+        setCurrentSymbol(position.symbol);
+    ui->orederTypeComboBox->setCurrentIndex(InstantExecution);
+    setExecutionMode(InstantExecution);
+    ui->orederTypeComboBox->setEnabled(false);
+    ui->symbolComboBox->setEnabled(false);
+    if (type != ModifyPosition)
+        applyCloseVolumeLimits(position.symbol);
+    holdVolume(position.volume);
+    ui->volumeSpinBox->setEnabled(false);
+    ui->priceSpinBox->setValue(position.price);
+    ui->priceLabel->show();
+    ui->priceSpinBox->show();
+    ui->priceSpinBox->setEnabled(false);
+    ui->stopLossSpinBox->setValue(position.sl);
+    ui->takeprofitSpinBox->setValue(position.tp);
+    const bool editsStops = type == ModifyPosition;
+    ui->stopLossSpinBox->setEnabled(editsStops);
+    ui->takeprofitSpinBox->setEnabled(editsStops);
+    ui->sellButton->hide();
+    ui->buyButton->hide();
+    ui->placeButton->show();
+
+    if (type == ModifyPosition) {
+        setModeCaption(QStringLiteral("Modify Position #%1").arg(m_ticket));
+        setWindowTitle(QStringLiteral("Position"));
+    } else if (type == ClosePosition) {
+        setModeCaption(QStringLiteral("Close Position #%1").arg(m_ticket));
+        setWindowTitle(QStringLiteral("Position"));
+    } else {
+        loadOppositePositions();
+        setModeCaption(QStringLiteral("Close Position By Hedge #%1").arg(m_ticket));
+        setWindowTitle(QStringLiteral("Close By Hedge"));
+    }
+    if (!found) {
+        ui->placeButton->setEnabled(false);
+        showNotice(QStringLiteral("Position #%1 is no longer open.").arg(m_ticket));
+    }
+}
+
+void New_Order::applyCloseVolumeLimits(const QString& symbol)
+{
+    const TickData tick = m_context->symbolStore()->tick(symbol);
+    QDoubleSpinBox* box = ui->volumeSpinBox;
+    if (tick.symbol.isEmpty() || tick.maxVolume <= 0) {
+        box->setRange(DefaultMinLots, DefaultMaxLots);
+        box->setSingleStep(DefaultStepLots);
+        box->setDecimals(decimalsForStep(DefaultStepLots));
+        return;
+    }
+    applyVolumeLimits(tick);
+}
+
+void New_Order::loadOppositePositions()
+{
+    ui->lbl_positions->show();
+    ui->cmbOppositePositions->show();
+    ui->cmbOppositePositions->clear();
+    for (const Position& opposite : m_context->positionStore()->closeByCandidates(m_ticket))
+        ui->cmbOppositePositions->addItem(QString::number(opposite.ticket));
+    ui->placeButton->setEnabled(ui->cmbOppositePositions->count() > 0);
+}

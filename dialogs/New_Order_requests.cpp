@@ -1,0 +1,327 @@
+// The order ticket's requests, sent through the trade commands, and its
+// answer to them.
+#include "New_Order.h"
+#include "ui_New_Order.h"
+
+#include "ChartWindowRegistry.h"
+#include "Logger.h"
+#include "Protocol.h"
+#include "ProtocolRequests.h"
+#include "SymbolDataStorage.h"
+#include "TerminalContext.h"
+#include "TradeCommands.h"
+
+#include <QDateTime>
+#include <limits>
+
+namespace {
+
+constexpr int PendingExecution = 1;
+constexpr int SpecifiedExpiry = 2;
+
+QString refusalOf(const TradeCommands::Outcome& outcome)
+{
+    return outcome.sent ? QString() : outcome.reason;
+}
+
+QString lotsText(qint64 units)
+{
+    return QString::number(double(units) / Protocol::LotUnits, 'g', 6);
+}
+
+} // namespace
+
+void New_Order::on_sellButton_clicked()
+{
+    sendMarketOrder(Protocol::OrderType::Sell);
+}
+
+void New_Order::on_buyButton_clicked()
+{
+    sendMarketOrder(Protocol::OrderType::Buy);
+}
+
+void New_Order::on_placeButton_clicked()
+{
+    if (m_requestSent) {
+        // The OK of an answered request ends the ticket.
+        if (m_answered)
+            accept();
+        return;
+    }
+    if (m_requestType == ModifyPosition) {
+        showNotice(QStringLiteral("The trade server does not offer changing an open position's stop loss or "
+                                  "take profit. Nothing was sent."));
+        return;
+    }
+    if (m_requestType == ClosePosition || m_requestType == CloseBy)
+        sendClose();
+    else if (ui->orederTypeComboBox->currentIndex() == PendingExecution)
+        sendPendingOrder();
+    else
+        resetForm();
+}
+
+// A market order goes at the quote the ticket shows: the ask for a buy, the
+// bid for a sell.
+void New_Order::sendMarketOrder(int orderType)
+{
+    const QString symbol = ui->symbolComboBox->currentText();
+    if (symbol.isEmpty()) {
+        showNotice(QStringLiteral("Choose a symbol first."));
+        return;
+    }
+    const double lots = ui->volumeSpinBox->value();
+    const qint64 units = TradeCommands::lotUnits(lots);
+    if (units <= 0) {
+        showNotice(QStringLiteral("Enter a volume above 0."));
+        return;
+    }
+    const TickData tick = m_context->symbolStore()->tick(symbol);
+    if (tick.symbol.isEmpty()) {
+        showNotice(QStringLiteral("No price available for %1.").arg(symbol));
+        return;
+    }
+    const bool sell = orderType == Protocol::OrderType::Sell;
+    const double price = sell ? tick.bid : tick.ask;
+    const double sl = ui->stopLossSpinBox->value();
+    const double tp = ui->takeprofitSpinBox->value();
+
+    ui->sellButton->hide();
+    ui->buyButton->hide();
+    ui->placeButton->hide();
+    const QString side = sell ? QStringLiteral("Sell") : QStringLiteral("Buy");
+    Logger::instance()->log(side + QStringLiteral(" Order"),
+                            QStringLiteral("%1 Order: Symbol: %2, Volume: %3").arg(side, symbol, lotsText(units)));
+    send({NewOrder, symbol, 0}, [&] {
+        return refusalOf(m_context->tradeCommands()->ticketMarketOrder(orderType, symbol, lots, price, sl, tp));
+    });
+}
+
+// Minutes until the chosen expiry, when one is chosen. An expiry less than
+// a minute ahead is refused: the server would get an order that expires
+// "some time from now" without the time.
+std::optional<int> New_Order::expiryMinutes(bool* refused)
+{
+    *refused = false;
+    if (!ui->expDateTimeEdit->isEnabled() || ui->expTypeBox->currentIndex() != SpecifiedExpiry)
+        return std::nullopt;
+    const qint64 minutes = QDateTime::currentDateTime().secsTo(ui->expDateTimeEdit->dateTime()) / 60;
+    if (minutes < 1) {
+        *refused = true;
+        return std::nullopt;
+    }
+    return int(qMin<qint64>(minutes, std::numeric_limits<int>::max()));
+}
+
+void New_Order::sendPendingOrder()
+{
+    ProtocolRequests::PendingOrderForm form;
+    form.symbol = ui->symbolComboBox->currentText();
+    if (form.symbol.isEmpty()) {
+        showNotice(QStringLiteral("Choose a symbol first."));
+        return;
+    }
+    form.volume = TradeCommands::lotUnits(ui->volumeSpinBox->value());
+    if (form.volume <= 0) {
+        showNotice(QStringLiteral("Enter a volume above 0."));
+        return;
+    }
+    bool refused = false;
+    form.expiryMinutes = expiryMinutes(&refused);
+    if (refused) {
+        showNotice(QStringLiteral("The expiration must lie at least one minute ahead."));
+        return;
+    }
+    form.tradeType = m_requestType;
+    form.orderId = m_ticket;
+    form.orderType = ui->pendingOrderTypeBox->currentIndex() + Protocol::OrderType::BuyLimit;
+    form.price = ui->priceSpinBox->value();
+    if (ui->stopLimitPriceSpinBox->isEnabled())
+        form.stopLimitPrice = ui->stopLimitPriceSpinBox->value();
+    form.sl = ui->stopLossSpinBox->value();
+    form.tp = ui->takeprofitSpinBox->value();
+    form.expiryKind = ui->expTypeBox->currentIndex();
+
+    ui->sellButton->hide();
+    ui->buyButton->hide();
+    ui->placeButton->hide();
+    send({m_requestType, form.symbol, m_ticket},
+         [&] { return refusalOf(m_context->tradeCommands()->ticketPendingOrder(form)); });
+}
+
+void New_Order::sendClose()
+{
+    ui->sellButton->hide();
+    ui->buyButton->hide();
+    ui->placeButton->hide();
+    const SentRequest sent{m_requestType, ui->symbolComboBox->currentText(), m_ticket};
+    if (m_requestType == ClosePosition) {
+        send(sent, [&] { return refusalOf(m_context->tradeCommands()->closePosition(m_ticket)); });
+        return;
+    }
+    const qint64 byTicket = ui->cmbOppositePositions->currentText().toLongLong();
+    send(sent, [&] { return refusalOf(m_context->tradeCommands()->closeBy(m_ticket, byTicket)); });
+}
+
+// `command` hands the request to the trade commands and answers the reason
+// it was refused, or nothing when it went out.
+void New_Order::send(const SentRequest& sent, const std::function<QString()>& command)
+{
+    if (sent.type != NewOrder)
+        Logger::instance()->log(QStringLiteral("Order Request"),
+                                QStringLiteral("Pending/Modify Order Request: Symbol: %1").arg(sent.symbol));
+    m_sent = sent;
+    m_requestSent = true;
+    m_answered = false;
+    showNotice(QStringLiteral("Please wait while request sending..."));
+    ui->rateLabel->hide();
+    const QString refusal = command();
+    if (refusal.isEmpty())
+        return;
+    // Nothing went out: say why and let the user try again.
+    m_requestSent = false;
+    m_sent = SentRequest();
+    showNotice(refusal);
+    ui->rateLabel->show();
+    restoreActionButtons();
+}
+
+void New_Order::restoreActionButtons()
+{
+    if (m_requestType == NewOrder) {
+        showButtons();
+        return;
+    }
+    setActionCaption(m_actionCaption);
+    ui->placeButton->show();
+}
+
+// ---- answers ----
+
+// The ticket waits for the answer to its own request: an answer to a
+// request of another kind, symbol or ticket (a one-click trade, a script,
+// the trade table) is not the ticket's and leaves it waiting. Keys the
+// server leaves out do not count against an answer.
+bool New_Order::isOwnAnswer(const TradeResponse& response) const
+{
+    if (response.type >= 0 && response.type != m_sent.type)
+        return false;
+    if (!response.symbol.isEmpty() && !m_sent.symbol.isEmpty() && response.symbol != m_sent.symbol)
+        return false;
+    if (m_sent.type != NewOrder && response.json.contains(Protocol::Key::OrderId) && response.ticket != m_sent.ticket)
+        return false;
+    return true;
+}
+
+bool New_Order::isSuccess(const TradeResponse& response)
+{
+    namespace S = Protocol::TradeStatus;
+    const bool done = response.status == S::Placed || response.status == S::DoneAccepted || response.status == S::Done;
+    // A "done" that names a refusal by the group's settings traded nothing.
+    return done && !response.refusedSides();
+}
+
+QString New_Order::failureText(const TradeResponse& response)
+{
+    namespace S = Protocol::TradeStatus;
+    const QString& symbol = response.symbol;
+    const QString& message = response.message;
+    switch (response.status) {
+    case S::TradeDisabled:
+        if (!message.isEmpty())
+            return message;
+        break;
+    case S::MarketClosed:
+        return symbol.isEmpty() ? message : QStringLiteral("Market is closed for %1.").arg(symbol);
+    case S::NoMoney:
+        return QStringLiteral("Not enough money to execute this trade.");
+    case S::PriceChanged:
+        return symbol.isEmpty() ? message : QStringLiteral("Price has changed for %1. Please try again.").arg(symbol);
+    case S::NoPrice:
+        return symbol.isEmpty() ? message : QStringLiteral("No price available for %1.").arg(symbol);
+    case S::InvalidOrderType:
+        return symbol.isEmpty()
+            ? message
+            : QStringLiteral("Invalid order type for %1. Please check your order parameters.").arg(symbol);
+    default:
+        break;
+    }
+    if (!response.failReason.isEmpty())
+        return QStringLiteral("%1 - %2").arg(message, response.failReason);
+    if (!message.isEmpty())
+        return message;
+    // A refusal is never shown as an empty label.
+    return QStringLiteral("The trade server refused the request (status %1).").arg(response.status);
+}
+
+void New_Order::markChart(const TradeResponse& response)
+{
+    const QJsonObject& reply = response.json;
+    if (!reply.contains(Protocol::Key::OrderType) || !reply.contains(Protocol::Key::Price))
+        return;
+    const QString symbol = reply.contains(Protocol::Key::Symbol) ? response.symbol : ui->symbolComboBox->currentText();
+    const bool buy = response.orderType == Protocol::OrderType::Buy;
+    m_context->chartWindows()->markTrade(symbol, buy, reply.value(Protocol::Key::Price).toDouble());
+}
+
+// Closing changes the balance and the positions: the account data is asked
+// for afresh.
+bool New_Order::refreshesAccount(const TradeResponse& response) const
+{
+    namespace T = Protocol::TradeType;
+    return response.type == T::ClosePosition || response.type == 6 || response.type == T::CloseAll
+        || response.type == T::CloseBy;
+}
+
+void New_Order::onTradeResponse(const TradeResponse& response)
+{
+    if (!m_requestSent || m_answered || !isOwnAnswer(response))
+        return;
+    m_answered = true;
+    const bool success = isSuccess(response);
+    if (success) {
+        markChart(response);
+        showNotice(response.message.isEmpty() ? QStringLiteral("Request completed.") : response.message);
+        ui->buyButton->hide();
+        ui->sellButton->hide();
+    } else {
+        showNotice(failureText(response));
+    }
+    setActionCaption(QStringLiteral("OK"));
+    ui->placeButton->setEnabled(true);
+    ui->placeButton->show();
+    if (success && refreshesAccount(response))
+        m_context->tradeCommands()->refreshAccountData();
+}
+
+// The server disabled the account while the ticket waited: that is its answer.
+void New_Order::onAccountDisabled(const TradeResponse& response)
+{
+    if (!m_requestSent || m_answered)
+        return;
+    m_answered = true;
+    showNotice(response.message);
+    setActionCaption(QStringLiteral("OK"));
+    ui->placeButton->setEnabled(true);
+    ui->placeButton->show();
+}
+
+// ---- leaving the request state ----
+
+void New_Order::returnToIdle()
+{
+    m_requestSent = false;
+    m_answered = false;
+    m_sent = SentRequest();
+    ui->responseLabel->clear();
+    ui->responseLabel->hide();
+    ui->rateLabel->show();
+}
+
+void New_Order::done(int result)
+{
+    returnToIdle();
+    restoreActionButtons();
+    QDialog::done(result);
+}

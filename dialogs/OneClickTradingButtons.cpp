@@ -1,0 +1,288 @@
+#include "OneClickTradingButtons.h"
+#include "ui_OneClickTradingButtons.h"
+
+#include "AppConstants.h"
+#include "ChartWindowRegistry.h"
+#include "Logger.h"
+#include "PriceDigits.h"
+#include "VolumeStep.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr int FlashIntervalMs = 1000;
+// Whole seconds without a price after which the panel looks idle (so at least 2 s).
+constexpr qint64 QuietSeconds = 1;
+
+const char* const BuyFilled[] = {
+    "background-color: rgb(0,74,173);\nborder-color: rgb(0,74,173);\nborder-radius: 5px;\nborder-style: solid;\n"
+    "border-width: 2px;\n",
+    "color:rgb(255, 255, 255);background: transparent;",
+    "color: rgb(255, 255, 255);\nbackground-color: rgb(0,74,173);",
+    "color: rgb(255, 255, 255);\nbackground-color: rgb(0,74,173);",
+};
+const char* const BuyOutlined[] = {
+    "background-color: rgb(255,255,255);\nborder-color: rgb(0,74,173);\nborder-radius: 5px;\nborder-style: solid;\n"
+    "border-width: 2px;\n",
+    "color:rgb(0, 0, 0);background: transparent;",
+    "color: rgb(0, 0, 0);\nbackground: transparent;",
+    "color: rgb(0, 73, 174);\nbackground: transparent;",
+};
+const char* const SellFilled[] = {
+    "background-color: rgb(255, 50, 50);\nborder-color: rgb(255, 50, 50);\ncolor: rgb(255,255,255);\n"
+    "border-radius: 5px;\nborder-style: solid;\nborder-width: 2px;\n",
+    "color:rgb(255,255,255);background: transparent;",
+    "color: rgb(255,255,255);\nbackground: transparent;",
+    "color: rgb(255,255,255);\nbackground: transparent;",
+};
+const char* const SellOutlined[] = {
+    "background-color: rgb(255,255,255);\nborder-color: rgb(255, 50, 50);\nborder-radius: 5px;\nborder-style: solid;\n"
+    "border-width: 2px;\n",
+    "color:rgb(0, 0, 0);background: transparent;",
+    "color: rgb(0, 0, 0);\nbackground: transparent;",
+    "color: rgb(0, 0, 0);\nbackground: transparent;",
+};
+const char* const Greyed[] = {
+    "background-color: rgb(200,200,200);\nborder-color: rgb(150,150,150);\nborder-radius: 5px;\nborder-style: solid;\n"
+    "border-width: 2px;\n",
+    "color:rgb(150, 150, 150);background: transparent;",
+    "color: rgb(150, 150, 150);\nbackground: transparent;",
+    "color: rgb(150, 150, 150);\nbackground: transparent;",
+};
+
+// One side's back label, caption and two price labels, in the order of the style tables.
+void styleSide(const QList<QLabel*>& labels, const char* const* styles)
+{
+    for (int i = 0; i < labels.size(); ++i)
+        labels.at(i)->setStyleSheet(QLatin1String(styles[i]));
+}
+
+void enableSide(const QList<QLabel*>& labels, bool on)
+{
+    for (QLabel* label : labels)
+        label->setEnabled(on);
+}
+
+} // namespace
+
+OneClickTradingButtons::OneClickTradingButtons(QString symbol, QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui_OneClickTradingButtons)
+    , m_symbol(std::move(symbol))
+    , m_flashTimer(new QTimer(this))
+    , m_clock([] { return QDateTime::currentDateTime(); })
+{
+    ui->setupUi(this);
+    adjustFontSize();
+    connect(m_flashTimer, &QTimer::timeout, this, &OneClickTradingButtons::updateButtonStyle);
+}
+
+OneClickTradingButtons::~OneClickTradingButtons()
+{
+    delete ui;
+}
+
+int OneClickTradingButtons::decimalsForStep(double step)
+{
+    return VolumeStep::decimalsForStep(step);
+}
+
+void OneClickTradingButtons::setVolume(double lots)
+{
+    ui->volumeSpinBox->setValue(lots);
+}
+
+double OneClickTradingButtons::volume() const
+{
+    return ui->volumeSpinBox->value();
+}
+
+void OneClickTradingButtons::setVolumeMinimum(double lots)
+{
+    if (lots > 0 && !qFuzzyCompare(lots, ui->volumeSpinBox->minimum()))
+        ui->volumeSpinBox->setMinimum(lots);
+}
+
+void OneClickTradingButtons::setVolumeMaximum(double lots)
+{
+    if (lots > 0 && !qFuzzyCompare(lots, ui->volumeSpinBox->maximum()))
+        ui->volumeSpinBox->setMaximum(lots);
+}
+
+void OneClickTradingButtons::setVolumeStep(double lots)
+{
+    if (lots <= 0 || qFuzzyCompare(lots, ui->volumeSpinBox->singleStep()))
+        return;
+    ui->volumeSpinBox->setSingleStep(lots);
+    ui->volumeSpinBox->setDecimals(decimalsForStep(lots));
+}
+
+void OneClickTradingButtons::setSymbol(const QString& symbol)
+{
+    if (symbol != m_symbol)
+        m_symbol = symbol;
+}
+
+void OneClickTradingButtons::setChartWindows(ChartWindowRegistry* charts)
+{
+    m_charts = charts;
+}
+
+void OneClickTradingButtons::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+// ---- prices and flash ----
+
+// All but the last character in the leading label, the last digit large beside it.
+void OneClickTradingButtons::showPrice(QLabel* leading, QLabel* last, double price, int digits)
+{
+    const QString text = QString::number(price, 'f', PriceDigits::clamped(digits));
+    leading->setText(text.left(text.size() - 1));
+    last->setText(text.right(1));
+}
+
+void OneClickTradingButtons::setAskPrice(double price, int digits)
+{
+    m_ask = price;
+    showPrice(ui->buyPriceLabel1, ui->buyPriceLabel2, price, digits);
+    m_lastPriceTime = m_clock();
+    // Prices are coming (again): the filled look, until they pause.
+    if (!m_filled) {
+        setHighlighted(true);
+        m_highlighted = true;
+    }
+    startFlashTimer();
+}
+
+void OneClickTradingButtons::setBidPrice(double price, int digits)
+{
+    m_bid = price;
+    showPrice(ui->sellPriceLabel1, ui->sellPriceLabel2, price, digits);
+    m_lastPriceTime = m_clock();
+    if (isVisible() && !m_flashTimer->isActive()) {
+        startFlashTimer();
+        updateButtonStyle();
+    }
+}
+
+void OneClickTradingButtons::startFlashTimer()
+{
+    if (!m_flashTimer->isActive())
+        m_flashTimer->start(FlashIntervalMs);
+}
+
+void OneClickTradingButtons::updateButtonStyle()
+{
+    if (!m_highlighted || !m_filled)
+        return;
+    if (m_lastPriceTime.secsTo(m_clock()) > QuietSeconds) {
+        setHighlighted(false);
+        // Nothing to watch until the next price starts the timer again.
+        m_flashTimer->stop();
+    }
+}
+
+void OneClickTradingButtons::clearEffect()
+{
+    m_flashTimer->stop();
+    setHighlighted(false);
+}
+
+void OneClickTradingButtons::setHighlighted(bool on)
+{
+    m_filled = on;
+    styleSide({ui->buyBackLabel, ui->buyLabel, ui->buyPriceLabel1, ui->buyPriceLabel2}, on ? BuyFilled : BuyOutlined);
+    styleSide({ui->sellBackLabel, ui->sellLabel, ui->sellPriceLabel1, ui->sellPriceLabel2},
+              on ? SellFilled : SellOutlined);
+}
+
+// ---- permissions ----
+
+void OneClickTradingButtons::setBuyEnabled(bool on)
+{
+    const QList<QLabel*> side{ui->buyBackLabel, ui->buyLabel, ui->buyPriceLabel1, ui->buyPriceLabel2};
+    enableSide(side, on);
+    styleSide(side, on ? BuyOutlined : Greyed);
+}
+
+void OneClickTradingButtons::setSellEnabled(bool on)
+{
+    const QList<QLabel*> side{ui->sellBackLabel, ui->sellLabel, ui->sellPriceLabel1, ui->sellPriceLabel2};
+    enableSide(side, on);
+    styleSide(side, on ? SellOutlined : Greyed);
+}
+
+void OneClickTradingButtons::setTradeEnabled(bool buy, bool sell)
+{
+    setBuyEnabled(buy);
+    setSellEnabled(sell);
+}
+
+// ---- clicks ----
+
+void OneClickTradingButtons::on_sellButton_clicked()
+{
+    click(false);
+}
+
+void OneClickTradingButtons::on_buyButton_clicked()
+{
+    click(true);
+}
+
+void OneClickTradingButtons::click(bool buy)
+{
+    const QString side = buy ? QStringLiteral("Buy") : QStringLiteral("Sell");
+    const QString upper = side.toUpper();
+    if (isInvestorLogin) {
+        Logger::instance()->log(side + QStringLiteral(" Order Attempt"),
+                                QStringLiteral("(One Click trading) Attempted to process %1 request in read-only mode "
+                                               "(Investor login).")
+                                    .arg(upper));
+        QMessageBox::warning(this, tr("Warning"), tr("Trade operations restricted in Read Only Mode."));
+        return;
+    }
+    const double lots = volume();
+    if (m_charts)
+        m_charts->markTrade(m_symbol, buy, buy ? m_ask : m_bid);
+    Logger::instance()->log(side + QStringLiteral(" Order"),
+                            QStringLiteral("(One Click trading) %1 Order: Symbol: %2, Volume: %3")
+                                .arg(side, m_symbol, QString::number(lots, 'g', 6)));
+    if (buy)
+        emit buyButtonClicked(m_symbol, lots);
+    else
+        emit sellButtonClicked(m_symbol, lots);
+}
+
+// ---- size ----
+
+void OneClickTradingButtons::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    adjustFontSize();
+}
+
+void OneClickTradingButtons::adjustFontSize()
+{
+    QFont font = ui->buyLabel->font();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    const double scale = dpi / 96.0 * qMin(height() / 800.0, width() / 1200.0);
+    int points = 0;
+    if (scale >= 1.5)
+        points = 18;
+    else if (scale <= 0.5)
+        points = 8;
+    else
+        points = qBound(8, int(12 * scale), 24);
+    font.setPointSize(points);
+    for (QLabel* label : {ui->buyLabel, ui->sellLabel, ui->buyPriceLabel1, ui->buyPriceLabel2, ui->sellPriceLabel1,
+                          ui->sellPriceLabel2})
+        label->setFont(font);
+}

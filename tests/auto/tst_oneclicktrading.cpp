@@ -1,0 +1,356 @@
+// The one-click trading panel (price split, flash, permissions, volume box,
+// read-only refusal, clicks), the chart-window registry it marks trades
+// through, and the order ticket's tick series.
+
+#include "AppConstants.h"
+#include "ChartWindowRegistry.h"
+#include "Logger.h"
+#include "MetaTypes.h"
+#include "OneClickTradingButtons.h"
+#include "PopupAnswerer.h"
+#include "TestHelpers.h"
+#include "TickSeries.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct FakeChart : QObject, PositionLineTarget
+{
+    QString symbol;
+    bool shown = true;
+    QList<QPair<bool, double>> marks;
+    QString chartSymbol() const override { return symbol; }
+    bool isChartShown() const override { return shown; }
+    void addPositionLineAndReplot(bool buy, double price) override { marks.append({buy, price}); }
+};
+
+TickData tickAt(const QString& symbol, double seconds, double bid = 1.0)
+{
+    TickData tick;
+    tick.symbol = symbol;
+    tick.timeMsc = qint64(seconds * 1000);
+    tick.timestamp = qint64(seconds);
+    tick.bid = bid;
+    tick.ask = bid + 0.0002;
+    tick.digits = 5;
+    return tick;
+}
+
+const QString FilledBuyBack = QStringLiteral(
+    "background-color: rgb(0,74,173);\nborder-color: rgb(0,74,173);\nborder-radius: 5px;\nborder-style: solid;\n"
+    "border-width: 2px;\n");
+const QString GreyBack = QStringLiteral(
+    "background-color: rgb(200,200,200);\nborder-color: rgb(150,150,150);\nborder-radius: 5px;\nborder-style: solid;\n"
+    "border-width: 2px;\n");
+
+} // namespace
+
+class TestOneClickTrading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void priceSplit_data();
+    void priceSplit();
+    void askFillsBidAlone_data();
+    void askFillsBidAlone();
+    void quietPanelTurnsOutlinedAndLivesAgain();
+    void permissionsGreyASideButClicksGoThrough();
+    void volumeBox();
+    void clicksReportSymbolAndVolume_data();
+    void clicksReportSymbolAndVolume();
+    void readOnlyRefuses_data();
+    void readOnlyRefuses();
+    void registryFindsTheFirstShownChart();
+    void tickSeriesWindow_data();
+    void tickSeriesWindow();
+    void tickSeriesIsBounded();
+
+private:
+    template<typename T>
+    T* child(const char* name) const
+    {
+        return panel->findChild<T*>(QLatin1String(name));
+    }
+
+    std::unique_ptr<OneClickTradingButtons> panel;
+    QDateTime now;
+};
+
+void TestOneClickTrading::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestOneClickTrading::init()
+{
+    panel = std::make_unique<OneClickTradingButtons>(QStringLiteral("EURUSD"));
+    now = QDateTime(QDate(2024, 5, 6), QTime(10, 0));
+    panel->setClock([this] { return now; });
+}
+
+void TestOneClickTrading::cleanup()
+{
+    panel.reset();
+    isInvestorLogin = false;
+}
+
+void TestOneClickTrading::priceSplit_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("leading");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("5 digits") << 1.23456 << 5 << "1.2345" << "6";
+    QTest::newRow("1 digit keeps the point") << 150.5 << 1 << "150." << "5";
+    QTest::newRow("no digits") << 1234.0 << 0 << "123" << "4";
+    QTest::newRow("trailing zeros shown") << 1.1 << 5 << "1.1000" << "0";
+    QTest::newRow("absurd digits are clamped") << 1.5 << 400 << "1.500000000" << "0";
+}
+
+void TestOneClickTrading::priceSplit()
+{
+    QFETCH(double, price);
+    QFETCH(int, digits);
+    QFETCH(QString, leading);
+    QFETCH(QString, last);
+    panel->setAskPrice(price, digits);
+    QCOMPARE(child<QLabel>("buyPriceLabel1")->text(), leading);
+    QCOMPARE(child<QLabel>("buyPriceLabel2")->text(), last);
+    panel->setBidPrice(price, digits);
+    QCOMPARE(child<QLabel>("sellPriceLabel1")->text(), leading);
+    QCOMPARE(child<QLabel>("sellPriceLabel2")->text(), last);
+}
+
+void TestOneClickTrading::askFillsBidAlone_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("hidden") << false;
+    QTest::newRow("shown") << true;
+}
+
+// The first ask fills the panel, shown or not; a bid alone never does.
+void TestOneClickTrading::askFillsBidAlone()
+{
+    QFETCH(bool, shown);
+    panel->setVisible(shown);
+    panel->setBidPrice(1.1, 5);
+    QVERIFY(!panel->isHighlighted());
+    panel->setAskPrice(1.1002, 5);
+    QVERIFY(panel->isHighlighted());
+    QCOMPARE(child<QLabel>("buyBackLabel")->styleSheet(), FilledBuyBack);
+}
+
+// Filled while prices come, outlined after two quiet seconds, filled again
+// when they resume: the look tells whether prices are live.
+void TestOneClickTrading::quietPanelTurnsOutlinedAndLivesAgain()
+{
+    panel->show();
+    panel->setAskPrice(1.1002, 5);
+    for (int i = 0; i < 4; ++i) {
+        now = now.addMSecs(500);
+        panel->setAskPrice(1.1002, 5);
+        panel->setBidPrice(1.1, 5);
+        panel->updateButtonStyle();
+        QVERIFY(panel->isHighlighted());
+    }
+    now = now.addSecs(1);
+    panel->updateButtonStyle();
+    QVERIFY(panel->isHighlighted()); // one whole second is not yet quiet
+    now = now.addSecs(2);
+    panel->updateButtonStyle();
+    QVERIFY(!panel->isHighlighted());
+    QVERIFY(child<QLabel>("buyBackLabel")->styleSheet().startsWith(QLatin1String("background-color: rgb(255,255,255);")));
+    panel->setAskPrice(1.1003, 5);
+    QVERIFY(panel->isHighlighted());
+}
+
+void TestOneClickTrading::permissionsGreyASideButClicksGoThrough()
+{
+    QSignalSpy buys(panel.get(), &OneClickTradingButtons::buyButtonClicked);
+    panel->setTradeEnabled(false, true);
+    QVERIFY(!child<QLabel>("buyBackLabel")->isEnabled());
+    QVERIFY(!child<QLabel>("buyPriceLabel2")->isEnabled());
+    QCOMPARE(child<QLabel>("buyBackLabel")->styleSheet(), GreyBack);
+    QVERIFY(child<QLabel>("sellBackLabel")->isEnabled());
+    QTest::mouseClick(child<QPushButton>("buyButton"), Qt::LeftButton);
+    QCOMPARE(buys.size(), 1);
+    panel->setBuyEnabled(true);
+    QVERIFY(child<QLabel>("buyBackLabel")->isEnabled());
+    QVERIFY(child<QLabel>("buyBackLabel")->styleSheet().startsWith(QLatin1String("background-color: rgb(255,255,255);")));
+}
+
+void TestOneClickTrading::volumeBox()
+{
+    auto* box = child<QDoubleSpinBox>("volumeSpinBox");
+    panel->setVolumeStep(0.01);
+    QCOMPARE(box->decimals(), 2);
+    panel->setVolumeMinimum(0.01);
+    panel->setVolumeMaximum(50);
+    panel->setVolume(0.1);
+    QCOMPARE(panel->volume(), 0.1);
+    panel->setVolumeStep(1);
+    QCOMPARE(box->decimals(), 0);
+    box->setDecimals(3);
+    panel->setVolumeStep(1); // the same step again changes nothing
+    QCOMPARE(box->decimals(), 3);
+    // A quote without limits must not shut the box to 0 lots.
+    panel->setVolumeStep(0.01);
+    panel->setVolume(0.25);
+    panel->setVolumeMinimum(0);
+    panel->setVolumeMaximum(0);
+    panel->setVolumeStep(0);
+    QCOMPARE(box->maximum(), 50.0);
+    QCOMPARE(panel->volume(), 0.25);
+    panel->setVolume(80);
+    QCOMPARE(panel->volume(), 50.0);
+}
+
+void TestOneClickTrading::clicksReportSymbolAndVolume_data()
+{
+    QTest::addColumn<bool>("buy");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("buy") << true << "Buy Order" << "(One Click trading) Buy Order: Symbol: EURUSD, Volume: 0.57";
+    QTest::newRow("sell") << false << "Sell Order" << "(One Click trading) Sell Order: Symbol: EURUSD, Volume: 0.57";
+}
+
+void TestOneClickTrading::clicksReportSymbolAndVolume()
+{
+    QFETCH(bool, buy);
+    QFETCH(QString, title);
+    QFETCH(QString, line);
+    ChartWindowRegistry charts;
+    FakeChart chart;
+    chart.symbol = "EURUSD";
+    charts.add(&chart, &chart);
+    panel->setChartWindows(&charts);
+    panel->setVolumeStep(0.01);
+    panel->setVolume(0.57);
+    panel->setBidPrice(1.1, 5);
+    panel->setAskPrice(1.1002, 5);
+    QSignalSpy buys(panel.get(), &OneClickTradingButtons::buyButtonClicked);
+    QSignalSpy sells(panel.get(), &OneClickTradingButtons::sellButtonClicked);
+    QSignalSpy logged(Logger::instance(), &Logger::logMessage);
+    QTest::mouseClick(child<QPushButton>(buy ? "buyButton" : "sellButton"), Qt::LeftButton);
+    QSignalSpy& clicked = buy ? buys : sells;
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE((buy ? sells : buys).size(), 0);
+    QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("EURUSD"));
+    QCOMPARE(clicked.at(0).at(1).toDouble(), 0.57);
+    QVERIFY(TestHelpers::waitForSignals(logged));
+    QCOMPARE(logged.last().at(1).toString(), title);
+    QCOMPARE(logged.last().at(2).toString(), line);
+    QCOMPARE(chart.marks, (QList<QPair<bool, double>>{{buy, buy ? 1.1002 : 1.1}}));
+}
+
+void TestOneClickTrading::readOnlyRefuses_data()
+{
+    QTest::addColumn<bool>("buy");
+    QTest::newRow("buy") << true;
+    QTest::newRow("sell") << false;
+}
+
+void TestOneClickTrading::readOnlyRefuses()
+{
+    QFETCH(bool, buy);
+    isInvestorLogin = true;
+    panel->show();
+    QSignalSpy buys(panel.get(), &OneClickTradingButtons::buyButtonClicked);
+    QSignalSpy sells(panel.get(), &OneClickTradingButtons::sellButtonClicked);
+    QSignalSpy logged(Logger::instance(), &Logger::logMessage);
+    QString box;
+    Answerer answerer([&](QWidget* widget) {
+        if (auto* message = qobject_cast<QMessageBox*>(widget))
+            box = message->windowTitle() + QStringLiteral(": ") + message->text();
+        widget->close();
+    });
+    QTest::mouseClick(child<QPushButton>(buy ? "buyButton" : "sellButton"), Qt::LeftButton);
+    QCOMPARE(box, QStringLiteral("Warning: Trade operations restricted in Read Only Mode."));
+    QCOMPARE(buys.size() + sells.size(), 0);
+    QVERIFY(TestHelpers::waitForSignals(logged));
+    QCOMPARE(logged.last().at(1).toString(), QString::fromLatin1(buy ? "Buy Order Attempt" : "Sell Order Attempt"));
+    QVERIFY(logged.last().at(2).toString().contains(QLatin1String(buy ? "BUY request in read-only mode"
+                                                                      : "SELL request in read-only mode")));
+}
+
+void TestOneClickTrading::registryFindsTheFirstShownChart()
+{
+    ChartWindowRegistry charts;
+    QCOMPARE(charts.findChartForSymbol("EURUSD"), nullptr);
+    QVERIFY(!charts.markTrade("EURUSD", true, 1.0));
+    FakeChart hidden;
+    hidden.symbol = "EURUSD";
+    hidden.shown = false;
+    FakeChart other;
+    other.symbol = "GBPUSD";
+    auto* first = new FakeChart;
+    first->symbol = "EURUSD";
+    FakeChart second;
+    second.symbol = "EURUSD";
+    charts.add(&hidden, &hidden);
+    charts.add(&other, &other);
+    charts.add(first, first);
+    charts.add(&second, &second);
+    QCOMPARE(charts.findChartForSymbol("EURUSD"), first);
+    QCOMPARE(charts.findChartForSymbol("GBPUSD"), &other);
+    // A chart leaves the registry when it goes.
+    delete first;
+    QCOMPARE(charts.count(), 3);
+    QCOMPARE(charts.findChartForSymbol("EURUSD"), &second);
+    QVERIFY(charts.markTrade("EURUSD", false, 1.2));
+    QCOMPARE(second.marks, (QList<QPair<bool, double>>{{false, 1.2}}));
+}
+
+void TestOneClickTrading::tickSeriesWindow_data()
+{
+    QTest::addColumn<double>("later");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("exactly 200 s later keeps the oldest") << 200.0 << 2;
+    QTest::newRow("200.001 s later drops it") << 200.001 << 1;
+}
+
+void TestOneClickTrading::tickSeriesWindow()
+{
+    QFETCH(double, later);
+    QFETCH(int, kept);
+    TickSeries series;
+    series.append(tickAt("EURUSD", 1000));
+    series.append(tickAt("GBPUSD", 1000));
+    series.append(tickAt("EURUSD", 1000 + later, 1.5));
+    QCOMPARE(series.size("EURUSD"), kept);
+    QCOMPARE(series.series("EURUSD").bids.last(), 1.5);
+    QCOMPARE(series.size("GBPUSD"), 1); // other symbols keep their own window
+    QCOMPARE(series.digits("EURUSD"), 5);
+    // A quote without a millisecond time takes its second time.
+    TickData coarse = tickAt("USDJPY", 0);
+    coarse.timestamp = 1700000000;
+    series.append(coarse);
+    QCOMPARE(series.series("USDJPY").times, QVector<double>{1700000000.0});
+    series.append(tickAt(QString(), 5000));
+    QCOMPARE(series.size(QString()), 0);
+}
+
+// A quote stamped far ahead must not hold the window open for ever.
+void TestOneClickTrading::tickSeriesIsBounded()
+{
+    TickSeries series;
+    series.append(tickAt("EURUSD", 4e9));
+    for (int i = 0; i < TickSeries::MaxTicksPerSymbol * 2; ++i)
+        series.append(tickAt("EURUSD", 1000 + i * 0.01));
+    QCOMPARE(series.size("EURUSD"), TickSeries::MaxTicksPerSymbol);
+    QCOMPARE(series.series("EURUSD").times.last(), 1000 + (TickSeries::MaxTicksPerSymbol * 2 - 1) * 0.01);
+}
+
+QTEST_MAIN(TestOneClickTrading)
+#include "tst_oneclicktrading.moc"

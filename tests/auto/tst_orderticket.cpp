@@ -1,0 +1,807 @@
+// The order ticket of a main window logged in to a local trade-server peer:
+// the frame each request mode puts on the wire, live prices and volume
+// limits from the tick route, expiry, the answer texts, the account-data
+// follow-up after a close, the request state across closing and
+// reopening, and the main window's ways of opening the ticket.
+
+#include "AppConstants.h"
+#include "ChartWindowRegistry.h"
+#include "MetaTypes.h"
+#include "New_Order.h"
+#include "PopupAnswerer.h"
+#include "SymbolDataStorage.h"
+#include "TerminalSession.h"
+#include "TestHelpers.h"
+#include "TerminalContext.h"
+#include "TradeReplies.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <qcustomplot.h>
+
+using TestHelpers::waitUntil;
+using TradeReplies::OrderSpec;
+using TradeReplies::PositionSpec;
+
+namespace {
+
+constexpr qint64 Login = TerminalSession::Login;
+constexpr qint64 BuyTicket = 12345;   // EURUSD buy 0.5 at 1.1
+constexpr qint64 SellTicket = 12346;  // EURUSD sell 0.2 at 1.12, opposite of the buy
+constexpr qint64 OrderTicket = 678;   // GBPUSD buy stop limit 0.3 at 1.3, trigger 1.29
+constexpr double EurBid = 1.10003;
+constexpr double EurAsk = 1.10017;
+constexpr qint64 QuoteMs = 1700000000000;
+
+QJsonObject quote(const QString& symbol, double bid, double ask, qint64 ms, qint64 minVol = 0, qint64 maxVol = 0,
+                  qint64 stepVol = 0)
+{
+    TradeReplies::Quote spec{symbol, bid, ask, 5};
+    spec.timestamp = ms / 1000;
+    QJsonObject price = TradeReplies::price(spec);
+    price.insert("tm_ms", ms);
+    if (minVol > 0) {
+        price.insert("min_vol", minVol);
+        price.insert("max_vol", maxVol);
+        price.insert("step_vol", stepVol);
+    }
+    return price;
+}
+
+QJsonObject tradeResponse(const QJsonObject& keys)
+{
+    QJsonObject response = keys;
+    response.insert("res_code", 7);
+    return response;
+}
+
+QJsonObject parse(const QString& frame)
+{
+    return QJsonDocument::fromJson(frame.toUtf8()).object();
+}
+
+// A chart window as the registry sees it: it only records its marks.
+struct FakeChart : QObject, PositionLineTarget
+{
+    QString symbol;
+    QList<QPair<bool, double>> marks;
+    QString chartSymbol() const override { return symbol; }
+    bool isChartShown() const override { return true; }
+    void addPositionLineAndReplot(bool buy, double price) override { marks.append({buy, price}); }
+};
+
+} // namespace
+
+class TestOrderTicket : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void requestFrames_data();
+    void requestFrames();
+    void marketOrderGoesAtTheCurrentQuote();
+    void pricesFollowTicks();
+    void volumeLimitsFromTheQuote();
+    void quoteWithoutLimitsKeepsTheVolumeBox();
+    void expiryTooCloseIsRefused();
+    void answerTexts_data();
+    void answerTexts();
+    void accountDataFollowsACloseOnly_data();
+    void accountDataFollowsACloseOnly();
+    void closedTicketIsIdleAgain_data();
+    void closedTicketIsIdleAgain();
+    void modifyPositionSendsNothing();
+    void answersToOtherSendersAreNotShown();
+    void refusalIsShownAndNothingWaits();
+    void goneRecordDisablesPlace_data();
+    void goneRecordDisablesPlace();
+    void closeByWithoutOppositesDisablesPlace();
+    void symbolListChangeKeepsTheSelection();
+    void successMarksTheChart();
+    void tickChartShowsTheSelectedSymbol();
+    void mainWindowOpensTheTicket_data();
+    void mainWindowOpensTheTicket();
+
+private:
+    bool start();
+    void choose(const char* combo, int index);
+    void click(const char* button);
+    // Every trade request but account data, up to a marker sent last.
+    QList<QJsonObject> tradeRequestsUpToMarker();
+    int accountDataRequestsUpToMarker();
+    QList<QJsonObject> framesUpToMarker();
+    TerminalContext* context() const { return static_cast<TestWindow*>(session->window.get())->terminal(); }
+    QString response() const { return widget<QLabel>("responseLabel")->text(); }
+    bool waitForResponseText(const QString& text);
+
+    template<typename T>
+    T* widget(const char* name) const
+    {
+        return ticket->findChild<T*>(QLatin1String(name));
+    }
+
+    std::unique_ptr<TerminalSession> session;
+    New_Order* ticket = nullptr;
+};
+
+void TestOrderTicket::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestOrderTicket::init()
+{
+    session = std::make_unique<TerminalSession>();
+}
+
+void TestOrderTicket::cleanup()
+{
+    session.reset();
+    ticket = nullptr;
+    isInvestorLogin = false;
+}
+
+// Logged in with two opposite EURUSD positions, one GBPUSD pending order
+// and a quote for each symbol.
+bool TestOrderTicket::start()
+{
+    if (!session->start())
+        return false;
+    TerminalSession& s = *session;
+    s.peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}}));
+    s.peer.push(TradeReplies::openPositions(
+        QJsonArray{TradeReplies::position(PositionSpec{BuyTicket, "EURUSD", "buy", 0.5, 1.1}),
+                   TradeReplies::position(PositionSpec{SellTicket, "EURUSD", "sell", 0.2, 1.12})},
+        1000, 0, 0));
+    QJsonObject order = TradeReplies::pendingOrder(OrderSpec{OrderTicket, "GBPUSD", 6, 0.3, 1.3, 1.29});
+    order.insert("sl", 1.25);
+    order.insert("tp", 1.35);
+    s.peer.push(TradeReplies::pendingOrders(QJsonArray{order}));
+    s.peer.push(quote("EURUSD", EurBid, EurAsk, QuoteMs, 100, 500000, 100));
+    s.peer.push(quote("GBPUSD", 1.27, 1.2702, QuoteMs, 1000, 1000000, 1000));
+    SymbolDataStorage* store = context()->symbolStore();
+    if (!waitUntil([&] {
+            return s.table("tradeTableWidget")->rowCount() == 3 && !store->tick("EURUSD").symbol.isEmpty()
+                && !store->tick("GBPUSD").symbol.isEmpty();
+        }))
+        return false;
+    ticket = s.window->findChild<New_Order*>();
+    if (!ticket)
+        return false;
+    s.window->show();
+    s.peer.clearFrames();
+    return true;
+}
+
+void TestOrderTicket::choose(const char* combo, int index)
+{
+    widget<QComboBox>(combo)->setCurrentIndex(index);
+}
+
+void TestOrderTicket::click(const char* button)
+{
+    QPushButton* target = widget<QPushButton>(button);
+    QVERIFY2(target->isVisible() && target->isEnabled(), button);
+    QTest::mouseClick(target, Qt::LeftButton);
+}
+
+QList<QJsonObject> TestOrderTicket::framesUpToMarker()
+{
+    // Sent past the trade commands, straight through the trade client.
+    session->client->sendJson(QJsonObject{{"req_code", 4}, {"type", 0}, {"symbol", "MARKER"}});
+    waitUntil([&] { return session->peer.frames().join(QString()).contains(QLatin1String("MARKER")); });
+    QList<QJsonObject> frames;
+    for (const QString& frame : session->peer.frames()) {
+        const QJsonObject request = parse(frame);
+        if (request.value("symbol").toString() != QLatin1String("MARKER"))
+            frames << request;
+    }
+    return frames;
+}
+
+QList<QJsonObject> TestOrderTicket::tradeRequestsUpToMarker()
+{
+    QList<QJsonObject> trades;
+    for (const QJsonObject& request : framesUpToMarker()) {
+        if (request.value("req_code").toInt() == 4 && request.value("type").toInt() != 5)
+            trades << request;
+    }
+    return trades;
+}
+
+int TestOrderTicket::accountDataRequestsUpToMarker()
+{
+    int count = 0;
+    for (const QJsonObject& request : framesUpToMarker()) {
+        if (request.value("req_code").toInt() == 4 && request.value("type").toInt() == 5) {
+            ++count;
+            if (request != QJsonObject{{"req_code", 4}, {"type", 5}, {"login", Login}})
+                return -1;
+        }
+    }
+    return count;
+}
+
+bool TestOrderTicket::waitForResponseText(const QString& text)
+{
+    return waitUntil([&] { return response() == text; });
+}
+
+// ---- requests on the wire ----
+
+enum class Setup {
+    BuyMarket,
+    SellMarketWithStops,
+    BuyLimitGtc,
+    BuyStopLimit,
+    SellStopToday,
+    SellLimitSpecified,
+    ModifyOrder,
+    DeleteOrder,
+    ClosePosition,
+    CloseBy,
+};
+Q_DECLARE_METATYPE(Setup)
+
+void TestOrderTicket::requestFrames_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QJsonObject>("expected");
+    const QJsonObject base{{"req_code", 4}, {"login", Login}};
+    auto with = [&](const QJsonObject& keys) {
+        QJsonObject request = base;
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            request.insert(it.key(), it.value());
+        return request;
+    };
+    QTest::newRow("Buy 0.57 lot, no stops") << Setup::BuyMarket
+        << with({{"type", 0}, {"order_type", 0}, {"volume", 5700}, {"symbol", "EURUSD"}, {"price", EurAsk}});
+    QTest::newRow("Sell 1.13 lot with stop loss and take profit") << Setup::SellMarketWithStops
+        << with({{"type", 0}, {"order_type", 1}, {"volume", 11300}, {"symbol", "EURUSD"}, {"price", EurBid},
+                 {"sl", 1.2}, {"tp", 1.05}});
+    QTest::newRow("Buy Limit, good till cancelled: stops always, no trigger") << Setup::BuyLimitGtc
+        << with({{"type", 0}, {"order_id", 0}, {"order_type", 2}, {"price", 1.09}, {"sl", 0}, {"tp", 0},
+                 {"volume", 1000}, {"symbol", "EURUSD"}, {"t_time", 0}});
+    QTest::newRow("Buy Stop Limit carries its trigger") << Setup::BuyStopLimit
+        << with({{"type", 0}, {"order_id", 0}, {"order_type", 6}, {"price", 1.12}, {"s_price", 1.115}, {"sl", 0},
+                 {"tp", 0}, {"volume", 1000}, {"symbol", "EURUSD"}, {"t_time", 0}});
+    QTest::newRow("Sell Stop until today: no minutes") << Setup::SellStopToday
+        << with({{"type", 0}, {"order_id", 0}, {"order_type", 5}, {"price", 1.08}, {"sl", 0}, {"tp", 0},
+                 {"volume", 1000}, {"symbol", "EURUSD"}, {"t_time", 1}});
+    QTest::newRow("Sell Limit until a time 90 s ahead: 1 minute") << Setup::SellLimitSpecified
+        << with({{"type", 0}, {"order_id", 0}, {"order_type", 3}, {"price", 1.11}, {"sl", 0}, {"tp", 0},
+                 {"volume", 1000}, {"symbol", "EURUSD"}, {"t_time", 2}, {"exp_mins", 1}});
+    QTest::newRow("Modify Order: the record's fields, the new price") << Setup::ModifyOrder
+        << with({{"type", 1}, {"order_id", OrderTicket}, {"order_type", 6}, {"price", 1.31}, {"s_price", 1.29},
+                 {"sl", 1.25}, {"tp", 1.35}, {"volume", 3000}, {"symbol", "GBPUSD"}, {"t_time", 0}});
+    QTest::newRow("Delete Order: no trigger") << Setup::DeleteOrder
+        << with({{"type", 3}, {"order_id", OrderTicket}, {"order_type", 6}, {"price", 1.3}, {"sl", 1.25},
+                 {"tp", 1.35}, {"volume", 3000}, {"symbol", "GBPUSD"}, {"t_time", 0}});
+    QTest::newRow("Close Position: the ticket only") << Setup::ClosePosition
+        << with({{"type", 4}, {"order_id", BuyTicket}});
+    QTest::newRow("Close By: both tickets") << Setup::CloseBy
+        << with({{"type", 10}, {"order_id", BuyTicket}, {"position_id", BuyTicket}, {"position_by_id", SellTicket}});
+}
+
+void TestOrderTicket::requestFrames()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QJsonObject, expected);
+    QVERIFY(start());
+    auto pending = [&](int kind, double price) {
+        ticket->setCurrentSymbol("EURUSD");
+        ticket->setRequestType(New_Order::NewOrder, 0);
+        ticket->show();
+        choose("orederTypeComboBox", 1);
+        choose("pendingOrderTypeBox", kind - 2);
+        widget<QDoubleSpinBox>("priceSpinBox")->setValue(price);
+    };
+    switch (setup) {
+    case Setup::BuyMarket:
+    case Setup::SellMarketWithStops:
+        ticket->setCurrentSymbol("EURUSD");
+        ticket->setRequestType(New_Order::NewOrder, 0);
+        ticket->show();
+        if (setup == Setup::BuyMarket) {
+            widget<QDoubleSpinBox>("volumeSpinBox")->setValue(0.57);
+            click("buyButton");
+        } else {
+            widget<QDoubleSpinBox>("volumeSpinBox")->setValue(1.13);
+            widget<QDoubleSpinBox>("stopLossSpinBox")->setValue(1.2);
+            widget<QDoubleSpinBox>("takeprofitSpinBox")->setValue(1.05);
+            click("sellButton");
+        }
+        break;
+    case Setup::BuyLimitGtc:
+        pending(2, 1.09);
+        click("placeButton");
+        break;
+    case Setup::BuyStopLimit:
+        pending(6, 1.12);
+        widget<QDoubleSpinBox>("stopLimitPriceSpinBox")->setValue(1.115);
+        click("placeButton");
+        break;
+    case Setup::SellStopToday:
+        pending(5, 1.08);
+        choose("expTypeBox", 1);
+        click("placeButton");
+        break;
+    case Setup::SellLimitSpecified:
+        pending(3, 1.11);
+        choose("expTypeBox", 2);
+        widget<QDateTimeEdit>("expDateTimeEdit")->setDateTime(QDateTime::currentDateTime().addSecs(90));
+        click("placeButton");
+        break;
+    case Setup::ModifyOrder:
+    case Setup::DeleteOrder: {
+        const bool modify = setup == Setup::ModifyOrder;
+        ticket->setCurrentSymbol("GBPUSD");
+        ticket->setRequestType(modify ? New_Order::ModifyOrder : New_Order::DeleteOrder, OrderTicket);
+        ticket->show();
+        QCOMPARE(widget<QPushButton>("placeButton")->text(),
+                 QString::fromLatin1(modify ? "Modify Order #678" : "Delete Order #678"));
+        QCOMPARE(widget<QDoubleSpinBox>("priceSpinBox")->isEnabled(), modify);
+        if (modify)
+            widget<QDoubleSpinBox>("priceSpinBox")->setValue(1.31);
+        click("placeButton");
+        break;
+    }
+    case Setup::ClosePosition:
+    case Setup::CloseBy:
+        ticket->setCurrentSymbol("EURUSD");
+        ticket->setRequestType(setup == Setup::CloseBy ? New_Order::CloseBy : New_Order::ClosePosition, BuyTicket);
+        ticket->show();
+        click("placeButton");
+        break;
+    }
+    const QList<QJsonObject> sent = tradeRequestsUpToMarker();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first(), expected);
+    QCOMPARE(response(), QStringLiteral("Please wait while request sending..."));
+    QVERIFY(ticket->isRequestPending());
+}
+
+// The hidden price box still holds the open price of the position the
+// ticket closed before; the order goes at the quote instead.
+void TestOrderTicket::marketOrderGoesAtTheCurrentQuote()
+{
+    QVERIFY(start());
+    ticket->setRequestType(New_Order::ClosePosition, BuyTicket);
+    QCOMPARE(widget<QDoubleSpinBox>("priceSpinBox")->value(), 1.1);
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    click("sellButton");
+    const QList<QJsonObject> sent = tradeRequestsUpToMarker();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("price").toDouble(), EurBid);
+}
+
+void TestOrderTicket::pricesFollowTicks()
+{
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("1.10003/1.10017"));
+    session->peer.push(quote("EURUSD", 1.1011, 1.10125, QuoteMs + 1000));
+    QVERIFY(waitUntil([&] { return widget<QLabel>("rateLabel")->text() == QLatin1String("1.10110/1.10125"); }));
+    QCOMPARE(widget<QPushButton>("sellButton")->text(), QStringLiteral("Sell: 1.10110"));
+    QCOMPARE(widget<QPushButton>("buyButton")->text(), QStringLiteral("Buy: 1.10125"));
+    // Another symbol's quote leaves the shown prices alone.
+    session->peer.push(quote("GBPUSD", 1.5, 1.6, QuoteMs + 2000));
+    QVERIFY(waitUntil([&] { return ticket->tickSeries().size("GBPUSD") == 2; }));
+    QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("1.10110/1.10125"));
+    QCOMPARE(widget<QLabel>("chartTitleLabel")->text(), QStringLiteral("Tick Chart: EURUSD"));
+}
+
+void TestOrderTicket::volumeLimitsFromTheQuote()
+{
+    QVERIFY(start());
+    auto* volume = widget<QDoubleSpinBox>("volumeSpinBox");
+    ticket->setCurrentSymbol("GBPUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    QCOMPARE(volume->minimum(), 0.1);
+    QCOMPARE(volume->maximum(), 100.0);
+    QCOMPARE(volume->singleStep(), 0.1);
+    QCOMPARE(volume->decimals(), 1);
+    ticket->setCurrentSymbol("EURUSD");
+    QCOMPARE(volume->minimum(), 0.01);
+    QCOMPARE(volume->maximum(), 50.0);
+    QCOMPARE(volume->decimals(), 2);
+    QCOMPARE(widget<QDoubleSpinBox>("priceSpinBox")->decimals(), 5);
+
+    // Chosen before its first quote, a symbol takes its limits from that quote.
+    ticket->setCurrentSymbol("USDJPY");
+    QCOMPARE(volume->maximum(), 50.0);
+    QJsonObject yen = quote("USDJPY", 150.5, 150.52, QuoteMs, 10000, 20000, 10000);
+    yen.insert("digits", 3);
+    session->peer.push(yen);
+    QVERIFY(waitUntil([&] { return volume->maximum() == 2.0; }));
+    QCOMPARE(volume->minimum(), 1.0);
+    QCOMPARE(volume->decimals(), 0);
+    QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("150.500/150.520"));
+}
+
+// The server may leave the limits out of a quote: a maximum of 0 lots
+// would hold every order at 0.
+void TestOrderTicket::quoteWithoutLimitsKeepsTheVolumeBox()
+{
+    QVERIFY(start());
+    session->peer.push(quote("USDJPY", 150.5, 150.52, QuoteMs));
+    QVERIFY(waitUntil([&] { return ticket->tickSeries().size("USDJPY") == 1; }));
+    ticket->setCurrentSymbol("USDJPY");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    QCOMPARE(widget<QDoubleSpinBox>("volumeSpinBox")->value(), 0.1);
+    click("buyButton");
+    const QList<QJsonObject> sent = tradeRequestsUpToMarker();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("volume").toInt(), 1000);
+}
+
+void TestOrderTicket::expiryTooCloseIsRefused()
+{
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    choose("orederTypeComboBox", 1);
+    choose("expTypeBox", 2);
+    QVERIFY(widget<QDateTimeEdit>("expDateTimeEdit")->isEnabled());
+    widget<QDateTimeEdit>("expDateTimeEdit")->setDateTime(QDateTime::currentDateTime().addSecs(-120));
+    click("placeButton");
+    QCOMPARE(response(), QStringLiteral("The expiration must lie at least one minute ahead."));
+    QVERIFY(!ticket->isRequestPending());
+    QVERIFY(widget<QPushButton>("placeButton")->isVisible());
+    QVERIFY(tradeRequestsUpToMarker().isEmpty());
+}
+
+// ---- answers ----
+
+void TestOrderTicket::answerTexts_data()
+{
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<QString>("text");
+    const QString s = QStringLiteral("EURUSD");
+    QTest::newRow("10009 shows the message") << QJsonObject{{"status", 10009}, {"msg", "Request executed"}, {"symbol", s}}
+                                             << "Request executed";
+    QTest::newRow("10008 is a success too") << QJsonObject{{"status", 10008}, {"msg", "Placed"}} << "Placed";
+    QTest::newRow("10017 shows the message") << QJsonObject{{"status", 10017}, {"msg", "Trade disabled"}, {"symbol", s}}
+                                             << "Trade disabled";
+    QTest::newRow("10018 names the symbol") << QJsonObject{{"status", 10018}, {"msg", "M"}, {"symbol", s}}
+                                            << "Market is closed for EURUSD.";
+    QTest::newRow("10018 without a symbol") << QJsonObject{{"status", 10018}, {"msg", "Closed"}} << "Closed";
+    QTest::newRow("10019 whatever the symbol") << QJsonObject{{"status", 10019}, {"msg", "M"}, {"symbol", s}}
+                                               << "Not enough money to execute this trade.";
+    QTest::newRow("10020") << QJsonObject{{"status", 10020}, {"msg", "M"}, {"symbol", s}}
+                           << "Price has changed for EURUSD. Please try again.";
+    QTest::newRow("10021") << QJsonObject{{"status", 10021}, {"msg", "M"}, {"symbol", s}}
+                           << "No price available for EURUSD.";
+    QTest::newRow("10035") << QJsonObject{{"status", 10035}, {"msg", "M"}, {"symbol", s}}
+                           << "Invalid order type for EURUSD. Please check your order parameters.";
+    QTest::newRow("other status with a reason") << QJsonObject{{"status", 10030}, {"msg", "M"}, {"fail_reason", "R"}}
+                                                << "M - R";
+    QTest::newRow("other status without a reason") << QJsonObject{{"status", 10030}, {"msg", "M"}} << "M";
+    QTest::newRow("a refusal is never an empty label") << QJsonObject{{"status", 10030}}
+                                                       << "The trade server refused the request (status 10030).";
+    QTest::newRow("done but refused by the group's settings")
+        << QJsonObject{{"status", 10009}, {"msg", "M"}, {"fail_reason", "Buy orders disabled by group settings"}}
+        << "M - Buy orders disabled by group settings";
+}
+
+void TestOrderTicket::answerTexts()
+{
+    QFETCH(QJsonObject, answer);
+    QFETCH(QString, text);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    click("buyButton");
+    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    answer.insert("type", 0);
+    session->peer.push(tradeResponse(answer));
+    QVERIFY2(waitForResponseText(text), qPrintable(response()));
+    QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
+    QVERIFY(widget<QPushButton>("placeButton")->isVisible());
+    // OK closes the ticket and ends the request.
+    click("placeButton");
+    QVERIFY(!ticket->isVisible());
+    QVERIFY(!ticket->isRequestPending());
+}
+
+void TestOrderTicket::accountDataFollowsACloseOnly_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("followUps");
+    QTest::newRow("closed position") << true << 10009 << 1;
+    QTest::newRow("refused close") << true << 10018 << 0;
+    QTest::newRow("market order") << false << 10009 << 0;
+}
+
+void TestOrderTicket::accountDataFollowsACloseOnly()
+{
+    QFETCH(bool, close);
+    QFETCH(int, status);
+    QFETCH(int, followUps);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(close ? New_Order::ClosePosition : New_Order::NewOrder, close ? BuyTicket : 0);
+    ticket->show();
+    click(close ? "placeButton" : "buyButton");
+    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    session->peer.push(tradeResponse(QJsonObject{{"status", status}, {"msg", "Answer"}, {"type", close ? 4 : 0},
+                                                 {"symbol", "EURUSD"}}));
+    QVERIFY(waitUntil([&] { return widget<QPushButton>("placeButton")->text() == QLatin1String("OK"); }));
+    QCOMPARE(accountDataRequestsUpToMarker(), followUps);
+}
+
+// An answered ticket closed by Escape, by its title bar or simply
+// configured anew must not take the next ticket's first click as its OK.
+void TestOrderTicket::closedTicketIsIdleAgain_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("Escape") << 0;
+    QTest::newRow("title bar") << 1;
+    QTest::newRow("configured anew while open") << 2;
+}
+
+void TestOrderTicket::closedTicketIsIdleAgain()
+{
+    QFETCH(int, way);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ticket));
+    click("buyButton");
+    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    session->peer.push(tradeResponse(QJsonObject{{"status", 10018}, {"msg", "Closed"}, {"type", 0}}));
+    QVERIFY(waitForResponseText("Closed"));
+    if (way == 0)
+        QTest::keyClick(ticket, Qt::Key_Escape);
+    else if (way == 1)
+        ticket->close();
+    QCOMPARE(ticket->isVisible(), way == 2);
+    QCOMPARE(ticket->isRequestPending(), way == 2);
+
+    session->peer.clearFrames();
+    ticket->setRequestType(New_Order::ClosePosition, BuyTicket);
+    ticket->show();
+    QVERIFY(!ticket->isRequestPending());
+    QVERIFY(widget<QLabel>("responseLabel")->isHidden());
+    QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("Close Position #12345"));
+    click("placeButton");
+    const QList<QJsonObject> sent = tradeRequestsUpToMarker();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("type").toInt(), 4);
+}
+
+// The trade server has no request that changes an open position's stops.
+void TestOrderTicket::modifyPositionSendsNothing()
+{
+    QVERIFY(start());
+    ticket->setRequestType(New_Order::ModifyPosition, BuyTicket);
+    ticket->show();
+    QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("Modify Position #12345"));
+    QCOMPARE(ticket->windowTitle(), QStringLiteral("Position"));
+    click("placeButton");
+    QVERIFY(response().contains(QLatin1String("does not offer")));
+    QVERIFY(widget<QLabel>("responseLabel")->isVisible());
+    QVERIFY(!ticket->isRequestPending());
+    QVERIFY(tradeRequestsUpToMarker().isEmpty());
+}
+
+// While the ticket waits, another sender's answer (here a close from the
+// trade table) is not the ticket's: it keeps waiting for its own.
+void TestOrderTicket::answersToOtherSendersAreNotShown()
+{
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    click("buyButton");
+    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QSignalSpy answers(session->client.get(), &TradeClient::tradeResponseReceived);
+    session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Position closed"}, {"type", 4},
+                                                 {"order_id", 999}, {"symbol", "GBPUSD"}}));
+    session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Other buy"}, {"type", 0},
+                                                 {"symbol", "GBPUSD"}}));
+    QVERIFY(TestHelpers::waitForSignals(answers, 2));
+    QCOMPARE(response(), QStringLiteral("Please wait while request sending..."));
+    QCOMPARE(accountDataRequestsUpToMarker(), 0);
+    session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Bought"}, {"type", 0},
+                                                 {"symbol", "EURUSD"}}));
+    QVERIFY(waitForResponseText("Bought"));
+    // Later answers leave the shown one alone.
+    session->peer.push(tradeResponse(QJsonObject{{"status", 10019}, {"type", 0}}));
+    QVERIFY(TestHelpers::waitForSignals(answers, 4));
+    QCOMPARE(response(), QStringLiteral("Bought"));
+}
+
+void TestOrderTicket::refusalIsShownAndNothingWaits()
+{
+    QVERIFY(start());
+    isInvestorLogin = true;
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    click("sellButton");
+    QCOMPARE(response(), QStringLiteral("Trade operations restricted in Read Only Mode."));
+    QVERIFY(!ticket->isRequestPending());
+    QVERIFY(widget<QPushButton>("sellButton")->isVisible());
+    QVERIFY(widget<QPushButton>("buyButton")->isVisible());
+    QVERIFY(tradeRequestsUpToMarker().isEmpty());
+}
+
+void TestOrderTicket::goneRecordDisablesPlace_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("close") << int(New_Order::ClosePosition) << "Position #4242 is no longer open.";
+    QTest::newRow("delete") << int(New_Order::DeleteOrder) << "Order #4242 is no longer pending.";
+}
+
+void TestOrderTicket::goneRecordDisablesPlace()
+{
+    QFETCH(int, type);
+    QFETCH(QString, notice);
+    QVERIFY(start());
+    ticket->setRequestType(type, 4242);
+    ticket->show();
+    QCOMPARE(response(), notice);
+    QVERIFY(!widget<QPushButton>("placeButton")->isEnabled());
+    QVERIFY(widget<QPushButton>("placeButton")->text().endsWith(QLatin1String("#4242")));
+}
+
+void TestOrderTicket::closeByWithoutOppositesDisablesPlace()
+{
+    QVERIFY(start());
+    ticket->setRequestType(New_Order::CloseBy, BuyTicket);
+    auto* opposites = widget<QComboBox>("cmbOppositePositions");
+    QCOMPARE(opposites->count(), 1);
+    QCOMPARE(opposites->itemText(0), QString::number(SellTicket));
+    QVERIFY(widget<QPushButton>("placeButton")->isEnabled());
+    QCOMPARE(ticket->windowTitle(), QStringLiteral("Close By Hedge"));
+
+    session->peer.push(TradeReplies::openPositions(
+        QJsonArray{TradeReplies::position(PositionSpec{BuyTicket, "EURUSD", "buy", 0.5, 1.1})}, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return session->table("tradeTableWidget")->rowCount() == 2; }));
+    ticket->setRequestType(New_Order::CloseBy, BuyTicket);
+    QCOMPARE(opposites->count(), 0);
+    QVERIFY(!widget<QPushButton>("placeButton")->isEnabled());
+    ticket->setRequestType(New_Order::ClosePosition, BuyTicket);
+    QVERIFY(widget<QPushButton>("placeButton")->isEnabled());
+    QVERIFY(widget<QComboBox>("cmbOppositePositions")->isHidden());
+}
+
+// A ticket being filled in keeps its symbol when the list changes around it.
+void TestOrderTicket::symbolListChangeKeepsTheSelection()
+{
+    QVERIFY(start());
+    ticket->setCurrentSymbol("GBPUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    session->peer.push(TradeReplies::symbolList({{"AUDUSD", 5}, {"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}}));
+    auto* symbols = widget<QComboBox>("symbolComboBox");
+    QVERIFY(waitUntil([&] { return symbols->count() == 4; }));
+    QCOMPARE(symbols->currentText(), QStringLiteral("GBPUSD"));
+    session->peer.push(TradeReplies::symbolList({{"AUDUSD", 5}, {"EURUSD", 5}}));
+    QVERIFY(waitUntil([&] { return symbols->count() == 2; }));
+    QCOMPARE(symbols->currentText(), QStringLiteral("AUDUSD"));
+    QCOMPARE(widget<QLabel>("chartTitleLabel")->text(), QStringLiteral("Tick Chart: AUDUSD"));
+}
+
+void TestOrderTicket::successMarksTheChart()
+{
+    QVERIFY(start());
+    FakeChart chart;
+    chart.symbol = "EURUSD";
+    context()->chartWindows()->add(&chart, &chart);
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    click("sellButton");
+    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(chart.marks.isEmpty()); // nothing is marked before the answer
+    session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Sold"}, {"type", 0}, {"order_type", 1},
+                                                 {"price", 1.1}, {"symbol", "EURUSD"}}));
+    QVERIFY(waitForResponseText("Sold"));
+    QCOMPARE(chart.marks, (QList<QPair<bool, double>>{{false, 1.1}}));
+}
+
+void TestOrderTicket::tickChartShowsTheSelectedSymbol()
+{
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    // One quote per tick batch: a batch keeps only a symbol's latest quote.
+    for (int i = 1; i <= 3; ++i) {
+        session->peer.push(quote("EURUSD", 1.1 + i * 0.0001, 1.1002 + i * 0.0001, QuoteMs + i * 1000));
+        QVERIFY(waitUntil([&] { return ticket->tickSeries().size("EURUSD") == i + 1; }));
+    }
+    auto* plot = widget<QCustomPlot>("tickGraphWidget");
+    QVERIFY(waitUntil([&] { return plot->graph(0)->dataCount() == 4; }));
+    QCOMPARE(plot->graph(1)->dataCount(), 4);
+    QCOMPARE(plot->xAxis->range().lower, QuoteMs / 1000.0);
+    QCOMPARE(plot->xAxis->range().upper, QuoteMs / 1000.0 + 205);
+    QCOMPARE(plot->width(), ticket->width() / 2);
+}
+
+// ---- through the main window ----
+
+void TestOrderTicket::mainWindowOpensTheTicket_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("market watch double click") << "watch" << 0 << "GBPUSD" << "Place";
+    QTest::newRow("New Order action") << "action" << 0 << "GBPUSD" << "Place";
+    QTest::newRow("position double click") << "position" << 4 << "EURUSD" << "Close Position #12345";
+    QTest::newRow("order double click") << "order" << 1 << "GBPUSD" << "Modify Order #678";
+    QTest::newRow("menu Close By Hedge") << "Close By Hedge" << 10 << "EURUSD" << "Close Position By Hedge #12345";
+    QTest::newRow("menu Modify Position") << "Modify Position" << 2 << "EURUSD" << "Modify Position #12345";
+    QTest::newRow("menu Delete Order") << "Delete Order" << 3 << "GBPUSD" << "Delete Order #678";
+}
+
+void TestOrderTicket::mainWindowOpensTheTicket()
+{
+    QFETCH(QString, road);
+    QFETCH(int, type);
+    QFETCH(QString, symbol);
+    QFETCH(QString, caption);
+    QVERIFY(start());
+    QTableWidget* watch = session->table("symbolTableWidget");
+    QTableWidget* trades = session->table("tradeTableWidget");
+    QVERIFY(waitUntil([&] { return TerminalSession::rowOf(watch, "GBPUSD") >= 0; }));
+    const int watchRow = TerminalSession::rowOf(watch, "GBPUSD");
+    auto rowOfTicket = [&](qint64 ticket) {
+        for (int row = 0; row < trades->rowCount(); ++row) {
+            if (TerminalSession::text(trades, row, 1) == QString::number(ticket))
+                return row;
+        }
+        return -1;
+    };
+    const int positionRow = rowOfTicket(BuyTicket);
+    const int orderRow = rowOfTicket(OrderTicket);
+    if (road == QLatin1String("watch")) {
+        emit watch->itemDoubleClicked(watch->item(watchRow, 0));
+    } else if (road == QLatin1String("action")) {
+        watch->setCurrentCell(watchRow, 0);
+        session->window->findChild<QAction*>("actionNew_Order")->trigger();
+    } else if (road == QLatin1String("position") || road == QLatin1String("order")) {
+        const int row = road == QLatin1String("position") ? positionRow : orderRow;
+        emit trades->itemDoubleClicked(trades->item(row, 0));
+    } else {
+        session->window->resize(1400, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+        const int row = type == 3 ? orderRow : positionRow;
+        Answerer answerer([&](QWidget* popup) {
+            if (auto* menu = qobject_cast<QMenu*>(popup))
+                return pick(menu, road);
+            popup->close();
+        });
+        emit trades->customContextMenuRequested(trades->visualItemRect(trades->item(row, 0)).center());
+    }
+    QVERIFY(waitUntil([&] { return ticket->isVisible(); }));
+    QCOMPARE(ticket->requestType(), type);
+    QCOMPARE(widget<QComboBox>("symbolComboBox")->currentText(), symbol);
+    QCOMPARE(widget<QPushButton>("placeButton")->text(), caption);
+    QVERIFY(!ticket->isModal());
+}
+
+QTEST_MAIN(TestOrderTicket)
+#include "tst_orderticket.moc"
