@@ -53,6 +53,12 @@ QStringList SymbolDataStorage::marketWatchSymbols() const
     return marketWatchLocked();
 }
 
+int SymbolDataStorage::tickCount() const
+{
+    QReadLocker locker(&lock);
+    return latestTicks.size();
+}
+
 QStringList SymbolDataStorage::marketWatchLocked() const
 {
     return QStringList(marketWatch.cbegin(), marketWatch.cend());
@@ -82,6 +88,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject& reply)
     {
         QWriteLocker locker(&lock);
         symbolMap = parsed;
+        pruneTicksLocked();
         list = rebuildMarketWatch();
     }
     emit symbolListChanged(list);
@@ -117,13 +124,39 @@ bool SymbolDataStorage::sameQuote(const TickData& a, const TickData& b)
     return a.symbol == b.symbol && a.bid == b.bid && a.ask == b.ask && a.digits == b.digits;
 }
 
+// Ticks of symbols the list no longer names would otherwise stay for ever.
+void SymbolDataStorage::pruneTicksLocked()
+{
+    for (auto it = latestTicks.begin(); it != latestTicks.end();) {
+        if (symbolMap.contains(it.key()))
+            ++it;
+        else
+            it = latestTicks.erase(it);
+    }
+}
+
+bool SymbolDataStorage::isSound(const TickData& tick)
+{
+    if (tick.symbol.isEmpty())
+        return false;
+    const QString flaw = tick.flaw();
+    if (flaw.isEmpty())
+        return true;
+    flawLog.report(QStringLiteral("Ignored a price of %1: %2").arg(tick.symbol, flaw));
+    return false;
+}
+
 void SymbolDataStorage::onSymbolPriceReceived(const QJsonObject& reply)
 {
     const TickData tick = TickData::fromJson(reply);
-    if (tick.symbol.isEmpty())
+    if (!isSound(tick))
         return;
     {
         QWriteLocker locker(&lock);
+        // Before the symbol list arrives nothing is known: such a quote
+        // comes again with the symbol's next price.
+        if (!symbolMap.contains(tick.symbol))
+            return;
         const auto stored = latestTicks.constFind(tick.symbol);
         if (stored != latestTicks.cend() && sameQuote(*stored, tick))
             return;
@@ -135,10 +168,12 @@ void SymbolDataStorage::onSymbolPriceReceived(const QJsonObject& reply)
 void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
 {
     for (const TickData& tick : ticks) {
-        if (tick.symbol.isEmpty())
+        if (!isSound(tick))
             continue;
         {
             QWriteLocker locker(&lock);
+            if (!symbolMap.contains(tick.symbol))
+                continue;
             latestTicks.insert(tick.symbol, tick);
         }
         emit tickChanged(tick);
