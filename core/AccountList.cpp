@@ -1,10 +1,10 @@
 #include "AccountList.h"
 
+#include "AccountFileReader.h"
 #include "AccountFileWriter.h"
 #include "AccountPaths.h"
 #include "Logger.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -31,14 +31,20 @@ AccountList::AccountList()
 AccountList::ReadResult AccountList::read() const
 {
     ReadResult result;
-    QFile file(m_path);
-    if (!file.exists())
+    const AccountFileReader::Result file = AccountFileReader::read(m_path, MaxBytes);
+    switch (file.status) {
+    case AccountFileReader::Status::Missing:
         return result;
-    if (!file.open(QIODevice::ReadOnly)) {
+    case AccountFileReader::Status::Unreadable:
         result.status = Status::Unreadable;
         return result;
+    case AccountFileReader::Status::TooLarge:
+        result.status = Status::TooLarge;
+        return result;
+    case AccountFileReader::Status::Ok:
+        break;
     }
-    const QByteArray content = file.readAll();
+    const QByteArray& content = file.content;
     // An empty file holds nothing worth keeping.
     if (content.trimmed().isEmpty()) {
         result.status = Status::Ok;
@@ -157,7 +163,10 @@ bool AccountList::readForUpdate(QJsonArray* entries) const
         return true;
     case Status::Corrupt:
         *entries = QJsonArray();
-        return keepCorruptFileAside();
+        return keepFileAside(QStringLiteral("corrupt"), QStringLiteral("damaged"));
+    case Status::TooLarge:
+        *entries = QJsonArray();
+        return keepFileAside(QStringLiteral("oversized"), QStringLiteral("too large to read"));
     case Status::Unreadable:
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 QStringLiteral("The account list %1 cannot be read; it was left unchanged.").arg(m_path));
@@ -166,19 +175,17 @@ bool AccountList::readForUpdate(QJsonArray* entries) const
     return false;
 }
 
-bool AccountList::keepCorruptFileAside() const
+bool AccountList::keepFileAside(const QString& tag, const QString& what) const
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = m_path + QStringLiteral(".corrupt-") + stamp;
-    QString aside = base;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = base + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(m_path, aside)) {
+    const QString aside = AccountFileReader::keepAside(m_path, tag);
+    if (aside.isEmpty()) {
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("The account list %1 is damaged and could not be kept aside; it was left unchanged.").arg(m_path));
+                                QStringLiteral("The account list %1 is %2 and could not be kept aside; it was left unchanged.")
+                                    .arg(m_path, what));
         return false;
     }
     Logger::instance()->log(QStringLiteral("Terminal"),
-                            QStringLiteral("The account list was damaged; it was kept as %1 and a new list was started.").arg(aside));
+                            QStringLiteral("The account list was %1; it was kept as %2 and a new list was started.")
+                                .arg(what, aside));
     return true;
 }

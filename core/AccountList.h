@@ -10,11 +10,14 @@
 // "investor_password" keep their place but hold empty text (the passwords
 // themselves live in the secret store). A list that exists but does not
 // parse as an array is never overwritten: before the first rewrite it is
-// kept aside as "ACCOUNTS.corrupt-<time>" and the journal says so.
+// kept aside as "ACCOUNTS.corrupt-<time>" and the journal says so. A list
+// beyond MaxBytes is not read at all and is kept aside the same way, as
+// "ACCOUNTS.oversized-<time>".
 class AccountList
 {
 public:
-    enum class Status { Ok, Missing, Unreadable, Corrupt };
+    enum class Status { Ok, Missing, Unreadable, Corrupt, TooLarge };
+    static constexpr qint64 MaxBytes = 16 * 1024 * 1024;
     struct ReadResult {
         QJsonArray entries;
         Status status = Status::Missing;
@@ -52,7 +55,7 @@ private:
     // The current entries for a rewrite; false when the file must not be
     // replaced (unreadable, or a corrupt file that could not be kept aside).
     bool readForUpdate(QJsonArray* entries) const;
-    bool keepCorruptFileAside() const;
+    bool keepFileAside(const QString& tag, const QString& what) const;
 
     QString m_path;
 };

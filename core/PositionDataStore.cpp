@@ -1,6 +1,7 @@
 #include "PositionDataStore.h"
 
 #include <QReadLocker>
+#include <QSet>
 #include <QWriteLocker>
 
 namespace {
@@ -116,6 +117,12 @@ QList<Position> PositionDataStore::closeByCandidates(qint64 ticket) const
     return candidates;
 }
 
+int PositionDataStore::quoteCount() const
+{
+    QReadLocker locker(&lock);
+    return lastTicks.size();
+}
+
 bool PositionDataStore::updatePositionProfit(Position& position, const TickData& tick)
 {
     const double price = sidePrice(position, tick);
@@ -192,9 +199,23 @@ void PositionDataStore::onTicksUpdated(const QList<TickData>& ticks)
         onPriceChanged(tick);
 }
 
+// The last quotes of symbols with positions or orders stay, so positions
+// loaded after a reconnection are valued at once; the others go, or the
+// quotes of every symbol of every session would stay for ever.
 void PositionDataStore::clear()
 {
     QWriteLocker locker(&lock);
+    QSet<QString> traded;
+    for (const Position& position : qAsConst(positions))
+        traded.insert(position.symbol);
+    for (const PendingOrder& order : qAsConst(orders))
+        traded.insert(order.symbol);
+    for (auto it = lastTicks.begin(); it != lastTicks.end();) {
+        if (traded.contains(it.key()))
+            ++it;
+        else
+            it = lastTicks.erase(it);
+    }
     positions.clear();
     orders.clear();
     ticketsBySymbol.clear();

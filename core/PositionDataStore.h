@@ -36,6 +36,8 @@ public:
     Position openPosition(qint64 ticket, bool* found = nullptr) const;
     PendingOrder pendingOrder(qint64 ticket, bool* found = nullptr) const;
     QList<Position> closeByCandidates(qint64 ticket) const;
+    // How many symbols have a last quote kept.
+    int quoteCount() const;
 
     // Revalues one position at the tick; true when its current price moved.
     // Emits nothing: the caller holds the lock and emits afterwards.
@@ -45,6 +47,8 @@ public slots:
     void onPriceChanged(const TickData& tick);
     // The terminal's tick route: one batch of ticks.
     void onTicksUpdated(const QList<TickData>& ticks);
+    // Empties positions, orders and history; keeps the last quotes of the
+    // symbols that had positions or orders and drops every other quote.
     void clear();
 
 signals:

@@ -29,9 +29,29 @@ void PriceDataBuffer::setInterval(int ms)
         m_flushTimer.start(m_interval);
 }
 
+void PriceDataBuffer::retainSymbols(const QSet<QString>& symbols)
+{
+    QMutexLocker locker(&m_lock);
+    for (auto it = m_latestTicks.begin(); it != m_latestTicks.end();) {
+        if (symbols.contains(it.key())) {
+            ++it;
+        } else {
+            m_pendingSymbols.remove(it.key());
+            it = m_latestTicks.erase(it);
+        }
+    }
+}
+
+int PriceDataBuffer::symbolCount() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_latestTicks.size();
+}
+
 void PriceDataBuffer::addTick(const TickData& tick)
 {
-    if (!m_batching.load(std::memory_order_relaxed) || tick.symbol.isEmpty())
+    // A broken quote must never replace the symbol's good one in a batch.
+    if (!m_batching.load(std::memory_order_relaxed) || !tick.flaw().isEmpty())
         return;
     QMutexLocker locker(&m_lock);
     m_latestTicks.insert(tick.symbol, tick);
@@ -39,11 +59,11 @@ void PriceDataBuffer::addTick(const TickData& tick)
 }
 
 // Ticks left over from an earlier connection (possibly another account or
-// server) must never be announced as fresh, so both ends of a connection
-// drop whatever is pending.
+// server) must never be announced as fresh, and the symbols of a finished
+// session must not pile up, so both ends of a connection drop every tick.
 void PriceDataBuffer::beginTimer()
 {
-    dropPending();
+    dropTicks();
     m_flushTimer.start(m_interval);
     m_batching = true;
 }
@@ -52,13 +72,14 @@ void PriceDataBuffer::endTimer()
 {
     m_batching = false;
     m_flushTimer.stop();
-    dropPending();
+    dropTicks();
 }
 
-void PriceDataBuffer::dropPending()
+void PriceDataBuffer::dropTicks()
 {
     QMutexLocker locker(&m_lock);
     m_pendingSymbols.clear();
+    m_latestTicks.clear();
 }
 
 void PriceDataBuffer::onTimerTriggered()

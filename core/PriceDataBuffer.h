@@ -12,7 +12,8 @@
 #include <atomic>
 
 // Collapses the tick stream into one batch per interval: the latest tick of
-// every symbol that ticked since the previous flush. addTick runs on the
+// every symbol that ticked since the previous flush. It holds ticks of the
+// current connection only. addTick runs on the
 // trade-connection worker's thread; everything else on the buffer's thread.
 class PriceDataBuffer : public QObject
 {
@@ -27,7 +28,15 @@ public:
     int interval() const;
     void setInterval(int ms);
 
-    // Worker thread: keeps the tick while batching; ignored otherwise.
+    // Worker thread: forgets the ticks of every symbol not in `symbols`
+    // (a new symbol list of the session).
+    void retainSymbols(const QSet<QString>& symbols);
+
+    // How many symbols have a tick held; any thread.
+    int symbolCount() const;
+
+    // Worker thread: keeps a sound tick (TickData::flaw) while batching;
+    // ignored otherwise.
     void addTick(const TickData& tick);
 
 public slots:
@@ -41,10 +50,10 @@ signals:
     void aboutToBeDestroyed();
 
 private:
-    void dropPending();
+    void dropTicks();
 
     int m_interval = 50;
-    QMutex m_lock;
+    mutable QMutex m_lock;
     QSet<QString> m_pendingSymbols;
     QHash<QString, TickData> m_latestTicks;
     QTimer m_flushTimer;

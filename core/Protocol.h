@@ -12,6 +12,7 @@ constexpr int KeepAliveIdleMs = 3000;   // quiet time before a ping
 constexpr int PongTimeoutMs = 1500;     // wait for the pong before giving up
 constexpr int ReconnectDelayMs = 3000;  // pause before opening a lost socket again
 constexpr int LotUnits = 10000;         // volumes travel in 1/10000 lot
+constexpr int MaxReplyBytes = 64 * 1024 * 1024; // larger replies are refused, not held
 
 namespace RequestCode {
 enum : int { Login = 1, ChartHistory = 3, Trade = 4, TradeHistory = 5 };

@@ -53,6 +53,12 @@ QStringList SymbolDataStorage::marketWatchSymbols() const
     return marketWatchLocked();
 }
 
+int SymbolDataStorage::tickCount() const
+{
+    QReadLocker locker(&lock);
+    return latestTicks.size();
+}
+
 QStringList SymbolDataStorage::marketWatchLocked() const
 {
     return QStringList(marketWatch.cbegin(), marketWatch.cend());
@@ -82,6 +88,7 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject& reply)
     {
         QWriteLocker locker(&lock);
         symbolMap = parsed;
+        pruneTicksLocked();
         list = rebuildMarketWatch();
     }
     emit symbolListChanged(list);
@@ -112,28 +119,59 @@ QStringList SymbolDataStorage::rebuildMarketWatch()
     return marketWatchLocked();
 }
 
+// Ticks of symbols the list no longer names would otherwise stay for ever.
+void SymbolDataStorage::pruneTicksLocked()
+{
+    for (auto it = latestTicks.begin(); it != latestTicks.end();) {
+        if (symbolMap.contains(it.key()))
+            ++it;
+        else
+            it = latestTicks.erase(it);
+    }
+}
+
+bool SymbolDataStorage::isSound(const TickData& tick)
+{
+    if (tick.symbol.isEmpty())
+        return false;
+    const QString flaw = tick.flaw();
+    if (flaw.isEmpty())
+        return true;
+    flawLog.report(QStringLiteral("Ignored a price of %1: %2").arg(tick.symbol, flaw));
+    return false;
+}
+
 // The quote is kept at once, so a lookup between batches is current; it is
-// announced with the next batch only, so no receiver sees it twice.
+// announced with the next batch only, so no receiver sees it twice. Before
+// the symbol list arrives nothing is known: such a quote comes again with
+// the symbol's next price.
 void SymbolDataStorage::onSymbolPriceReceived(const QJsonObject& reply)
 {
     const TickData tick = TickData::fromJson(reply);
-    if (tick.symbol.isEmpty())
+    if (!isSound(tick))
         return;
     QWriteLocker locker(&lock);
-    latestTicks.insert(tick.symbol, tick);
+    if (symbolMap.contains(tick.symbol))
+        latestTicks.insert(tick.symbol, tick);
 }
 
 void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
 {
     QList<TickData> accepted;
     accepted.reserve(ticks.size());
+    for (const TickData& tick : ticks) {
+        if (isSound(tick))
+            accepted.append(tick);
+    }
     {
         QWriteLocker locker(&lock);
-        for (const TickData& tick : ticks) {
-            if (tick.symbol.isEmpty())
-                continue;
-            latestTicks.insert(tick.symbol, tick);
-            accepted.append(tick);
+        for (auto it = accepted.begin(); it != accepted.end();) {
+            if (symbolMap.contains(it->symbol)) {
+                latestTicks.insert(it->symbol, *it);
+                ++it;
+            } else {
+                it = accepted.erase(it);
+            }
         }
     }
     if (!accepted.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogThrottle.h"
 #include "SymbolInfo.h"
 #include "TickData.h"
 
@@ -12,7 +13,9 @@
 #include <QVector>
 
 // The symbols of the logged-in account, their latest quotes and the
-// market-watch list. Written on the GUI thread; the script thread reads
+// market-watch list. Quotes are kept only for symbols of the symbol list
+// and only when sound (TickData::flaw), so a server cannot grow the tick
+// map with invented names or spoil a good quote with a broken frame. Written on the GUI thread; the script thread reads
 // copies. No signal goes out while the lock is held, since receivers read
 // the store again.
 class SymbolDataStorage : public QObject
@@ -29,6 +32,8 @@ public:
     SymbolInfo symbolInfo(const QString& symbol) const;
     int digits(const QString& symbol) const;
     QStringList marketWatchSymbols() const;
+    // How many symbols have a stored quote.
+    int tickCount() const;
 
     void onSymbolListReceived(const QJsonObject& reply);
     void onSymbolPriceReceived(const QJsonObject& reply);
@@ -49,6 +54,9 @@ signals:
     void symbolSettingChanged();
 
 private:
+    // Sound: a flawed quote is logged now and then (never under the lock).
+    bool isSound(const TickData& tick);
+    void pruneTicksLocked();
     bool sameSymbols(const QMap<QString, SymbolInfo>& parsed, bool changed) const;
     QStringList rebuildMarketWatch();
     QStringList marketWatchLocked() const;
@@ -57,4 +65,5 @@ private:
     QMap<QString, SymbolInfo> symbolMap;
     QMap<QString, TickData> latestTicks;
     mutable QReadWriteLock lock;
+    LogThrottle flawLog{QStringLiteral("Terminal"), 10000};
 };

@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "Protocol.h"
+#include "SymbolName.h"
 
 SymbolInfo SymbolInfo::fromJson(const QJsonObject& object)
 {
@@ -10,6 +11,9 @@ SymbolInfo SymbolInfo::fromJson(const QJsonObject& object)
     SymbolInfo s;
     s.path = toString(object.value(K::Path));
     s.name = toString(object.value(K::Symbol));
+    // An absurd name reads as empty, which the symbol store skips.
+    if (!SymbolName::isAcceptable(s.name))
+        s.name.clear();
     s.description = toString(object.value(K::Description));
     s.digits = toInt(object.value(K::Digits));
     s.contractSize = toDouble(object.value(K::SymbolContractSize));

@@ -1,7 +1,11 @@
 #include "TickData.h"
 
 #include "JsonRead.h"
+#include "PriceDigits.h"
 #include "Protocol.h"
+#include "SymbolName.h"
+
+#include <cmath>
 
 TickData TickData::fromJson(const QJsonObject& object)
 {
@@ -9,6 +13,8 @@ TickData TickData::fromJson(const QJsonObject& object)
     namespace K = Protocol::Key;
     TickData tick;
     tick.symbol = toString(object.value(K::Symbol));
+    if (!SymbolName::isAcceptable(tick.symbol))
+        tick.symbol.clear();
     tick.timestamp = toInt64(object.value(K::Timestamp));
     tick.serverTime = toInt64(object.value(K::ServerTime));
     tick.bid = toDouble(object.value(K::Bid));
@@ -24,4 +30,41 @@ TickData TickData::fromJson(const QJsonObject& object)
     tick.askHigh = toDouble(object.value(K::AskHigh));
     tick.askLow = toDouble(object.value(K::AskLow));
     return tick;
+}
+
+namespace {
+
+bool isPrice(double value)
+{
+    return std::isfinite(value) && value > 0.0 && value <= TickData::MaxPrice;
+}
+
+// The day's extremes may be missing (0) but never absurd.
+bool isOptionalPrice(double value)
+{
+    return value == 0.0 || isPrice(value);
+}
+
+bool isVolume(double lots)
+{
+    return std::isfinite(lots) && lots >= 0.0;
+}
+
+} // namespace
+
+QString TickData::flaw() const
+{
+    if (symbol.isEmpty())
+        return QStringLiteral("no usable symbol");
+    if (timestamp <= 0 || timestamp > MaxTime || serverTime < 0 || serverTime > MaxTime
+        || timeMsc < 0 || timeMsc > MaxTime * 1000)
+        return QStringLiteral("time out of range");
+    if (!isPrice(bid) || !isPrice(ask))
+        return QStringLiteral("bid or ask is not a price");
+    if (!isOptionalPrice(bidHigh) || !isOptionalPrice(bidLow) || !isOptionalPrice(askHigh)
+        || !isOptionalPrice(askLow))
+        return QStringLiteral("high or low is not a price");
+    if (!isVolume(volume) || !isVolume(minVolume) || !isVolume(maxVolume) || !isVolume(stepVolume))
+        return QStringLiteral("negative volume");
+    return QString();
 }

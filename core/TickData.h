@@ -29,8 +29,17 @@ struct TickData
     double priceChange = 0.0;
     QString path;
 
-    // Reads a price reply ("res_code" 2).
+    // Reads a price reply ("res_code" 2). An absurd symbol name (see
+    // SymbolName) reads as empty, so every consumer ignores the tick.
     static TickData fromJson(const QJsonObject& object);
+
+    // Why this quote cannot be shown or stored (no usable symbol, a time of
+    // 0, a price that is not a positive finite number below MaxPrice, digits
+    // beyond PriceDigits::Max, negative volumes); empty for a sound quote.
+    QString flaw() const;
+
+    static constexpr double MaxPrice = 1e12;
+    static constexpr qint64 MaxTime = 32503680000; // 3000-01-01, seconds
 };
 
 Q_DECLARE_METATYPE(TickData)

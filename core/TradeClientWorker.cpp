@@ -7,10 +7,12 @@
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "ServerTime.h"
+#include "SymbolInfo.h"
 #include "TickData.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QTimer>
@@ -21,7 +23,17 @@ namespace K = Protocol::Key;
 
 namespace {
 constexpr int SendTickMs = 5;
+
+// The login of a reply, as a number or a numeric string; `ok` tells
+// whether it was either.
+qint64 replyLogin(const QJsonValue& value, bool* ok)
+{
+    if (value.isString())
+        return value.toString().toLongLong(ok);
+    *ok = value.isDouble();
+    return JsonRead::toInt64(value);
 }
+} // namespace
 
 TradeClientWorker::TradeClientWorker(QObject* parent)
     : QObject(parent)
@@ -32,12 +44,18 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
 {
     pingTimer->setInterval(Protocol::KeepAliveIdleMs);
     sendTimer->setInterval(SendTickMs);
+    // A reply larger than this is refused by the socket rather than held.
+    socket->setMaxAllowedIncomingMessageSize(Protocol::MaxReplyBytes);
+    socket->setMaxAllowedIncomingFrameSize(Protocol::MaxReplyBytes);
     connect(socket, &QWebSocket::connected, this, &TradeClientWorker::handleConnected);
     connect(socket, &QWebSocket::disconnected, this, &TradeClientWorker::handleDisconnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &TradeClientWorker::handleTextMessage);
     connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error),
             this, &TradeClientWorker::handleError);
     connect(socket, &QWebSocket::pong, this, &TradeClientWorker::handlePong);
+    // A long reply arriving in many frames over a slow link is life too.
+    connect(socket, &QWebSocket::textFrameReceived, this, &TradeClientWorker::noteTraffic);
+    connect(socket, &QWebSocket::binaryFrameReceived, this, &TradeClientWorker::noteTraffic);
     connect(pingTimer, &QTimer::timeout, this, &TradeClientWorker::pingServer);
     connect(sendTimer, &QTimer::timeout, this, &TradeClientWorker::sendQueuedMessages);
 }
@@ -78,6 +96,7 @@ void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin,
     login = newLogin;
     password = newPassword;
     broker = newBroker;
+    knownSymbols.clear();
     if (!sendTimer->isActive())
         sendTimer->start();
     if (url.isEmpty())
@@ -154,6 +173,7 @@ void TradeClientWorker::handleConnected()
     emit stateChanged(true, loginSucceeded);
     Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Connected to %1").arg(broker));
     pingTimer->start();
+    watchTransport();
     socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(login, password)));
     emit websocketConnected();
 }
@@ -208,6 +228,29 @@ void TradeClientWorker::handlePong()
     awaitingPong = false;
 }
 
+// Qt reads a long frame piece by piece but reports it only once whole: on a
+// slow link the bytes of a frame still arriving must count as life too, or
+// the pong wait would cut the frame off and the reply would never arrive.
+void TradeClientWorker::watchTransport()
+{
+    auto* transport = socket->findChild<QAbstractSocket*>(QString(), Qt::FindDirectChildrenOnly);
+    if (transport)
+        connect(transport, &QIODevice::readyRead, this, &TradeClientWorker::noteBytes, Qt::UniqueConnection);
+}
+
+void TradeClientWorker::noteBytes()
+{
+    awaitingPong = false;
+}
+
+// Any frame from the server, even a part of a long message, shows that the
+// link is alive: the pong wait ends and the idle wait starts over.
+void TradeClientWorker::noteTraffic()
+{
+    awaitingPong = false;
+    pingTimer->start();
+}
+
 // Close code 1006 may never be sent on the wire: a silent peer is dropped
 // at once, and the ordinary disconnect path decides on a reconnect.
 void TradeClientWorker::onPongTimeout()
@@ -218,7 +261,7 @@ void TradeClientWorker::onPongTimeout()
 
 void TradeClientWorker::handleTextMessage(const QString& msg)
 {
-    pingTimer->start();
+    noteTraffic();
     dispatchMessage(parseJson(msg));
 }
 
@@ -257,6 +300,7 @@ void TradeClientWorker::dispatchMessage(const QJsonObject& obj)
         emit tradeResponseReceived(obj);
         break;
     case Protocol::ReplyCode::SymbolList:
+        rememberSymbols(obj);
         emit symbolListReceived(obj);
         break;
     default:
@@ -264,9 +308,30 @@ void TradeClientWorker::dispatchMessage(const QJsonObject& obj)
     }
 }
 
-void TradeClientWorker::handleLoginReply(const QJsonObject& obj)
+// A reply naming another account (or 0, or a negative number) would have
+// the terminal file folders and list entries under that number: only the
+// account asked for is accepted. A reply without "login" speaks for it.
+bool TradeClientWorker::isReplyForAccount(QJsonObject& obj) const
 {
-    if (JsonRead::toInt(obj.value(K::State)) != 0) {
+    if (!obj.contains(K::Login)) {
+        obj.insert(K::Login, login);
+        return true;
+    }
+    bool ok = false;
+    const qint64 named = replyLogin(obj.value(K::Login), &ok);
+    if (ok && named == login && named > 0)
+        return true;
+    const QString namedText = ok ? QString::number(named) : QStringLiteral("(not a number)");
+    Logger::instance()->log(QStringLiteral("Terminal"),
+                            QStringLiteral("%1 login to %2 refused: the reply names the account %3")
+                                .arg(account(), broker, namedText));
+    return false;
+}
+
+void TradeClientWorker::handleLoginReply(const QJsonObject& reply)
+{
+    QJsonObject obj = reply;
+    if (JsonRead::toInt(obj.value(K::State)) != 0 && isReplyForAccount(obj)) {
         loginSucceeded = true;
         isInvestorLogin = obj.value(K::IsInvestorPassword).toBool();
         Logger::instance()->log(QStringLiteral("Terminal"),
@@ -277,6 +342,11 @@ void TradeClientWorker::handleLoginReply(const QJsonObject& obj)
         emit loginSuccess(obj);
         return;
     }
+    refuseLogin();
+}
+
+void TradeClientWorker::refuseLogin()
+{
     Logger::instance()->log(QStringLiteral("Terminal"),
                             QStringLiteral("%1 login failed to %2").arg(account(), broker));
     // Refused on a reconnect: the login is no longer live, and retrying the
@@ -288,9 +358,32 @@ void TradeClientWorker::handleLoginReply(const QJsonObject& obj)
     emit loginFail();
 }
 
+// A broken quote goes nowhere: it must not replace a symbol's good one.
+// Ticks of symbols outside the session's list are still announced (the
+// symbol store drops them) but never buffered.
 void TradeClientWorker::handlePrice(const QJsonObject& obj)
 {
-    if (priceBuffer)
-        priceBuffer->addTick(TickData::fromJson(obj));
+    const TickData tick = TickData::fromJson(obj);
+    const QString flaw = tick.flaw();
+    if (!flaw.isEmpty()) {
+        priceFlawLog.report(QStringLiteral("Ignored a malformed price reply (%1)").arg(flaw));
+        return;
+    }
+    if (priceBuffer && knownSymbols.contains(tick.symbol))
+        priceBuffer->addTick(tick);
     emit symbolPriceReceived(obj);
+}
+
+// The names the symbol store will list for this reply.
+void TradeClientWorker::rememberSymbols(const QJsonObject& obj)
+{
+    knownSymbols.clear();
+    const QJsonArray array = obj.value(K::Array).toArray();
+    for (const QJsonValue& element : array) {
+        const QString name = SymbolInfo::fromJson(element.toObject()).name;
+        if (!name.isEmpty())
+            knownSymbols.insert(name);
+    }
+    if (priceBuffer)
+        priceBuffer->retainSymbols(knownSymbols);
 }

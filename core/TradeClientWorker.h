@@ -4,9 +4,12 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
+
+#include "LogThrottle.h"
 
 class PriceDataBuffer;
 class QTimer;
@@ -64,8 +67,14 @@ signals:
 private:
     static QJsonObject parseJson(const QString& msg);
     void dispatchMessage(const QJsonObject& obj);
-    void handleLoginReply(const QJsonObject& obj);
+    void handleLoginReply(const QJsonObject& reply);
+    bool isReplyForAccount(QJsonObject& obj) const;
+    void refuseLogin();
     void handlePrice(const QJsonObject& obj);
+    void rememberSymbols(const QJsonObject& obj);
+    void noteTraffic();
+    void watchTransport();
+    void noteBytes();
     void reconnect();
     void onPongTimeout();
     void closeSocket();
@@ -85,4 +94,8 @@ private:
     bool awaitingPong = false;
     PriceDataBuffer* priceBuffer = nullptr;
     QTimeZone serverZone;
+    // The names of the session's latest symbol list: only their ticks go
+    // to the buffer, so invented names cannot pile up there.
+    QSet<QString> knownSymbols;
+    LogThrottle priceFlawLog{QStringLiteral("Network"), 10000};
 };

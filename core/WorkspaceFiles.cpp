@@ -1,11 +1,12 @@
 #include "WorkspaceFiles.h"
 
+#include "AccountFileReader.h"
 #include "AccountFileWriter.h"
 #include "AccountPaths.h"
+#include "Logger.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -19,6 +20,20 @@ const QString LayoutName = QStringLiteral("layout");
 const QString WindowStateName = QStringLiteral("windowState");
 const QString WindowStateSumName = QStringLiteral("windowState.sha256");
 const QString ShownSymbolsName = QStringLiteral("shown_symbols.json");
+
+// How much each file may sensibly hold; the layout and window state are a
+// few kilobytes, a very long market watch a few hundred.
+constexpr qint64 KiB = 1024;
+constexpr qint64 MiB = 1024 * KiB;
+
+qint64 sizeLimit(const QString& name)
+{
+    if (name == LoginName)
+        return 64 * KiB;
+    if (name == LayoutName || name == WindowStateName)
+        return 4 * MiB;
+    return 8 * MiB; // "symbols", "charts", "shown_symbols.json"
+}
 
 // The first line of a text file, without its line end.
 QString firstLine(const QByteArray& content)
@@ -53,31 +68,44 @@ std::optional<QByteArray> WorkspaceFiles::readFile(const QString& name, bool tex
 {
     if (!isValid())
         return std::nullopt;
-    QFile file(filePath(name));
-    QIODevice::OpenMode mode = QIODevice::ReadOnly;
-    if (text)
-        mode |= QIODevice::Text;
-    if (!file.open(mode))
+    const AccountFileReader::Result file = AccountFileReader::read(
+        filePath(name), sizeLimit(name), text ? AccountFileReader::Mode::Text : AccountFileReader::Mode::Binary);
+    if (file.status != AccountFileReader::Status::Ok)
         return std::nullopt;
-    return file.readAll();
+    return file.content;
+}
+
+// A file refused for its size was never read, so replacing it would lose
+// whatever it holds: it is kept aside first, or nothing is written.
+bool WorkspaceFiles::writeFile(const QString& name, const QByteArray& content, bool text) const
+{
+    if (!isValid())
+        return false;
+    const QString path = filePath(name);
+    if (AccountFileReader::isTooLarge(path, sizeLimit(name))) {
+        const QString aside = AccountFileReader::keepAside(path, QStringLiteral("oversized"));
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                aside.isEmpty()
+                                    ? QStringLiteral("The file %1 is too large to read and could not be kept aside; it was left unchanged.").arg(path)
+                                    : QStringLiteral("The file %1 was too large to read; it was kept as %2.").arg(path, aside));
+        if (aside.isEmpty())
+            return false;
+    }
+    return AccountFileWriter::write(path, content, text ? AccountFileWriter::Mode::Text : AccountFileWriter::Mode::Binary);
 }
 
 bool WorkspaceFiles::writeTextLines(const QString& name, const QStringList& lines) const
 {
-    if (!isValid())
-        return false;
     QByteArray content;
     for (const QString& line : lines)
         content += line.toLocal8Bit() + '\n';
-    return AccountFileWriter::write(filePath(name), content, AccountFileWriter::Mode::Text);
+    return writeFile(name, content, true);
 }
 
 bool WorkspaceFiles::writeLogin(qint64 login, const QString& serverUrl) const
 {
-    if (!isValid())
-        return false;
     const QString line = QStringLiteral("%1;;%2").arg(login).arg(serverUrl);
-    return AccountFileWriter::write(filePath(LoginName), line.toLocal8Bit(), AccountFileWriter::Mode::Text);
+    return writeFile(LoginName, line.toLocal8Bit(), true);
 }
 
 WorkspaceFiles::LoginFile WorkspaceFiles::readLogin() const
@@ -104,8 +132,7 @@ bool WorkspaceFiles::blankLoginPassword() const
     if (fields.size() != 3)
         return false;
     fields[1].clear();
-    return AccountFileWriter::write(filePath(LoginName), fields.join(QLatin1Char(';')).toLocal8Bit(),
-                                    AccountFileWriter::Mode::Text);
+    return writeFile(LoginName, fields.join(QLatin1Char(';')).toLocal8Bit(), true);
 }
 
 bool WorkspaceFiles::writeSymbols(const QStringList& symbols) const
@@ -147,7 +174,7 @@ std::optional<QList<WorkspaceChart>> WorkspaceFiles::readCharts() const
 
 bool WorkspaceFiles::writeLayout(const QByteArray& geometry) const
 {
-    return isValid() && AccountFileWriter::write(filePath(LayoutName), geometry);
+    return writeFile(LayoutName, geometry, false);
 }
 
 std::optional<QByteArray> WorkspaceFiles::readLayout() const
@@ -168,7 +195,7 @@ bool WorkspaceFiles::writeWindowState(const QByteArray& state) const
 {
     // State first: a write cut short between the two leaves a mismatch,
     // which is skipped, never a checksum that vouches for other bytes.
-    return isValid() && AccountFileWriter::write(filePath(WindowStateName), state)
+    return writeFile(WindowStateName, state, false)
            && AccountFileWriter::write(filePath(WindowStateSumName), stateChecksum(state) + '\n');
 }
 
@@ -192,10 +219,8 @@ std::optional<QByteArray> WorkspaceFiles::readWindowState(QString* problem) cons
 
 bool WorkspaceFiles::writeShownSymbols(const QStringList& symbols) const
 {
-    if (!isValid())
-        return false;
     const QJsonDocument document(QJsonArray::fromStringList(symbols));
-    return AccountFileWriter::write(filePath(ShownSymbolsName), document.toJson(QJsonDocument::Indented));
+    return writeFile(ShownSymbolsName, document.toJson(QJsonDocument::Indented), false);
 }
 
 QStringList WorkspaceFiles::readShownSymbols() const

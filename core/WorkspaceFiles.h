@@ -11,7 +11,9 @@
 // The files of one account folder: "login", "symbols", "charts", "layout",
 // "windowState" and "shown_symbols.json". Every write replaces the whole
 // file atomically, owner-only, creating the folder (owner-only) first. A
-// read answers nothing (std::nullopt) when the file does not open.
+// read answers nothing (std::nullopt) when the file does not open or is
+// beyond a sane size for its kind; such a file is never read, and it is
+// kept aside ("<name>.oversized-<time>") before a write replaces it.
 class WorkspaceFiles
 {
 public:
@@ -65,6 +67,7 @@ private:
     QString filePath(const QString& name) const;
     std::optional<QByteArray> readFile(const QString& name, bool text) const;
     bool writeTextLines(const QString& name, const QStringList& lines) const;
+    bool writeFile(const QString& name, const QByteArray& content, bool text) const;
 
     QString m_folder;
 };

@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite.
+# Installs what is missing, builds, and runs the whole test suite; then
+# builds everything again with AddressSanitizer and UBSan into build-asan
+# and runs the suite there, so memory errors fail the run.
+# VELMARIX_JOBS sets the parallel jobs (default: all processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs="${VELMARIX_JOBS:-$(nproc)}"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 ./scripts/install-deps.sh
-./scripts/build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)"
+cmake -S . -B build -DPython_EXECUTABLE=/usr/bin/python3 "${launcher[@]}"
+cmake --build build -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs")
+
+# Qt's offscreen platform plugin leaks a few bytes at start: leaks are not
+# what this run looks for.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cmake -S . -B build-asan -DPython_EXECUTABLE=/usr/bin/python3 -DVELMARIX_SANITIZE=ON "${launcher[@]}"
+cmake --build build-asan -j"$jobs"
+(cd build-asan && ctest --output-on-failure -j"$jobs")

@@ -7,6 +7,9 @@ mkdir -p "$dir/home" "$dir/data" "$dir/config" "$dir/cache" "$dir/work" "$dir/ru
 chmod 700 "$dir/runtime"
 export HOME="$dir/home" XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" \
        XDG_CACHE_HOME="$dir/cache" XDG_RUNTIME_DIR="$dir/runtime"
+# Sanitized builds (build-asan): Qt's offscreen plugin leaks a few bytes at
+# start, so leak checks stay off unless asked for.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" QT_FONT_DPI="${QT_FONT_DPI:-96}"
 cd "$dir/work" || exit 1
 "$@"

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -40,6 +41,8 @@ private slots:
     void corruptListIsKeptAsideAndReported_data();
     void corruptListIsKeptAsideAndReported();
     void readingNeverMovesACorruptList();
+    void oversizedListIsNotReadAndKeptAside_data();
+    void oversizedListIsNotReadAndKeptAside();
     void passwordsNeverReachTheFile();
     void rewriteReplacesTheFileWhole();
     void fileIsOwnerOnly();
@@ -177,6 +180,39 @@ void TestAccountList::readingNeverMovesACorruptList()
     QVERIFY(AccountList().entries().isEmpty());
     QCOMPARE(TestHelpers::readFileBytes(AccountPaths::accountsFile()), QByteArray("not json"));
     QVERIFY(corruptCopies().isEmpty());
+}
+
+void TestAccountList::oversizedListIsNotReadAndKeptAside_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("3 GiB") << qint64(3) * 1024 * 1024 * 1024;
+    QTest::newRow("just over the limit") << AccountList::MaxBytes + 1;
+}
+
+// A list of absurd size (sparse here) is never read whole on the GUI
+// thread; reading leaves it as it is, and the next save keeps it aside
+// whole rather than replacing it with a fresh list.
+void TestAccountList::oversizedListIsNotReadAndKeptAside()
+{
+    QFETCH(qint64, size);
+    const QString path = AccountPaths::accountsFile();
+    QVERIFY(AccountList().write(QJsonArray{entry("5001", "Live")}));
+    QVERIFY(QFile::resize(path, size));
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+
+    const AccountList::ReadResult read = AccountList().read();
+    QCOMPARE(read.status, AccountList::Status::TooLarge);
+    QVERIFY(read.entries.isEmpty());
+    QCOMPARE(QFileInfo(path).size(), size);
+    QCOMPARE(journal.count(), 1);
+    QCOMPARE(journal.at(0).at(1).toString(), QString("Terminal"));
+
+    QVERIFY(AccountList().mergeEntry(entry("7", "Live"), false));
+    const QStringList aside = QDir(AccountPaths::configDir()).entryList({"ACCOUNTS.oversized-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(QFileInfo(AccountPaths::configDir() + "/" + aside.first()).size(), size);
+    QCOMPARE(AccountList().entries().size(), 1);
+    QVERIFY(journal.last().at(2).toString().contains(aside.first()));
 }
 
 void TestAccountList::passwordsNeverReachTheFile()

@@ -310,12 +310,12 @@ void TestMarketWatch::highLowTimeAndPercent()
     QCOMPARE(TerminalSession::text(watch(), row, HighPercent), QStringLiteral("-1.00%"));
     QCOMPARE(TerminalSession::text(watch(), row, LowPercent), QStringLiteral("1.01%"));
 
-    // Server time 0 shows midnight; an ask of 0 gives 0 percent.
+    // An ask of 0 is no price: the row keeps the good quote.
     Quote zero{"GBPUSD", 1.19, 0.0, 4};
-    zero.serverTime = 0;
     session->peer.push(TradeReplies::price(zero));
-    QVERIFY(waitUntil([&] { return TerminalSession::text(watch(), row, Ask) == QLatin1String("0.0000"); }));
-    QCOMPARE(TerminalSession::text(watch(), row, HighPercent), QStringLiteral("0.00%"));
+    QVERIFY(pushQuote({"GBPUSD", 1.1890, 1.2010, 4}));
+    QCOMPARE(TerminalSession::text(watch(), row, Ask), QStringLiteral("1.2010"));
+    QCOMPARE(TerminalSession::text(watch(), row, Bid), QStringLiteral("1.1890"));
 }
 
 void TestMarketWatch::absurdDigitsAreClamped()
@@ -359,10 +359,12 @@ void TestMarketWatch::tickHub()
     Quote stale{"EURUSD", 1.3, 1.4};
     stale.timestamp = 0;
     session->peer.push(TradeReplies::price(stale));
-    // A symbol without a row still reaches the order ticket's signal.
+    // A symbol the session does not list reaches no one.
     session->peer.push(TradeReplies::price({"NZDUSD", 0.6, 0.61}));
-    QVERIFY(waitUntil([&] { return forwarded.count() >= 1; }));
-    QCOMPARE(forwarded.first().first().value<TickData>().symbol, QStringLiteral("NZDUSD"));
+    QVERIFY(pushQuote({"USDJPY", 150.0, 150.02, 3}));
+    QCOMPARE(forwarded.first().first().value<TickData>().symbol, QStringLiteral("USDJPY"));
+    for (const QList<QVariant>& args : forwarded)
+        QVERIFY(args.first().value<TickData>().symbol != QLatin1String("NZDUSD"));
     QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "EURUSD"), Bid),
              QStringLiteral("0.00000"));
     QCOMPARE(TerminalSession::rowOf(watch(), "NZDUSD"), -1);

@@ -52,6 +52,7 @@ private slots:
     void lookupOf64BitTickets();
     void closeByCandidates();
     void clearKeepsLastTicks();
+    void clearDropsQuotesOfUntradedSymbols();
     void historyPositionsAddOrReplace();
     void noLockHeldWhileSignalling_data();
     void noLockHeldWhileSignalling();
@@ -324,6 +325,31 @@ void TestPositionDataStore::clearKeepsLastTicks()
     // Positions loaded after a reconnection are valued at once at the last quote.
     store.setOpenPositions(QJsonArray{positionJson(1, "EURUSD", "buy", 1, 1.1)});
     QCOMPARE(store.openPosition(1).currentPrice, 1.2);
+}
+
+// Only quotes that can value a position after a reconnection survive a
+// clear; the quotes of every other symbol of every session would pile up.
+void TestPositionDataStore::clearDropsQuotesOfUntradedSymbols()
+{
+    PositionDataStore store;
+    store.setOpenPositions(QJsonArray{positionJson(1, "EURUSD", "buy", 1, 1.1)});
+    store.setPendingOrders(QJsonArray{orderJson(2, "XAUUSD", 1900.0)});
+    store.onPriceChanged(tick("EURUSD", 1.2, 1.3));
+    store.onPriceChanged(tick("XAUUSD", 1950, 1951));
+    for (int i = 0; i < 300; ++i)
+        store.onPriceChanged(tick(QStringLiteral("S%1").arg(i), 1.0, 1.1));
+    QCOMPARE(store.quoteCount(), 302);
+
+    store.clear();
+    QCOMPARE(store.quoteCount(), 2);
+    QSignalSpy netSpy(&store, &PositionDataStore::netProfitChanged);
+    store.onPriceChanged(tick("S7", 1.0, 1.1)); // forgotten: new again
+    QCOMPARE(netSpy.count(), 1);
+    store.onPriceChanged(tick("XAUUSD", 1950, 1951)); // kept: still the same quote
+    QCOMPARE(netSpy.count(), 1);
+
+    store.clear(); // nothing traded any more
+    QCOMPARE(store.quoteCount(), 0);
 }
 
 void TestPositionDataStore::historyPositionsAddOrReplace()

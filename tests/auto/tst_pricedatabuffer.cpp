@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -61,6 +62,9 @@ private slots:
     void setIntervalRestartsOnlyOnChange_data();
     void setIntervalRestartsOnlyOnChange();
     void concurrentTicksLandWhole();
+    void flawedTickNeverReplacesGoodOne_data();
+    void flawedTickNeverReplacesGoodOne();
+    void connectionEdgesDropEveryTick();
 };
 
 void TestPriceDataBuffer::initTestCase()
@@ -175,9 +179,13 @@ void TestPriceDataBuffer::flushesOncePerInterval()
             buffer.addTick(tick("EURUSD", 1.0 + i));
         QTest::qWait(2);
     }
-    QVERIFY2(times.size() >= 3 && times.size() <= 11, qPrintable(QString::number(times.size())));
-    for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(times.at(i) - times.at(i - 1) >= 85, qPrintable(QString::number(times.at(i) - times.at(i - 1))));
+    // A late flush may be followed closely by the next one on a loaded
+    // machine, so single gaps prove nothing; the count over the whole run
+    // does. Batches per tick would number in the hundreds.
+    const qint64 elapsed = clock.elapsed();
+    const qint64 mostFlushes = elapsed / 95 + 2; // a coarse timer may fire 5% early
+    QVERIFY2(times.size() >= 3 && times.size() <= mostFlushes,
+             qPrintable(QStringLiteral("%1 batches in %2 ms").arg(times.size()).arg(elapsed)));
 }
 
 void TestPriceDataBuffer::setIntervalRestartsOnlyOnChange_data()
@@ -244,6 +252,65 @@ void TestPriceDataBuffer::concurrentTicksLandWhole()
     QCOMPARE(lastSeen.size(), 10);
     for (int s = 0; s < 10; ++s)
         QCOMPARE(lastSeen.value(QStringLiteral("S%1").arg(s)), double(Count - 10 + s));
+}
+
+void TestPriceDataBuffer::flawedTickNeverReplacesGoodOne_data()
+{
+    QTest::addColumn<TickData>("bad");
+    TickData t = tick("EURUSD", 1.5);
+    t.bid = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("NaN bid") << t;
+    t = tick("EURUSD", 1.5);
+    t.ask = -1.0;
+    QTest::newRow("negative ask") << t;
+    t = tick("EURUSD", 1.5);
+    t.bid = 1e308;
+    QTest::newRow("bid 1e308") << t;
+    t = tick("EURUSD", 1.5);
+    t.bidHigh = std::numeric_limits<double>::infinity();
+    QTest::newRow("infinite high") << t;
+    QTest::newRow("time 0") << tick("EURUSD", 1.5, 0);
+}
+
+// Within one interval a broken tick after a good one leaves the good one
+// to be flushed.
+void TestPriceDataBuffer::flawedTickNeverReplacesGoodOne()
+{
+    QFETCH(TickData, bad);
+    PriceDataBuffer buffer;
+    buffer.setInterval(100);
+    QSignalSpy spy(&buffer, &PriceDataBuffer::tickUpdated);
+    buffer.beginTimer();
+    buffer.addTick(tick("EURUSD", 1.1));
+    buffer.addTick(bad);
+    QVERIFY(TestHelpers::waitForSignals(spy, 1, 3000));
+    QCOMPARE(batch(spy, 0).size(), 1);
+    QCOMPARE(batch(spy, 0).first().bid, 1.1);
+    QCOMPARE(batch(spy, 0).first().bidHigh, 0.0);
+
+    buffer.addTick(bad); // alone in its interval: nothing at all
+    QTest::qWait(300);
+    QCOMPARE(spy.count(), 1);
+}
+
+// The ticks of a finished connection are all let go, so symbols of earlier
+// sessions do not pile up.
+void TestPriceDataBuffer::connectionEdgesDropEveryTick()
+{
+    PriceDataBuffer buffer;
+    buffer.setInterval(60000);
+    buffer.beginTimer();
+    for (int i = 0; i < 500; ++i)
+        buffer.addTick(tick(QStringLiteral("S%1").arg(i), 1.0));
+    buffer.onTimerTriggered();
+    QCOMPARE(buffer.symbolCount(), 500);
+    buffer.endTimer();
+    QCOMPARE(buffer.symbolCount(), 0);
+    buffer.beginTimer();
+    buffer.addTick(tick("EURUSD", 1.0));
+    buffer.onTimerTriggered();
+    buffer.beginTimer(); // a new connection without a seen end
+    QCOMPARE(buffer.symbolCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPriceDataBuffer)

@@ -1,4 +1,5 @@
 #include "LockProbe.h"
+#include "Logger.h"
 #include "SymbolDataStorage.h"
 
 #include <QJsonArray>
@@ -34,12 +35,25 @@ QJsonObject priceReply(const QString& symbol, double bid, double ask, int digits
                        {"digits", digits}, {"timestamp", time}};
 }
 
+// A complete, sound quote of EURUSD.
+QJsonObject goodPrice()
+{
+    return QJsonObject{{"res_code", 2},       {"symbol", "EURUSD"},     {"timestamp", 1700000000},
+                       {"server_time", 1700000000}, {"tm_ms", 1700000000123LL}, {"bid", 1.1},
+                       {"ask", 1.2},          {"volume", 0},            {"digits", 5},
+                       {"bid_high", 1.3},     {"bid_low", 1.0},         {"ask_high", 1.4},
+                       {"ask_low", 1.05},     {"min_vol", 100},         {"max_vol", 100000},
+                       {"step_vol", 100}};
+}
+
 TickData tick(const QString& symbol, double bid, double ask)
 {
     TickData t;
     t.symbol = symbol;
     t.bid = bid;
     t.ask = ask;
+    t.timestamp = 1700000000;
+    t.digits = 5;
     return t;
 }
 } // namespace
@@ -62,7 +76,11 @@ private slots:
     void priceReplyIsKeptAndAnnouncedOnlyByItsBatch();
     void batchIsAnnouncedOnceWithItsTicks();
     void lookupsOfUnknownNamesInsertNothing();
-    void rebuildKeepsTicksOfDroppedSymbols();
+    void rebuildDropsTicksOfDroppedSymbols();
+    void ticksOnlyForListedSymbols();
+    void malformedPriceKeepsGoodQuote_data();
+    void malformedPriceKeepsGoodQuote();
+    void malformedPricesLoggedNowAndThen();
     void shownSymbolsInNameOrder();
     void clearEmptiesEverything();
     void noLockHeldWhileSignalling_data();
@@ -229,6 +247,7 @@ void TestSymbolDataStorage::setSymbolShownRemovesFirstDuplicateOnly()
 void TestSymbolDataStorage::priceReplyIsKeptAndAnnouncedOnlyByItsBatch()
 {
     SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
     QSignalSpy spy(&store, &SymbolDataStorage::ticksUpdated);
 
     store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 100));
@@ -244,6 +263,7 @@ void TestSymbolDataStorage::priceReplyIsKeptAndAnnouncedOnlyByItsBatch()
 void TestSymbolDataStorage::batchIsAnnouncedOnceWithItsTicks()
 {
     SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD", "GBPUSD"}));
     QSignalSpy spy(&store, &SymbolDataStorage::ticksUpdated);
     store.onUpdatedTicks({tick("EURUSD", 1, 2), tick("", 3, 4), tick("EURUSD", 1, 2), tick("GBPUSD", 5, 6)});
     QCOMPARE(spy.count(), 1);
@@ -279,13 +299,112 @@ void TestSymbolDataStorage::lookupsOfUnknownNamesInsertNothing()
     QCOMPARE(store.digits("EURUSD"), 5);
 }
 
-void TestSymbolDataStorage::rebuildKeepsTicksOfDroppedSymbols()
+// Quotes are kept only for the symbols of the latest list: a server that
+// keeps renaming its symbols cannot make the store grow for ever.
+void TestSymbolDataStorage::rebuildDropsTicksOfDroppedSymbols()
 {
     SymbolDataStorage store;
     store.onSymbolListReceived(listReply(QStringList{"EURUSD", "USDJPY"}));
-    store.onUpdatedTicks({tick("USDJPY", 150, 151)});
+    store.onUpdatedTicks({tick("USDJPY", 150, 151), tick("EURUSD", 1.1, 1.2)});
     store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
-    QCOMPARE(store.tick("USDJPY").bid, 150.0);
+    QVERIFY(store.tick("USDJPY").symbol.isEmpty());
+    QCOMPARE(store.tick("EURUSD").bid, 1.1);
+    QCOMPARE(store.tickCount(), 1);
+}
+
+// Before the symbol list nothing is kept; the list's symbols are kept from
+// their next quote on, and unlisted names never are, however many come.
+void TestSymbolDataStorage::ticksOnlyForListedSymbols()
+{
+    SymbolDataStorage store;
+    QSignalSpy spy(&store, &SymbolDataStorage::ticksUpdated);
+    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 100));
+    store.onUpdatedTicks({tick("EURUSD", 1.1, 1.2)});
+    QCOMPARE(store.tickCount(), 0);
+
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = QStringLiteral("INVENTED%1").arg(i);
+        store.onSymbolPriceReceived(priceReply(name, 1.1, 1.2, 5, 100));
+        store.onUpdatedTicks({tick(name, 1.1, 1.2)});
+    }
+    QCOMPARE(store.tickCount(), 0);
+    QCOMPARE(spy.count(), 0);
+    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 100));
+    QCOMPARE(store.tick("EURUSD").bid, 1.1);
+    store.onUpdatedTicks({tick("EURUSD", 1.1, 1.2)});
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestSymbolDataStorage::malformedPriceKeepsGoodQuote_data()
+{
+    QTest::addColumn<QJsonObject>("bad");
+    const QJsonObject good = goodPrice();
+    auto with = [&](const QString& key, const QJsonValue& value) {
+        QJsonObject object = good;
+        object.insert(key, value);
+        return object;
+    };
+    auto without = [&](const QString& key) {
+        QJsonObject object = good;
+        object.remove(key);
+        return object;
+    };
+    QTest::newRow("bid as text") << with("bid", "1.3");
+    QTest::newRow("ask as text") << with("ask", "abc");
+    QTest::newRow("bid missing") << without("bid");
+    QTest::newRow("negative bid") << with("bid", -1.1);
+    QTest::newRow("zero ask") << with("ask", 0);
+    QTest::newRow("bid 1e308") << with("bid", 1e308);
+    QTest::newRow("ask as object") << with("ask", QJsonObject{{"v", 1}});
+    QTest::newRow("bid high 1e308") << with("bid_high", 1e308);
+    QTest::newRow("ask low negative") << with("ask_low", -5);
+    // Odd digits alone do not spoil a quote: every display clamps them.
+    QTest::newRow("time 0") << with("timestamp", 0);
+    QTest::newRow("time missing") << without("timestamp");
+    QTest::newRow("time as text") << with("timestamp", "1700000000");
+    QTest::newRow("time beyond year 3000") << with("timestamp", 1e15);
+    QTest::newRow("negative milliseconds") << with("tm_ms", -1);
+    QTest::newRow("negative volume step") << with("step_vol", -100);
+}
+
+// A broken frame changes nothing: neither the raw reply nor the batch path
+// replaces the symbol's good quote, and no change is announced.
+void TestSymbolDataStorage::malformedPriceKeepsGoodQuote()
+{
+    QFETCH(QJsonObject, bad);
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    store.onSymbolPriceReceived(goodPrice());
+    const TickData before = store.tick("EURUSD");
+    QCOMPARE(before.bidHigh, 1.3);
+    QSignalSpy spy(&store, &SymbolDataStorage::ticksUpdated);
+
+    store.onSymbolPriceReceived(bad);
+    store.onUpdatedTicks({TickData::fromJson(bad)});
+
+    QCOMPARE(spy.count(), 0);
+    const TickData after = store.tick("EURUSD");
+    QCOMPARE(after.bid, before.bid);
+    QCOMPARE(after.ask, before.ask);
+    QCOMPARE(after.bidHigh, before.bidHigh);
+    QCOMPARE(after.askLow, before.askLow);
+    QCOMPARE(after.timestamp, before.timestamp);
+    QCOMPARE(after.digits, before.digits);
+}
+
+// A server repeating a broken frame does not flood the journal.
+void TestSymbolDataStorage::malformedPricesLoggedNowAndThen()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    QJsonObject bad = goodPrice();
+    bad.insert("bid", "NaN");
+    for (int i = 0; i < 2000; ++i)
+        store.onSymbolPriceReceived(bad);
+    QCOMPARE(journal.count(), 1);
+    QCOMPARE(journal.first().at(1).toString(), QString("Terminal"));
 }
 
 void TestSymbolDataStorage::shownSymbolsInNameOrder()

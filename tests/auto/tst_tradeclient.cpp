@@ -8,6 +8,7 @@
 #include "TradeServerPeer.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -29,6 +30,15 @@ QJsonObject price(const QString& symbol, double bid)
 {
     return QJsonObject{{"res_code", 2}, {"symbol", symbol}, {"bid", bid}, {"ask", bid + 0.0002},
                        {"timestamp", 1700000000}, {"digits", 5}};
+}
+
+// The session's symbol list: the buffer holds ticks of these symbols only.
+QJsonObject symbolList(const QStringList& names)
+{
+    QJsonArray array;
+    for (const QString& name : names)
+        array.append(QJsonObject{{"symbol", name}});
+    return QJsonObject{{"res_code", 8}, {"array", array}};
 }
 
 QStringList symbolsOf(const QSignalSpy& batches)
@@ -269,6 +279,7 @@ void TestTradeClient::bufferBatchesWhileConnected()
     QSignalSpy batches(&buffer, &PriceDataBuffer::tickUpdated);
     QSignalSpy prices(&client, &TradeClient::symbolPriceReceived);
     logIn(client);
+    peer->push(symbolList({"EURUSD", "GBPUSD"}));
     for (int i = 0; i < 20; ++i)
         peer->push(price(i % 2 ? "EURUSD" : "GBPUSD", 1.0 + i));
     QVERIFY(waitForSignals(prices, 20));
@@ -296,6 +307,7 @@ void TestTradeClient::staleTicksNotAnnouncedAfterReconnect()
     QSignalSpy prices(&client, &TradeClient::symbolPriceReceived);
     QSignalSpy connected(&client, &TradeClient::websocketConnected);
     logIn(client);
+    peer->push(symbolList({"EURUSD", "GBPUSD"}));
     peer->push(price("EURUSD", 1.1));
     QVERIFY(waitForSignals(prices));
     peer->dropConnection();
@@ -323,13 +335,17 @@ void TestTradeClient::bufferDestroyedWhileTicksStream()
     QSignalSpy batches(buffer, &PriceDataBuffer::tickUpdated);
     QSignalSpy prices(&client, &TradeClient::symbolPriceReceived);
     logIn(client);
+    QStringList names{"EURUSD"};
+    for (int i = 0; i < 50; ++i)
+        names.append(QStringLiteral("S%1").arg(i));
+    peer->push(symbolList(names));
     peer->push(price("EURUSD", 1.0));
     QVERIFY(waitForSignals(batches, 1, 3000));
 
     constexpr int Burst = 3000;
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < Burst; ++i)
-            peer->push(price(QStringLiteral("S%1").arg(i % 50), i));
+            peer->push(price(QStringLiteral("S%1").arg(i % 50), 1.0 + i));
         if (round == 0) {
             buffer->~PriceDataBuffer();
             std::memset(storage, 0xFF, sizeof(storage));

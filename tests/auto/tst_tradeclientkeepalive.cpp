@@ -1,9 +1,14 @@
 #include "MetaTypes.h"
 #include "RawWebSocketPeer.h"
 #include "TestHelpers.h"
+#include "TradeClient.h"
 #include "TradeClientWorker.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +32,8 @@ private slots:
     void missingPongWithoutLoginNoReconnect();
     void closesWithCode1000WithoutReason_data();
     void closesWithCode1000WithoutReason();
+    void slowLargeReplyKeepsConnection_data();
+    void slowLargeReplyKeepsConnection();
 
 private:
     void connectAndLogIn();
@@ -180,6 +187,62 @@ void TestTradeClientKeepAlive::closesWithCode1000WithoutReason()
         QVERIFY(waitUntil([&] { return peer->connectionCount() == 2; }));
     QTest::qWait(3500); // the deliberate close is not followed by a retry
     QCOMPARE(peer->connectionCount(), byStop ? 1 : 2);
+}
+
+void TestTradeClientKeepAlive::slowLargeReplyKeepsConnection_data()
+{
+    QTest::addColumn<bool>("fragmented");
+    QTest::newRow("many frames") << true;
+    QTest::newRow("one frame") << false;
+}
+
+// A reply of several MB dribbling in over a slow link for longer than the
+// keep-alive allows (3000 ms idle + 1500 ms for a pong that the busy peer
+// never sends): the bytes arriving are life, so the connection stays and
+// the reply arrives whole. The trade client runs its worker thread as the
+// program does, since Qt reads the parts of one frame on that thread.
+void TestTradeClientKeepAlive::slowLargeReplyKeepsConnection()
+{
+    QFETCH(bool, fragmented);
+    peer->setAnswerPings(false);
+    TradeClient client;
+    QSignalSpy success(&client, &TradeClient::loginSuccess);
+    QSignalSpy disconnected(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy history(&client, &TradeClient::tradeHistoryReceived);
+    QVERIFY(client.connectToServer(peer->url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitForSignals(success, 1, 5000));
+
+    constexpr int Deals = 30000;
+    QJsonArray deals;
+    for (int i = 0; i < Deals; ++i)
+        deals.append(QJsonObject{{"ticket", i}, {"symbol", "EURUSD"}, {"comment", QString(40, QLatin1Char('x'))}});
+    const QByteArray reply = QJsonDocument(QJsonObject{{"res_code", 5}, {"array", deals}}).toJson(QJsonDocument::Compact);
+    QVERIFY(reply.size() > 2 * 1024 * 1024);
+
+    constexpr int Parts = 45; // one every 150 ms: about 6.7 s in all
+    QList<QByteArray> pieces;
+    if (fragmented) {
+        pieces = RawWebSocketPeer::textFragments(reply, Parts);
+    } else {
+        const QByteArray whole = RawWebSocketPeer::textFrame(reply);
+        const int size = (whole.size() + Parts - 1) / Parts;
+        for (int offset = 0; offset < whole.size(); offset += size)
+            pieces.append(whole.mid(offset, size));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QTimer sender;
+    connect(&sender, &QTimer::timeout, this, [&] {
+        if (!pieces.isEmpty())
+            peer->writeRaw(pieces.takeFirst());
+    });
+    sender.start(150);
+    QVERIFY(waitUntil([&] { return !history.isEmpty() || !disconnected.isEmpty(); }, 30000));
+    QVERIFY2(clock.elapsed() > 4500, "the reply came faster than the keep-alive allows");
+    QCOMPARE(disconnected.count(), 0);
+    QCOMPARE(history.count(), 1);
+    QCOMPARE(history.first().at(0).value<QJsonObject>().value("array").toArray().size(), Deals);
+    QCOMPARE(peer->connectionCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTradeClientKeepAlive)

@@ -9,7 +9,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -68,6 +70,11 @@ private slots:
     void loginReplyState_data();
     void loginReplyState();
     void priceReachesBufferAndSignal();
+    void bufferTakesOnlyListedSymbols();
+    void malformedPriceGoesNowhere();
+    void loginReplyMustNameTheAccount_data();
+    void loginReplyMustNameTheAccount();
+    void loginReplyWithoutLoginSpeaksForAccount();
     void refusedLoginNoReconnect();
     void lostLoginReconnects();
     void refusedDuringReconnectClearsLogin();
@@ -323,6 +330,7 @@ void TestTradeClientWorker::loginReplyState()
 void TestTradeClientWorker::priceReachesBufferAndSignal()
 {
     connectAndLogIn();
+    peer->push(QJsonObject{{"res_code", 8}, {"array", QJsonArray{QJsonObject{{"symbol", "EURUSD"}}}}});
     QSignalSpy prices(worker, &TradeClientWorker::symbolPriceReceived);
     const QJsonObject price{{"res_code", 2}, {"symbol", "EURUSD"}, {"bid", 1.1}, {"ask", 1.1002},
                             {"timestamp", 1700000000}, {"volume", 1000}, {"digits", 5}};
@@ -348,6 +356,133 @@ void TestTradeClientWorker::priceReachesBufferAndSignal()
     QVERIFY(waitForSignals(prices, 3));
     QTest::qWait(200);
     QCOMPARE(batches.count(), 1);
+}
+
+namespace {
+QJsonObject quote(const QString& symbol, double bid)
+{
+    return QJsonObject{{"res_code", 2}, {"symbol", symbol}, {"bid", bid}, {"ask", bid + 0.0002},
+                       {"timestamp", 1700000000}, {"digits", 5}};
+}
+
+QJsonObject symbolList(const QStringList& names)
+{
+    QJsonArray array;
+    for (const QString& name : names)
+        array.append(QJsonObject{{"symbol", name}});
+    return QJsonObject{{"res_code", 8}, {"array", array}};
+}
+} // namespace
+
+// Ticks reach the buffer only for symbols of the session's latest list;
+// before the list arrives they are announced but not held, and invented
+// names never pile up. A new connection forgets the list.
+void TestTradeClientWorker::bufferTakesOnlyListedSymbols()
+{
+    PriceDataBuffer buffer;
+    buffer.setInterval(50);
+    buffer.beginTimer();
+    worker->setPriceDataBuffer(&buffer);
+    QSignalSpy batches(&buffer, &PriceDataBuffer::tickUpdated);
+    QSignalSpy prices(worker, &TradeClientWorker::symbolPriceReceived);
+    connectAndLogIn();
+
+    peer->push(quote("EURUSD", 1.1));
+    QVERIFY(waitForSignals(prices, 1));
+    peer->push(symbolList({"EURUSD", "GBPUSD"}));
+    for (int i = 0; i < 300; ++i)
+        peer->push(quote(QStringLiteral("INVENTED-%1").arg(i), 1.0));
+    peer->push(quote("GBPUSD", 1.25));
+    QVERIFY(waitForSignals(prices, 302));
+    QVERIFY(waitForSignals(batches, 1, 3000));
+    QTest::qWait(150);
+    QStringList seen;
+    for (const QList<QVariant>& arguments : qAsConst(batches))
+        for (const TickData& t : arguments.at(0).value<QList<TickData>>())
+            seen.append(t.symbol);
+    QCOMPARE(seen, QStringList{"GBPUSD"});
+    QCOMPARE(buffer.symbolCount(), 1);
+
+    worker->startConnection(QUrl(peer->url()), 77, QStringLiteral("pw"), QStringLiteral("Demo"));
+    QVERIFY(waitUntil([&] { return peer->connectionCount() == 2; }));
+    peer->push(quote("EURUSD", 1.12));
+    QVERIFY(waitForSignals(prices, 303));
+    QCOMPARE(buffer.symbolCount(), 1); // GBPUSD from before only
+}
+
+// A price frame that cannot be a quote is neither buffered nor announced,
+// and a server repeating it does not flood the journal.
+void TestTradeClientWorker::malformedPriceGoesNowhere()
+{
+    PriceDataBuffer buffer;
+    buffer.setInterval(50);
+    buffer.beginTimer();
+    worker->setPriceDataBuffer(&buffer);
+    connectAndLogIn();
+    peer->push(symbolList({"EURUSD"}));
+    QSignalSpy prices(worker, &TradeClientWorker::symbolPriceReceived);
+    QSignalSpy responses(worker, &TradeClientWorker::tradeResponseReceived);
+    QJsonObject bad = quote("EURUSD", 1.1);
+    bad.insert("bid", "1.1");
+    for (int i = 0; i < 200; ++i)
+        peer->push(bad);
+    peer->push(QJsonObject{{"res_code", 7}, {"marker", true}});
+    QVERIFY(waitForSignals(responses));
+    QCOMPARE(prices.count(), 0);
+    QCOMPARE(buffer.symbolCount(), 0);
+    QCOMPARE(log->lines.filter("Ignored a malformed price reply").size(), 1);
+}
+
+void TestTradeClientWorker::loginReplyMustNameTheAccount_data()
+{
+    QTest::addColumn<QJsonValue>("login");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the account") << QJsonValue(77) << true;
+    QTest::newRow("the account as text") << QJsonValue("77") << true;
+    QTest::newRow("the account as 77.0") << QJsonValue(77.0) << true;
+    QTest::newRow("zero") << QJsonValue(0) << false;
+    QTest::newRow("negative") << QJsonValue(-77) << false;
+    QTest::newRow("another account") << QJsonValue(78) << false;
+    QTest::newRow("another account as text") << QJsonValue("78") << false;
+    QTest::newRow("text") << QJsonValue("../../x") << false;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << false;
+    QTest::newRow("bool") << QJsonValue(true) << false;
+    QTest::newRow("huge") << QJsonValue(1e300) << false;
+}
+
+// A reply naming any other account must not be taken as this login: the
+// terminal would file folders and list entries under that number.
+void TestTradeClientWorker::loginReplyMustNameTheAccount()
+{
+    QFETCH(QJsonValue, login);
+    QFETCH(bool, accepted);
+    peer->setLoginReplyExtra(QJsonObject{{"login", login}, {"timezone", "+03:00"}});
+    QSignalSpy success(worker, &TradeClientWorker::loginSuccess);
+    QSignalSpy fail(worker, &TradeClientWorker::loginFail);
+    QSignalSpy state(worker, &TradeClientWorker::stateChanged);
+    worker->startConnection(QUrl(peer->url()), 77, QStringLiteral("pw"), QStringLiteral("Demo"));
+    QVERIFY(waitUntil([&] { return success.count() + fail.count() > 0; }));
+    QCOMPARE(success.count(), accepted ? 1 : 0);
+    QCOMPARE(fail.count(), accepted ? 0 : 1);
+    if (accepted)
+        return;
+    QCOMPARE(state.count(), 1); // the socket opening only
+    QVERIFY(log->lines.contains("Terminal|77 login failed to Demo"));
+    QCOMPARE(log->lines.filter(QRegularExpression("^Terminal\\|77 login to Demo refused")).size(), 1);
+    peer->dropConnection();
+    QTest::qWait(3500);
+    QCOMPARE(peer->connectionCount(), 1);
+}
+
+void TestTradeClientWorker::loginReplyWithoutLoginSpeaksForAccount()
+{
+    peer->setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
+    QSignalSpy success(worker, &TradeClientWorker::loginSuccess);
+    worker->startConnection(QUrl(peer->url()), 77, QStringLiteral("pw"), QStringLiteral("Demo"));
+    QVERIFY(waitUntil([&] { return peer->hasClient() && !peer->frames().isEmpty(); }));
+    peer->push(QJsonObject{{"res_code", 1}, {"state", 1}});
+    QVERIFY(waitForSignals(success));
+    QCOMPARE(success.first().at(0).value<QJsonObject>().value("login").toVariant().toLongLong(), 77LL);
 }
 
 // A refused login: loginFail, no state change, socket left open, and no

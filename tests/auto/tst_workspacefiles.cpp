@@ -1,9 +1,13 @@
 #include "AccountPaths.h"
+#include "Logger.h"
 #include "WorkspaceFiles.h"
 #include "TestHelpers.h"
 
+#include <QSignalSpy>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 class TestWorkspaceFiles : public QObject
@@ -28,6 +32,8 @@ private slots:
     void unverifiedWindowStateIsNotRead();
     void everyFileIsOwnerOnly();
     void refusedServerWritesNothing();
+    void oversizedFileNeitherReadNorLost_data();
+    void oversizedFileNeitherReadNorLost();
 };
 
 void TestWorkspaceFiles::init()
@@ -230,6 +236,64 @@ void TestWorkspaceFiles::refusedServerWritesNothing()
     QVERIFY(!files.writeSymbols({"EURUSD"}));
     QVERIFY(!files.writeShownSymbols({"EURUSD"}));
     QVERIFY(!QFile::exists(AccountPaths::configDir()));
+}
+
+void TestWorkspaceFiles::oversizedFileNeitherReadNorLost_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    const qint64 huge = qint64(3) * 1024 * 1024 * 1024;
+    for (const char* name : {"login", "symbols", "charts", "layout", "windowState", "shown_symbols.json"})
+        QTest::newRow(name) << QString(name) << huge;
+    QTest::newRow("login just over 64 KiB") << "login" << qint64(64 * 1024 + 1);
+    QTest::newRow("windowState just over 4 MiB") << "windowState" << qint64(4 * 1024 * 1024 + 1);
+}
+
+// A file of absurd size (sparse here, so no gigabytes are written) is not
+// read: it reads as nothing, with one journal line, and stays as it is. A
+// later save keeps it aside whole before writing the new file.
+void TestWorkspaceFiles::oversizedFileNeitherReadNorLost()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 5001);
+    QVERIFY(files.writeLogin(5001, "ws://h:9001"));
+    const QString path = files.folder() + "/" + name;
+    QVERIFY(TestHelpers::writeFileBytes(path, "5001;pw;ws://h:9001\n"));
+    QVERIFY(QFile::resize(path, size));
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+
+    bool readSomething = true;
+    bool wrote = false;
+    if (name == "login") {
+        readSomething = files.readLogin().opened;
+        wrote = files.writeLogin(5001, "ws://h:9001");
+    } else if (name == "symbols") {
+        readSomething = files.readSymbols().has_value();
+        wrote = files.writeSymbols({"EURUSD"});
+    } else if (name == "charts") {
+        readSomething = files.readCharts().has_value();
+        wrote = files.writeCharts({});
+    } else if (name == "layout") {
+        readSomething = files.readLayout().has_value();
+        wrote = files.writeLayout("geometry");
+    } else if (name == "windowState") {
+        readSomething = files.readWindowState().has_value();
+        wrote = files.writeWindowState("state");
+    } else {
+        readSomething = files.readShownSymbolSelection().has_value();
+        wrote = files.writeShownSymbols({"EURUSD"});
+    }
+    QVERIFY(!readSomething);
+    QVERIFY(journal.count() >= 1);
+    QCOMPARE(journal.first().at(1).toString(), QString("Terminal"));
+    QVERIFY(journal.first().at(2).toString().contains(name));
+
+    QVERIFY(wrote);
+    const QStringList aside = QDir(files.folder()).entryList({name + ".oversized-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(QFileInfo(files.folder() + "/" + aside.first()).size(), size);
+    QVERIFY(QFileInfo(path).size() < 1024);
 }
 
 QTEST_GUILESS_MAIN(TestWorkspaceFiles)

@@ -101,10 +101,21 @@ void RawWebSocketPeer::writeRaw(const QByteArray& bytes)
         m_client->write(bytes);
 }
 
-QByteArray RawWebSocketPeer::frame(int opcode, const QByteArray& payload)
+QList<QByteArray> RawWebSocketPeer::textFragments(const QByteArray& utf8, int parts)
+{
+    QList<QByteArray> frames;
+    const int size = (utf8.size() + parts - 1) / parts;
+    for (int offset = 0; offset < utf8.size(); offset += size) {
+        const bool last = offset + size >= utf8.size();
+        frames.append(frame(frames.isEmpty() ? 0x1 : 0x0, utf8.mid(offset, size), last));
+    }
+    return frames;
+}
+
+QByteArray RawWebSocketPeer::frame(int opcode, const QByteArray& payload, bool final)
 {
     QByteArray bytes;
-    bytes.append(char(0x80 | opcode));
+    bytes.append(char((final ? 0x80 : 0x00) | opcode));
     const quint64 size = quint64(payload.size());
     if (size < 126) {
         bytes.append(char(size));

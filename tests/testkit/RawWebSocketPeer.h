@@ -45,8 +45,11 @@ public:
     QTcpSocket* client() const;
 
     // An unmasked server-to-client frame.
-    static QByteArray frame(int opcode, const QByteArray& payload);
+    static QByteArray frame(int opcode, const QByteArray& payload, bool final = true);
     static QByteArray textFrame(const QByteArray& utf8) { return frame(0x1, utf8); }
+    // One text message split into `parts` frames: a text frame and
+    // continuation frames, the last one final.
+    static QList<QByteArray> textFragments(const QByteArray& utf8, int parts);
 
 signals:
     void handshakeDone();
