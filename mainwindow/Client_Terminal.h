@@ -36,6 +36,7 @@ class QMediaPlayer;
 class QTableWidget;
 class QTableWidgetItem;
 class QTimer;
+class ScriptBridge;
 class QToolBar;
 class TradeClient;
 
@@ -58,6 +59,7 @@ class Client_Terminal;
 //   Client_Terminal_history.cpp history tables
 //   Client_Terminal_report.cpp  the account statement
 //   Client_Terminal_language.cpp language switching
+//   Client_Terminal_scripting.cpp the script bridge
 class Client_Terminal : public QMainWindow
 {
     Q_OBJECT
@@ -333,6 +335,8 @@ private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     void takeAccountOffline();
     void playResponseSound(QMediaPlayer* player);
     void handOffReplication(const QJsonObject& message);
+    // The script bridge and its hooks (Client_Terminal_scripting.cpp).
+    void setupScriptBridge();
 
     TerminalContext* context;
     TradeClient* tradeClient;
@@ -347,6 +351,7 @@ private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     OpenDemoDlg* openDemoDialog = nullptr;
     ChangePasswordDlg* changePasswordDialog = nullptr;
     JournalWidget* journal = nullptr;
+    ScriptBridge* scriptBridge = nullptr;
 
     QTimer* suspensionTimer = nullptr;
     QTimer* loginTimeoutTimer = nullptr;
