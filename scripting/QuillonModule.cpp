@@ -162,7 +162,7 @@ void defineBridgeModule(py::module_& module)
         module.attr("bridge") = py::cast(current, py::return_value_policy::reference);
 }
 
-void setModuleBridge(py::module_& module, ScriptBridge* bridge)
+void setModuleBridge(py::module_ module, ScriptBridge* bridge)
 {
     moduleBridge.store(bridge);
     module.attr("bridge") = bridge ? py::cast(bridge, py::return_value_policy::reference) : py::none();

@@ -14,6 +14,6 @@ namespace QuillonModule {
 // same class and, when one is set, the same bridge.
 void defineBridgeModule(pybind11::module_& module);
 // Sets "bridge" to the given bridge (None for null), without ownership.
-void setModuleBridge(pybind11::module_& module, ScriptBridge* bridge);
+void setModuleBridge(pybind11::module_ module, ScriptBridge* bridge);
 
 } // namespace QuillonModule
