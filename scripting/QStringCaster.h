@@ -6,7 +6,11 @@
 // surrogate) are rejected, so the call fails with TypeError.
 
 #include <QString>
+// Python names a struct member "slots", which Qt defines as a keyword.
+#pragma push_macro("slots")
+#undef slots
 #include <pybind11/pybind11.h>
+#pragma pop_macro("slots")
 
 namespace pybind11 {
 namespace detail {

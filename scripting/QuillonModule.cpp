@@ -160,6 +160,15 @@ void defineBridgeModule(py::module_& module)
     }
     if (ScriptBridge* current = moduleBridge.load())
         module.attr("bridge") = py::cast(current, py::return_value_policy::reference);
+    // The interpreter rebuilds a dropped built-in module from a copy of its
+    // first contents, made before any bridge was set: the bridge is looked
+    // up when the attribute is missing.
+    module.def("__getattr__", [](const std::string& name) -> py::object {
+        ScriptBridge* current = moduleBridge.load();
+        if (name != "bridge" || !current)
+            throw py::attribute_error("module 'quillon' has no attribute '" + name + "'");
+        return py::cast(current, py::return_value_policy::reference);
+    });
 }
 
 void setModuleBridge(py::module_ module, ScriptBridge* bridge)

@@ -17,7 +17,11 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+// Python names a struct member "slots", which Qt defines as a keyword.
+#pragma push_macro("slots")
+#undef slots
 #include <pybind11/pybind11.h>
+#pragma pop_macro("slots")
 
 class ScriptBridge;
 

@@ -13,7 +13,11 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+// Python names a struct member "slots", which Qt defines as a keyword.
+#pragma push_macro("slots")
+#undef slots
 #include <pybind11/embed.h>
+#pragma pop_macro("slots")
 
 class EmbeddedPython
 {
