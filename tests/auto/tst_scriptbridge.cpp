@@ -571,7 +571,8 @@ for _ in range(3000):
     assert tick is None or abs(tick["ask"] - tick["bid"] - 1.0) < 1e-9, "half a tick"
     bars = bridge.recent_candles("EURUSD", 1, 0)
     assert all(b["close"] == bars[0]["close"] for b in bars), "bars from two replies"
-    bridge.get_last_trade_response()
+    response = bridge.get_last_trade_response()
+    assert response is None or response["status"] == response["echo"], "half a response"
     bridge.is_logged_in(); bridge.login()
 )",
                            globals);
@@ -603,6 +604,7 @@ for _ in range(3000):
         }
         bars.insert("array", array);
         charts->updateChartHistoryFromServer(bars);
+        emit session->client->tradeResponseReceived(QJsonObject{{"status", round}, {"echo", round}});
         QCoreApplication::processEvents();
     }
     QVERIFY(script->wait(30000));
