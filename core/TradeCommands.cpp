@@ -5,6 +5,7 @@
 #include "Protocol.h"
 #include "TradeClient.h"
 
+#include <QJsonDocument>
 #include <cmath>
 
 TradeCommands::TradeCommands(TradeClient* client, AccountSession* session, QObject* parent)
@@ -77,6 +78,36 @@ TradeCommands::Outcome TradeCommands::scriptPendingOrder(int orderType, const QS
 {
     return send(ProtocolRequests::scriptPendingOrder(orderType, symbol, lotUnits(lots), price, triggerPrice, sl, tp,
                                                      expiryMinutes));
+}
+
+TradeCommands::Outcome TradeCommands::scriptRefusal(const QJsonObject& request, bool readable) const
+{
+    if (!client->isConnected())
+        return {false, notConnectedRefusal()};
+    // Text that is no request object cannot be told apart from a trade.
+    const bool trade = !readable
+        || (request.value(QLatin1String("req_code")).toInt() == Protocol::RequestCode::Trade
+            && request.value(QLatin1String("type")).toInt(-1) != Protocol::TradeType::AccountData);
+    if (trade && session->isReadOnly())
+        return {false, readOnlyRefusal()};
+    return {true, QString()};
+}
+
+TradeCommands::Outcome TradeCommands::scriptRequest(const QJsonObject& request)
+{
+    Outcome outcome = scriptRefusal(request, true);
+    if (outcome)
+        client->sendJson(request);
+    return outcome;
+}
+
+TradeCommands::Outcome TradeCommands::scriptText(const QString& text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    Outcome outcome = scriptRefusal(document.object(), document.isObject());
+    if (outcome)
+        client->sendMessage(text);
+    return outcome;
 }
 
 TradeCommands::Outcome TradeCommands::closePosition(qint64 ticket)

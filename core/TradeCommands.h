@@ -45,6 +45,10 @@ public:
     Outcome scriptMarketOrder(int orderType, const QString& symbol, double lots, double sl, double tp);
     Outcome scriptPendingOrder(int orderType, const QString& symbol, double lots, double price, double triggerPrice,
                                double sl, double tp, std::optional<int> expiryMinutes);
+    // Scripts: a request object or text of the script's own making. A
+    // read-only login may still ask for data, but no trade request passes.
+    Outcome scriptRequest(const QJsonObject& request);
+    Outcome scriptText(const QString& text);
     Outcome closePosition(qint64 ticket);
     Outcome deletePendingOrder(qint64 ticket);
     Outcome closeBy(qint64 ticket, qint64 byTicket);
@@ -73,6 +77,7 @@ signals:
 private:
     Outcome send(const QJsonObject& request);
     Outcome refusal() const;
+    Outcome scriptRefusal(const QJsonObject& request, bool readable) const;
     void updatePermissions(const TradeResponse& response);
     void setPermissions(const QString& symbol, SymbolTradePermissions permissions);
 

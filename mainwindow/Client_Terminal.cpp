@@ -121,6 +121,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     createSounds();
     setupConnectionToolBar();
     adjustFontAndUI();
+    setupScriptBridge();
     language = new ClientLanguage(this);
     language->addLanguageMenu(ui->menuView);
     connect(language, &ClientLanguage::languageChanged, this, &Client_Terminal::switchLanguage);

@@ -39,6 +39,7 @@ class QMessageBox;
 class QTableWidget;
 class QTableWidgetItem;
 class QTimer;
+class ScriptBridge;
 class QToolBar;
 class TradeClient;
 
@@ -62,6 +63,7 @@ class Client_Terminal;
 //   Client_Terminal_history.cpp history tables
 //   Client_Terminal_report.cpp  the account statement
 //   Client_Terminal_language.cpp language switching
+//   Client_Terminal_scripting.cpp the script bridge
 class Client_Terminal : public QMainWindow
 {
     Q_OBJECT
@@ -367,6 +369,8 @@ private: // trade replication (Client_Terminal_replication.cpp)
     void handOffReplication(const QJsonObject& message);
     class TcpTradeReplicator* tradeReplicator = nullptr;
 
+    // The script bridge and its hooks (Client_Terminal_scripting.cpp).
+    void setupScriptBridge();
 
     TerminalContext* context;
     TradeClient* tradeClient;
@@ -382,6 +386,7 @@ private: // trade replication (Client_Terminal_replication.cpp)
     ChangePasswordDlg* changePasswordDialog = nullptr;
     New_Order* orderTicket = nullptr;
     JournalWidget* journal = nullptr;
+    ScriptBridge* scriptBridge = nullptr;
 
     QTimer* suspensionTimer = nullptr;
     QTimer* loginTimeoutTimer = nullptr;

@@ -1,0 +1,438 @@
+#include "ScriptBridge.h"
+
+#include "ChartManager.h"
+#include "PositionDataStore.h"
+#include "Protocol.h"
+#include "ProtocolRequests.h"
+#include "SymbolDataStorage.h"
+#include "TerminalContext.h"
+#include "TradeClient.h"
+#include "TradeCommands.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QReadLocker>
+#include <QTimer>
+#include <QWriteLocker>
+#include <cmath>
+
+namespace {
+
+const QString historyKey = QStringLiteral("history");
+const QString sendJsonKey = QStringLiteral("send_json");
+const QString sendRawKey = QStringLiteral("send_raw");
+
+// Lots times 10000 must stay a whole number a JSON double holds exactly.
+constexpr double largestLots = 9007199254740992.0 / Protocol::LotUnits;
+
+qint64 monotonicMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+std::optional<int> expiry(int expirationMinutes)
+{
+    if (expirationMinutes < 0)
+        return std::nullopt;
+    return expirationMinutes;
+}
+
+} // namespace
+
+ScriptBridge::ScriptBridge(TerminalContext* context, QObject* parent)
+    : QObject(parent)
+    , context(context)
+    , guiCall(this, GuiCallTimeoutMs)
+{
+    if (!context)
+        return;
+    if (ChartManager* charts = context->chartManager())
+        connect(charts, &ChartManager::readyChartHistory, this, &ScriptBridge::onChartHistoryReady);
+    if (TradeClient* client = context->tradeClient())
+        connect(client, &TradeClient::tradeResponseReceived, this, &ScriptBridge::rememberTradeResponse);
+    if (SymbolDataStorage* symbols = context->symbolStore())
+        connect(symbols, &SymbolDataStorage::ticksUpdated, this, &ScriptBridge::onTickBatchUpdated);
+}
+
+ScriptBridge::~ScriptBridge()
+{
+    guiCall.cancelPending();
+}
+
+void ScriptBridge::setHooks(const ScriptTerminalHooks& newHooks)
+{
+    hooks = newHooks;
+}
+
+void ScriptBridge::cancelPendingCalls()
+{
+    guiCall.cancelPending();
+}
+
+void ScriptBridge::setGuiCallTimeout(int ms)
+{
+    guiCall.setTimeoutMs(ms);
+}
+
+template <typename T>
+std::optional<T> ScriptBridge::onGuiThread(const char* what, std::function<T()> work)
+{
+    std::optional<T> result = guiCall.run<T>(std::move(work));
+    if (!result) {
+        emit logMessage(QStringLiteral("%1: the terminal did not answer within %2 ms or the script was stopped")
+                            .arg(QLatin1String(what))
+                            .arg(guiCall.timeoutMs()));
+    }
+    return result;
+}
+
+// --- reads -----------------------------------------------------------------
+
+bool ScriptBridge::isConnected() const
+{
+    return context && context->tradeClient() && context->tradeClient()->isConnected();
+}
+
+bool ScriptBridge::isLoggedIn() const
+{
+    return context && context->tradeClient() && context->tradeClient()->isLoggedIn();
+}
+
+qint64 ScriptBridge::login() const
+{
+    return context && context->tradeClient() ? context->tradeClient()->login() : 0;
+}
+
+QString ScriptBridge::brokerName() const
+{
+    return context && context->tradeClient() ? context->tradeClient()->brokerName() : QString();
+}
+
+std::optional<CachedTick> ScriptBridge::latestTick(const QString& symbol) const
+{
+    QReadLocker locker(&tickLock);
+    const auto entry = tickCache.constFind(symbol);
+    if (entry == tickCache.cend())
+        return std::nullopt;
+    return *entry;
+}
+
+QList<CandleStick> ScriptBridge::recentCandles(const QString& symbol, int period, int limit) const
+{
+    if (!context || !context->chartManager())
+        return {};
+    // A copy under the manager's lock; an unknown series adds nothing.
+    const QList<CandleStick> bars = context->chartManager()->candles(symbol, period);
+    if (limit <= 0 || limit >= bars.size())
+        return bars;
+    return bars.mid(bars.size() - limit);
+}
+
+QList<Position> ScriptBridge::openPositions() const
+{
+    return context && context->positionStore() ? context->positionStore()->openPositions() : QList<Position>();
+}
+
+QList<PendingOrder> ScriptBridge::pendingOrders() const
+{
+    return context && context->positionStore() ? context->positionStore()->pendingOrders()
+                                               : QList<PendingOrder>();
+}
+
+QList<Position> ScriptBridge::historyPositions() const
+{
+    return context && context->positionStore() ? context->positionStore()->historyPositions()
+                                               : QList<Position>();
+}
+
+std::optional<TickData> ScriptBridge::currentTick(const QString& symbol) const
+{
+    if (!context || !context->symbolStore())
+        return std::nullopt;
+    TickData tick = context->symbolStore()->tick(symbol);
+    if (tick.symbol.isEmpty())
+        return std::nullopt;
+    return tick;
+}
+
+std::optional<SymbolInfo> ScriptBridge::symbolInfo(const QString& symbol) const
+{
+    if (!context || !context->symbolStore())
+        return std::nullopt;
+    SymbolInfo info = context->symbolStore()->symbolInfo(symbol);
+    if (info.name.isEmpty())
+        return std::nullopt;
+    return info;
+}
+
+std::optional<QJsonObject> ScriptBridge::lastTradeResponse() const
+{
+    QMutexLocker locker(&responseMutex);
+    if (lastResponse.isEmpty())
+        return std::nullopt;
+    return lastResponse;
+}
+
+IndicatorLines ScriptBridge::indicatorData(const QString& symbol, const QString& indicator)
+{
+    struct Answer
+    {
+        bool chartOpen = false;
+        IndicatorLines lines;
+    };
+    // Chart windows belong to the GUI thread: look there, bring back a copy.
+    const std::optional<Answer> answer = onGuiThread<Answer>("Indicator query", [this, symbol, indicator] {
+        Answer found;
+        QObject* chart = hooks.findChartForSymbol ? hooks.findChartForSymbol(symbol) : nullptr;
+        found.chartOpen = chart != nullptr;
+        if (chart && hooks.indicatorSeries)
+            found.lines = hooks.indicatorSeries(chart, indicator);
+        return found;
+    });
+    if (!answer)
+        return {};
+    if (!answer->chartOpen) {
+        qWarning() << "No open chart for symbol" << symbol << "- open the chart and enable the indicator.";
+        return {};
+    }
+    if (answer->lines.isEmpty())
+        qWarning() << "Indicator" << indicator << "not visible on chart" << symbol;
+    return answer->lines;
+}
+
+// --- replication -------------------------------------------------------------
+
+bool ScriptBridge::startTradeReplication(quint16 port, const QString& host)
+{
+    return onGuiThread<bool>("Trade replication", [this, port, host] {
+               return hooks.startTradeReplication ? hooks.startTradeReplication(port, host) : false;
+           })
+        .value_or(false);
+}
+
+void ScriptBridge::stopTradeReplication()
+{
+    onGuiThread<bool>("Trade replication", [this] {
+        if (hooks.stopTradeReplication)
+            hooks.stopTradeReplication();
+        return true;
+    });
+}
+
+bool ScriptBridge::isTradeReplicationRunning()
+{
+    return onGuiThread<bool>("Trade replication", [this] {
+               return hooks.isTradeReplicationRunning ? hooks.isTradeReplicationRunning() : false;
+           })
+        .value_or(false);
+}
+
+// --- GUI-thread slots --------------------------------------------------------
+
+void ScriptBridge::onTickBatchUpdated(const QList<TickData>& ticks)
+{
+    if (ticks.isEmpty())
+        return;
+    QWriteLocker locker(&tickLock);
+    for (const TickData& tick : ticks) {
+        tickCache.insert(tick.symbol,
+                         CachedTick{tick.symbol, tick.bid, tick.ask, tick.volume, tick.timestamp, tick.serverTime,
+                                    tick.digits});
+    }
+}
+
+void ScriptBridge::onChartHistoryReady(const QString& symbol, int period)
+{
+    emit historyReady(symbol, period);
+}
+
+void ScriptBridge::rememberTradeResponse(const QJsonObject& response)
+{
+    {
+        QMutexLocker locker(&responseMutex);
+        lastResponse = response;
+    }
+    emit logMessage(QStringLiteral("Trade response: %1").arg(ProtocolRequests::compactText(response)));
+}
+
+// --- requests ----------------------------------------------------------------
+
+void ScriptBridge::runRateLimited(const QString& key, double rate, double burst, std::function<void()> action)
+{
+    const ScriptRateLimiter::Decision decision = limiter.take(key, rate, burst, monotonicMs());
+    switch (decision.verdict) {
+    case ScriptRateLimiter::Verdict::RunNow:
+        action();
+        return;
+    case ScriptRateLimiter::Verdict::Refuse:
+        emit logMessage(QStringLiteral("Request dropped: too many \"%1\" requests are already waiting").arg(key));
+        return;
+    case ScriptRateLimiter::Verdict::Defer:
+        break;
+    }
+    const int delay = decision.delayMs;
+    // The timer must belong to the GUI thread, whatever thread asks.
+    QMetaObject::invokeMethod(
+        this, [this, delay, action] { QTimer::singleShot(delay, this, action); }, Qt::QueuedConnection);
+}
+
+void ScriptBridge::reportOutcome(bool sent, const QString& reason)
+{
+    if (!sent)
+        emit logMessage(QStringLiteral("Request refused: %1").arg(reason));
+}
+
+void ScriptBridge::requestHistory(const QString& symbol, int period, qint64 from, qint64 to)
+{
+    if (!context || !context->chartManager())
+        return;
+    ChartManager* charts = context->chartManager();
+    runRateLimited(historyKey, RequestRate, RequestBurst,
+                   [charts, symbol, period, from, to] { charts->requestChartHistory(symbol, period, from, to); });
+}
+
+void ScriptBridge::sendJson(const QJsonObject& request)
+{
+    if (!context || !context->tradeCommands())
+        return;
+    TradeCommands* commands = context->tradeCommands();
+    runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, request] {
+        const auto outcome = commands->scriptRequest(request);
+        reportOutcome(outcome.sent, outcome.reason);
+    });
+}
+
+void ScriptBridge::sendRawMessage(const QString& text)
+{
+    if (!context || !context->tradeCommands())
+        return;
+    TradeCommands* commands = context->tradeCommands();
+    runRateLimited(sendRawKey, RequestRate, RequestBurst, [this, commands, text] {
+        const auto outcome = commands->scriptText(text);
+        reportOutcome(outcome.sent, outcome.reason);
+    });
+}
+
+bool ScriptBridge::acceptsOrderValues(double volume, std::initializer_list<double> prices)
+{
+    bool finite = std::isfinite(volume);
+    for (double price : prices)
+        finite = finite && std::isfinite(price);
+    if (!finite) {
+        emit logMessage(QStringLiteral("Order refused: volume and prices must be finite numbers"));
+        return false;
+    }
+    if (std::fabs(volume) >= largestLots) {
+        emit logMessage(QStringLiteral("Order refused: volume %1 lots is out of range").arg(volume));
+        return false;
+    }
+    return true;
+}
+
+void ScriptBridge::marketOrder(int orderType, const QString& symbol, double volume, double sl, double tp)
+{
+    if (!context || !context->tradeCommands() || !acceptsOrderValues(volume, {sl, tp}))
+        return;
+    TradeCommands* commands = context->tradeCommands();
+    runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, orderType, symbol, volume, sl, tp] {
+        const auto outcome = commands->scriptMarketOrder(orderType, symbol, volume, sl, tp);
+        reportOutcome(outcome.sent, outcome.reason);
+    });
+}
+
+void ScriptBridge::pendingOrder(int orderType, const QString& symbol, double volume, double price,
+                                double stopPrice, double sl, double tp, int expirationMinutes)
+{
+    if (!context || !context->tradeCommands() || !acceptsOrderValues(volume, {price, stopPrice, sl, tp}))
+        return;
+    TradeCommands* commands = context->tradeCommands();
+    const std::optional<int> minutes = expiry(expirationMinutes);
+    runRateLimited(sendJsonKey, RequestRate, RequestBurst,
+                   [this, commands, orderType, symbol, volume, price, stopPrice, sl, tp, minutes] {
+                       const auto outcome = commands->scriptPendingOrder(orderType, symbol, volume, price,
+                                                                         stopPrice, sl, tp, minutes);
+                       reportOutcome(outcome.sent, outcome.reason);
+                   });
+}
+
+void ScriptBridge::createBuyOrder(const QString& symbol, double volume, double sl, double tp)
+{
+    marketOrder(Protocol::OrderType::Buy, symbol, volume, sl, tp);
+}
+
+void ScriptBridge::createSellOrder(const QString& symbol, double volume, double sl, double tp)
+{
+    marketOrder(Protocol::OrderType::Sell, symbol, volume, sl, tp);
+}
+
+void ScriptBridge::createBuyLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
+                                       int expirationMinutes)
+{
+    pendingOrder(Protocol::OrderType::BuyLimit, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
+}
+
+void ScriptBridge::createSellLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
+                                        int expirationMinutes)
+{
+    pendingOrder(Protocol::OrderType::SellLimit, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
+}
+
+void ScriptBridge::createBuyStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
+                                      int expirationMinutes)
+{
+    pendingOrder(Protocol::OrderType::BuyStop, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
+}
+
+void ScriptBridge::createSellStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
+                                       int expirationMinutes)
+{
+    pendingOrder(Protocol::OrderType::SellStop, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
+}
+
+void ScriptBridge::createBuyStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice,
+                                           double sl, double tp, int expirationMinutes)
+{
+    pendingOrder(Protocol::OrderType::BuyStopLimit, symbol, volume, price, stopPrice, sl, tp, expirationMinutes);
+}
+
+void ScriptBridge::createSellStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice,
+                                            double sl, double tp, int expirationMinutes)
+{
+    pendingOrder(Protocol::OrderType::SellStopLimit, symbol, volume, price, stopPrice, sl, tp, expirationMinutes);
+}
+
+void ScriptBridge::closePosition(qint64 ticket)
+{
+    if (!context || !context->tradeCommands())
+        return;
+    TradeCommands* commands = context->tradeCommands();
+    runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, ticket] {
+        const auto outcome = commands->closePosition(ticket);
+        reportOutcome(outcome.sent, outcome.reason);
+    });
+}
+
+void ScriptBridge::deleteOrder(qint64 ticket)
+{
+    if (!context || !context->tradeCommands())
+        return;
+    TradeCommands* commands = context->tradeCommands();
+    runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, ticket] {
+        const auto outcome = commands->deletePendingOrder(ticket);
+        reportOutcome(outcome.sent, outcome.reason);
+    });
+}
+
+void ScriptBridge::closeAll(const QString& mode)
+{
+    if (!context || !context->tradeCommands())
+        return;
+    TradeCommands* commands = context->tradeCommands();
+    const int closeAllMode = ProtocolRequests::closeAllModeFromText(mode);
+    runRateLimited(sendRawKey, RequestRate, RequestBurst, [this, commands, closeAllMode] {
+        const auto outcome = commands->closeAll(closeAllMode);
+        reportOutcome(outcome.sent, outcome.reason);
+    });
+}

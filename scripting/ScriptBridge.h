@@ -1,0 +1,127 @@
+#pragma once
+
+#include "CachedTick.h"
+#include "CandleStick.h"
+#include "GuiThreadCall.h"
+#include "IndicatorSeries.h"
+#include "PendingOrder.h"
+#include "Position.h"
+#include "ScriptRateLimiter.h"
+#include "ScriptTerminalHooks.h"
+#include "SymbolInfo.h"
+#include "TickData.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class TerminalContext;
+
+// The one object through which scripts reach the terminal. It lives on the
+// GUI thread; scripts call it on the script thread.
+//
+// Reads hand back copies taken under the owners' locks and never add
+// anything to what they read. Work that only the GUI thread may do (chart
+// windows, the replication server) goes there as a bounded, cancellable
+// call. Requests pass a token bucket per kind (10 at once, then 10 a second)
+// and then the terminal's trade commands, which refuse what a read-only or
+// lost connection must not send.
+class ScriptBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr double RequestRate = 10.0; // per second
+    static constexpr double RequestBurst = 10.0;
+    static constexpr int GuiCallTimeoutMs = 10000;
+
+    explicit ScriptBridge(TerminalContext* context, QObject* parent = nullptr);
+    ~ScriptBridge() override;
+
+    // Set by the main window on the GUI thread.
+    void setHooks(const ScriptTerminalHooks& hooks);
+    // Releases a script waiting on the GUI thread (a stop request); thread-safe.
+    void cancelPendingCalls();
+    void setGuiCallTimeout(int ms);
+
+    // Reads, on the script thread.
+    bool isConnected() const;
+    bool isLoggedIn() const;
+    qint64 login() const;
+    QString brokerName() const;
+    std::optional<CachedTick> latestTick(const QString& symbol) const;
+    QList<CandleStick> recentCandles(const QString& symbol, int period, int limit) const;
+    QList<Position> openPositions() const;
+    QList<PendingOrder> pendingOrders() const;
+    QList<Position> historyPositions() const;
+    std::optional<TickData> currentTick(const QString& symbol) const;
+    std::optional<SymbolInfo> symbolInfo(const QString& symbol) const;
+    std::optional<QJsonObject> lastTradeResponse() const;
+    IndicatorLines indicatorData(const QString& symbol, const QString& indicator);
+
+    // Replication, run on the GUI thread while the script waits (bounded).
+    bool startTradeReplication(quint16 port, const QString& host);
+    void stopTradeReplication();
+    bool isTradeReplicationRunning();
+
+    // Requests, rate limited; nothing comes back but the trade response.
+    void requestHistory(const QString& symbol, int period, qint64 from, qint64 to);
+    void sendJson(const QJsonObject& request);
+    void sendRawMessage(const QString& text);
+    void createBuyOrder(const QString& symbol, double volume, double sl, double tp);
+    void createSellOrder(const QString& symbol, double volume, double sl, double tp);
+    void createBuyLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
+                             int expirationMinutes);
+    void createSellLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
+                              int expirationMinutes);
+    void createBuyStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
+                            int expirationMinutes);
+    void createSellStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
+                             int expirationMinutes);
+    void createBuyStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice, double sl,
+                                 double tp, int expirationMinutes);
+    void createSellStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice, double sl,
+                                  double tp, int expirationMinutes);
+    void closePosition(qint64 ticket);
+    void deleteOrder(qint64 ticket);
+    void closeAll(const QString& mode);
+
+    // The token bucket: runs the action now on this thread, later on the GUI
+    // thread, or refuses it when the key's queue is full (60 s of requests).
+    void runRateLimited(const QString& key, double rate, double burst, std::function<void()> action);
+    RateBucket rateBucket(const QString& key) const { return limiter.bucket(key); }
+
+signals:
+    void logMessage(QString message);
+    void historyReady(QString symbol, int period);
+
+public slots:
+    void onTickBatchUpdated(const QList<TickData>& ticks);
+    void onChartHistoryReady(const QString& symbol, int period);
+
+private:
+    void rememberTradeResponse(const QJsonObject& response);
+    void marketOrder(int orderType, const QString& symbol, double volume, double sl, double tp);
+    void pendingOrder(int orderType, const QString& symbol, double volume, double price, double stopPrice,
+                      double sl, double tp, int expirationMinutes);
+    // A number the request cannot carry is refused here, with a line for the script.
+    bool acceptsOrderValues(double volume, std::initializer_list<double> prices);
+    void reportOutcome(bool sent, const QString& reason);
+    template <typename T>
+    std::optional<T> onGuiThread(const char* what, std::function<T()> work);
+
+    TerminalContext* context;
+    ScriptTerminalHooks hooks; // GUI thread only
+    mutable QReadWriteLock tickLock;
+    QHash<QString, CachedTick> tickCache;
+    mutable QMutex responseMutex;
+    QJsonObject lastResponse;
+    ScriptRateLimiter limiter;
+    GuiThreadCall guiCall;
+};

@@ -1,0 +1,112 @@
+// The token buckets that pace script requests: a burst passes, the rest is
+// spread out at the rate, and the queue of deferred requests is bounded.
+
+#include "ScriptRateLimiter.h"
+
+#include <QTest>
+
+namespace {
+constexpr double Rate = 10.0;
+constexpr double Burst = 10.0;
+using Verdict = ScriptRateLimiter::Verdict;
+}
+
+class TestScriptRateLimiter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void burstThenDeferredInSteps();
+    void refillAfterQuiet_data();
+    void refillAfterQuiet();
+    void keysAreSeparate();
+    void clockGoingBackRefillsNothing();
+    void deferralQueueIsBounded();
+};
+
+void TestScriptRateLimiter::burstThenDeferredInSteps()
+{
+    ScriptRateLimiter limiter;
+    const qint64 now = 5000;
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(int(limiter.take("send_json", Rate, Burst, now).verdict), int(Verdict::RunNow));
+    // Each further request in the same instant waits 100 ms more than the last.
+    for (int i = 1; i <= 5; ++i) {
+        const auto decision = limiter.take("send_json", Rate, Burst, now);
+        QCOMPARE(int(decision.verdict), int(Verdict::Defer));
+        QCOMPARE(decision.delayMs, i * 100);
+    }
+    QCOMPARE(limiter.bucket("send_json").tokens, -5.0);
+}
+
+void TestScriptRateLimiter::refillAfterQuiet_data()
+{
+    QTest::addColumn<qint64>("quietMs");
+    QTest::addColumn<int>("passingAtOnce");
+    QTest::newRow("no time") << qint64(0) << 0;
+    QTest::newRow("a tenth of a second") << qint64(100) << 1;
+    QTest::newRow("half a second") << qint64(500) << 5;
+    QTest::newRow("one second") << qint64(1000) << 10;
+    QTest::newRow("an hour: never above the burst") << qint64(3600000) << 10;
+}
+
+void TestScriptRateLimiter::refillAfterQuiet()
+{
+    QFETCH(qint64, quietMs);
+    QFETCH(int, passingAtOnce);
+    ScriptRateLimiter limiter;
+    for (int i = 0; i < 10; ++i)
+        limiter.take("history", Rate, Burst, 1000);
+    int passed = 0;
+    while (limiter.take("history", Rate, Burst, 1000 + quietMs).verdict == Verdict::RunNow)
+        ++passed;
+    QCOMPARE(passed, passingAtOnce);
+}
+
+void TestScriptRateLimiter::keysAreSeparate()
+{
+    ScriptRateLimiter limiter;
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(int(limiter.take("send_json", Rate, Burst, 7).verdict), int(Verdict::RunNow));
+        QCOMPARE(int(limiter.take("history", Rate, Burst, 7).verdict), int(Verdict::RunNow));
+        QCOMPARE(int(limiter.take("send_raw", Rate, Burst, 7).verdict), int(Verdict::RunNow));
+    }
+    QCOMPARE(int(limiter.take("send_raw", Rate, Burst, 7).verdict), int(Verdict::Defer));
+}
+
+void TestScriptRateLimiter::clockGoingBackRefillsNothing()
+{
+    ScriptRateLimiter limiter;
+    for (int i = 0; i < 10; ++i)
+        limiter.take("send_json", Rate, Burst, 10000);
+    const auto decision = limiter.take("send_json", Rate, Burst, 2000);
+    QCOMPARE(int(decision.verdict), int(Verdict::Defer));
+    QCOMPARE(decision.delayMs, 100);
+    QCOMPARE(limiter.bucket("send_json").lastRefillMs, qint64(10000));
+}
+
+// A script in a loop must neither pile up deferred requests without end nor
+// have thousands of them released together when the longest wait is reached.
+void TestScriptRateLimiter::deferralQueueIsBounded()
+{
+    ScriptRateLimiter limiter;
+    int now = 0, deferred = 0, refused = 0, longest = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const auto decision = limiter.take("send_raw", Rate, Burst, 100);
+        if (decision.verdict == Verdict::RunNow)
+            ++now;
+        else if (decision.verdict == Verdict::Defer)
+            ++deferred, longest = qMax(longest, decision.delayMs);
+        else
+            ++refused;
+    }
+    QCOMPARE(now, 10);
+    QCOMPARE(deferred, 600); // 60 s at 10 a second
+    QCOMPARE(refused, 5000 - 610);
+    QCOMPARE(longest, int(ScriptRateLimiter::MaxDeferralMs));
+    // Refused requests owe nothing: once the debt is paid, requests pass again.
+    QCOMPARE(int(limiter.take("send_raw", Rate, Burst, 100 + 61000).verdict), int(Verdict::RunNow));
+}
+
+QTEST_APPLESS_MAIN(TestScriptRateLimiter)
+#include "tst_scriptratelimiter.moc"
