@@ -7,6 +7,7 @@
 #include "ChangePasswordDlg.h"
 #include "ClientLanguage.h"
 #include "ChartManager.h"
+#include "ChartWindowManager.h"
 #include "JournalWidget.h"
 #include "LoginDialog.h"
 #include "OpenDemoDlg.h"
@@ -81,6 +82,10 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     aboutDialog = new AboutDialog(this);
     ui->setupUi(this);
     Logger::instance();
+    chartWindows = new ChartWindowManager(context, ui->graphArea, this);
+    connect(chartWindows, &ChartWindowManager::buy, this, &Client_Terminal::doInstantBuy);
+    connect(chartWindows, &ChartWindowManager::sell, this, &Client_Terminal::doInstantSell);
+    connect(chartWindows, &ChartWindowManager::timeframeChanged, this, &Client_Terminal::onTimeframeChanged);
 
     journal = new JournalWidget();
     ui->tabWidget_3->addTab(journal, QStringLiteral("Journal"));
