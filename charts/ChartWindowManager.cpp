@@ -246,13 +246,16 @@ int ChartWindowManager::restoreCharts(const QList<WorkspaceChart>& saved)
     for (const WorkspaceChart& line : saved) {
         if (line.symbol.isEmpty())
             continue;
+        // A period the file does not hold as a number gets the default one,
+        // not a chart that could never ask for bars.
+        const int period = line.period > 0 ? line.period : DefaultPeriod;
         // Matched by symbol and period: an M1 and an H1 chart of one symbol
         // both come back.
-        if (SymbolChartWidget* open = findChart(line.symbol, line.period)) {
+        if (SymbolChartWidget* open = findChart(line.symbol, period)) {
             open->reloadChart();
             continue;
         }
-        if (SymbolChartWidget* chart = createNewChart(line.symbol, line.period)) {
+        if (SymbolChartWidget* chart = createNewChart(line.symbol, period)) {
             chart->setOneClickTradingVisible(line.oneClickTradingVisible);
             ++opened;
         }

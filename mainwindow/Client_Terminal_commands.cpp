@@ -1,6 +1,6 @@
-// Menu, toolbar and chart-area commands of the main window. Commands that act
-// on chart windows, the order ticket, the dialogs and scripts do nothing until
-// those components are part of the window.
+// Menu, toolbar and chart-area commands of the main window. Chart commands go
+// to the chart area's manager; commands that act on the order ticket, the
+// dialogs and scripts do nothing until those components are part of the window.
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 

@@ -71,6 +71,7 @@ private slots:
     void tileAndCascade();
     void chartsReopenAtNextLogin();
     void chartsSurviveLogoutBeforeClose();
+    void restoreReloadsOpenChartsAndMendsBadPeriods();
 };
 
 void TestChartWindows::defaultChartsAndShowChart()
@@ -259,6 +260,24 @@ void TestChartWindows::chartsSurviveLogoutBeforeClose()
 
     loginAgain(session);
     QCOMPARE(chartLines(session.window.get()), (QStringList{"EURUSD,15", "GBPUSD,60"}));
+}
+
+void TestChartWindows::restoreReloadsOpenChartsAndMendsBadPeriods()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    ChartWindowManager* charts = session.window->chartWindowManager();
+    SymbolChartWidget* open = session.window->createNewChart("EURUSD", 60);
+    QVERIFY(open);
+
+    // "EURUSD,0,0,0,1,1,abc" reads as period 0; a relogin over open windows
+    // reloads the one it matches.
+    const auto badPeriod = WorkspaceChart::fromLine("GBPUSD,0,0,0,1,1,abc");
+    QVERIFY(badPeriod);
+    const auto sameChart = WorkspaceChart::fromLine("EURUSD,0,0,0,1,1,60");
+    QCOMPARE(charts->restoreCharts({*sameChart, *badPeriod}), 1);
+    QCOMPARE(chartLines(session.window.get()), (QStringList{"EURUSD,60", "GBPUSD,60"}));
+    QCOMPARE(charts->charts().first(), open);
 }
 
 QTEST_MAIN(TestChartWindows)
