@@ -36,6 +36,7 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
     connect(buffer, &PriceDataBuffer::tickUpdated, symbols, &SymbolDataStorage::onUpdatedTicks);
     connect(symbols, &SymbolDataStorage::ticksUpdated, positions, &PositionDataStore::onTicksUpdated);
     connect(client, &TradeClient::symbolListReceived, symbols, &SymbolDataStorage::onSymbolListReceived);
+    connect(client, &TradeClient::chartHistoryReceived, charts, &ChartManager::updateChartHistoryFromServer);
 }
 
 TerminalContext::~TerminalContext() = default;

@@ -7,6 +7,7 @@
 #include "ChangePasswordDlg.h"
 #include "ClientLanguage.h"
 #include "ChartManager.h"
+#include "ChartWindowManager.h"
 #include "JournalWidget.h"
 #include "LoginDialog.h"
 #include "New_Order.h"
@@ -84,6 +85,10 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     aboutDialog = new AboutDialog(this);
     ui->setupUi(this);
     Logger::instance();
+    chartWindows = new ChartWindowManager(context, ui->graphArea, this);
+    connect(chartWindows, &ChartWindowManager::buy, this, &Client_Terminal::doInstantBuy);
+    connect(chartWindows, &ChartWindowManager::sell, this, &Client_Terminal::doInstantSell);
+    connect(chartWindows, &ChartWindowManager::timeframeChanged, this, &Client_Terminal::onTimeframeChanged);
 
     // Idle until a script starts it.
     tradeReplicator = new TcpTradeReplicator(this);

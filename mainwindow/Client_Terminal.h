@@ -23,6 +23,8 @@ class AccountSession;
 class BrokerDirectoryClient;
 class ChangePasswordDlg;
 class ChartManager;
+class ChartWindowManager;
+class SymbolChartWidget;
 class PositionDataStore;
 class SymbolDataStorage;
 class TerminalContext;
@@ -277,7 +279,6 @@ private: // market watch (Client_Terminal_market.cpp)
     void updateMarketWatchRow(const TickData& tick);
     void fillMarketWatch();
     int marketWatchRow(const QString& symbol) const;
-    void forwardTickToCharts(const TickData& tick);
     QString shownSymbolsFolder() const;
     void buildMarketWatchColumnsMenu();
     void chooseMarketWatchColors();
@@ -319,6 +320,25 @@ private: // trade tables and account summary (Client_Terminal_trades.cpp)
     double totalSwap = 0.0;
     QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
     QHash<qint64, int> tradeRowOf;                    // row of each position ticket in the trade table
+
+    // chart windows (Client_Terminal_commands.cpp): thin calls into the chart area's manager
+public:
+    SymbolChartWidget* createNewChart(QString symbol, int period);
+    SymbolChartWidget* createNewChart(QString symbol);
+    void openDefaultCharts();
+    SymbolChartWidget* findChartForSymbol(const QString& symbol) const;
+    void setMdiWindowsVisible(bool visible);
+    ChartWindowManager* chartWindowManager() const { return chartWindows; }
+
+public slots: // chart windows
+    void showChartGraph(QString symbol);
+
+private slots: // chart windows
+    void onTimeframeChanged(int interval);
+
+private: // chart windows
+    void saveOpenCharts();
+    ChartWindowManager* chartWindows = nullptr;
 
     // trade commands and responses (Client_Terminal_tradecommands.cpp)
 public:

@@ -7,6 +7,9 @@
 
 #include "AccountList.h"
 #include "AppConstants.h"
+#include "AccountSession.h"
+#include "TerminalContext.h"
+#include "ChartWindowManager.h"
 #include "LoginDialog.h"
 #include "Logger.h"
 #include "WorkspaceFiles.h"
@@ -48,7 +51,10 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString& name, const QSt
         return;
     files.writeLogin(login, serverUrl);
     files.writeSymbols(symbols);
-    files.writeCharts({}); // chart windows join the window later
+    // Once the session has ended its windows are closed: the lines saved
+    // at the logout stand.
+    if (context->session()->isLoggedIn())
+        files.writeCharts(chartWindows->workspaceCharts());
     files.writeLayout(saveGeometry());
     files.writeWindowState(saveState(0));
 }
@@ -60,6 +66,8 @@ void Client_Terminal::restoreWorkspace(qint64 login, const QString& name)
         return;
     if (const std::optional<QStringList> symbols = files.readSymbols())
         symbolStore->setMarketWatchSymbols(*symbols, false);
+    if (const std::optional<QList<WorkspaceChart>> charts = files.readCharts())
+        chartWindows->restoreCharts(*charts);
     if (const std::optional<QByteArray> layout = files.readLayout())
         restoreGeometry(*layout);
     // Damaged state bytes can crash Qt's restore, at every start: only bytes

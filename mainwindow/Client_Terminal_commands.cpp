@@ -1,6 +1,6 @@
-// Menu, toolbar and chart-area commands of the main window. Commands that act
-// on chart windows, the order ticket, the dialogs and scripts do nothing until
-// those components are part of the window.
+// Menu, toolbar and chart-area commands of the main window. Chart commands go
+// to the chart area's manager; commands that act on the order ticket, the
+// dialogs and scripts do nothing until those components are part of the window.
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -9,6 +9,9 @@
 
 #include "AboutDialog.h"
 #include "AppConstants.h"
+#include "ChartWindowManager.h"
+#include "SymbolChartWidget.h"
+#include "WorkspaceFiles.h"
 #include "Logger.h"
 #include "PositionDataStore.h"
 #include "TradeClient.h"
@@ -43,12 +46,12 @@ void Client_Terminal::on_actionAbout_triggered()
 
 void Client_Terminal::on_actionTile_Windows_triggered()
 {
-    ui->graphArea->tileSubWindows();
+    chartWindows->tile();
 }
 
 void Client_Terminal::on_actionCascade_triggered()
 {
-    ui->graphArea->cascadeSubWindows();
+    chartWindows->cascade();
 }
 
 void Client_Terminal::openCopyTradingPage()
@@ -66,7 +69,8 @@ void Client_Terminal::openEconomicCalendarPage()
 
 void Client_Terminal::clearUI()
 {
-    ui->graphArea->closeAllSubWindows();
+    saveOpenCharts();
+    chartWindows->closeAll();
     for (QTableWidget* table : {ui->tradeTableWidget, ui->positionTableWidget, ui->dealTableWidget,
                                 ui->orderTableWidget, ui->netTableWidget})
         table->setRowCount(0);
@@ -76,20 +80,114 @@ void Client_Terminal::clearUI()
 
 // Entry points of components that join the window later.
 void Client_Terminal::on_actionCrosshair_triggered() {}
-void Client_Terminal::on_actionBar_Chart_triggered() {}
-void Client_Terminal::on_actionCandlesticks_triggered() {}
 void Client_Terminal::on_actionHorizontal_Line_triggered() {}
 void Client_Terminal::on_actionVertical_Line_triggered() {}
 void Client_Terminal::on_actionTrendline_triggered() {}
 void Client_Terminal::on_actionCursor_triggered() {}
 void Client_Terminal::on_actionFibonacciRetracement_triggered() {}
-void Client_Terminal::onTimeframeActionSelected() {}
-void Client_Terminal::onZoomIn() {}
-void Client_Terminal::onZoomOut() {}
-void Client_Terminal::viewChartAction() {}
-void Client_Terminal::viewCopyTradingAction() {}
 void Client_Terminal::openScriptEditor() {}
 void Client_Terminal::openScriptFromToolbar() {}
 void Client_Terminal::runScriptFromToolbar() {}
 void Client_Terminal::togglePauseScriptFromToolbar() {}
-void Client_Terminal::resetChartColors() {}
+
+// Chart windows: the manager of the chart area does the work.
+SymbolChartWidget* Client_Terminal::createNewChart(QString symbol, int period)
+{
+    return chartWindows->createNewChart(symbol, period);
+}
+
+SymbolChartWidget* Client_Terminal::createNewChart(QString symbol)
+{
+    return chartWindows->createNewChart(symbol);
+}
+
+void Client_Terminal::openDefaultCharts()
+{
+    chartWindows->openDefaultCharts();
+}
+
+SymbolChartWidget* Client_Terminal::findChartForSymbol(const QString& symbol) const
+{
+    return chartWindows->findChartForSymbol(symbol);
+}
+
+void Client_Terminal::showChartGraph(QString symbol)
+{
+    if (!chartWindows->activateChart(symbol)) {
+        chartWindows->createNewChart(symbol);
+        adjustFontAndUI();
+        chartWindows->tile();
+    }
+    selectedSymbol = symbol;
+}
+
+void Client_Terminal::setMdiWindowsVisible(bool visible)
+{
+    chartWindows->setWindowsVisible(visible);
+}
+
+void Client_Terminal::viewChartAction()
+{
+    setMdiWindowsVisible(true);
+}
+
+void Client_Terminal::viewCopyTradingAction()
+{
+    setMdiWindowsVisible(false);
+}
+
+void Client_Terminal::onTimeframeActionSelected()
+{
+    chartWindows->applyTimeframe(qobject_cast<QAction*>(sender()));
+}
+
+void Client_Terminal::onTimeframeChanged(int interval)
+{
+    const QList<QPair<QAction*, int>> actions = {
+        {ui->actionM1, 1},    {ui->actionM5, 5},     {ui->actionM15, 15},   {ui->actionM30, 30},
+        {ui->actionH1, 60},   {ui->actionH4, 240},   {ui->actionD1, 1440},  {ui->actionW1, 10080}};
+    for (const auto& action : actions) {
+        if (action.second == interval) {
+            action.first->setChecked(true);
+            return;
+        }
+    }
+    ui->actionMN->setChecked(true);
+}
+
+void Client_Terminal::on_actionBar_Chart_triggered()
+{
+    chartWindows->setActiveChartStyle(0);
+}
+
+void Client_Terminal::on_actionCandlesticks_triggered()
+{
+    chartWindows->setActiveChartStyle(1);
+}
+
+void Client_Terminal::onZoomIn()
+{
+    chartWindows->zoomActiveChart(true);
+}
+
+void Client_Terminal::onZoomOut()
+{
+    chartWindows->zoomActiveChart(false);
+}
+
+void Client_Terminal::resetChartColors()
+{
+    chartWindows->resetColors();
+}
+
+// The session's chart windows are about to close: their lines are kept, so
+// the next login of the account reopens them.
+void Client_Terminal::saveOpenCharts()
+{
+    const QList<WorkspaceChart> charts = chartWindows->workspaceCharts();
+    if (currentLogin <= 0 || serverName.isEmpty() || charts.isEmpty())
+        return;
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(serverName, currentLogin);
+    if (files.isValid())
+        files.writeCharts(charts);
+}

@@ -13,6 +13,7 @@
 #include "AppConstants.h"
 #include "ChangePasswordDlg.h"
 #include "ChartManager.h"
+#include "ChartWindowManager.h"
 #include "JsonRead.h"
 #include "LoginDialog.h"
 #include "TerminalContext.h"
@@ -153,6 +154,8 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     if (!password.isEmpty())
         saveWorkspace(currentLogin, serverName, tradeClient->serverUrl(), symbolStore->shownSymbols());
     markAccountOnline();
+    if (chartWindows->charts().isEmpty())
+        openDefaultCharts();
 
     updateWindowTitle();
     requestAccountData(currentLogin);

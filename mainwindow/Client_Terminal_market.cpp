@@ -120,7 +120,6 @@ void Client_Terminal::onPrice(TickData current_tick)
         return;
     try {
         updateMarketWatchRow(current_tick);
-        forwardTickToCharts(current_tick);
         emit symbolPriceChanged(current_tick);
     } catch (const std::exception& e) {
         qCritical() << "[onPrice] Exception processing tick data:" << e.what() << "for symbol:"
@@ -128,13 +127,6 @@ void Client_Terminal::onPrice(TickData current_tick)
     } catch (...) {
         qCritical() << "[onPrice] Unknown exception processing tick data for symbol:" << current_tick.symbol;
     }
-}
-
-void Client_Terminal::forwardTickToCharts(const TickData& tick)
-{
-    // Chart windows join the chart area later; each visible chart window of
-    // the symbol then takes the tick, found with visibleChartWindows().
-    Q_UNUSED(tick)
 }
 
 int Client_Terminal::marketWatchRow(const QString& symbol) const
@@ -251,7 +243,9 @@ void Client_Terminal::onSymbolListChanged(QStringList symbols)
 
 void Client_Terminal::onSymbolSettingChanged()
 {
-    // Default charts and the order ticket's symbol list join with those components.
+    if (ui->graphArea->subWindowList().isEmpty())
+        openDefaultCharts();
+    // The order ticket's symbol list joins with the order ticket.
 }
 
 QString Client_Terminal::shownSymbolsFolder() const
@@ -377,7 +371,7 @@ void Client_Terminal::showTickContextMenu(QPoint pos)
         if (!isInvestorLogin)
             openNewOrderForSymbol(symbol);
     } else if (chosen == showChart) {
-        // Chart windows join the window later.
+        showChartGraph(symbol);
     } else if (chosen == changeColor) {
         chooseMarketWatchColors();
     } else if (chosen == changeFont) {

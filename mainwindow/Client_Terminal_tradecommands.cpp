@@ -6,6 +6,7 @@
 #include "ui_Client_Terminal.h"
 
 #include "AppConstants.h"
+#include "ChartWindowManager.h"
 #include "Logger.h"
 #include "New_Order.h"
 #include "PositionDataStore.h"
@@ -207,10 +208,7 @@ SymbolTradePermissions Client_Terminal::symbolTradePermissions(const QString& sy
 
 void Client_Terminal::applySymbolTradePermissions(const QString& symbol, SymbolTradePermissions permissions)
 {
-    // Chart windows join the chart area later; each chart of the symbol,
-    // hidden or not, then gets the pair for its one-click panel.
-    Q_UNUSED(symbol)
-    Q_UNUSED(permissions)
+    chartWindows->applyTradePermissions(symbol, permissions);
 }
 
 // A successful trade plays the trade sound and is replicated; a failed one

@@ -213,8 +213,18 @@ void TestTradeTable::unfinishedReplyChangesNoTable()
 
     // "is_last" 0: the figures are taken, the positions and the line are not.
     session->peer.push(TradeReplies::openPositions(positionArray({}), 2000, 20, 0, 0));
-    session->peer.push(TradeReplies::price({"GBPUSD", 1.25, 1.2502}));
-    QVERIFY(waitUntil([&] { return summary() != line; }));
+    // The reply and the quote reach the window on two roads (the reply
+    // queued, the quote in the next tick batch), so a busy window may take
+    // the quote first: fresh quotes follow until one comes after the reply.
+    double bid = 1.25;
+    session->peer.push(TradeReplies::price({"GBPUSD", bid, bid + 0.0002}));
+    QVERIFY(waitUntil([&] {
+        if (summary() != line)
+            return true;
+        bid += 0.0001;
+        session->peer.push(TradeReplies::price({"GBPUSD", bid, bid + 0.0002}));
+        return false;
+    }));
     QCOMPARE(trades()->rowCount(), 1);
     // The next refresh (the tick's) uses the new figures.
     QCOMPARE(summary(), QStringLiteral(" Balance: 2000.00, Net profit: 5.00, Equity: 2005.00, Used margin: 20.00, "

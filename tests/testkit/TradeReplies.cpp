@@ -53,4 +53,13 @@ QJsonObject pendingOrders(const QJsonArray& orders)
     return QJsonObject{{"res_code", 6}, {"array", orders}};
 }
 
+QJsonObject chartHistory(const QString& symbol, int interval, const QList<CandleStick>& bars)
+{
+    QJsonArray array;
+    for (const CandleStick& bar : bars)
+        array.append(QJsonObject{{"datetime", bar.time}, {"open", bar.open}, {"high", bar.high},
+                                 {"low", bar.low}, {"close", bar.close}});
+    return QJsonObject{{"res_code", 3}, {"symbol", symbol}, {"interval", interval}, {"array", array}};
+}
+
 } // namespace TradeReplies

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CandleStick.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -58,5 +60,8 @@ QJsonObject openPositions(const QJsonArray& positions, double balance, double ma
                           int isLast = 1);
 // "res_code" 6.
 QJsonObject pendingOrders(const QJsonArray& orders);
+
+// "res_code" 3: the bars of one symbol and period.
+QJsonObject chartHistory(const QString& symbol, int interval, const QList<CandleStick>& bars);
 
 } // namespace TradeReplies

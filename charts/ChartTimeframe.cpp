@@ -1,0 +1,77 @@
+#include "ChartTimeframe.h"
+
+#include <QDateTime>
+
+namespace {
+struct Timeframe {
+    const char* label;
+    int period;
+};
+constexpr Timeframe timeframes[] = {{"M1", 1},    {"M5", 5},     {"M15", 15},   {"M30", 30}, {"H1", 60},
+                                    {"H4", 240},  {"D1", 1440},  {"W1", 10080}, {"MN", ChartTimeframe::Monthly}};
+constexpr qint64 secondsPerBarMinuteOfHistory = 120000; // 2000 bars of 60 s per minute of period
+
+// Floor division: times before the epoch still fall into the right bar.
+qint64 floorDiv(qint64 value, qint64 divisor)
+{
+    const qint64 quotient = value / divisor;
+    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
+}
+
+int monthNumber(qint64 time)
+{
+    const QDate date = QDateTime::fromSecsSinceEpoch(time, Qt::UTC).date();
+    return date.year() * 12 + date.month() - 1;
+}
+} // namespace
+
+QString ChartTimeframe::label(int period)
+{
+    for (const Timeframe& timeframe : timeframes) {
+        if (timeframe.period == period)
+            return QString::fromLatin1(timeframe.label);
+    }
+    return QStringLiteral("MN");
+}
+
+int ChartTimeframe::periodOf(const QString& label)
+{
+    for (const Timeframe& timeframe : timeframes) {
+        if (label == QLatin1String(timeframe.label))
+            return timeframe.period;
+    }
+    return 0;
+}
+
+qint64 ChartTimeframe::barOpenTime(qint64 time, int period)
+{
+    if (isMonthly(period)) {
+        const QDate date = QDateTime::fromSecsSinceEpoch(time, Qt::UTC).date();
+        return QDateTime(QDate(date.year(), date.month(), 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    }
+    const qint64 span = qint64(qMax(period, 1)) * 60;
+    return floorDiv(time, span) * span;
+}
+
+int ChartTimeframe::compareBars(qint64 time, qint64 barOpen, int period)
+{
+    qint64 tickBar = 0;
+    qint64 lastBar = 0;
+    if (isMonthly(period)) {
+        // Year and month: the same month a year later is another bar.
+        tickBar = monthNumber(time);
+        lastBar = monthNumber(barOpen);
+    } else {
+        const qint64 span = qint64(qMax(period, 1)) * 60;
+        tickBar = floorDiv(time, span);
+        lastBar = floorDiv(barOpen, span);
+    }
+    return tickBar < lastBar ? -1 : (tickBar > lastBar ? 1 : 0);
+}
+
+qint64 ChartTimeframe::historyStart(int period, qint64 now)
+{
+    if (isMonthly(period))
+        return 0;
+    return qMax<qint64>(0, now - qint64(period) * secondsPerBarMinuteOfHistory);
+}

@@ -1,0 +1,276 @@
+#include "ChartWindowManager.h"
+
+#include "ChartColor.h"
+#include "ChartManager.h"
+#include "ChartWindows.h"
+#include "SymbolChartWidget.h"
+#include "SymbolDataStorage.h"
+#include "TerminalContext.h"
+#include "TradeCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWheelEvent>
+
+ChartWindowManager::ChartWindowManager(TerminalContext* terminal, QMdiArea* chartArea, QObject* parent)
+    : QObject(parent)
+    , context(terminal)
+    , area(chartArea)
+{
+    connect(context->symbolStore(), &SymbolDataStorage::ticksUpdated, this, &ChartWindowManager::applyTicks);
+    connect(context->tradeCommands(), &TradeCommands::permissionsChanged, this,
+            &ChartWindowManager::applyTradePermissions);
+}
+
+SymbolChartWidget* ChartWindowManager::chartOf(const QMdiSubWindow* sub)
+{
+    return sub ? qobject_cast<SymbolChartWidget*>(sub->widget()) : nullptr;
+}
+
+QList<SymbolChartWidget*> ChartWindowManager::charts() const
+{
+    QList<SymbolChartWidget*> list;
+    if (!area)
+        return list;
+    for (const QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (SymbolChartWidget* chart = chartOf(sub))
+            list.append(chart);
+    }
+    return list;
+}
+
+QList<SymbolChartWidget*> ChartWindowManager::liveCharts(const QString& symbol) const
+{
+    return visibleChartWindows<SymbolChartWidget>(area, symbol);
+}
+
+SymbolChartWidget* ChartWindowManager::createNewChart(const QString& symbol, int period)
+{
+    if (!context->chartManager() || !area) {
+        qCritical() << "Chart manager or graph area is not initialized!";
+        return nullptr;
+    }
+    auto* chart = new SymbolChartWidget(context->chartManager(), symbol, period);
+    QMdiSubWindow* sub = area->addSubWindow(chart);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    area->setStyleSheet(QStringLiteral("QMdiSubWindow { padding: 4; }"));
+
+    const TickData tick = context->symbolStore()->tick(symbol);
+    if (!tick.symbol.isEmpty())
+        chart->applyTick(tick);
+    sub->show();
+    wire(chart);
+    const SymbolTradePermissions permissions = context->tradeCommands()->permissions(symbol);
+    chart->setTradeButtonsEnabled(permissions.buy, permissions.sell);
+    emit chartCreated(chart);
+    return chart;
+}
+
+void ChartWindowManager::wire(SymbolChartWidget* chart)
+{
+    connect(chart, &SymbolChartWidget::sell, this, &ChartWindowManager::sell);
+    connect(chart, &SymbolChartWidget::buy, this, &ChartWindowManager::buy);
+    connect(chart, &SymbolChartWidget::timeframeChanged, this, &ChartWindowManager::timeframeChanged,
+            Qt::QueuedConnection);
+    connect(chart, &SymbolChartWidget::drawStateFinished, this, &ChartWindowManager::drawStateFinished);
+}
+
+SymbolChartWidget* ChartWindowManager::findChartForSymbol(const QString& symbol) const
+{
+    const QList<SymbolChartWidget*> live = liveCharts(symbol);
+    return live.isEmpty() ? nullptr : live.first();
+}
+
+SymbolChartWidget* ChartWindowManager::findChart(const QString& symbol, int period) const
+{
+    for (SymbolChartWidget* chart : charts()) {
+        if (chart->symbol == symbol && chart->period() == period)
+            return chart;
+    }
+    return nullptr;
+}
+
+bool ChartWindowManager::activateChart(const QString& symbol)
+{
+    if (!area)
+        return false;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        const SymbolChartWidget* chart = chartOf(sub);
+        if (chart && chart->symbol == symbol) {
+            area->setActiveSubWindow(sub);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChartWindowManager::openDefaultCharts()
+{
+    const QStringList symbols = context->symbolStore()->shownSymbols();
+    for (const QString& symbol : symbols.mid(0, DefaultChartCount))
+        createNewChart(symbol, DefaultPeriod);
+    tile();
+}
+
+SymbolChartWidget* ChartWindowManager::activeChart() const
+{
+    return area ? chartOf(area->activeSubWindow()) : nullptr;
+}
+
+void ChartWindowManager::setWindowsVisible(bool visible)
+{
+    if (!area)
+        return;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        sub->setVisible(visible);
+}
+
+void ChartWindowManager::tile()
+{
+    if (area)
+        area->tileSubWindows();
+}
+
+void ChartWindowManager::cascade()
+{
+    if (area)
+        area->cascadeSubWindows();
+}
+
+void ChartWindowManager::closeAll()
+{
+    if (!area)
+        return;
+    // At once, not at the next turn of the event loop: a window of the
+    // session that ended must not take the next session's data.
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        area->removeSubWindow(sub);
+        delete sub;
+    }
+}
+
+void ChartWindowManager::applyTimeframe(QAction* action)
+{
+    if (!action) {
+        qWarning() << "No action triggered.";
+        return;
+    }
+    if (!area) {
+        qWarning() << "UI or graphArea is null.";
+        return;
+    }
+    QMdiSubWindow* sub = area->activeSubWindow();
+    if (!sub) {
+        qWarning() << "No active subwindow.";
+        return;
+    }
+    SymbolChartWidget* chart = chartOf(sub);
+    if (!chart) {
+        qWarning() << "Failed to cast to SymbolChartWidget.";
+        return;
+    }
+    chart->onTimeframeChanged(action);
+}
+
+void ChartWindowManager::setActiveChartStyle(int style)
+{
+    if (SymbolChartWidget* chart = activeChart()) {
+        chart->setChartStyle(style);
+        chart->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void ChartWindowManager::zoomActiveChart(bool in)
+{
+    SymbolChartWidget* chart = activeChart();
+    if (!chart)
+        return;
+    const QPoint centre(chart->width() / 2, chart->height() / 2);
+    const QPoint notch(0, in ? 120 : -120);
+    QWheelEvent wheel(centre, chart->mapToGlobal(centre), notch, notch, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized);
+    QApplication::sendEvent(chart, &wheel);
+}
+
+void ChartWindowManager::resetColors()
+{
+    const QList<ChartColor> defaults = ChartManager::defaultColors();
+    QVector<QColor> colors;
+    for (const ChartColor& color : defaults)
+        colors.append(QColor::fromRgba(color.argb()));
+    for (SymbolChartWidget* chart : charts()) {
+        chart->applyColors(colors);
+        context->chartManager()->setChartColors(chart->symbol, chart->period(), defaults, true);
+        chart->replot(QCustomPlot::rpRefreshHint);
+    }
+}
+
+void ChartWindowManager::restartActiveRedrawTimer()
+{
+    if (SymbolChartWidget* chart = activeChart())
+        chart->startRedrawTimer();
+}
+
+void ChartWindowManager::applyTradePermissions(const QString& symbol, SymbolTradePermissions permissions)
+{
+    for (SymbolChartWidget* chart : charts()) {
+        if (chart->symbol == symbol)
+            chart->setTradeButtonsEnabled(permissions.buy, permissions.sell);
+    }
+}
+
+QList<WorkspaceChart> ChartWindowManager::workspaceCharts() const
+{
+    QList<WorkspaceChart> lines;
+    for (const SymbolChartWidget* chart : charts()) {
+        if (chart->symbol.isEmpty())
+            continue;
+        WorkspaceChart line;
+        line.symbol = chart->symbol;
+        line.oneClickTradingVisible = chart->isOneClickTradingVisible();
+        line.x = chart->x();
+        line.y = chart->y();
+        line.width = chart->width();
+        line.height = chart->height();
+        line.period = chart->period();
+        lines.append(line);
+    }
+    return lines;
+}
+
+int ChartWindowManager::restoreCharts(const QList<WorkspaceChart>& saved)
+{
+    int opened = 0;
+    for (const WorkspaceChart& line : saved) {
+        if (line.symbol.isEmpty())
+            continue;
+        // A period the file does not hold as a number gets the default one,
+        // not a chart that could never ask for bars.
+        const int period = line.period > 0 ? line.period : DefaultPeriod;
+        // Matched by symbol and period: an M1 and an H1 chart of one symbol
+        // both come back.
+        if (SymbolChartWidget* open = findChart(line.symbol, period)) {
+            open->reloadChart();
+            continue;
+        }
+        if (SymbolChartWidget* chart = createNewChart(line.symbol, period)) {
+            chart->setOneClickTradingVisible(line.oneClickTradingVisible);
+            ++opened;
+        }
+    }
+    if (opened > 0)
+        tile();
+    return opened;
+}
+
+void ChartWindowManager::applyTicks(const QList<TickData>& ticks)
+{
+    for (const TickData& tick : ticks) {
+        if (tick.symbol.isEmpty() || tick.timestamp == 0)
+            continue;
+        for (SymbolChartWidget* chart : liveCharts(tick.symbol))
+            chart->applyTick(tick);
+    }
+}

@@ -1,0 +1,279 @@
+// Construction, plot set-up, labels, redraw timer and the one-click panel.
+#include "SymbolChartWidget.h"
+
+#include "AxisTag.h"
+#include "ChartManager.h"
+#include "ChartTimeframe.h"
+#include "MyDateTimeTicker.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPixmap>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+constexpr int redrawIntervalMs = 50;
+constexpr int paneMaximumHeight = 100;
+constexpr double candleWidth = 0.6;
+
+// Initial colours in ChartColorRole order; the chart manager's colours
+// replace them as soon as the window has one.
+QVector<QColor> initialColors()
+{
+    return {Qt::black,          Qt::white,        Qt::white,          QColor(0, 255, 255),
+            QColor(255, 0, 0),  QColor(70, 70, 70), QColor(0, 255, 255), QColor(255, 0, 0)};
+}
+
+// The indicator panes, and the four rects that keep the overlays company.
+const QStringList panesBeforeOverlays = {"Adx", "CommodityChannelIndex", "MACD", "Momentum"};
+const QStringList companionRects = {"MovingAverage", "ParabolicSAR", "Envelopes", "Alligator"};
+const QStringList panesAfterOverlays = {"RSI", "StandardDeviation", "ForceIndex", "WilliamsPercentRange",
+                                        "AverageTrueRange", "DeMarker", "AccumulationDistribution",
+                                        "OnBalanceVolume", "MoneyFlowIndex", "RelativeVigorIndex",
+                                        "BearsPower", "BullsPower"};
+} // namespace
+
+SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, int period, QWidget* parent)
+    : QCustomPlot(parent)
+    , symbol(std::move(symbolName))
+    , chartManager(manager)
+    , m_period(period)
+    , m_colors(initialColors())
+{
+    QPixmap icon(1, 1);
+    icon.fill(Qt::transparent);
+    setWindowIcon(QIcon(icon));
+    updateTitle();
+
+    redrawTimer = new QTimer(this);
+    connect(redrawTimer, &QTimer::timeout, this, &SymbolChartWidget::onDrawTimer);
+    redrawTimer->start(redrawIntervalMs);
+
+    setupPlot();
+    createLabels();
+
+    if (chartManager) {
+        connect(chartManager, &ChartManager::readyChartHistory, this, &SymbolChartWidget::onReadyChartHistory,
+                Qt::QueuedConnection);
+        reloadChart();
+    }
+    setMouseTracking(true);
+
+    // Bars drag sideways only; the price axis follows through the fit.
+    axisRect()->setRangeDrag(Qt::Horizontal);
+    axisRect()->setRangeDragAxes(xAxis, nullptr);
+    axisRect()->setRangeZoom(Qt::Horizontal);
+    axisRect()->setRangeZoomAxes(xAxis, nullptr);
+}
+
+SymbolChartWidget::~SymbolChartWidget()
+{
+    if (chartManager)
+        saveChartSettings();
+}
+
+QSize SymbolChartWidget::sizeHint() const
+{
+    return QSize(800, 600);
+}
+
+QStringList SymbolChartWidget::paneNames()
+{
+    return panesBeforeOverlays + panesAfterOverlays;
+}
+
+QCPAxis* SymbolChartWidget::priceAxis() const
+{
+    return yAxis2;
+}
+
+QCPAxis* SymbolChartWidget::barAxis() const
+{
+    return xAxis;
+}
+
+void SymbolChartWidget::setupPlot()
+{
+    createPanes();
+    plotLayout()->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
+    plotLayout()->setRowSpacing(0);
+    plotLayout()->setColumnSpacing(0);
+
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &SymbolChartWidget::rescaleYAxis);
+    for (QCPAxisRect* rect : qAsConst(panes))
+        connect(rect->axis(QCPAxis::atBottom), qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+                &SymbolChartWidget::rescaleYAxis);
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+
+    // A fixed right margin keeps the price axis at one width; panes copy it.
+    QCPAxisRect* price = axisRect();
+    price->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
+    const int axisWidth = QFontMetrics(yAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("000000000"));
+    price->setMargins(QMargins(0, 0, axisWidth, 0));
+    setBackground(QBrush(m_colors.at(0)));
+    stylePriceAxes();
+    for (const QString& name : paneNames())
+        stylePane(panes.value(name));
+    createCandles();
+
+    tag = new AxisTag(yAxis2);
+    tag->setPen(QPen(Qt::white));
+}
+
+void SymbolChartWidget::createPanes()
+{
+    // Outside every layout until an indicator shows them.
+    for (const QStringList* names : {&panesBeforeOverlays, &companionRects, &panesAfterOverlays}) {
+        for (const QString& name : *names)
+            panes.insert(name, new QCPAxisRect(this));
+    }
+}
+
+void SymbolChartWidget::stylePriceAxes()
+{
+    QFont font = xAxis->tickLabelFont();
+    font.setPointSize(8);
+    xAxis->setTickLabelFont(font);
+    yAxis2->setTickLabelFont(font);
+
+    const QColor axisColor = m_colors.at(1);
+    QPen grid = yAxis2->grid()->pen();
+    grid.setColor(m_colors.at(5));
+    yAxis2->setVisible(true);
+    yAxis2->setTickLabels(true);
+    yAxis2->grid()->setVisible(true);
+    yAxis2->grid()->setPen(grid);
+    yAxis2->setSubTicks(false);
+    yAxis->setVisible(false);
+    xAxis->grid()->setPen(grid);
+    for (QCPAxis* axis : {xAxis, yAxis2}) {
+        axis->setBasePen(QPen(axisColor));
+        axis->setTickPen(QPen(axisColor));
+        axis->setTickLabelColor(axisColor);
+    }
+    auto ticker = QSharedPointer<MyDateTimeTicker>::create();
+    ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
+    xAxis->setTicker(ticker);
+}
+
+void SymbolChartWidget::stylePane(QCPAxisRect* rect)
+{
+    rect->setAutoMargins(axisRect()->autoMargins());
+    rect->setMargins(axisRect()->margins());
+    rect->setVisible(false);
+    rect->axis(QCPAxis::atLeft)->setVisible(false);
+    rect->axis(QCPAxis::atBottom)->setVisible(false);
+    QCPAxis* value = rect->axis(QCPAxis::atRight);
+    value->setVisible(true);
+    value->grid()->setVisible(true);
+    value->setTickLabelColor(m_colors.at(1));
+    value->setBasePen(QPen(m_colors.at(1)));
+    value->ticker()->setTickCount(3);
+    rect->setMaximumSize(QWIDGETSIZE_MAX, paneMaximumHeight);
+}
+
+void SymbolChartWidget::createCandles()
+{
+    candleChart = new QCPFinancial(xAxis, yAxis2);
+    candleChart->setName(QStringLiteral("Candlestick"));
+    candleChart->setChartStyle(QCPFinancial::csCandlestick);
+    candleChart->setWidth(candleWidth);
+    candleChart->setTwoColored(true);
+    candleChart->setBrushPositive(QBrush(QColor(0, 200, 200)));
+    candleChart->setPenPositive(QPen(QColor(0, 200, 200)));
+    candleChart->setBrushNegative(QBrush(QColor(220, 38, 38)));
+    candleChart->setPenNegative(QPen(QColor(220, 38, 38)));
+}
+
+void SymbolChartWidget::createLabels()
+{
+    titleLabel = new QLabel(this);
+    titleLabel->setStyleSheet(labelStyle());
+    updateTitle();
+
+    infoLabel = new QLabel(this);
+    infoLabel->setStyleSheet(labelStyle());
+    infoLabel->setGeometry(10, 50, 110, 15);
+
+    // Where the one-click trading panel goes.
+    panelHolder = new QWidget(this);
+    panelHolder->setObjectName(QStringLiteral("oneClickPanelHolder"));
+    panelHolder->setGeometry(10, 40, 240, 55);
+    panelHolder->setLayout(new QVBoxLayout);
+    panelHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    panelHolder->hide();
+}
+
+QString SymbolChartWidget::labelStyle() const
+{
+    return QStringLiteral("QLabel { color: %1; font-size: 12px}").arg(m_colors.at(1).name(QColor::HexArgb));
+}
+
+void SymbolChartWidget::updateTitle()
+{
+    const QString label = ChartTimeframe::label(m_period);
+    setWindowTitle(QStringLiteral("%1, %2").arg(symbol, label));
+    if (titleLabel) {
+        titleLabel->setText(QStringLiteral("Chart: %1 Time Frame: %2").arg(symbol, label));
+        titleLabel->adjustSize();
+    }
+}
+
+QString SymbolChartWidget::titleText() const
+{
+    return titleLabel ? titleLabel->text() : QString();
+}
+
+void SymbolChartWidget::onDrawTimer()
+{
+    if (dirty)
+        replot();
+    dirty = false;
+}
+
+void SymbolChartWidget::startRedrawTimer()
+{
+    redrawTimer->start(redrawIntervalMs);
+}
+
+void SymbolChartWidget::focusInEvent(QFocusEvent* event)
+{
+    QCustomPlot::focusInEvent(event);
+    if (redrawTimer && !redrawTimer->isActive())
+        redrawTimer->start(redrawIntervalMs);
+}
+
+void SymbolChartWidget::setChartStyle(int style)
+{
+    candleChart->setChartStyle(style == 0 ? QCPFinancial::csOhlc : QCPFinancial::csCandlestick);
+}
+
+void SymbolChartWidget::setOneClickPanel(QWidget* panel)
+{
+    if (!panel)
+        return;
+    panelHolder->layout()->addWidget(panel);
+}
+
+void SymbolChartWidget::setOneClickTradingVisible(bool visible)
+{
+    oneClickVisible = visible;
+    panelHolder->setVisible(visible);
+}
+
+void SymbolChartWidget::setTradeButtonsEnabled(bool buyEnabled, bool sellEnabled)
+{
+    emit tradeButtonsEnabledChanged(buyEnabled, sellEnabled);
+}
+
+void SymbolChartWidget::saveChartSettings()
+{
+    if (!chartManager)
+        return;
+    QList<ChartColor> list;
+    for (const QColor& color : qAsConst(m_colors))
+        list.append(ChartColor::fromArgb(color.rgba()));
+    chartManager->setChartColors(symbol, m_period, list, false);
+    chartManager->saveChartSettings(symbol, m_period);
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "CandleStick.h"
+#include "IndicatorSeries.h"
+#include "PriceSeries.h"
+#include "TickData.h"
+
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <qcustomplot.h>
+
+class AxisTag;
+class ChartManager;
+class QAction;
+class QLabel;
+class QTimer;
+
+// The chart window of one symbol at one period: bid bars at bar-index keys
+// on a price axis at the right, a live last bar, a bid price tag and the
+// indicator panes stacked under the price pane. Lives on the GUI thread.
+//
+// Ticks only mark the window dirty; a 50 ms timer replots when it is dirty.
+// Bars come from ChartManager's cache and its history replies.
+class SymbolChartWidget : public QCustomPlot
+{
+    Q_OBJECT
+
+public:
+    SymbolChartWidget(ChartManager* manager, QString symbol, int period, QWidget* parent = nullptr);
+    ~SymbolChartWidget() override;
+
+    // Fixed at construction.
+    const QString symbol;
+
+    QSize sizeHint() const override;
+    int period() const { return m_period; }
+
+    void reloadChart();
+    void applyTick(const TickData& tick);
+    // 0 bars (open-high-low-close), 1 candlesticks; shows at the next replot.
+    void setChartStyle(int style);
+    void startRedrawTimer();
+
+    // The one-click panel sits in a holder at the window's top left; the
+    // panel itself is handed in (the window takes it over).
+    void setOneClickPanel(QWidget* panel);
+    QWidget* oneClickPanelHolder() const { return panelHolder; }
+    void setOneClickTradingVisible(bool visible);
+    bool isOneClickTradingVisible() const { return oneClickVisible; }
+    void setTradeButtonsEnabled(bool buyEnabled, bool sellEnabled);
+
+    void setBackgroundColor(const QColor& color);
+    void setAxisColor(const QColor& color);
+    void setLineColor(const QColor& color);
+    void setBullCandleColor(const QColor& color);
+    void setBearCandleColor(const QColor& color);
+    void setGridColor(const QColor& color);
+    void setBullOutlineColor(const QColor& color);
+    void setBearOutlineColor(const QColor& color);
+    // In ChartColorRole order.
+    QVector<QColor> colors() const { return m_colors; }
+    void applyColors(const QVector<QColor>& colors);
+
+    // Hands the colours to the chart manager and writes the chart settings.
+    void saveChartSettings();
+    // Recomputes the indicator outputs (they feed the panes and their fit)
+    // and fits the value axes to the bars in view.
+    void recalculateIndicators();
+    // The lines whose values in view fit a pane's value axis, by pane name
+    // ("Adx", "MACD", ...); set by the indicators after each calculation.
+    void setPaneFitLines(const QString& pane, const QList<IndicatorSeries>& lines);
+    QCPAxisRect* pane(const QString& name) const { return panes.value(name); }
+    static QStringList paneNames();
+
+    // What the window shows, for its owner and for tests.
+    const PriceSeries& priceSeries() const { return series; }
+    QCPFinancial* candles() const { return candleChart; }
+    QCPAxis* priceAxis() const;
+    QCPAxis* barAxis() const;
+    AxisTag* bidTag() const { return tag; }
+    QColor bidTagColor() const { return tagColor; }
+    int digits() const { return m_digits; }
+    bool isDirty() const { return dirty; }
+    QString titleText() const;
+
+signals:
+    void sell(QString symbol, double volume);
+    void buy(QString symbol, double volume);
+    void timeframeChanged(int new_period);
+    void drawStateFinished();
+    // Each applied quote and trade-permission change, for the one-click panel.
+    void quoteApplied(TickData tick);
+    void tradeButtonsEnabledChanged(bool buyEnabled, bool sellEnabled);
+
+public slots:
+    void onTimeframeChanged(QAction* timeframe_action);
+    void onReadyChartHistory(QString symbol, int period);
+    void onDrawTimer();
+    void rescaleYAxis(QCPRange new_range);
+    void setCandleStickData(QList<CandleStick> data);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void setupPlot();
+    void createPanes();
+    void stylePriceAxes();
+    void stylePane(QCPAxisRect* rect);
+    void createCandles();
+    void createLabels();
+    void updateTitle();
+    void requestHistory(const QList<CandleStick>& cached);
+    void setBottomRange(const QCPRange& range);
+    void fitPriceAxis(const QCPRange& range);
+    void fitPanes(const QCPRange& range);
+    void updateFormingBar(double bid);
+    void openBar(const TickData& tick);
+    void followNewestBar();
+    void moveBidTag(double bid);
+    void widenPriceAxis(double bid);
+    QString labelStyle() const;
+
+    QPointer<ChartManager> chartManager;
+    int m_period;
+    int m_digits = 0;
+    bool dirty = false;
+    bool fitting = false;
+    bool oneClickVisible = false;
+    QTimer* redrawTimer = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLabel* infoLabel = nullptr;
+    QWidget* panelHolder = nullptr;
+    QCPFinancial* candleChart = nullptr;
+    AxisTag* tag = nullptr;
+    QColor tagColor = Qt::green;
+    QMap<QString, QCPAxisRect*> panes; // the sixteen indicator panes and four companion rects
+    QMap<QString, QList<IndicatorSeries>> paneFitLines;
+    QVector<QColor> m_colors;
+    PriceSeries series;
+};

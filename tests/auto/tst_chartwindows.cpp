@@ -1,0 +1,284 @@
+// The chart area of a main window logged in to a local trade-server peer:
+// default charts, showing a symbol's chart, live ticks to every visible chart
+// of a symbol, the timeframe toolbar, tiling and the workspace's "charts"
+// lines across a close and the next login.
+
+#include "ChartWindowManager.h"
+#include "MetaTypes.h"
+#include "SymbolDataStorage.h"
+#include "SymbolChartWidget.h"
+#include "TerminalSession.h"
+#include "TestHelpers.h"
+#include "TradeReplies.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+using TestHelpers::waitUntil;
+
+namespace {
+
+const qint64 HourStart = 1700000000 - 1700000000 % 3600;
+
+QList<CandleStick> bars(qint64 lastOpen, int period, int count)
+{
+    QList<CandleStick> list;
+    for (int i = count - 1; i >= 0; --i)
+        list.append(CandleStick{lastOpen - qint64(i) * period * 60, 1.1, 1.101, 1.099, 1.1005});
+    return list;
+}
+
+QStringList chartLines(const Client_Terminal* window)
+{
+    QStringList lines;
+    for (const SymbolChartWidget* chart : window->chartWindowManager()->charts())
+        lines << QStringLiteral("%1,%2").arg(chart->symbol).arg(chart->period());
+    return lines;
+}
+
+QString chartsFile()
+{
+    return TerminalSession::accountFolder() + QStringLiteral("/charts");
+}
+
+// A second window and client on the same peer and account files.
+void loginAgain(TerminalSession& session)
+{
+    session.window.reset();
+    session.client.reset();
+    session.client = std::make_unique<TradeClient>();
+    session.window = std::make_unique<TestWindow>(session.client.get());
+    QSignalSpy loggedIn(session.client.get(), &TradeClient::loginSuccess);
+    QVERIFY(session.client->connectToServer(session.peer.url(), TerminalSession::Login, QStringLiteral("pw"),
+                                            TerminalSession::server()));
+    QVERIFY(TestHelpers::waitForSignals(loggedIn, 1, 10000));
+}
+
+} // namespace
+
+class TestChartWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerMetaTypes(); }
+    void defaultChartsAndShowChart();
+    void twoChartsOfOneSymbolBothLive();
+    void hiddenChartAreaStillTakesTicks();
+    void timeframeToolbarSwitchesActiveChart();
+    void tileAndCascade();
+    void chartsReopenAtNextLogin();
+    void chartsSurviveLogoutBeforeClose();
+    void restoreReloadsOpenChartsAndMendsBadPeriods();
+};
+
+void TestChartWindows::defaultChartsAndShowChart()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.peer.push(TradeReplies::symbolList(
+        {{"AUDCAD", 5}, {"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}, {"XAUUSD", 2}, {"USDCHF", 5}}));
+    ChartWindowManager* charts = session.window->chartWindowManager();
+    QVERIFY(waitUntil([&] { return charts->charts().size() == 4; }));
+    QTest::qWait(100);
+    QCOMPARE(charts->charts().size(), 4); // the first four shown symbols, once
+    const QStringList shown = static_cast<TestWindow*>(session.window.get())->terminal()->symbolStore()->shownSymbols();
+    QCOMPARE(chartLines(session.window.get()),
+             (QStringList{shown.at(0) + ",60", shown.at(1) + ",60", shown.at(2) + ",60", shown.at(3) + ",60"}));
+
+    // Show Chart: a fifth symbol gets an H1 chart and a history request.
+    const QString fifth = shown.at(4);
+    session.peer.clearFrames();
+    session.window->showChartGraph(fifth);
+    QCOMPARE(charts->charts().size(), 5);
+    QCOMPARE(charts->charts().last()->symbol, fifth);
+    QVERIFY(waitUntil([&] {
+        for (const QJsonObject& request : session.peer.requests()) {
+            if (request.value("req_code").toInt() == 3 && request.value("symbol").toString() == fifth)
+                return request.value("interval").toInt() == 60;
+        }
+        return false;
+    }));
+    // A symbol that has a chart is only activated.
+    session.window->showChartGraph(shown.at(1));
+    QCOMPARE(charts->charts().size(), 5);
+    QCOMPARE(charts->activeChart()->symbol, shown.at(1));
+    QCOMPARE(session.window->findChartForSymbol(fifth), charts->charts().last());
+    QCOMPARE(session.window->findChartForSymbol("NOSUCH"), nullptr);
+}
+
+void TestChartWindows::twoChartsOfOneSymbolBothLive()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    SymbolChartWidget* minute = session.window->createNewChart("EURUSD", 1);
+    SymbolChartWidget* hour = session.window->createNewChart("EURUSD", 60);
+    QVERIFY(minute && hour);
+    session.peer.push(TradeReplies::chartHistory("EURUSD", 1, bars(HourStart, 1, 30)));
+    session.peer.push(TradeReplies::chartHistory("EURUSD", 60, bars(HourStart, 60, 30)));
+    QVERIFY(waitUntil([&] { return minute->priceSeries().size() == 30 && hour->priceSeries().size() == 30; }));
+    QCOMPARE(session.window->findChartForSymbol("EURUSD"), minute);
+
+    TradeReplies::Quote quote{"EURUSD", 1.1234, 1.1236};
+    quote.timestamp = HourStart + 30;
+    session.peer.push(TradeReplies::price(quote));
+    QVERIFY(waitUntil([&] { return minute->priceSeries().close.last() == 1.1234; }));
+    QVERIFY(waitUntil([&] { return hour->priceSeries().close.last() == 1.1234; }));
+    QCOMPARE(minute->priceSeries().high.last(), 1.1234);
+    QCOMPARE(hour->priceSeries().high.last(), 1.1234);
+
+    // The next minute opens a bar on the M1 chart only.
+    quote.bid = 1.1240;
+    quote.timestamp = HourStart + 75;
+    session.peer.push(TradeReplies::price(quote));
+    QVERIFY(waitUntil([&] { return minute->priceSeries().size() == 31; }));
+    QVERIFY(waitUntil([&] { return hour->priceSeries().close.last() == 1.1240; }));
+    QCOMPARE(hour->priceSeries().size(), 30);
+    QCOMPARE(minute->priceSeries().close.at(29), 1.1234); // the closed bar's final close
+}
+
+void TestChartWindows::hiddenChartAreaStillTakesTicks()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    SymbolChartWidget* chart = session.window->createNewChart("GBPUSD", 60);
+    session.peer.push(TradeReplies::chartHistory("GBPUSD", 60, bars(HourStart, 60, 5)));
+    QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 5; }));
+
+    session.window->setMdiWindowsVisible(false);
+    QVERIFY(chart->parentWidget()->isHidden());
+    TradeReplies::Quote quote{"GBPUSD", 1.2500, 1.2502};
+    quote.timestamp = HourStart + 100;
+    session.peer.push(TradeReplies::price(quote));
+    QVERIFY(waitUntil([&] { return chart->priceSeries().close.last() == 1.25; }));
+    QCOMPARE(session.window->findChartForSymbol("GBPUSD"), chart);
+    session.window->setMdiWindowsVisible(true);
+    QVERIFY(!chart->parentWidget()->isHidden());
+}
+
+void TestChartWindows::timeframeToolbarSwitchesActiveChart()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    SymbolChartWidget* first = session.window->createNewChart("EURUSD", 60);
+    SymbolChartWidget* second = session.window->createNewChart("GBPUSD", 60);
+    auto* area = session.window->findChild<QMdiArea*>("graphArea");
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->parentWidget()));
+
+    auto* m5 = session.window->findChild<QAction*>("actionM5");
+    auto* h1 = session.window->findChild<QAction*>("actionH1");
+    m5->trigger();
+    QCOMPARE(second->period(), 5);
+    QCOMPARE(first->period(), 60);
+    QVERIFY(waitUntil([&] {
+        for (const QJsonObject& request : session.peer.requests()) {
+            if (request.value("req_code").toInt() == 3 && request.value("symbol").toString() == "GBPUSD"
+                && request.value("interval").toInt() == 5)
+                return true;
+        }
+        return false;
+    }));
+
+    // A period change made in the chart is mirrored on the toolbar.
+    QAction d1(QStringLiteral("D1"));
+    second->onTimeframeChanged(&d1);
+    auto* d1Action = session.window->findChild<QAction*>("actionD1");
+    QVERIFY(waitUntil([&] { return d1Action->isChecked(); }));
+    QVERIFY(!h1->isChecked());
+}
+
+void TestChartWindows::tileAndCascade()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.window->resize(1200, 800);
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+    for (const char* symbol : {"EURUSD", "GBPUSD", "USDJPY"})
+        QVERIFY(session.window->createNewChart(symbol, 60));
+    auto* area = session.window->findChild<QMdiArea*>("graphArea");
+    const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
+
+    auto* tile = session.window->findChild<QAction*>("actionTile_Windows");
+    tile->trigger();
+    for (int i = 0; i < subs.size(); ++i) {
+        QVERIFY(area->viewport()->rect().contains(subs.at(i)->geometry()));
+        for (int j = i + 1; j < subs.size(); ++j)
+            QVERIFY(!subs.at(i)->geometry().intersects(subs.at(j)->geometry()));
+    }
+
+    session.window->findChild<QAction*>("actionCascade")->trigger();
+    QList<QPoint> corners;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder))
+        corners << sub->pos();
+    for (int i = 1; i < corners.size(); ++i) {
+        QVERIFY(corners.at(i).x() > corners.at(i - 1).x());
+        QVERIFY(corners.at(i).y() > corners.at(i - 1).y());
+    }
+}
+
+void TestChartWindows::chartsReopenAtNextLogin()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.window->createNewChart("EURUSD", 1);
+    session.window->createNewChart("EURUSD", 60)->setOneClickTradingVisible(true);
+    session.window->createNewChart("XAUUSD", 240);
+    session.window->close();
+
+    const QStringList lines = TestHelpers::readTextFile(chartsFile()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).startsWith("EURUSD,0,") && lines.at(0).endsWith(",1"));
+    QVERIFY(lines.at(1).startsWith("EURUSD,1,") && lines.at(1).endsWith(",60"));
+    QVERIFY(lines.at(2).startsWith("XAUUSD,0,") && lines.at(2).endsWith(",240"));
+
+    loginAgain(session);
+    // Both charts of one symbol come back, each with its period.
+    QCOMPARE(chartLines(session.window.get()), (QStringList{"EURUSD,1", "EURUSD,60", "XAUUSD,240"}));
+    const QList<SymbolChartWidget*> reopened = session.window->chartWindowManager()->charts();
+    QVERIFY(!reopened.at(0)->isOneClickTradingVisible());
+    QVERIFY(reopened.at(1)->isOneClickTradingVisible());
+    QVERIFY(reopened.at(1)->oneClickPanelHolder()->isVisibleTo(reopened.at(1)));
+}
+
+void TestChartWindows::chartsSurviveLogoutBeforeClose()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.window->createNewChart("EURUSD", 15);
+    session.window->createNewChart("GBPUSD", 60);
+    session.window->disconnectToBroker();
+    QCOMPARE(session.window->chartWindowManager()->charts().size(), 0);
+    session.window->close(); // after the logout: the lines of the session stand
+
+    const QStringList lines = TestHelpers::readTextFile(chartsFile()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).startsWith("EURUSD,") && lines.at(0).endsWith(",15"));
+    QVERIFY(lines.at(1).startsWith("GBPUSD,") && lines.at(1).endsWith(",60"));
+
+    loginAgain(session);
+    QCOMPARE(chartLines(session.window.get()), (QStringList{"EURUSD,15", "GBPUSD,60"}));
+}
+
+void TestChartWindows::restoreReloadsOpenChartsAndMendsBadPeriods()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    ChartWindowManager* charts = session.window->chartWindowManager();
+    SymbolChartWidget* open = session.window->createNewChart("EURUSD", 60);
+    QVERIFY(open);
+
+    // "EURUSD,0,0,0,1,1,abc" reads as period 0; a relogin over open windows
+    // reloads the one it matches.
+    const auto badPeriod = WorkspaceChart::fromLine("GBPUSD,0,0,0,1,1,abc");
+    QVERIFY(badPeriod);
+    const auto sameChart = WorkspaceChart::fromLine("EURUSD,0,0,0,1,1,60");
+    QCOMPARE(charts->restoreCharts({*sameChart, *badPeriod}), 1);
+    QCOMPARE(chartLines(session.window.get()), (QStringList{"EURUSD,60", "GBPUSD,60"}));
+    QCOMPARE(charts->charts().first(), open);
+}
+
+QTEST_MAIN(TestChartWindows)
+#include "tst_chartwindows.moc"

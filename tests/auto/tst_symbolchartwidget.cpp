@@ -1,0 +1,418 @@
+// A chart window on a real chart manager whose trade client is logged in to
+// a local trade-server peer: history requests, cache and reply, the live
+// last bar, the price-axis fit and the timeframe switch.
+
+#include "AccountPaths.h"
+#include "AxisTag.h"
+#include "ChartManager.h"
+#include "ChartTimeframe.h"
+#include "MetaTypes.h"
+#include "SymbolChartWidget.h"
+#include "TerminalContext.h"
+#include "TestHelpers.h"
+#include "TradeClient.h"
+#include "TradeReplies.h"
+#include "TradeServerPeer.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using TestHelpers::waitUntil;
+
+namespace {
+
+const QString Symbol = QStringLiteral("EURUSD");
+
+// Bars of one period from `start`, each a little above the previous one.
+QList<CandleStick> risingBars(qint64 start, int period, int count, double base = 1.1)
+{
+    QList<CandleStick> bars;
+    for (int i = 0; i < count; ++i) {
+        const double open = base + i * 0.001;
+        bars.append(CandleStick{start + qint64(i) * period * 60, open, open + 0.0008, open - 0.0004, open + 0.0005});
+    }
+    return bars;
+}
+
+TickData quote(qint64 time, double bid)
+{
+    TickData tick;
+    tick.symbol = Symbol;
+    tick.timestamp = time;
+    tick.bid = bid;
+    tick.ask = bid + 0.0002;
+    tick.digits = 5;
+    return tick;
+}
+
+struct ChartRig
+{
+    TradeServerPeer peer;
+    std::unique_ptr<TradeClient> client;
+    std::unique_ptr<TerminalContext> context;
+
+    ~ChartRig()
+    {
+        context.reset();
+        client.reset();
+    }
+
+    bool start()
+    {
+        if (!peer.listen())
+            return false;
+        client = std::make_unique<TradeClient>();
+        context = std::make_unique<TerminalContext>(client.get());
+        QSignalSpy loggedIn(client.get(), &TradeClient::loginSuccess);
+        if (!client->connectToServer(peer.url(), 5001, QStringLiteral("pw"), QStringLiteral("Test-Server")))
+            return false;
+        if (!TestHelpers::waitForSignals(loggedIn, 1, 10000))
+            return false;
+        // Each rig starts without the history files an earlier one wrote.
+        QDir(AccountPaths::accountFolder(QStringLiteral("Test-Server"), 5001)).removeRecursively();
+        charts()->setAccount(5001, QStringLiteral("Test-Server"));
+        return true;
+    }
+
+    ChartManager* charts() const { return context->chartManager(); }
+
+    QList<QJsonObject> historyRequests() const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject& request : peer.requests()) {
+            if (request.value("req_code").toInt() == 3)
+                found.append(request);
+        }
+        return found;
+    }
+
+    // Puts bars into the manager's cache as a reply would.
+    void cache(int period, const QList<CandleStick>& bars)
+    {
+        QSignalSpy ready(charts(), &ChartManager::readyChartHistory);
+        charts()->updateChartHistoryFromServer(TradeReplies::chartHistory(Symbol, period, bars));
+    }
+};
+
+QList<qint64> timesOf(const QList<CandleStick>& bars)
+{
+    QList<qint64> times;
+    for (const CandleStick& bar : bars)
+        times << bar.time;
+    return times;
+}
+
+} // namespace
+
+class TestSymbolChartWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerMetaTypes(); }
+
+    void historyRequestFrame_data();
+    void historyRequestFrame();
+    void cacheShownAtOnceThenReplyMerged();
+    void lastBarFollowsTicksAndClosesWithFinalPrices();
+    void barOfTick_data();
+    void barOfTick();
+    void priceAxisFitsBarsInView();
+    void panesFitTheirValuesInViewByBar();
+    void timeframeSwitchShowsOnlyTheNewPeriod();
+    void invalidTimeframeLabelKeepsPeriod();
+    void redrawOnlyWhenDirty();
+};
+
+void TestSymbolChartWidget::historyRequestFrame_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<qint64>("cachedLast"); // 0: nothing cached
+    QTest::addColumn<bool>("fromNow");      // from = now - period x 120000
+    QTest::addColumn<qint64>("from");
+
+    QTest::newRow("H1, nothing cached") << 60 << qint64(0) << true << qint64(0);
+    QTest::newRow("M5, nothing cached") << 5 << qint64(0) << true << qint64(0);
+    QTest::newRow("MN, nothing cached") << 40000 << qint64(0) << false << qint64(0);
+    QTest::newRow("H1, cached") << 60 << qint64(1700006400) << false << qint64(1700006400);
+}
+
+void TestSymbolChartWidget::historyRequestFrame()
+{
+    QFETCH(int, period);
+    QFETCH(qint64, cachedLast);
+    QFETCH(bool, fromNow);
+    QFETCH(qint64, from);
+
+    ChartRig rig;
+    QVERIFY(rig.start());
+    if (cachedLast > 0)
+        rig.cache(period, {CandleStick{cachedLast - 3600, 1.1, 1.2, 1.0, 1.15}, CandleStick{cachedLast, 1.1, 1.2, 1.0, 1.15}});
+    rig.peer.clearFrames();
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    SymbolChartWidget chart(rig.charts(), Symbol, period);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    QVERIFY(waitUntil([&] { return rig.historyRequests().size() == 1; }));
+
+    const QJsonObject request = rig.historyRequests().first();
+    QCOMPARE(request.value("symbol").toString(), Symbol);
+    QCOMPARE(request.value("interval").toInt(), period);
+    QCOMPARE(request.value("to").toVariant().toLongLong(), qint64(-1));
+    const qint64 sentFrom = request.value("from").toVariant().toLongLong();
+    if (fromNow) {
+        QVERIFY(sentFrom >= before - qint64(period) * 120000);
+        QVERIFY(sentFrom <= after - qint64(period) * 120000);
+    } else {
+        QCOMPARE(sentFrom, from);
+    }
+}
+
+void TestSymbolChartWidget::cacheShownAtOnceThenReplyMerged()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    const qint64 t0 = 1700000000 - 1700000000 % 3600;
+    rig.cache(60, risingBars(t0, 60, 3));
+
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+    QCOMPARE(chart.priceSeries().size(), 3);
+    QCOMPARE(chart.candles()->data()->size(), 3);
+    QCOMPARE(chart.barAxis()->range(), QCPRange(0, 125));
+
+    // The reply rewrites the newest cached bar and adds one.
+    QList<CandleStick> reply = risingBars(t0 + 2 * 3600, 60, 2, 1.3);
+    rig.peer.push(TradeReplies::chartHistory(Symbol, 60, reply));
+    QVERIFY(waitUntil([&] { return chart.priceSeries().size() == 4; }));
+    QCOMPARE(chart.candles()->data()->size(), 4);
+    QCOMPARE(chart.priceSeries().close.at(2), reply.at(0).close);
+    QCOMPARE(chart.priceSeries().time.at(3), double(reply.at(1).time));
+    QCOMPARE((chart.candles()->data()->end() - 1)->close, reply.at(1).close);
+
+    // A reply of another period leaves the window alone.
+    rig.peer.push(TradeReplies::chartHistory(Symbol, 5, risingBars(t0, 5, 10)));
+    QVERIFY(waitUntil([&] { return !rig.charts()->candles(Symbol, 5).isEmpty(); }));
+    QTest::qWait(50);
+    QCOMPARE(chart.priceSeries().size(), 4);
+}
+
+void TestSymbolChartWidget::lastBarFollowsTicksAndClosesWithFinalPrices()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    // M1 bars, the newest opened at 1000020 (a whole minute).
+    QList<CandleStick> bars = risingBars(1000020 - 9 * 60, 1, 10);
+    bars.last() = CandleStick{1000020, 1.1000, 1.1010, 1.0990, 1.1005};
+    rig.cache(1, bars);
+    SymbolChartWidget chart(rig.charts(), Symbol, 1);
+    QCOMPARE(chart.priceSeries().size(), 10);
+
+    chart.applyTick(quote(1000030, 1.1030));
+    chart.applyTick(quote(1000040, 1.0980));
+    QCOMPARE(chart.bidTagColor(), QColor(Qt::red)); // below the bar's open
+    chart.applyTick(quote(1000079, 1.1020));
+    QCOMPARE(chart.bidTagColor(), QColor(Qt::green));
+    chart.applyTick(quote(999959, 1.2000)); // an older quote changes no bar
+
+    // The forming bar: candles and the series the indicators read agree.
+    const CandleStick forming = chart.priceSeries().last();
+    QCOMPARE(chart.priceSeries().size(), 10);
+    QCOMPARE(forming.open, 1.1000);
+    QCOMPARE(forming.high, 1.1030);
+    QCOMPARE(forming.low, 1.0980);
+    QCOMPARE(forming.close, 1.1020);
+    const auto point = chart.candles()->data()->end() - 1;
+    QCOMPARE(point->high, 1.1030);
+    QCOMPARE(point->low, 1.0980);
+    QCOMPARE(point->close, 1.1020);
+    QCOMPARE(chart.bidTag()->value, 1.1020);
+
+    // The first quote of the next minute closes the bar with its final prices.
+    chart.applyTick(quote(1000097, 1.1025));
+    QCOMPARE(chart.priceSeries().size(), 11);
+    const PriceSeries& series = chart.priceSeries();
+    QCOMPARE(series.open.at(9), 1.1000);
+    QCOMPARE(series.high.at(9), 1.1030);
+    QCOMPARE(series.low.at(9), 1.0980);
+    QCOMPARE(series.close.at(9), 1.1020);
+    QCOMPARE(series.time.at(10), 1000080.0); // the start of its minute, as the server's bars
+    QCOMPARE(series.close.at(10), 1.1025);
+    QCOMPARE(chart.candles()->data()->size(), 11);
+
+    const QList<CandleStick> cached = rig.charts()->candles(Symbol, 1);
+    QCOMPARE(cached.last().time, qint64(1000020));
+    QCOMPARE(cached.last().high, 1.1030);
+    QCOMPARE(cached.last().low, 1.0980);
+    QCOMPARE(cached.last().close, 1.1020);
+
+    // The server's bar for the new minute replaces the live one, no second bar.
+    rig.peer.push(TradeReplies::chartHistory(Symbol, 1, {CandleStick{1000080, 1.1021, 1.1030, 1.1015, 1.1026}}));
+    QVERIFY(waitUntil([&] { return chart.priceSeries().close.last() == 1.1026; }));
+    QCOMPARE(chart.priceSeries().size(), 11);
+    QCOMPARE(timesOf(rig.charts()->candles(Symbol, 1)).count(1000080), 1);
+}
+
+void TestSymbolChartWidget::barOfTick_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<qint64>("barOpen");
+    QTest::addColumn<qint64>("tick");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<qint64>("newBarOpen");
+
+    const qint64 jan2023 = QDateTime(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 jan2024 = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 feb2023 = QDateTime(QDate(2023, 2, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+
+    QTest::newRow("M1 same minute") << 1 << qint64(1000020) << qint64(1000079) << 0 << qint64(1000020);
+    QTest::newRow("M1 next minute") << 1 << qint64(1000020) << qint64(1000080) << 1 << qint64(1000080);
+    QTest::newRow("M1 older") << 1 << qint64(1000020) << qint64(999959) << -1 << qint64(999900);
+    QTest::newRow("H1 same hour") << 60 << qint64(7200) << qint64(10799) << 0 << qint64(7200);
+    QTest::newRow("H1 next hour") << 60 << qint64(7200) << qint64(10800) << 1 << qint64(10800);
+    QTest::newRow("MN same month") << 40000 << jan2023 << jan2023 + 20 * 86400 << 0 << jan2023;
+    QTest::newRow("MN next month") << 40000 << jan2023 << feb2023 + 5 << 1 << feb2023;
+    QTest::newRow("MN same month a year on") << 40000 << jan2023 << jan2024 + 3600 << 1 << jan2024;
+}
+
+void TestSymbolChartWidget::barOfTick()
+{
+    QFETCH(int, period);
+    QFETCH(qint64, barOpen);
+    QFETCH(qint64, tick);
+    QFETCH(int, order);
+    QFETCH(qint64, newBarOpen);
+    QCOMPARE(ChartTimeframe::compareBars(tick, barOpen, period), order);
+    QCOMPARE(ChartTimeframe::barOpenTime(tick, period), newBarOpen);
+}
+
+void TestSymbolChartWidget::priceAxisFitsBarsInView()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    QList<CandleStick> bars = risingBars(1700000000 - 1700000000 % 3600 - 149 * 3600, 60, 150, 1.0);
+    bars.last().high = 1.5;
+    bars.last().low = 1.45;
+    rig.cache(60, bars);
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+    QCOMPARE(chart.barAxis()->range(), QCPRange(25, 150));
+
+    chart.barAxis()->setRange(10, 20); // as a drag would
+    // Bars 9 to 21 (one beyond each edge) and the forming bar.
+    QCOMPARE(chart.priceAxis()->range().lower, bars.at(9).low);
+    QCOMPARE(chart.priceAxis()->range().upper, 1.5);
+    for (const QString& name : SymbolChartWidget::paneNames())
+        QCOMPARE(chart.pane(name)->axis(QCPAxis::atBottom)->range(), QCPRange(10, 20));
+
+    // Dragging inside a pane moves the price pane and every other pane alike.
+    chart.pane("RSI")->axis(QCPAxis::atBottom)->setRange(40, 60);
+    QCOMPARE(chart.barAxis()->range(), QCPRange(40, 60));
+    QCOMPARE(chart.pane("MACD")->axis(QCPAxis::atBottom)->range(), QCPRange(40, 60));
+    QCOMPARE(chart.priceAxis()->range().lower, bars.at(39).low);
+
+    // A quote above the axis widens it by five points.
+    chart.applyTick(quote(bars.last().time + 60, 1.6));
+    QCOMPARE(chart.priceAxis()->range().upper, 1.6 + 5 * 0.00001);
+}
+
+void TestSymbolChartWidget::panesFitTheirValuesInViewByBar()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    rig.cache(60, risingBars(1600000000 - 1600000000 % 3600, 60, 150));
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+
+    // A line that starts after 14 bars of warm-up: value = 2 x bar.
+    IndicatorSeries line;
+    for (int bar = 14; bar < 150; ++bar) {
+        line.keys << bar;
+        line.values << 2.0 * bar;
+    }
+    chart.setPaneFitLines("RSI", {line});
+    chart.barAxis()->setRange(30, 40);
+    // Its own bars 29 to 41, not the values 14 places further on.
+    QCOMPARE(chart.pane("RSI")->axis(QCPAxis::atRight)->range(), QCPRange(58, 82));
+
+    const QCPRange before = chart.pane("RSI")->axis(QCPAxis::atRight)->range();
+    chart.barAxis()->setRange(0, 5); // no value in view: the range stays
+    QCOMPARE(chart.pane("RSI")->axis(QCPAxis::atRight)->range(), before);
+}
+
+void TestSymbolChartWidget::timeframeSwitchShowsOnlyTheNewPeriod()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    const QList<CandleStick> hourly = risingBars(1700000000 - 1700000000 % 3600 - 20 * 3600, 60, 20);
+    rig.cache(60, hourly);
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+    QCOMPARE(chart.priceSeries().size(), 20);
+    QSignalSpy changed(&chart, &SymbolChartWidget::timeframeChanged);
+    QVERIFY(waitUntil([&] { return rig.historyRequests().size() == 1; })); // the hourly one
+    rig.peer.clearFrames();
+
+    QAction m5(QStringLiteral("M5"));
+    chart.onTimeframeChanged(&m5);
+    QCOMPARE(chart.period(), 5);
+    QCOMPARE(chart.windowTitle(), QStringLiteral("EURUSD, M5"));
+    QCOMPARE(chart.titleText(), QStringLiteral("Chart: EURUSD Time Frame: M5"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toInt(), 5);
+    QVERIFY(waitUntil([&] { return !rig.historyRequests().isEmpty(); }));
+    QCOMPARE(rig.historyRequests().first().value("interval").toInt(), 5);
+
+    // No M5 bars yet: the hourly bars are gone, and a quote makes no bar of
+    // them (nor hands one to the M5 cache).
+    QCOMPARE(chart.priceSeries().size(), 0);
+    QCOMPARE(chart.candles()->data()->size(), 0);
+    chart.applyTick(quote(hourly.last().time + 7200, 1.2));
+    QCOMPARE(chart.priceSeries().size(), 0);
+
+    const QList<CandleStick> fiveMinute = risingBars(hourly.last().time, 5, 30);
+    rig.peer.push(TradeReplies::chartHistory(Symbol, 5, fiveMinute));
+    QVERIFY(waitUntil([&] { return chart.priceSeries().size() == 30; }));
+    QCOMPARE(rig.charts()->candles(Symbol, 5).size(), 30);
+
+    // The same timeframe again changes nothing.
+    chart.onTimeframeChanged(&m5);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestSymbolChartWidget::invalidTimeframeLabelKeepsPeriod()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+    QSignalSpy changed(&chart, &SymbolChartWidget::timeframeChanged);
+    for (const QString& label : {QStringLiteral("X7"), QString(), QStringLiteral("m5")}) {
+        QAction action(label);
+        chart.onTimeframeChanged(&action);
+    }
+    chart.onTimeframeChanged(nullptr);
+    QCOMPARE(chart.period(), 60);
+    QCOMPARE(chart.windowTitle(), QStringLiteral("EURUSD, H1"));
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestSymbolChartWidget::redrawOnlyWhenDirty()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    rig.cache(60, risingBars(1700000000 - 1700000000 % 3600 - 3600, 60, 2));
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+    QSignalSpy replotted(&chart, &QCustomPlot::afterReplot);
+
+    chart.applyTick(quote(1700000000 - 1700000000 % 3600 + 10, 1.2));
+    QVERIFY(chart.isDirty());
+    QVERIFY(waitUntil([&] { return !chart.isDirty(); }));
+    QVERIFY(replotted.count() >= 1);
+
+    replotted.clear();
+    chart.onDrawTimer(); // clean: no replot
+    QCOMPARE(replotted.count(), 0);
+}
+
+QTEST_MAIN(TestSymbolChartWidget)
+#include "tst_symbolchartwidget.moc"
