@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 #include <QtDebug>
@@ -31,6 +32,9 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     , serverZone(timeZoneFromOffset(QString()))
 {
     pingTimer->setInterval(Protocol::KeepAliveIdleMs);
+    // Armed only while something waits to be sent, so an idle connection
+    // costs no wake-ups; a queued request still goes out within one tick.
+    sendTimer->setSingleShot(true);
     sendTimer->setInterval(SendTickMs);
     connect(socket, &QWebSocket::connected, this, &TradeClientWorker::handleConnected);
     connect(socket, &QWebSocket::disconnected, this, &TradeClientWorker::handleDisconnected);
@@ -78,8 +82,7 @@ void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin,
     login = newLogin;
     password = newPassword;
     broker = newBroker;
-    if (!sendTimer->isActive())
-        sendTimer->start();
+    sendingEnabled = true;
     if (url.isEmpty())
         return;
     Logger::instance()->log(QStringLiteral("Terminal"),
@@ -90,6 +93,7 @@ void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin,
 void TradeClientWorker::stopConnection()
 {
     pingTimer->stop();
+    sendingEnabled = false;
     sendTimer->stop();
     awaitingPong = false;
     loginSucceeded = false;
@@ -113,8 +117,23 @@ void TradeClientWorker::enqueueMessage(const QString& msg)
 {
     if (msg.isEmpty())
         return;
+    {
+        QMutexLocker locker(&queueMutex);
+        sendQueue.append(msg);
+    }
+    if (QThread::currentThread() == thread())
+        armSendTimer();
+    else
+        QMetaObject::invokeMethod(this, &TradeClientWorker::armSendTimer, Qt::QueuedConnection);
+}
+
+void TradeClientWorker::armSendTimer()
+{
+    if (!sendingEnabled || !socketOpened || sendTimer->isActive())
+        return;
     QMutexLocker locker(&queueMutex);
-    sendQueue.append(msg);
+    if (!sendQueue.isEmpty())
+        sendTimer->start();
 }
 
 void TradeClientWorker::sendJson(const QJsonObject& request)
@@ -155,6 +174,7 @@ void TradeClientWorker::handleConnected()
     Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Connected to %1").arg(broker));
     pingTimer->start();
     socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(login, password)));
+    armSendTimer();
     emit websocketConnected();
 }
 
@@ -288,9 +308,15 @@ void TradeClientWorker::handleLoginReply(const QJsonObject& obj)
     emit loginFail();
 }
 
+void TradeClientWorker::setRawPriceListenerCheck(const std::function<bool()>& check)
+{
+    rawPriceWanted = check;
+}
+
 void TradeClientWorker::handlePrice(const QJsonObject& obj)
 {
     if (priceBuffer)
         priceBuffer->addTick(TickData::fromJson(obj));
-    emit symbolPriceReceived(obj);
+    if (!rawPriceWanted || rawPriceWanted())
+        emit symbolPriceReceived(obj);
 }

@@ -27,6 +27,7 @@ class SymbolDataStorage;
 class TerminalContext;
 class TradeCommands;
 class JournalWidget;
+class LatencyProbe;
 class LoginDialog;
 class OpenDemoDlg;
 class QTreeWidgetItem;
@@ -154,7 +155,7 @@ private:
 
     // latency
     void startLatencyPing();
-    void onLatencyPingFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus, const QByteArray& output);
     void showLatencyFromOutput(const QByteArray& output);
 
     void playSound(QMediaPlayer* player);
@@ -351,7 +352,7 @@ private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     QTimer* suspensionTimer = nullptr;
     QTimer* loginTimeoutTimer = nullptr;
     QTimer* latencyTimer = nullptr;
-    QProcess* latencyProcess = nullptr;
+    LatencyProbe* latencyProbe = nullptr; // runs the pings off the GUI thread
     QString latencyProgram;
     QStringList latencyArguments;
     QString m_latencyHost;
