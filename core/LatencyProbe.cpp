@@ -1,12 +1,13 @@
 #include "LatencyProbe.h"
 
+#include "PingProcess.h"
+
 #include <QMutexLocker>
 #include <QThread>
 #include <QtDebug>
 
 namespace {
 
-constexpr int startWaitMs = 1000;
 constexpr int killWaitMs = 1000;
 // Each ping is killed with its own bounded wait; this bounds them all.
 constexpr int shutdownWaitMs = 5000;
@@ -19,7 +20,7 @@ struct LatencyProbe::Outlet
 {
     QMutex lock;
     LatencyProbe* probe = nullptr;
-    QProcess* periodic = nullptr; // the running periodic ping; probe's thread only
+    PingProcess* periodic = nullptr; // the running periodic ping; probe's thread only
 
     // Runs call(probe) on the probe's thread, unless the probe is going.
     template <typename Call>
@@ -65,22 +66,19 @@ void LatencyProbe::runPing(QObject* runner, const std::shared_ptr<Outlet>& outle
 {
     if (kind == Periodic && outlet->periodic)
         return;
-    auto* process = new QProcess(runner);
-    QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
-                     [kind, process, outlet](int exitCode, QProcess::ExitStatus status) {
-                         const QByteArray output = process->readAllStandardOutput();
+    auto* process = new PingProcess(runner);
+    QObject::connect(process, &PingProcess::finished, process,
+                     [kind, process, outlet](int exitCode, bool crashed, const QByteArray& output) {
                          if (process == outlet->periodic)
                              outlet->periodic = nullptr;
                          process->deleteLater();
+                         const QProcess::ExitStatus status = crashed ? QProcess::CrashExit : QProcess::NormalExit;
                          outlet->post([kind, exitCode, status, output](LatencyProbe* probe) {
                              emit probe->finished(kind, exitCode, status, output);
                          });
                      });
-    process->start(program, arguments);
-    if (!process->waitForStarted(startWaitMs)) {
-        process->disconnect();
-        process->kill();
-        process->deleteLater();
+    if (!process->start(program, arguments)) {
+        delete process;
         outlet->post([kind](LatencyProbe* probe) { emit probe->notStarted(kind); });
         return;
     }
@@ -100,12 +98,9 @@ void LatencyProbe::shutdown()
         return;
     QObject* runner = m_runner;
     QMetaObject::invokeMethod(runner, [runner] {
-        for (QProcess* ping : runner->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (PingProcess* ping : runner->findChildren<PingProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
             ping->disconnect();
-            if (ping->state() != QProcess::NotRunning) {
-                ping->kill();
-                ping->waitForFinished(killWaitMs);
-            }
+            ping->kill(killWaitMs);
         }
         delete runner;
         QThread::currentThread()->quit();

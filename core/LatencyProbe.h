@@ -9,10 +9,9 @@
 
 class QThread;
 
-// Runs the latency ping's processes on a thread of its own. Starting a
-// process forks the calling thread and waits for the program to start,
-// which on the GUI thread stalls the window for tens of milliseconds.
-// Results come back as signals on the probe's thread.
+// Runs the latency ping's processes on a thread of its own (see
+// PingProcess), so starting, reading and reaping them never holds the GUI
+// thread. Results come back as signals on the probe's thread.
 class LatencyProbe : public QObject
 {
     Q_OBJECT
@@ -33,7 +32,7 @@ public:
     void shutdown();
 
 signals:
-    // The program did not start within 1000 ms.
+    // The program could not be started.
     void notStarted(int kind);
     void finished(int kind, int exitCode, QProcess::ExitStatus exitStatus, const QByteArray& output);
     // A ping process began (for tests that follow the process ids).
