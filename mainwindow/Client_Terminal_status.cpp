@@ -17,6 +17,14 @@ constexpr int latencyIntervalMs = 3000;
 
 const char* const greyLatencyStyle = "QLabel { color: #888888; font-size: 8pt; padding-left: 8px; }";
 
+// A new style sheet re-polishes the label (and relayouts the status bar)
+// even when the text is the same; the ping repeats it every few seconds.
+void setStyleSheetIfChanged(QLabel* label, const QString& sheet)
+{
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
 } // namespace
 
 void Client_Terminal::setConnectionStatus(const QString& text, const QColor& colour)
@@ -47,7 +55,7 @@ void Client_Terminal::setConnectionStatus(const QString& text, const QColor& col
 void Client_Terminal::resetLatencyLabel(const QString& text)
 {
     latencyLabel->setText(text);
-    latencyLabel->setStyleSheet(QLatin1String(greyLatencyStyle));
+    setStyleSheetIfChanged(latencyLabel, QLatin1String(greyLatencyStyle));
 }
 
 void Client_Terminal::setLatencyHost(const QString& host)
@@ -107,9 +115,9 @@ void Client_Terminal::showLatencyFromOutput(const QByteArray& output)
         return;
     }
     latencyLabel->setText(QStringLiteral("%1 ms").arg(*ms));
-    latencyLabel->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; font-weight: bold; font-size: 8pt; padding-left: 8px; } ")
-            .arg(PingReply::colourFor(*ms)));
+    setStyleSheetIfChanged(
+        latencyLabel, QStringLiteral("QLabel { color: %1; font-weight: bold; font-size: 8pt; padding-left: 8px; } ")
+                          .arg(PingReply::colourFor(*ms)));
 }
 
 void Client_Terminal::onWebsocketClosed()
