@@ -2,8 +2,10 @@
 // local trade-server peer, 100 symbols in the market watch and 50 open
 // positions, while the peer (on its own thread) pushes 20,000 price frames
 // per second for 10 s. Measured on the GUI thread:
-// - responsiveness: the lateness of a 10 ms probe timer (median, 99th
-//   percentile, maximum); target: 99th percentile under 30 ms;
+// - responsiveness: a probe on a fixed 10 ms schedule (due times computed
+//   from the start, so a stall counts every due time it swallowed, each by
+//   how late it was served): median, 99th percentile, maximum; target: 99th
+//   percentile under 30 ms;
 // - freshness: at every probe, for every row, how long a newer quote than
 //   the one shown has been pushed (0 when the row shows the newest);
 //   target: never more than 200 ms.
@@ -218,13 +220,15 @@ int runBenchmark(int argc, char** argv)
     std::vector<double> lateness;
     std::vector<double> behind;
     QElapsedTimer probeClock;
-    qint64 dueNs = 0;
+    const qint64 periodNs = qint64(ProbeMs) * 1000000;
+    qint64 nextDue = 1; // due time number: nextDue x periodNs after the start
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setSingleShot(true);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = probeClock.nsecsElapsed();
-        lateness.push_back((now - dueNs) / 1e6);
+        for (; nextDue * periodNs <= now; ++nextDue)
+            lateness.push_back((now - nextDue * periodNs) / 1e6);
         const qint64 logNow = log.clock.nsecsElapsed();
         double worst = 0;
         for (int row = 0; row < watch->rowCount(); ++row) {
@@ -235,14 +239,13 @@ int runBenchmark(int argc, char** argv)
                 worst = std::max(worst, (logNow - log.pushedAt[symbol * MaxSequence + shown + 1]) / 1e6);
         }
         behind.push_back(worst);
-        dueNs = probeClock.nsecsElapsed() + qint64(ProbeMs) * 1000000;
-        probe.start(ProbeMs);
+        const qint64 after = probeClock.nsecsElapsed();
+        probe.start(int(qMax<qint64>(0, nextDue * periodNs - after + 999999) / 1000000));
     });
 
     log.clock.start();
     onPeerThread(peer, [&] { streamer->start(); });
     probeClock.start();
-    dueNs = qint64(ProbeMs) * 1000000;
     probe.start(ProbeMs);
     QElapsedTimer run;
     run.start();
@@ -264,7 +267,7 @@ int runBenchmark(int argc, char** argv)
                 FramesPerSecond);
     std::printf("market watch %d symbols, trade table %d positions (profit of the first: %s)\n",
                 watch->rowCount(), trades->rowCount(), qPrintable(firstProfit));
-    std::printf("probe timer lateness (%zu probes of %d ms): median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
+    std::printf("probe lateness (%zu due times, every %d ms): median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
                 "(target p99 < 30 ms: %s)\n",
                 lateness.size(), ProbeMs, p50, p99, lateMax, p99 < 30 ? "met" : "MISSED");
     std::printf("market watch behind the newest quote: median %.2f ms, 99th percentile %.2f ms, max %.2f ms "

@@ -1,8 +1,10 @@
 // Tick throughput: a loopback peer pushes price frames as fast as it can;
 // the worker reads them off the socket, parses each, turns it into a
 // TickData and hands it to the buffer. Compared, in the same run, with bare
-// QJsonDocument parsing of the same frames. Also: the cost of one flush of
-// the buffer holding 1,000 pending symbols.
+// QJsonDocument parsing of the same frames: after a warm-up round of each,
+// the two are timed alternately, so a change in the machine's load touches
+// both alike. Also: the cost of one flush of the buffer holding 1,000
+// pending symbols.
 
 #include "MetaTypes.h"
 #include "PriceDataBuffer.h"
@@ -23,7 +25,8 @@
 
 namespace {
 
-constexpr int FrameCount = 1000000;
+constexpr int FrameCount = 300000;
+constexpr int Rounds = 3; // timed rounds after the warm-up
 constexpr int SymbolCount = 100;
 constexpr int Variants = 100;               // distinct frames per symbol
 constexpr int FramesPerChunk = 2000;
@@ -218,17 +221,31 @@ int main(int argc, char* argv[])
     registerMetaTypes();
     const QList<QByteArray> payloads = makePayloads();
 
+    qint64 bytes = 0;
+    for (const QByteArray& payload : payloads)
+        bytes += payload.size();
+
     PriceDataBuffer buffer;
     buffer.setInterval(100);
     buffer.beginTimer();
-    const double pipeline = pipelineRate(payloads, &buffer);
-    const double bare = bareParseRate(payloads);
+    pipelineRate(payloads, &buffer); // warm-up round of each
+    bareParseRate(payloads);
+    double pipeline = 0;
+    double bare = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const double pipelineRound = pipelineRate(payloads, &buffer);
+        const double bareRound = bareParseRate(payloads);
+        std::printf("round %d: pipeline %.0f ticks/s, bare parse %.0f frames/s, ratio %.2f\n", round + 1,
+                    pipelineRound, bareRound, bareRound > 0 ? pipelineRound / bareRound : 0.0);
+        pipeline += pipelineRound / Rounds;
+        bare += bareRound / Rounds;
+    }
     const double flush = flushMicroseconds();
 
-    std::printf("frames: %d over %d symbols, %d bytes per frame on average\n", FrameCount, SymbolCount,
-                int(payloads.first().size()));
-    std::printf("pipeline (socket, parse, TickData, buffer): %.0f ticks/s\n", pipeline);
-    std::printf("bare QJsonDocument parse:                   %.0f frames/s\n", bare);
+    std::printf("frames: %d per round over %d symbols, %.1f bytes per frame on average (%d distinct)\n", FrameCount,
+                SymbolCount, double(bytes) / payloads.size(), int(payloads.size()));
+    std::printf("pipeline (socket, parse, TickData, buffer): %.0f ticks/s (mean of %d rounds)\n", pipeline, Rounds);
+    std::printf("bare QJsonDocument parse:                   %.0f frames/s (mean of %d rounds)\n", bare, Rounds);
     std::printf("ratio pipeline / bare parse: %.2f (target >= 0.50)\n", bare > 0 ? pipeline / bare : 0.0);
     std::printf("one flush with %d pending symbols: %.1f us\n", FlushSymbols, flush);
     return pipeline > 0 ? 0 : 1;

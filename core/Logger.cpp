@@ -69,10 +69,13 @@ void Logger::log(const QString& title, const QString& message)
     emit logMessage(now, title, message);
 
     QMutexLocker locker(&m_lock);
-    if (m_direct)
+    if (m_direct) {
         writeLines({line});
-    else if (m_shutDown || isRunning())
+    } else if (m_shutDown || isRunning()) {
         m_pending.append(line); // shutdown writes it if the thread has just ended
+        if (m_pending.size() == 1 && m_writeTimer)
+            QMetaObject::invokeMethod(m_writeTimer, [timer = m_writeTimer] { timer->start(); }, Qt::QueuedConnection);
+    }
 }
 
 void Logger::shutdown()
@@ -93,11 +96,23 @@ void Logger::run()
 {
     if (!QDir().mkpath(m_folder))
         return;
+    // The writer wakes only when lines wait: the first line queued arms it,
+    // and everything queued by the time it fires is written together.
     QTimer timer;
+    timer.setSingleShot(true);
     timer.setInterval(writeIntervalMs);
     connect(&timer, &QTimer::timeout, &timer, [this] { writePending(); }, Qt::DirectConnection);
-    timer.start();
+    {
+        QMutexLocker locker(&m_lock);
+        m_writeTimer = &timer;
+        if (!m_pending.isEmpty())
+            timer.start();
+    }
     exec();
+    {
+        QMutexLocker locker(&m_lock);
+        m_writeTimer = nullptr;
+    }
     writePending();
 }
 

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <atomic>
 
+class QTimer;
+
 // The application log. Any thread may log; the line is announced at once
 // through logMessage (the journal) and appended by the logger's own thread
 // to "Logs/yyyy-MM-dd.log" under the current directory.
@@ -46,6 +48,7 @@ private:
     const QString m_folder;
     QMutex m_lock;
     QStringList m_pending;
+    QTimer* m_writeTimer = nullptr; // the writer's timer while run() runs; under m_lock
     std::atomic<bool> m_direct{false};
     std::atomic<bool> m_shutDown{false};
 };

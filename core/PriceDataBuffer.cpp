@@ -56,6 +56,13 @@ void PriceDataBuffer::addTick(const TickData& tick)
     QMutexLocker locker(&m_lock);
     m_latestTicks.insert(tick.symbol, tick);
     m_pendingSymbols.insert(tick.symbol);
+    if (m_flushPaused) {
+        m_flushPaused = false;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_batching)
+                m_flushTimer.start(m_interval);
+        }, Qt::QueuedConnection);
+    }
 }
 
 // Ticks left over from an earlier connection (possibly another account or
@@ -91,7 +98,12 @@ void PriceDataBuffer::onTimerTriggered()
         for (const QString& symbol : qAsConst(m_pendingSymbols))
             ticks.append(m_latestTicks.value(symbol));
         m_pendingSymbols.clear();
+        // A quiet interval pauses the timer, so an idle connection costs no
+        // wake-ups; the next tick restarts it.
+        m_flushPaused = ticks.isEmpty();
     }
-    if (!ticks.isEmpty())
+    if (ticks.isEmpty())
+        m_flushTimer.stop();
+    else
         emit tickUpdated(ticks);
 }

@@ -59,4 +59,5 @@ private:
     QTimer m_flushTimer;
     // Mirrors whether the flush timer runs, read on the worker thread.
     std::atomic<bool> m_batching{false};
+    bool m_flushPaused = false; // under m_lock: stopped after a quiet interval
 };

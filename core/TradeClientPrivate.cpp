@@ -5,6 +5,7 @@
 #include "TradeClient.h"
 #include "TradeClientWorker.h"
 
+#include <QMetaMethod>
 #include <QMutexLocker>
 
 TradeClientPrivate::TradeClientPrivate(TradeClient* client)
@@ -15,6 +16,10 @@ TradeClientPrivate::TradeClientPrivate(TradeClient* client)
     // The zone crosses threads; make sure its type is known even when the
     // program has not registered it yet.
     registerMetaTypes();
+    // Every tick reaches the GUI thread through the price buffer's batches;
+    // the raw replies cross over only while someone listens for them.
+    const QMetaMethod rawPrices = QMetaMethod::fromSignal(&TradeClient::symbolPriceReceived);
+    worker->setRawPriceListenerCheck([client, rawPrices] { return client->isSignalConnected(rawPrices); });
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
     connectWorker();

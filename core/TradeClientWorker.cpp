@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 #include <QtDebug>
@@ -43,6 +44,9 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     , serverZone(timeZoneFromOffset(QString()))
 {
     pingTimer->setInterval(Protocol::KeepAliveIdleMs);
+    // Armed only while something waits to be sent, so an idle connection
+    // costs no wake-ups; a queued request still goes out within one tick.
+    sendTimer->setSingleShot(true);
     sendTimer->setInterval(SendTickMs);
     // A reply larger than this is refused by the socket rather than held.
     socket->setMaxAllowedIncomingMessageSize(Protocol::MaxReplyBytes);
@@ -97,8 +101,7 @@ void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin,
     password = newPassword;
     broker = newBroker;
     knownSymbols.clear();
-    if (!sendTimer->isActive())
-        sendTimer->start();
+    sendingEnabled = true;
     if (url.isEmpty())
         return;
     Logger::instance()->log(QStringLiteral("Terminal"),
@@ -109,6 +112,7 @@ void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin,
 void TradeClientWorker::stopConnection()
 {
     pingTimer->stop();
+    sendingEnabled = false;
     sendTimer->stop();
     awaitingPong = false;
     loginSucceeded = false;
@@ -132,8 +136,23 @@ void TradeClientWorker::enqueueMessage(const QString& msg)
 {
     if (msg.isEmpty())
         return;
+    {
+        QMutexLocker locker(&queueMutex);
+        sendQueue.append(msg);
+    }
+    if (QThread::currentThread() == thread())
+        armSendTimer();
+    else
+        QMetaObject::invokeMethod(this, &TradeClientWorker::armSendTimer, Qt::QueuedConnection);
+}
+
+void TradeClientWorker::armSendTimer()
+{
+    if (!sendingEnabled || !socketOpened || sendTimer->isActive())
+        return;
     QMutexLocker locker(&queueMutex);
-    sendQueue.append(msg);
+    if (!sendQueue.isEmpty())
+        sendTimer->start();
 }
 
 void TradeClientWorker::sendJson(const QJsonObject& request)
@@ -175,6 +194,7 @@ void TradeClientWorker::handleConnected()
     pingTimer->start();
     watchTransport();
     socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(login, password)));
+    armSendTimer();
     emit websocketConnected();
 }
 
@@ -358,9 +378,13 @@ void TradeClientWorker::refuseLogin()
     emit loginFail();
 }
 
+void TradeClientWorker::setRawPriceListenerCheck(const std::function<bool()>& check)
+{
+    rawPriceWanted = check;
+}
+
 // A broken quote goes nowhere: it must not replace a symbol's good one.
-// Ticks of symbols outside the session's list are still announced (the
-// symbol store drops them) but never buffered.
+// Ticks of symbols outside the session's list are never buffered.
 void TradeClientWorker::handlePrice(const QJsonObject& obj)
 {
     const TickData tick = TickData::fromJson(obj);
@@ -371,7 +395,8 @@ void TradeClientWorker::handlePrice(const QJsonObject& obj)
     }
     if (priceBuffer && knownSymbols.contains(tick.symbol))
         priceBuffer->addTick(tick);
-    emit symbolPriceReceived(obj);
+    if (!rawPriceWanted || rawPriceWanted())
+        emit symbolPriceReceived(obj);
 }
 
 // The names the symbol store will list for this reply.

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
+#include <functional>
 
 #include "LogThrottle.h"
 
@@ -17,7 +18,7 @@ class QWebSocket;
 
 // Owns the trade-server WebSocket on the thread "TradeClientWorkerThread":
 // logs in, keeps the connection alive, reconnects after a lost connection
-// once a login has succeeded, sends queued requests on a 5 ms tick and
+// once a login has succeeded, sends queued requests within 5 ms and
 // passes every reply on. Reached only through TradeClient.
 class TradeClientWorker : public QObject
 {
@@ -31,6 +32,10 @@ public:
     Q_INVOKABLE void setPriceDataBuffer(PriceDataBuffer* buffer);
     // Lets go of `buffer` if it is the one held; a newer buffer stays.
     Q_INVOKABLE void releasePriceDataBuffer(PriceDataBuffer* buffer);
+    // Set before the worker starts: symbolPriceReceived is emitted only
+    // while `check` says someone listens further on (every raw reply
+    // crossing threads for nobody costs the GUI a wake-up per frame).
+    void setRawPriceListenerCheck(const std::function<bool()>& check);
 
 public slots:
     void startConnection(const QUrl& url, qlonglong login, const QString& password,
@@ -75,6 +80,7 @@ private:
     void noteTraffic();
     void watchTransport();
     void noteBytes();
+    void armSendTimer();
     void reconnect();
     void onPongTimeout();
     void closeSocket();
@@ -92,6 +98,8 @@ private:
     bool socketOpened = false;
     bool loginSucceeded = false;
     bool awaitingPong = false;
+    bool sendingEnabled = false; // from startConnection to stopConnection
+    std::function<bool()> rawPriceWanted;
     PriceDataBuffer* priceBuffer = nullptr;
     QTimeZone serverZone;
     // The names of the session's latest symbol list: only their ticks go

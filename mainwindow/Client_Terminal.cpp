@@ -1,4 +1,5 @@
 #include "Client_Terminal.h"
+#include "LatencyProbe.h"
 #include "ui_Client_Terminal.h"
 
 #include "AboutDialog.h"
@@ -152,15 +153,9 @@ Client_Terminal::~Client_Terminal()
 {
     latencyTimer->stop();
     // Every ping still running (the periodic one and the login's extra one)
-    // ends here, unheard: a ping that outlived this body would report its end
-    // from its own destructor, after the labels it updates are gone.
-    for (QProcess* ping : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
-        disconnect(ping, nullptr, this, nullptr);
-        if (ping->state() != QProcess::NotRunning) {
-            ping->kill();
-            ping->waitForFinished(1000);
-        }
-    }
+    // ends here, unheard: none may report after the labels it updates are gone.
+    disconnect(latencyProbe, nullptr, this, nullptr);
+    latencyProbe->shutdown();
     suspensionTimer->stop();
     brokerDirectory->stop();
     disconnect(brokerDirectory, nullptr, this, nullptr);

@@ -30,6 +30,7 @@ class SymbolDataStorage;
 class TerminalContext;
 class TradeCommands;
 class JournalWidget;
+class LatencyProbe;
 class LoginDialog;
 class New_Order;
 class OpenDemoDlg;
@@ -162,7 +163,7 @@ private:
 
     // latency
     void startLatencyPing();
-    void onLatencyPingFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus, const QByteArray& output);
     void showLatencyFromOutput(const QByteArray& output);
 
     void playSound(QMediaPlayer* player);
@@ -411,7 +412,7 @@ private: // trade replication (Client_Terminal_replication.cpp)
     QTimer* suspensionTimer = nullptr;
     QTimer* loginTimeoutTimer = nullptr;
     QTimer* latencyTimer = nullptr;
-    QProcess* latencyProcess = nullptr;
+    LatencyProbe* latencyProbe = nullptr; // runs the pings off the GUI thread
     QString latencyProgram;
     QStringList latencyArguments;
     QString m_latencyHost;

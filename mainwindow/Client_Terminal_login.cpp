@@ -20,6 +20,7 @@
 #include "OpenDemoDlg.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
+#include "LatencyProbe.h"
 #include "PingReply.h"
 #include "TradeClient.h"
 
@@ -487,12 +488,7 @@ void Client_Terminal::startExtraLatencyPing()
 {
     if (latencyHost().isEmpty() || !PingReply::isAcceptableHost(latencyHost()))
         return;
-    auto* ping = new QProcess(this);
-    connect(ping, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, [this, ping] {
-        showLatencyFromOutput(ping->readAllStandardOutput());
-        ping->deleteLater();
-    });
-    ping->start(latencyProgram, latencyArguments + QStringList{latencyHost()});
+    latencyProbe->start(LatencyProbe::Extra, latencyProgram, latencyArguments + QStringList{latencyHost()});
 }
 
 void Client_Terminal::openDemoAction()

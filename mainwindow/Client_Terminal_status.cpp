@@ -3,6 +3,7 @@
 #include "ui_Client_Terminal.h"
 
 #include "AppConstants.h"
+#include "LatencyProbe.h"
 #include "PingReply.h"
 
 #include <QLabel>
@@ -13,9 +14,16 @@
 namespace {
 
 constexpr int latencyIntervalMs = 3000;
-constexpr int pingStartWaitMs = 1000;
 
 const char* const greyLatencyStyle = "QLabel { color: #888888; font-size: 8pt; padding-left: 8px; }";
+
+// A new style sheet re-polishes the label (and relayouts the status bar)
+// even when the text is the same; the ping repeats it every few seconds.
+void setStyleSheetIfChanged(QLabel* label, const QString& sheet)
+{
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
 
 } // namespace
 
@@ -47,7 +55,7 @@ void Client_Terminal::setConnectionStatus(const QString& text, const QColor& col
 void Client_Terminal::resetLatencyLabel(const QString& text)
 {
     latencyLabel->setText(text);
-    latencyLabel->setStyleSheet(QLatin1String(greyLatencyStyle));
+    setStyleSheetIfChanged(latencyLabel, QLatin1String(greyLatencyStyle));
 }
 
 void Client_Terminal::setLatencyHost(const QString& host)
@@ -65,34 +73,38 @@ void Client_Terminal::setupLatency()
 {
     latencyProgram = QStringLiteral("ping");
     latencyArguments = PingReply::defaultArguments();
-    latencyProcess = new QProcess(this);
+    latencyProbe = new LatencyProbe(this);
     latencyTimer = new QTimer(this);
     connect(latencyTimer, &QTimer::timeout, this, &Client_Terminal::startLatencyPing);
-    connect(latencyProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            &Client_Terminal::onLatencyPingFinished);
+    connect(latencyProbe, &LatencyProbe::finished, this, &Client_Terminal::onLatencyPingFinished);
+    connect(latencyProbe, &LatencyProbe::notStarted, this, [this](int kind) {
+        if (kind == LatencyProbe::Periodic)
+            resetLatencyLabel(QString());
+    });
     latencyTimer->start(latencyIntervalMs);
 }
 
 void Client_Terminal::startLatencyPing()
 {
-    if (m_latencyHost.isEmpty() || latencyProcess->state() != QProcess::NotRunning)
+    if (m_latencyHost.isEmpty())
         return;
     if (!PingReply::isAcceptableHost(m_latencyHost)) {
         resetLatencyLabel(QString());
         return;
     }
-    latencyProcess->start(latencyProgram, latencyArguments + QStringList{m_latencyHost});
-    if (!latencyProcess->waitForStarted(pingStartWaitMs))
-        resetLatencyLabel(QString());
+    // The probe skips this one while the previous periodic ping still runs.
+    latencyProbe->start(LatencyProbe::Periodic, latencyProgram, latencyArguments + QStringList{m_latencyHost});
 }
 
-void Client_Terminal::onLatencyPingFinished(int exitCode, QProcess::ExitStatus exitStatus)
+// The extra ping of an automatic login is read whatever its exit.
+void Client_Terminal::onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus,
+                                            const QByteArray& output)
 {
-    if (exitStatus != QProcess::NormalExit || exitCode != 0) {
+    if (kind == LatencyProbe::Periodic && (exitStatus != QProcess::NormalExit || exitCode != 0)) {
         resetLatencyLabel(QString());
         return;
     }
-    showLatencyFromOutput(latencyProcess->readAllStandardOutput());
+    showLatencyFromOutput(output);
 }
 
 void Client_Terminal::showLatencyFromOutput(const QByteArray& output)
@@ -103,9 +115,9 @@ void Client_Terminal::showLatencyFromOutput(const QByteArray& output)
         return;
     }
     latencyLabel->setText(QStringLiteral("%1 ms").arg(*ms));
-    latencyLabel->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; font-weight: bold; font-size: 8pt; padding-left: 8px; } ")
-            .arg(PingReply::colourFor(*ms)));
+    setStyleSheetIfChanged(
+        latencyLabel, QStringLiteral("QLabel { color: %1; font-weight: bold; font-size: 8pt; padding-left: 8px; } ")
+                          .arg(PingReply::colourFor(*ms)));
 }
 
 void Client_Terminal::onWebsocketClosed()

@@ -116,6 +116,8 @@ void TestChartWindows::twoChartsOfOneSymbolBothLive()
     SymbolChartWidget* minute = session.window->createNewChart("EURUSD", 1);
     SymbolChartWidget* hour = session.window->createNewChart("EURUSD", 60);
     QVERIFY(minute && hour);
+    // Quotes count only for symbols the session lists.
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
     session.peer.push(TradeReplies::chartHistory("EURUSD", 1, bars(HourStart, 1, 30)));
     session.peer.push(TradeReplies::chartHistory("EURUSD", 60, bars(HourStart, 60, 30)));
     QVERIFY(waitUntil([&] { return minute->priceSeries().size() == 30 && hour->priceSeries().size() == 30; }));
@@ -144,6 +146,7 @@ void TestChartWindows::hiddenChartAreaStillTakesTicks()
     TerminalSession session;
     QVERIFY(session.start());
     SymbolChartWidget* chart = session.window->createNewChart("GBPUSD", 60);
+    session.peer.push(TradeReplies::symbolList({{"GBPUSD", 5}}));
     session.peer.push(TradeReplies::chartHistory("GBPUSD", 60, bars(HourStart, 60, 5)));
     QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 5; }));
 

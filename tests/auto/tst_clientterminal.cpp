@@ -3,6 +3,7 @@
 #include "AccountList.h"
 #include "AppConstants.h"
 #include "TestWindow.h"
+#include "LatencyProbe.h"
 #include "Logger.h"
 #include "MetaTypes.h"
 #include "TestHelpers.h"
@@ -326,23 +327,23 @@ void TestClientTerminal::closingEndsRunningPings()
     window->setLatencyCommand(ping, {});
     QVERIFY(waitUntil([&] { return startedPings(ping).size() >= 2; }, 8000));
 
+    // The pings run on the probe's thread; the window hears of them through it.
     QPointer<QLabel> latency = label("latencyLabel");
-    int ended = 0;
-    int endedAfterTheLabel = 0;
-    for (QProcess* process : window->findChildren<QProcess*>()) {
-        connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [&] {
-            ++ended;
-            if (!latency)
-                ++endedAfterTheLabel;
-        });
-    }
+    auto* probe = window->findChild<LatencyProbe*>();
+    QVERIFY(probe);
+    int reportedAfterTheLabel = 0;
+    connect(probe, &LatencyProbe::finished, [&] {
+        if (!latency)
+            ++reportedAfterTheLabel;
+    });
     QElapsedTimer clock;
     clock.start();
     window.reset();
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(ended, 2);
-    // No ping ended after the window's labels were gone.
-    QCOMPARE(endedAfterTheLabel, 0);
+    QCoreApplication::processEvents(); // anything still posted arrives now
+    // No ping reported after the window's labels were gone, and both ended.
+    QCOMPARE(reportedAfterTheLabel, 0);
+    QCOMPARE(startedPings(ping).size(), 2);
     for (const QString& pid : startedPings(ping))
         QVERIFY2(::kill(pid_t(pid.toInt()), 0) != 0, qPrintable(pid));
 

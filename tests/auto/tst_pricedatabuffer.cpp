@@ -123,6 +123,23 @@ void TestPriceDataBuffer::quietIntervalEmitsNothing()
     QVERIFY(TestHelpers::waitForSignals(spy, 1, 3000));
     QTest::qWait(400); // several quiet intervals
     QCOMPARE(spy.count(), 1);
+
+    // Quiet intervals pause the flushing; a tick from the worker's side
+    // brings it back, once per interval again.
+    QThread* worker = QThread::create([&] {
+        buffer.addTick(tick("GBPUSD", 1.3));
+        buffer.addTick(tick("GBPUSD", 1.31));
+    });
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    delete worker;
+    QVERIFY(TestHelpers::waitForSignals(spy, 2, 3000));
+    QCOMPARE(batch(spy, 1).size(), 1);
+    QCOMPARE(batch(spy, 1).first().bid, 1.31);
+    buffer.addTick(tick("EURUSD", 1.2));
+    QVERIFY(TestHelpers::waitForSignals(spy, 3, 3000));
+    QTest::qWait(200);
+    QCOMPARE(spy.count(), 3);
 }
 
 void TestPriceDataBuffer::ticksWhileStoppedAreDropped()

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+// One run of a small command whose standard output is collected. The child
+// is spawned without copying the caller's address space (posix_spawn):
+// after a fork every page the program's other threads write faults once
+// more, which stalled the window for a hundred milliseconds per ping.
+// Lives on one thread with an event loop.
+class PingProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PingProcess(QObject* parent = nullptr);
+    // A child still running is killed and reaped.
+    ~PingProcess() override;
+
+    // False when the program cannot be started; `program` is looked up in
+    // PATH unless it holds a "/".
+    bool start(const QString& program, const QStringList& arguments);
+    bool isRunning() const { return m_pid > 0; }
+    qint64 processId() const { return m_pid; }
+    // Kills the child and reaps it, waiting at most `waitMs`.
+    void kill(int waitMs);
+
+signals:
+    // After the child closed its output and ended; `crashed` when a signal
+    // ended it. Output beyond 64 KiB is dropped.
+    void finished(int exitCode, bool crashed, const QByteArray& output);
+
+private:
+    void readOutput();
+    void closeOutput();
+    // Waits at most `waitMs` for the child to end, then kills it.
+    int reap(int waitMs);
+
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QByteArray m_output;
+};
