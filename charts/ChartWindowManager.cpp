@@ -1,5 +1,7 @@
 #include "ChartWindowManager.h"
 
+#include "OneClickTradingButtons.h"
+
 #include "ChartColor.h"
 #include "ChartManager.h"
 #include "ChartWindows.h"
@@ -62,6 +64,7 @@ SymbolChartWidget* ChartWindowManager::createNewChart(const QString& symbol, int
         chart->applyTick(tick);
     sub->show();
     wire(chart);
+    attachOneClickPanel(chart);
     const SymbolTradePermissions permissions = context->tradeCommands()->permissions(symbol);
     chart->setTradeButtonsEnabled(permissions.buy, permissions.sell);
     emit chartCreated(chart);
@@ -75,6 +78,30 @@ void ChartWindowManager::wire(SymbolChartWidget* chart)
     connect(chart, &SymbolChartWidget::timeframeChanged, this, &ChartWindowManager::timeframeChanged,
             Qt::QueuedConnection);
     connect(chart, &SymbolChartWidget::drawStateFinished, this, &ChartWindowManager::drawStateFinished);
+}
+
+// The panel shows the chart's quotes and volume limits, follows its trade
+// permissions and hands clicks to the chart's buy and sell signals.
+void ChartWindowManager::attachOneClickPanel(SymbolChartWidget* chart)
+{
+    auto* panel = new OneClickTradingButtons(chart->symbol);
+    panel->setChartWindows(context->chartWindows());
+    chart->setOneClickPanel(panel);
+    connect(panel, &OneClickTradingButtons::buyButtonClicked, chart, &SymbolChartWidget::buy);
+    connect(panel, &OneClickTradingButtons::sellButtonClicked, chart, &SymbolChartWidget::sell);
+    connect(chart, &SymbolChartWidget::tradeButtonsEnabledChanged, panel, &OneClickTradingButtons::setTradeEnabled);
+    connect(chart, &SymbolChartWidget::quoteApplied, panel, [panel](const TickData& tick) {
+        panel->setVolumeMinimum(tick.minVolume);
+        panel->setVolumeMaximum(tick.maxVolume);
+        panel->setVolumeStep(tick.stepVolume);
+        panel->setBidPrice(tick.bid, tick.digits);
+        panel->setAskPrice(tick.ask, tick.digits);
+    });
+    const TickData tick = context->symbolStore()->tick(chart->symbol);
+    if (!tick.symbol.isEmpty()) {
+        panel->setBidPrice(tick.bid, tick.digits);
+        panel->setAskPrice(tick.ask, tick.digits);
+    }
 }
 
 SymbolChartWidget* ChartWindowManager::findChartForSymbol(const QString& symbol) const

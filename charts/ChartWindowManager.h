@@ -77,6 +77,7 @@ private:
     static SymbolChartWidget* chartOf(const QMdiSubWindow* sub);
     SymbolChartWidget* findChart(const QString& symbol, int period) const;
     void wire(SymbolChartWidget* chart);
+    void attachOneClickPanel(SymbolChartWidget* chart);
 
     TerminalContext* context;
     QMdiArea* area;

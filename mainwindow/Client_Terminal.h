@@ -369,6 +369,7 @@ private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     void connectTradeCommands();
     // Shows a refused command's reason; true when it was refused.
     bool showRefusal(const QString& reason);
+    void showQuietRefusal(const QString& reason);
     bool refuseReadOnly();
     void openOrderTicket(const QString& symbol, int mode, qint64 ticket);
     void toggleTradeTableAutoArrange();

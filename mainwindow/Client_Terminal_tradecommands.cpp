@@ -65,19 +65,24 @@ void Client_Terminal::connectTradeCommands()
     connect(ui->tradeTableWidget, &QWidget::customContextMenuRequested, this, &Client_Terminal::contextTradeMenu);
 }
 
-// A chart's one-click panel refuses read-only logins itself.
+// A chart's one-click panel refuses read-only logins itself; any other
+// refusal is said in the status bar, without a box in the trader's way.
 void Client_Terminal::doInstantBuy(QString symbol, double volume)
 {
-    tradeCommands->oneClickOrder(Protocol::OrderType::Buy, symbol, volume);
+    showQuietRefusal(tradeCommands->oneClickOrder(Protocol::OrderType::Buy, symbol, volume).reason);
 }
 
 void Client_Terminal::doInstantSell(QString symbol, double volume)
 {
-    tradeCommands->oneClickOrder(Protocol::OrderType::Sell, symbol, volume);
+    showQuietRefusal(tradeCommands->oneClickOrder(Protocol::OrderType::Sell, symbol, volume).reason);
 }
 
-// The trade commands give their reasons in English; the known ones are
-// shown in the window's language.
+void Client_Terminal::showQuietRefusal(const QString& reason)
+{
+    if (!reason.isEmpty())
+        statusBar()->showMessage(reason, tradeFailureShownMs);
+}
+
 bool Client_Terminal::showRefusal(const QString& reason)
 {
     if (reason.isEmpty())

@@ -5,6 +5,7 @@
 
 #include "ChartWindowManager.h"
 #include "MetaTypes.h"
+#include "OneClickTradingButtons.h"
 #include "SymbolDataStorage.h"
 #include "SymbolChartWidget.h"
 #include "TerminalSession.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using TestHelpers::waitUntil;
@@ -66,6 +69,7 @@ private slots:
     void initTestCase() { registerMetaTypes(); }
     void defaultChartsAndShowChart();
     void twoChartsOfOneSymbolBothLive();
+    void oneClickPanelTradesTheChartsSymbol();
     void hiddenChartAreaStillTakesTicks();
     void timeframeToolbarSwitchesActiveChart();
     void tileAndCascade();
@@ -139,6 +143,44 @@ void TestChartWindows::twoChartsOfOneSymbolBothLive()
     QVERIFY(waitUntil([&] { return hour->priceSeries().close.last() == 1.1240; }));
     QCOMPARE(hour->priceSeries().size(), 30);
     QCOMPARE(minute->priceSeries().close.at(29), 1.1234); // the closed bar's final close
+}
+
+// The chart's panel shows its quote, follows the symbol's permissions and
+// sends its clicks as market orders through the one trade path.
+void TestChartWindows::oneClickPanelTradesTheChartsSymbol()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    SymbolChartWidget* chart = session.window->createNewChart("EURUSD", 60);
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    auto* panel = chart->findChild<OneClickTradingButtons*>();
+    QVERIFY(panel);
+    auto* buyButton = panel->findChild<QPushButton*>("buyButton");
+    QVERIFY(buyButton);
+    TradeReplies::Quote quote{"EURUSD", 1.1234, 1.1236};
+    quote.timestamp = HourStart + 30;
+    session.peer.push(TradeReplies::price(quote));
+    auto* askLabel = panel->findChild<QLabel*>("buyPriceLabel1");
+    auto* buyLabel = panel->findChild<QLabel*>("buyLabel");
+    QVERIFY(askLabel && buyLabel);
+    QVERIFY(waitUntil([&] { return askLabel->text().startsWith(QLatin1String("1.12")); }));
+
+    session.peer.clearFrames();
+    QTest::mouseClick(buyButton, Qt::LeftButton);
+    QVERIFY(waitUntil([&] {
+        for (const QJsonObject& request : session.peer.requests()) {
+            if (request.value("req_code").toInt() == 4 && request.value("type").toInt() == 0)
+                return request.value("symbol").toString() == QLatin1String("EURUSD")
+                       && request.value("order_type").toInt() == 0;
+        }
+        return false;
+    }));
+
+    // A refusal of buys by the group's settings greys the buy side.
+    QJsonObject refusal{{"res_code", 7}, {"status", 10013}, {"symbol", "EURUSD"},
+                        {"fail_reason", "Buy orders disabled by group settings"}};
+    session.peer.push(refusal);
+    QVERIFY(waitUntil([&] { return !buyLabel->isEnabled(); }));
 }
 
 void TestChartWindows::hiddenChartAreaStillTakesTicks()
