@@ -435,7 +435,7 @@ void Client_Terminal::adjustFontAndUI()
 
 void Client_Terminal::closeEvent(QCloseEvent* event)
 {
-    if (currentLogin > 0 && !serverName.isEmpty())
-        saveWorkspace(currentLogin, serverName, tradeClient->serverUrl(), symbolStore->shownSymbols());
+    if (currentLogin() > 0 && !serverName().isEmpty())
+        saveWorkspace(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
     QMainWindow::closeEvent(event);
 }

@@ -170,7 +170,6 @@ private:
 
     // connection and login (Client_Terminal_login.cpp)
     void onLogin(const QJsonObject& obj);
-    void beginSession();
     void onLoginFailed();
     void onLoginTimeout();
     void requestAccountData(qint64 login);
@@ -433,9 +432,10 @@ private: // trade replication (Client_Terminal_replication.cpp)
     QAction* pauseScriptAction = nullptr;
 
     // account state
-    qint64 currentLogin = 0;
-    QString accountName;
-    QString serverName;
+    // The account the window shows, kept by the session.
+    qint64 currentLogin() const;
+    QString accountName() const;
+    QString serverName() const;
     bool suspensionDetectionEnabled = true;
     bool firstServerStateCheck = true;
     bool reconnectingShown = false;

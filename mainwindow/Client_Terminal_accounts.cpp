@@ -40,7 +40,7 @@ void Client_Terminal::saveAccountEntry(const QJsonObject& entry)
 
 void Client_Terminal::markAccountOnline()
 {
-    AccountList().markOnline(currentLogin, serverName);
+    AccountList().markOnline(currentLogin(), serverName());
 }
 
 void Client_Terminal::saveWorkspace(qint64 login, const QString& name, const QString& serverUrl,
@@ -115,7 +115,7 @@ void Client_Terminal::refreshAccountsTree()
         const bool current = account.login == dialogLogin && account.serverName == dialogServer;
         QString name = names.value(AccountList::entryKey(account.login, account.serverName));
         if (name.isEmpty() && current)
-            name = accountName;
+            name = accountName();
         auto* item = new QTreeWidgetItem(serverItem, {QStringLiteral("%1 - %2").arg(account.login).arg(name)});
         item->setData(0, Qt::UserRole, account.serverName);
         item->setData(0, AccountLoginRole, account.login);

@@ -185,9 +185,9 @@ void Client_Terminal::resetChartColors()
 void Client_Terminal::saveOpenCharts()
 {
     const QList<WorkspaceChart> charts = chartWindows->workspaceCharts();
-    if (currentLogin <= 0 || serverName.isEmpty() || charts.isEmpty())
+    if (currentLogin() <= 0 || serverName().isEmpty() || charts.isEmpty())
         return;
-    const WorkspaceFiles files = WorkspaceFiles::forAccount(serverName, currentLogin);
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(serverName(), currentLogin());
     if (files.isValid())
         files.writeCharts(charts);
 }

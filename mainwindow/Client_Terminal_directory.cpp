@@ -56,8 +56,8 @@ void Client_Terminal::checkServerStateChanges(const QHash<QString, bool>& curren
         previousServerStates = currentStates;
         return;
     }
-    if (!serverName.isEmpty() && tradeClient->isConnected()) {
-        if (!brokerDirectory->directory().offersServerNamed(serverName)) {
+    if (!serverName().isEmpty() && tradeClient->isConnected()) {
+        if (!brokerDirectory->directory().offersServerNamed(serverName())) {
             handleSuspendedServerDisconnection();
             return;
         }
@@ -74,16 +74,16 @@ void Client_Terminal::onSuspensionTimer()
 {
     // Only a live connection can be suspended, and only by a directory
     // that has answered: an unreachable directory suspends nothing.
-    if (serverName.isEmpty() || !tradeClient->isConnected() || !brokerDirectory->hasDirectory())
+    if (serverName().isEmpty() || !tradeClient->isConnected() || !brokerDirectory->hasDirectory())
         return;
     QString address;
     for (const BrokerServer& server : servers()) {
-        if (server.name == serverName) {
+        if (server.name == serverName()) {
             address = server.address;
             break;
         }
     }
-    if (isServerSuspended(serverName, address))
+    if (isServerSuspended(serverName(), address))
         handleSuspendedServerDisconnection();
 }
 

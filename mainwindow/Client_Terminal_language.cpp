@@ -40,7 +40,7 @@ void Client_Terminal::switchLanguage(const QString& languageFile)
 // account to name, so the start-up title stands, in the chosen language.
 void Client_Terminal::rebuildWindowTitle()
 {
-    if (currentLogin > 0)
+    if (currentLogin() > 0)
         updateWindowTitle();
     else
         setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));

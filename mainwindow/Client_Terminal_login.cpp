@@ -101,13 +101,6 @@ void Client_Terminal::connectToBroker()
     }
 }
 
-void Client_Terminal::beginSession()
-{
-    AccountSession* session = context->session();
-    session->setAccount(currentLogin, serverName);
-    session->setAccountName(accountName);
-    session->setLoggedIn(true);
-}
 
 void Client_Terminal::onLogin(const QJsonObject& obj)
 {
@@ -129,23 +122,23 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     restoreWorkspace(login, tradeClient->brokerName());
     applyShownSymbols();
 
-    currentLogin = login;
-    accountName = JsonRead::toString(obj.value(Protocol::Key::AccountName));
+    AccountSession* session = context->session();
+    session->setAccount(login, tradeClient->brokerName());
+    session->setAccountName(JsonRead::toString(obj.value(Protocol::Key::AccountName)));
     accountGroup = JsonRead::toString(obj.value(Protocol::Key::AccountGroup));
     accountCurrency = JsonRead::toString(obj.value(Protocol::Key::Currency));
     if (accountCurrency.isEmpty())
         accountCurrency = JsonRead::toString(obj.value(Protocol::Key::DepositCurrency));
     const QString password = tradeClient->password();
-    serverName = tradeClient->brokerName();
 
-    chartManager->setAccount(currentLogin, serverName);
-    beginSession();
+    chartManager->setAccount(currentLogin(), serverName());
+    session->setLoggedIn(true);
 
     const bool keepPassword = rememberConfirmedPassword(password);
-    QJsonObject entry{{QStringLiteral("account"), QString::number(currentLogin)},
+    QJsonObject entry{{QStringLiteral("account"), QString::number(currentLogin())},
                       {QStringLiteral("server"), tradeClient->serverUrl()},
-                      {QStringLiteral("server_name"), serverName},
-                      {QStringLiteral("name"), accountName},
+                      {QStringLiteral("server_name"), serverName()},
+                      {QStringLiteral("name"), accountName()},
                       {QStringLiteral("status"), QStringLiteral("online")}};
     if (keepPassword)
         entry.insert(isInvestorLogin ? QStringLiteral("investor_password") : QStringLiteral("master_password"),
@@ -153,13 +146,13 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     saveAccountEntry(entry);
 
     if (!password.isEmpty())
-        saveWorkspace(currentLogin, serverName, tradeClient->serverUrl(), symbolStore->shownSymbols());
+        saveWorkspace(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
     markAccountOnline();
     if (chartWindows->charts().isEmpty())
         openDefaultCharts();
 
     updateWindowTitle();
-    requestAccountData(currentLogin);
+    requestAccountData(currentLogin());
     updateComponents(true);
     openDemoDialog->hide();
     refreshAccountsTree();
@@ -176,19 +169,19 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
 bool Client_Terminal::rememberConfirmedPassword(const QString& password)
 {
     const LoginConfirmation confirmed = std::exchange(attemptConfirmation, LoginConfirmation());
-    if (!confirmed.isValid() || confirmed.login != currentLogin || confirmed.serverName != serverName
+    if (!confirmed.isValid() || confirmed.login != currentLogin() || confirmed.serverName != serverName()
         || confirmed.password != password)
         return false;
     if (AccountPasswords* passwords = loginDialog->passwords()) {
         const auto kind = isInvestorLogin ? AccountPasswords::Kind::ReadOnly : AccountPasswords::Kind::Main;
-        passwords->save(currentLogin, serverName, kind, password, confirmed.savePassword);
+        passwords->save(currentLogin(), serverName(), kind, password, confirmed.savePassword);
     }
     return confirmed.savePassword;
 }
 
 void Client_Terminal::updateWindowTitle()
 {
-    QString title = QStringLiteral("%1 (%2, %3)").arg(accountName).arg(currentLogin).arg(serverName);
+    QString title = QStringLiteral("%1 (%2, %3)").arg(accountName()).arg(currentLogin()).arg(serverName());
     if (isInvestorLogin)
         title += QStringLiteral(" [READ-ONLY MODE]");
     setWindowTitle(title);
@@ -265,7 +258,7 @@ void Client_Terminal::onConnectionLost()
             endAttempt(QStringLiteral("Connection Failed"));
         return;
     }
-    if (connectionWasLoggedIn && currentLogin > 0 && !serverName.isEmpty()) {
+    if (connectionWasLoggedIn && currentLogin() > 0 && !serverName().isEmpty()) {
         // The connection worker reconnects by itself after a lost login,
         // and logs in again.
         reconnectingShown = true;
@@ -466,9 +459,8 @@ void Client_Terminal::connectStartUpAccount(const QJsonObject& entry, qint64 log
 {
     const QString server = entry.value(QLatin1String("server")).toString();
     const QString name = entry.value(QLatin1String("server_name")).toString();
-    accountName = entry.value(QLatin1String("name")).toString();
-    currentLogin = login;
-    serverName = name;
+    context->session()->setAccount(login, name);
+    context->session()->setAccountName(entry.value(QLatin1String("name")).toString());
     resetLatencyLabel(QStringLiteral("..."));
     setLatencyHost(hostOfUrl(server));
     startExtraLatencyPing();
@@ -508,4 +500,19 @@ void Client_Terminal::on_actionLogin_to_Trade_Account_triggered()
     refreshBrokerList();
     loginDialog->show();
     loginDialog->raise();
+}
+
+qint64 Client_Terminal::currentLogin() const
+{
+    return context->session()->login();
+}
+
+QString Client_Terminal::accountName() const
+{
+    return context->session()->accountName();
+}
+
+QString Client_Terminal::serverName() const
+{
+    return context->session()->serverName();
 }

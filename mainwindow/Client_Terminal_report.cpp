@@ -153,7 +153,7 @@ void Client_Terminal::requestCustomHistory()
 void Client_Terminal::writeStatement()
 {
     // The proposed name holds only the login; the user picks the folder.
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save File"), StatementReport::fileName(currentLogin),
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save File"), StatementReport::fileName(currentLogin()),
                                                       tr("HTML Files(*.html)"));
     if (path.isEmpty())
         return;
@@ -182,10 +182,10 @@ void Client_Terminal::writeStatement()
 QByteArray Client_Terminal::statementHtml() const
 {
     StatementReport::Input input;
-    input.login = currentLogin;
-    input.clientName = accountName;
+    input.login = currentLogin();
+    input.clientName = accountName();
     input.accountGroup = accountGroup;
-    input.serverName = serverName;
+    input.serverName = serverName();
     input.closedRows = tableTexts(ui->positionTableWidget, ui->positionTableWidget->columnCount());
     input.openRows = tableTexts(ui->tradeTableWidget, ui->tradeTableWidget->columnCount());
     input.balance = accountBalance;

@@ -180,6 +180,15 @@ bool TestOrderTicket::start()
     if (!ticket)
         return false;
     s.window->show();
+    // The login's own account-data request is past before the test begins.
+    if (!waitUntil([&] {
+            for (const QJsonObject& request : s.peer.requests()) {
+                if (request.value("type").toInt() == 5 && request.contains("is_last"))
+                    return true;
+            }
+            return false;
+        }))
+        return false;
     s.peer.clearFrames();
     return true;
 }
