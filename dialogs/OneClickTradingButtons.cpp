@@ -1,3 +1,4 @@
+#include "MessageBox.h"
 #include "OneClickTradingButtons.h"
 #include "ui_OneClickTradingButtons.h"
 
@@ -245,7 +246,7 @@ void OneClickTradingButtons::click(bool buy)
                                 QStringLiteral("(One Click trading) Attempted to process %1 request in read-only mode "
                                                "(Investor login).")
                                     .arg(upper));
-        QMessageBox::warning(this, tr("Warning"), tr("Trade operations restricted in Read Only Mode."));
+        MessageBox::warning(this, tr("Warning"), tr("Trade operations restricted in Read Only Mode."));
         return;
     }
     const double lots = volume();

@@ -1,4 +1,5 @@
 // Saved accounts, the accounts tree and each account's workspace files.
+#include "MessageBox.h"
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -153,7 +154,7 @@ void Client_Terminal::deleteSavedAccount(QTreeWidgetItem* item)
     const qint64 login = item->data(0, AccountLoginRole).toLongLong();
     if (name.isEmpty() || login <= 0)
         return;
-    const auto answer = QMessageBox::question(this, tr("Delete Account"),
+    const auto answer = MessageBox::question(this, tr("Delete Account"),
                                               tr("Are you sure you want to delete this account?"),
                                               QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes && loginDialog->removeAccount(name, login))

@@ -1,6 +1,7 @@
 // Menu, toolbar and chart-area commands of the main window. Chart commands go
 // to the chart area's manager; commands that act on the order ticket, the
 // dialogs and scripts do nothing until those components are part of the window.
+#include "MessageBox.h"
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -30,7 +31,7 @@ void Client_Terminal::on_actionExit_triggered()
 void Client_Terminal::on_actionNew_Order_triggered()
 {
     if (isInvestorLogin) {
-        QMessageBox::warning(this, tr("Warning"),
+        MessageBox::warning(this, tr("Warning"),
                              tr("Trade operations restricted in Read Only Mode."));
         return;
     }

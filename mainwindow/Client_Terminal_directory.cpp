@@ -1,5 +1,6 @@
 // The broker directory: the servers offered for login, and the suspension
 // of a connected account whose server the directory withdraws.
+#include "MessageBox.h"
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -92,7 +93,7 @@ void Client_Terminal::handleSuspendedServerDisconnection()
     disconnectToBroker();
     if (!suspendedBoxShown) {
         suspendedBoxShown = true;
-        QMessageBox::critical(this, tr("Server Suspended"), tr("Server Unavailable. Please contact your broker."),
+        MessageBox::critical(this, tr("Server Suspended"), tr("Server Unavailable. Please contact your broker."),
                               QMessageBox::Ok);
         suspendedBoxShown = false;
     }

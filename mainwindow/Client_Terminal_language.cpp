@@ -1,3 +1,4 @@
+#include "MessageBox.h"
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -29,7 +30,7 @@ void Client_Terminal::switchLanguage(const QString& languageFile)
             QCoreApplication::installTranslator(&translator);
         } else {
             qWarning() << "Failed to load translation file:" << languageFile;
-            QMessageBox::warning(this, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
+            MessageBox::warning(this, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
         }
     }
     ui->retranslateUi(this);

@@ -1,5 +1,6 @@
 // Connection and login: attempts from the login dialog, saved accounts and
 // the start-up login, their outcomes, the login timeout and disconnecting.
+#include "MessageBox.h"
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -369,7 +370,7 @@ void Client_Terminal::continueSavedLogin(const QString& name, qint64 login, cons
     // A saved password only ever goes to the server it was saved for.
     if (isServerSuspended(name, address) || !loginDialog->isCurrentServer(savedAddress)) {
         setConnectionStatus(QStringLiteral("Server Suspended"), QColor(Qt::red));
-        QMessageBox::critical(this, tr("Server Suspended"), tr("Server Unavailable. Please contact your broker."),
+        MessageBox::critical(this, tr("Server Suspended"), tr("Server Unavailable. Please contact your broker."),
                               QMessageBox::Ok);
         return;
     }

@@ -1,5 +1,6 @@
 // The market watch: live quotes of the shown symbols, the tick hub, the
 // search field, the account's choice of shown symbols and the table's menu.
+#include "MessageBox.h"
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -78,7 +79,7 @@ void widenDockFor(QMainWindow* window, QDockWidget* dock, const QTableWidget* ta
 
 void warnReadOnly(QWidget* parent)
 {
-    QMessageBox::warning(parent, QCoreApplication::translate("Client_Terminal", "Warning"),
+    MessageBox::warning(parent, QCoreApplication::translate("Client_Terminal", "Warning"),
                          QCoreApplication::translate("Client_Terminal",
                                                      "Trade operations restricted in Read Only Mode."));
 }

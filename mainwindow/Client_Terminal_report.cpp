@@ -1,5 +1,6 @@
 // The history tables' context menu: table switching, history periods and the
 // HTML account statement.
+#include "MessageBox.h"
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -127,19 +128,19 @@ void Client_Terminal::requestCustomHistory()
 
     const QStringList parts = text.split(QStringLiteral(" to "));
     if (parts.size() != 2) {
-        QMessageBox::warning(this, tr("Input Error"),
+        MessageBox::warning(this, tr("Input Error"),
                              tr("Please use the format: YYYY-MM-DD to YYYY-MM-DD."));
         return;
     }
     const QDate from = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
     const QDate to = QDate::fromString(parts[1], QStringLiteral("yyyy-MM-dd"));
     if (!from.isValid() || !to.isValid()) {
-        QMessageBox::warning(this, tr("Invalid Date Format"),
+        MessageBox::warning(this, tr("Invalid Date Format"),
                              tr("Please enter valid dates in the format YYYY-MM-DD."));
         return;
     }
     if (from > to) {
-        QMessageBox::warning(this, tr("Invalid Dates"),
+        MessageBox::warning(this, tr("Invalid Dates"),
                              tr("The start date must be before or equal to the end date."));
         return;
     }
@@ -166,7 +167,7 @@ void Client_Terminal::writeStatement()
         file.cancelWriting();
         Logger::instance()->log(QStringLiteral("Report Request"),
                                 QStringLiteral("HTML report not saved as %1: %2").arg(path, reason));
-        QMessageBox::warning(this, QStringLiteral("Account Statement"),
+        MessageBox::warning(this, QStringLiteral("Account Statement"),
                              QStringLiteral("The statement could not be saved as %1:\n%2").arg(path, reason));
         return;
     }

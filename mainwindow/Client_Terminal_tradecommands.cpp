@@ -2,6 +2,7 @@
 // close icon, double click and context menu) and its answer to every trade
 // response: sounds, a disabled account, per-symbol trade permissions and
 // the hand-off to trade replication.
+#include "MessageBox.h"
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -92,7 +93,7 @@ bool Client_Terminal::showRefusal(const QString& reason)
         text = tr("Trade operations restricted in Read Only Mode.");
     else if (reason == TradeCommands::notConnectedRefusal())
         text = tr("Not connected to a trade server.");
-    QMessageBox::warning(this, tr("Warning"), text);
+    MessageBox::warning(this, tr("Warning"), text);
     return true;
 }
 

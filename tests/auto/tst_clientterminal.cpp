@@ -1,3 +1,4 @@
+#include "MessageBox.h"
 #include "PasswordVault.h"
 #include "VaultCalls.h"
 #include "AccountList.h"
@@ -377,19 +378,10 @@ void TestClientTerminal::readOnlyLoginRefusesNewOrder()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     isInvestorLogin = true;
-    QString boxText;
-    // Polls until the box is up, however long the key takes to get there.
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxText = box->windowTitle() + QLatin1Char('|') + box->text();
-            box->accept();
-        }
-    });
-    answer.start(20);
+    MessageBox::clearAnsweredBoxes();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
     QTest::keyClick(window.get(), Qt::Key_F9);
-    answer.stop();
-    QCOMPARE(boxText, QStringLiteral("Warning|Trade operations restricted in Read Only Mode."));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{"Warning|Trade operations restricted in Read Only Mode."});
 }
 
 void TestClientTerminal::unplacedShortcutsDoNothing()

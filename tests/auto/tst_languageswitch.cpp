@@ -1,3 +1,4 @@
+#include "MessageBox.h"
 #include "AccountList.h"
 #include "AppConstants.h"
 #include "ChangePasswordDlg.h"
@@ -227,17 +228,10 @@ void TestLanguageSwitch::sameLanguageTwiceGivesTheSameTexts()
 void TestLanguageSwitch::unloadableCatalogueWarnsAndStaysEnglish()
 {
     choose(QStringLiteral("Turkish"));
-    QString shown;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->windowTitle() + QLatin1Char('|') + box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    answer.start(20);
+    MessageBox::clearAnsweredBoxes();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
     QMetaObject::invokeMethod(window.get(), "switchLanguage", Q_ARG(QString, QStringLiteral(":/translations/none.qm")));
-    QCOMPARE(shown, QStringLiteral("Error|Failed to translate."));
+    QCOMPARE(MessageBox::answeredBoxes(), QStringList{"Error|Failed to translate."});
     QCOMPARE(menu("menuFile")->title(), QStringLiteral("&File"));
     QCOMPARE(tabText("tab_25"), QStringLiteral("Trade"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Velmarix Client Terminal"));

@@ -1,5 +1,6 @@
 // The whole round trip of a saved account, with a real secret store: log in
 // with "Save Password", close, start again and be logged in automatically.
+#include "MessageBox.h"
 #include "AccountList.h"
 #include "AccountPaths.h"
 #include "ChangePasswordDlg.h"
@@ -217,18 +218,12 @@ void TestLoginFlowSecret::savedAccountGoesOnlyToItsOwnServer()
     QVERIFY(accountItem(QStringLiteral("Gone"), 6006));
     QVERIFY(accountItem(QStringLiteral("Demo"), 5005));
 
-    QStringList boxes;
-    QTimer answerer;
-    connect(&answerer, &QTimer::timeout, this, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->windowTitle();
-            box->done(QMessageBox::Ok);
-        }
-    });
-    answerer.start(20);
+    MessageBox::clearAnsweredBoxes();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
     emit tree->itemDoubleClicked(accountItem(QStringLiteral("Gone"), 6006), 0);
-    QVERIFY(waitUntil([&] { return !boxes.isEmpty(); }));
-    QCOMPARE(boxes, QStringList{QStringLiteral("Server Suspended")});
+    QVERIFY(waitUntil([&] { return !MessageBox::answeredBoxes().isEmpty(); }));
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("Server Suspended|Server Unavailable. Please contact your broker.")});
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("connectionLabel"))->text(), QStringLiteral("Server Suspended"));
     QTest::qWait(300);
     QCOMPARE(server->connectionCount(), before);
