@@ -9,6 +9,7 @@
 #include "SymbolDataStorage.h"
 #include "SymbolChartWidget.h"
 #include "TerminalSession.h"
+#include "TestWindow.h"
 #include "TestHelpers.h"
 #include "TradeReplies.h"
 
@@ -153,6 +154,8 @@ void TestChartWindows::oneClickPanelTradesTheChartsSymbol()
     QVERIFY(session.start());
     SymbolChartWidget* chart = session.window->createNewChart("EURUSD", 60);
     session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    SymbolDataStorage* store = static_cast<TestWindow*>(session.window.get())->terminal()->symbolStore();
+    QVERIFY(waitUntil([&] { return store->symbols().contains("EURUSD"); }));
     auto* panel = chart->findChild<OneClickTradingButtons*>();
     QVERIFY(panel);
     auto* buyButton = panel->findChild<QPushButton*>("buyButton");
