@@ -58,6 +58,7 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
                 Qt::QueuedConnection);
         reloadChart();
     }
+    loadIndicatorSettings();
     setMouseTracking(true);
 
     // Bars drag sideways only; the price axis follows through the fit.
@@ -116,6 +117,7 @@ void SymbolChartWidget::setupPlot()
     for (const QString& name : paneNames())
         stylePane(panes.value(name));
     createCandles();
+    createIndicatorLines();
 
     tag = new AxisTag(yAxis2);
     tag->setPen(QPen(Qt::white));

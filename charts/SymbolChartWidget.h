@@ -2,11 +2,13 @@
 
 #include "CandleStick.h"
 #include "IndicatorSeries.h"
+#include "IndicatorTable.h"
 #include "PriceSeries.h"
 #include "TickData.h"
 
 #include <QColor>
 #include <QList>
+#include <QMutex>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -19,6 +21,7 @@ class AxisTag;
 class ChartManager;
 class QAction;
 class QLabel;
+class QMouseEvent;
 class QTimer;
 
 // The chart window of one symbol at one period: bid bars at bar-index keys
@@ -78,6 +81,30 @@ public:
     QCPAxisRect* pane(const QString& name) const { return panes.value(name); }
     static QStringList paneNames();
 
+    // The twenty-one indicators, in context-menu order.
+    static const QVector<IndicatorSpec>& indicators() { return IndicatorTable::all(); }
+    // Shows or hides an indicator (by id or menu text): a pane enters or
+    // leaves the layout, an overlay's lines turn on or off. The caller
+    // recalculates and saves the settings after the choice.
+    void setIndicatorVisible(const QString& id, bool visible);
+    bool isIndicatorVisible(const QString& id) const;
+    // The shown indicator's lines by script name; empty when the name is
+    // unknown or the indicator is not shown. Safe from any thread: a copy
+    // taken under the same lock as recalculation and visibility changes.
+    IndicatorLines indicatorSeries(const QString& name) const;
+    // Per symbol in the settings store ("Indicator/<symbol>/<key>").
+    void loadIndicatorSettings();
+    void saveIndicatorSettings();
+    // Takes a pane out of the plot layout, leaving its row empty.
+    void removePaneFromLayout(QCPAxisRect* pane);
+    // The plot lines of one indicator line ("Adx", "pdi"), or null.
+    QCPAbstractPlottable* indicatorPlottable(const QString& id, const QString& line) const;
+    // The value tooltip: for the mouse-move handler, which offers the lines
+    // in their fixed order; hides the tooltip when none is under the cursor.
+    bool offerIndicatorTooltips(QMouseEvent* event);
+    void showIndicatorTooltip(const IndicatorSeries& series, const QString& displayName, QMouseEvent* event);
+    QString lastTooltipText() const { return lastTooltip; }
+
     // What the window shows, for its owner and for tests.
     const PriceSeries& priceSeries() const { return series; }
     QCPFinancial* candles() const { return candleChart; }
@@ -126,6 +153,14 @@ private:
     void moveBidTag(double bid);
     void widenPriceAxis(double bid);
     QString labelStyle() const;
+    void createIndicatorLines();
+    void clearIndicatorOutputs();
+    bool isShownLocked(const IndicatorSpec& spec) const;
+    bool isPaneShown(const QString& id) const;
+    void showPane(QCPAxisRect* rect);
+    void hidePane(QCPAxisRect* rect);
+    void setOverlayLineVisible(const QString& id, const QString& line, bool visible);
+    void pushLinesToPlot(const IndicatorSpec& spec);
 
     QPointer<ChartManager> chartManager;
     int m_period;
@@ -144,4 +179,9 @@ private:
     QMap<QString, QList<IndicatorSeries>> paneFitLines;
     QVector<QColor> m_colors;
     PriceSeries series;
+    // Guards the outputs and the shown state against the script thread.
+    mutable QMutex indicatorLock;
+    QMap<QString, IndicatorLines> indicatorOutputs;                    // by indicator id
+    QMap<QString, QMap<QString, QCPAbstractPlottable*>> indicatorPlots; // id -> line -> plottable
+    QString lastTooltip;
 };

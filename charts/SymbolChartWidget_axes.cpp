@@ -89,10 +89,3 @@ void SymbolChartWidget::setPaneFitLines(const QString& pane, const QList<Indicat
 {
     paneFitLines.insert(pane, lines);
 }
-
-void SymbolChartWidget::recalculateIndicators()
-{
-    // The indicator calculations write their outputs and pane fit lines
-    // here; then every value axis follows the bars in view.
-    rescaleYAxis(xAxis->range());
-}

@@ -46,6 +46,7 @@ void SymbolChartWidget::requestHistory(const QList<CandleStick>& cached)
 void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
 {
     series.clear();
+    clearIndicatorOutputs();
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
     ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
     QVector<QCPFinancialData> points;

@@ -2,6 +2,7 @@
 
 #include "Logger.h"
 #include "ScriptBridge.h"
+#include "SymbolChartWidget.h"
 
 void Client_Terminal::setupScriptBridge()
 {
@@ -14,7 +15,10 @@ void Client_Terminal::setupScriptBridge()
     };
     hooks.stopTradeReplication = [this] { stopTradeReplication(); };
     hooks.isTradeReplicationRunning = [this] { return isTradeReplicationRunning(); };
-    // The indicator query answers "not shown" until chart windows carry
-    // indicator lines.
+    hooks.findChartForSymbol = [this](const QString& symbol) -> QObject* { return findChartForSymbol(symbol); };
+    hooks.indicatorSeries = [](QObject* chart, const QString& indicator) {
+        auto* window = qobject_cast<SymbolChartWidget*>(chart);
+        return window ? window->indicatorSeries(indicator) : IndicatorLines();
+    };
     scriptBridge->setHooks(hooks);
 }

@@ -1,0 +1,542 @@
+// The indicator calculations. No plot, no settings: series in, outputs out.
+#include "IndicatorMath.h"
+
+#include <QtMath>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// A spread this small next to the prices is rounding noise of a flat window,
+// not a movement; dividing by it would blow noise up into a full-scale value.
+bool isNegligible(double spread, double scale)
+{
+    return std::fabs(spread) <= 1e-12 * std::max(1.0, std::fabs(scale));
+}
+
+// The first bar an extending output still lacks.
+int nextBar(const IndicatorSeries& output, int firstBar)
+{
+    if (output.keys.isEmpty())
+        return firstBar;
+    return std::max(firstBar, int(output.keys.last()) + 1);
+}
+
+void append(IndicatorSeries& output, double key, double value)
+{
+    output.keys.append(key);
+    output.values.append(value);
+}
+
+// Keys are the whole index sequence; values computed in full.
+void rebuild(IndicatorSeries& output, const PriceVector& index, const PriceVector& values)
+{
+    output.keys = index;
+    output.values = values;
+}
+
+double trueRange(const PriceVector& high, const PriceVector& low, const PriceVector& close, int j)
+{
+    return std::max({high[j] - low[j], std::fabs(high[j] - close[j - 1]), std::fabs(low[j] - close[j - 1])});
+}
+
+// 100 − 100 / (up / down + 1), 100 when nothing went down.
+double strengthIndex(double up, double down)
+{
+    if (down == 0.0)
+        return 100.0;
+    return 100.0 - 100.0 / (up / down + 1.0);
+}
+} // namespace
+
+double appliedPrice(const PriceVector& open, const PriceVector& high, const PriceVector& low,
+                    const PriceVector& close, int i, int type)
+{
+    switch (type) {
+    case 1:
+        return open[i];
+    case 2:
+        return high[i];
+    case 3:
+        return low[i];
+    case 4:
+        return (high[i] + low[i]) * 0.5;
+    case 5:
+        return (close[i] + high[i] + low[i]) / 3.0;
+    case 6:
+        return (2.0 * close[i] + high[i] + low[i]) * 0.25;
+    default:
+        return close[i];
+    }
+}
+
+double smaAppliedPrice(const PriceVector& open, const PriceVector& high, const PriceVector& low,
+                       const PriceVector& close, int i, int period, int type)
+{
+    const int first = std::max(0, i - period + 1);
+    double sum = 0.0;
+    for (int j = first; j <= i; ++j)
+        sum += appliedPrice(open, high, low, close, j, type);
+    return sum / double(i - first + 1);
+}
+
+double emaAppliedPrice(const PriceVector& open, const PriceVector& high, const PriceVector& low,
+                       const PriceVector& close, double previous, int i, int period, int type)
+{
+    if (i < period) {
+        double sum = 0.0;
+        for (int j = 0; j <= i; ++j)
+            sum += appliedPrice(open, high, low, close, j, type);
+        return sum / double(i + 1);
+    }
+    const double k = 2.0 / (period + 1.0);
+    return (1.0 - k) * previous + k * appliedPrice(open, high, low, close, i, type);
+}
+
+double smmaStep(const PriceVector& source, int period, int i, PriceVector& state)
+{
+    if (i < period - 1)
+        return 0.0;
+    double result = 0.0;
+    if (i == period - 1) {
+        for (int j = 0; j < period; ++j)
+            result += source[j];
+        result /= period;
+    } else {
+        result = ((period - 1) * state[i - 1] + source[i]) / period;
+    }
+    state[i] = result;
+    return result;
+}
+
+double windowMean(const PriceVector& values, int i, int period)
+{
+    const int first = std::max(0, i - period + 1);
+    const int count = i - first + 1;
+    if (count <= 0)
+        return 0.0;
+    double sum = 0.0;
+    for (int j = first; j <= i; ++j)
+        sum += values[j];
+    return sum / count;
+}
+
+double windowStdDev(const PriceVector& values, int i, int period, double mean)
+{
+    const int first = std::max(0, i - period + 1);
+    const int count = i - first + 1;
+    if (count <= 0)
+        return 0.0;
+    double sum = 0.0;
+    for (int j = first; j <= i; ++j)
+        sum += (values[j] - mean) * (values[j] - mean);
+    return std::sqrt(sum / count);
+}
+
+// --- overlays ----------------------------------------------------------------
+
+void calculateMovingAverage(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
+                            const PriceVector& high, const PriceVector& low, const PriceVector& close, int period,
+                            const QString& mode, int type)
+{
+    Q_UNUSED(mode) // only the simple average exists
+    for (int i = nextBar(output, 0); i <= index.size() - 2; ++i)
+        append(output, index[i], smaAppliedPrice(open, high, low, close, i, period, type));
+}
+
+void calculateBollingerBands(IndicatorLines& output, const PriceVector& index, const PriceVector& close, int period,
+                             int multiplier)
+{
+    IndicatorSeries& middle = output["ml"];
+    IndicatorSeries& top = output["tl"];
+    IndicatorSeries& bottom = output["bl"];
+    for (int i = nextBar(middle, 0); i < index.size(); ++i) {
+        const double mean = windowMean(close, i, period);
+        const double deviation = windowStdDev(close, i, period, mean);
+        append(middle, index[i], mean);
+        append(top, index[i], mean + multiplier * deviation);
+        append(bottom, index[i], mean - multiplier * deviation);
+    }
+}
+
+void calculateEnvelopes(const PriceVector& index, const PriceVector& close, IndicatorLines& output, int period,
+                        double deviation)
+{
+    const int n = index.size();
+    if (n < period)
+        return;
+    PriceVector upper(n, 0.0);
+    PriceVector lower(n, 0.0);
+    for (int t = period - 1; t < n; ++t) {
+        double sum = 0.0;
+        for (int j = t - period + 1; j <= t; ++j)
+            sum += close[j];
+        const double average = sum / period;
+        upper[t] = (1.0 + deviation / 100.0) * average;
+        lower[t] = (1.0 - deviation / 100.0) * average;
+    }
+    rebuild(output["upper"], index, upper);
+    rebuild(output["lower"], index, lower);
+}
+
+void calculateParabolicSAR(const PriceVector& index, const PriceVector& high, const PriceVector& low,
+                           IndicatorSeries& output, double step, double maximum)
+{
+    const int n = index.size();
+    if (n <= 1)
+        return;
+    output.keys = index;
+    output.values.resize(n);
+    double sar = low[0];
+    double extreme = high[0];
+    bool rising = true;
+    double acceleration = step;
+    for (int i = 1; i < n; ++i) {
+        const double candidate = sar + acceleration * (extreme - sar);
+        if (rising) {
+            if (high[i] > extreme) {
+                extreme = high[i];
+                acceleration = std::min(acceleration + step, maximum);
+            }
+            if (candidate > low[i]) {
+                sar = extreme;
+                extreme = low[i];
+                acceleration = step;
+                rising = false;
+            } else {
+                sar = candidate;
+            }
+        } else {
+            if (low[i] < extreme) {
+                extreme = low[i];
+                acceleration = std::min(acceleration + step, maximum);
+            }
+            if (high[i] > candidate) {
+                sar = extreme;
+                extreme = high[i];
+                acceleration = step;
+                rising = true;
+            } else {
+                sar = candidate;
+            }
+        }
+        output.values[i] = sar;
+    }
+}
+
+void calculateAlligator(const PriceVector& index, const PriceVector& close, IndicatorLines& output)
+{
+    const int n = index.size();
+    if (n <= 51)
+        return;
+    struct Line {
+        const char* name;
+        int period;
+        int shift;
+    };
+    for (const Line& line : {Line{"jaws", 13, 8}, Line{"teeth", 8, 5}, Line{"lips", 5, 3}}) {
+        PriceVector state(n, 0.0);
+        PriceVector average(n, 0.0);
+        for (int i = 0; i < n; ++i)
+            average[i] = smmaStep(close, line.period, i, state);
+        PriceVector shifted(n, 0.0);
+        for (int k = line.shift; k < n; ++k)
+            shifted[k] = average[k - line.shift];
+        rebuild(output[line.name], index, shifted);
+    }
+}
+
+// --- oscillators -------------------------------------------------------------
+
+void calculateADX(IndicatorLines& output, const PriceVector& index, const PriceVector& open, const PriceVector& high,
+                  const PriceVector& low, const PriceVector& close, int period)
+{
+    Q_UNUSED(open)
+    const int n = index.size();
+    if (n < period || n == 0)
+        return;
+    IndicatorSeries& adx = output["adx"];
+    IndicatorSeries& pdi = output["pdi"];
+    IndicatorSeries& mdi = output["mdi"];
+    if (adx.keys.isEmpty()) {
+        append(adx, index[0], 0.0);
+        append(pdi, index[0], 0.0);
+        append(mdi, index[0], 0.0);
+    }
+    // Kept fractional from step to step: cutting each smoothed value to a
+    // whole number loses small readings entirely and drifts the line.
+    const double k = 2.0 / (period + 1.0);
+    for (int t = nextBar(adx, 1); t < n; ++t) {
+        const double up = std::max(0.0, high[t] - high[t - 1]);
+        const double down = std::max(0.0, low[t - 1] - low[t]);
+        const double plusMove = up > down ? up : 0.0;
+        const double minusMove = down > up ? down : 0.0;
+        const double range = trueRange(high, low, close, t);
+        const double plusRaw = range == 0.0 ? 0.0 : plusMove * 100.0 / range;
+        const double minusRaw = range == 0.0 ? 0.0 : minusMove * 100.0 / range;
+        const double plus = (1.0 - k) * pdi.values.last() + k * plusRaw;
+        const double minus = (1.0 - k) * mdi.values.last() + k * minusRaw;
+        const double dx = plus + minus == 0.0 ? 0.0 : std::fabs(plus - minus) / (plus + minus) * 100.0;
+        const double average = (1.0 - k) * adx.values.last() + k * dx;
+        append(pdi, index[t], plus);
+        append(mdi, index[t], minus);
+        append(adx, index[t], average);
+    }
+}
+
+void calculateMACD(IndicatorLines& output, const PriceVector& index, const PriceVector& open, const PriceVector& high,
+                   const PriceVector& low, const PriceVector& close, int fast, int slow, int signal, int type)
+{
+    IndicatorSeries& fastLine = output["fastEMA"];
+    IndicatorSeries& slowLine = output["slowEMA"];
+    IndicatorSeries& macdLine = output["MACD"];
+    IndicatorSeries& signalLine = output["signal"];
+    const double k = 2.0 / (signal + 1.0);
+    for (int t = nextBar(fastLine, 0); t <= index.size() - 2; ++t) {
+        const bool first = fastLine.values.isEmpty();
+        const double previousFast = first ? 0.0 : fastLine.values.last();
+        const double previousSlow = first ? 0.0 : slowLine.values.last();
+        const double previousSignal = first ? 0.0 : signalLine.values.last();
+        const double fastValue = emaAppliedPrice(open, high, low, close, previousFast, t, fast, type);
+        const double slowValue = emaAppliedPrice(open, high, low, close, previousSlow, t, slow, type);
+        const double macd = fastValue - slowValue;
+        append(fastLine, index[t], fastValue);
+        append(slowLine, index[t], slowValue);
+        append(macdLine, index[t], macd);
+        append(signalLine, index[t], k * macd + (1.0 - k) * previousSignal);
+    }
+}
+
+void calculateCCI(IndicatorSeries& output, const PriceVector& index, const PriceVector& open, const PriceVector& high,
+                  const PriceVector& low, const PriceVector& close, int period, int type)
+{
+    for (int t = nextBar(output, 0); t <= index.size() - 2; ++t) {
+        const double average = smaAppliedPrice(open, high, low, close, t, period, type);
+        double spread = 0.0;
+        for (int j = std::max(0, t - period + 1); j <= t; ++j)
+            spread += std::fabs(appliedPrice(open, high, low, close, j, type) - average);
+        const double deviation = 0.015 / period * spread;
+        const double value = isNegligible(deviation, average)
+                                 ? 0.0
+                                 : (appliedPrice(open, high, low, close, t, type) - average) / deviation;
+        append(output, index[t], value);
+    }
+}
+
+void calculateMomentum(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
+                       const PriceVector& high, const PriceVector& low, const PriceVector& close, int period,
+                       int type)
+{
+    if (index.size() < period)
+        return;
+    for (int t = nextBar(output, period); t <= index.size() - 2; ++t) {
+        const double before = appliedPrice(open, high, low, close, t - period, type);
+        // A price of 0 gives no ratio; call it unchanged rather than infinite.
+        const double value = before == 0.0 ? 100.0 : appliedPrice(open, high, low, close, t, type) * 100.0 / before;
+        append(output, index[t], value);
+    }
+}
+
+void calculateRSI(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period)
+{
+    if (index.size() < period)
+        return;
+    // The window holds the period changes that end at bar t itself, so the
+    // value answers the bar's own move.
+    for (int t = nextBar(output, period); t < index.size(); ++t) {
+        double gains = 0.0;
+        double losses = 0.0;
+        for (int j = t - period + 1; j <= t; ++j) {
+            const double change = close[j] - close[j - 1];
+            if (change > 0)
+                gains += change;
+            else
+                losses -= change;
+        }
+        append(output, index[t], strengthIndex(gains / period, losses / period));
+    }
+}
+
+void calculateStandardDeviation(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
+                                int period)
+{
+    if (index.size() < period || period < 2)
+        return;
+    for (int t = nextBar(output, period); t < index.size(); ++t) {
+        double sum = 0.0;
+        for (int j = t - period + 1; j <= t; ++j)
+            sum += close[j];
+        const double mean = sum / period;
+        double squares = 0.0;
+        for (int j = t - period + 1; j <= t; ++j)
+            squares += (close[j] - mean) * (close[j] - mean);
+        append(output, index[t], std::sqrt(squares / (period - 1)));
+    }
+}
+
+void calculateWilliamsR(IndicatorSeries& output, const PriceVector& index, const PriceVector& high,
+                        const PriceVector& low, const PriceVector& close, int period)
+{
+    if (index.size() < period)
+        return;
+    for (int t = nextBar(output, period); t < index.size(); ++t) {
+        const int first = t - period + 1;
+        const double highest = *std::max_element(high.cbegin() + first, high.cbegin() + t + 1);
+        const double lowest = *std::min_element(low.cbegin() + first, low.cbegin() + t + 1);
+        // A window without any range has the close in its middle.
+        const double value = highest == lowest ? -50.0 : (highest - close[t]) / (highest - lowest) * -100.0;
+        append(output, index[t], value);
+    }
+}
+
+void calculateDeMarker(IndicatorSeries& output, const PriceVector& index, const PriceVector& high,
+                       const PriceVector& low, int period)
+{
+    if (index.size() <= period)
+        return;
+    // Each bar adds its rise of the high and its fall of the low, never a
+    // negative step, so the value stays between 0 and 1.
+    for (int t = nextBar(output, period); t < index.size(); ++t) {
+        double upper = 0.0;
+        double lower = 0.0;
+        for (int j = t - period + 1; j <= t; ++j) {
+            upper += std::max(0.0, high[j] - high[j - 1]);
+            lower += std::max(0.0, low[j - 1] - low[j]);
+        }
+        append(output, index[t], upper + lower == 0.0 ? 0.0 : upper / (upper + lower));
+    }
+}
+
+void calculateATR(IndicatorSeries& output, const PriceVector& index, const PriceVector& high, const PriceVector& low,
+                  const PriceVector& close, int period)
+{
+    if (index.size() <= period)
+        return;
+    for (int t = nextBar(output, period); t < index.size(); ++t) {
+        double sum = 0.0;
+        for (int j = t - period + 1; j <= t; ++j)
+            sum += trueRange(high, low, close, j);
+        append(output, index[t], sum / period);
+    }
+}
+
+void calculateRVI(IndicatorLines& output, const PriceVector& index, const PriceVector& open, const PriceVector& high,
+                  const PriceVector& low, const PriceVector& close, int period)
+{
+    const int n = index.size();
+    if (n < period)
+        return;
+    PriceVector first(n, 0.0);
+    PriceVector second(n, 0.0);
+    for (int t = period - 1; t < n; ++t) {
+        double bodies = 0.0, ranges = 0.0, weightedBodies = 0.0, weightedRanges = 0.0;
+        for (int m = 0; m < period; ++m) {
+            const double weight = (m == 0 || m == 5) ? 2.0 : 1.0;
+            const double body = close[t - m] - open[t - m];
+            const double range = high[t - m] - low[t - m];
+            bodies += body;
+            ranges += range;
+            weightedBodies += weight * body;
+            weightedRanges += weight * range;
+        }
+        // Bars without any range show no vigour either way.
+        first[t] = ranges == 0.0 ? 0.0 : bodies / ranges;
+        second[t] = weightedRanges == 0.0 ? 0.0 : weightedBodies / weightedRanges;
+    }
+    rebuild(output["rvi1"], index, first);
+    rebuild(output["rvi2"], index, second);
+}
+
+// --- volume substitutes and power --------------------------------------------
+
+PriceVector pseudoVolumes(const PriceVector& index)
+{
+    PriceVector volumes;
+    volumes.reserve(index.size());
+    for (int i = 0; i < index.size(); ++i)
+        volumes.append(double(std::rand() % 1000 + 100));
+    return volumes;
+}
+
+void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
+                         const PriceVector& volumes, int period)
+{
+    if (index.size() < period)
+        return;
+    for (int t = nextBar(output, period); t < index.size() && t < volumes.size(); ++t)
+        append(output, index[t], (close[t] - close[t - 1]) * volumes[t]);
+}
+
+void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
+                                       const PriceVector& high, const PriceVector& low, const PriceVector& close)
+{
+    Q_UNUSED(open)
+    if (index.size() <= 1)
+        return;
+    double total = output.values.isEmpty() ? 0.0 : output.values.last();
+    for (int t = nextBar(output, 1); t < index.size(); ++t) {
+        // A bar without range has no location of the close: it adds nothing.
+        if (high[t] != low[t])
+            total += ((close[t] - low[t]) - (high[t] - close[t])) / (high[t] - low[t]) * index[t];
+        append(output, index[t], total);
+    }
+}
+
+void calculateOBV(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
+                  const PriceVector& high)
+{
+    if (index.size() <= 1)
+        return;
+    double total = output.values.isEmpty() ? 0.0 : output.values.last();
+    for (int t = nextBar(output, 1); t < index.size(); ++t) {
+        if (close[t] > close[t - 1])
+            total += high[t];
+        else if (close[t] < close[t - 1])
+            total -= high[t];
+        append(output, index[t], total);
+    }
+}
+
+void calculateMFI(IndicatorSeries& output, const PriceVector& index, const PriceVector& high, const PriceVector& low,
+                  const PriceVector& close, int period)
+{
+    if (index.size() <= period)
+        return;
+    auto typical = [&](int j) { return (high[j] + low[j] + close[j]) / 3.0; };
+    for (int t = nextBar(output, period); t < index.size(); ++t) {
+        double positive = 0.0;
+        double negative = 0.0;
+        for (int j = t - period + 1; j <= t; ++j) {
+            const double tp = typical(j);
+            const double previous = typical(j - 1);
+            if (tp > previous)
+                positive += tp * close[j];
+            else if (tp < previous)
+                negative += tp * close[j];
+        }
+        append(output, index[t], strengthIndex(positive, negative));
+    }
+}
+
+double emaBackward(const PriceVector& values, int period, int i)
+{
+    double result = values[i];
+    if (period <= 1)
+        return result;
+    const double k = 2.0 / (period + 1.0);
+    for (int j = i - 1; j >= i - period + 1 && j >= 0; --j)
+        result += k * (values[j] - result);
+    return result;
+}
+
+void calculatePower(const PriceVector& index, const PriceVector& price, const PriceVector& close,
+                    IndicatorSeries& output, int period)
+{
+    const int n = price.size();
+    if (n < period)
+        return;
+    PriceVector values(n, 0.0);
+    for (int i = period - 1; i < n; ++i)
+        values[i] = price[i] - emaBackward(close, period, i);
+    rebuild(output, index, values);
+}

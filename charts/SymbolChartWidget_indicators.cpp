@@ -1,0 +1,342 @@
+// Indicators of the chart window: their plot lines, recalculation, panes,
+// per-symbol settings, the script query and the value tooltip.
+#include "SymbolChartWidget.h"
+
+#include <QMouseEvent>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+constexpr double sarDiscSize = 8;
+constexpr double powerDiscSize = 6;
+
+QString settingsKey(const QString& symbol, const QString& key)
+{
+    return QStringLiteral("Indicator/%1/%2").arg(symbol, key);
+}
+
+QSettings indicatorSettings()
+{
+    return QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client"));
+}
+
+// The lines the mouse-move handler offers for the tooltip, in its order:
+// display name, indicator id, line name.
+struct TooltipLine {
+    const char* display;
+    const char* id;
+    const char* line;
+};
+const TooltipLine tooltipLines[] = {
+    {"Bears Power", "BearsPower", "bearsp"},
+    {"Bulls Power", "BullsPower", "bullsp"},
+    {"Money Flow Index", "MoneyFlowIndex", "mfi"},
+    {"RSI", "RSI", "rsi"},
+    {"Commodity Channel Index", "CommodityChannelIndex", "cci"},
+    {"Momentum", "Momentum", "momentum"},
+    {"Standard Deviation", "StandardDeviation", "stddev"},
+    {"Force Index", "ForceIndex", "fi"},
+    {"Williams %R", "WilliamsPercentRange", "williamsr"},
+    {"DeMarker", "DeMarker", "dm"},
+    {"Average True Range", "AverageTrueRange", "atr"},
+    {"On Balance Volume", "OnBalanceVolume", "obv"},
+    {"Accumulation/Distribution", "AccumulationDistribution", "ad"},
+    {"ADX", "Adx", "adx"},
+    {"Bollinger", "Bollinger", "bl"},
+    {"Moving Average", "MovingAverage", "ma"},
+    {"Parabolic SAR", "ParabolicSAR", "psar"},
+    {"Envelope Upper", "Envelopes", "upper"},
+    {"Envelope Lower", "Envelopes", "lower"},
+    {"Alligator Jaws", "Alligator", "jaws"},
+    {"Alligator Teeth", "Alligator", "teeth"},
+    {"Alligator Lips", "Alligator", "lips"},
+    {"RVI Line 1", "RelativeVigorIndex", "rvi1"},
+    {"RVI Line 2", "RelativeVigorIndex", "rvi2"},
+};
+} // namespace
+
+void SymbolChartWidget::createIndicatorLines()
+{
+    for (const IndicatorSpec& spec : indicators()) {
+        QCPAxisRect* rect = spec.isPane ? panes.value(spec.id) : axisRect();
+        QCPAxis* keyAxis = spec.isPane ? rect->axis(QCPAxis::atBottom) : xAxis;
+        QCPAxis* valueAxis = spec.isPane ? rect->axis(QCPAxis::atRight) : yAxis2;
+        for (const IndicatorLineSpec& line : spec.lines) {
+            QCPAbstractPlottable* plottable = nullptr;
+            if (line.style == IndicatorLineSpec::Bars) {
+                auto* bars = new QCPBars(keyAxis, valueAxis);
+                bars->setPen(QPen(line.color));
+                plottable = bars;
+            } else {
+                auto* graph = new QCPGraph(keyAxis, valueAxis);
+                graph->setPen(QPen(line.color));
+                if (line.style == IndicatorLineSpec::Discs) {
+                    graph->setLineStyle(QCPGraph::lsNone);
+                    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, line.color, sarDiscSize));
+                } else if (line.style == IndicatorLineSpec::Impulse) {
+                    graph->setLineStyle(QCPGraph::lsImpulse);
+                    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, line.color, powerDiscSize));
+                }
+                plottable = graph;
+            }
+            plottable->setName(spec.id == "BullsPower" ? QStringLiteral("BullsPower") : line.name);
+            // Pane lines are seen with their pane; overlays start hidden.
+            plottable->setVisible(spec.isPane);
+            indicatorPlots[spec.id].insert(line.name, plottable);
+        }
+    }
+}
+
+void SymbolChartWidget::clearIndicatorOutputs()
+{
+    QMutexLocker locker(&indicatorLock);
+    indicatorOutputs.clear();
+}
+
+QCPAbstractPlottable* SymbolChartWidget::indicatorPlottable(const QString& id, const QString& line) const
+{
+    return indicatorPlots.value(id).value(line);
+}
+
+// --- shown state ---------------------------------------------------------------
+
+bool SymbolChartWidget::isPaneShown(const QString& id) const
+{
+    QCPAxisRect* rect = panes.value(id);
+    return rect && rect->visible() && rect->layout() == plotLayout();
+}
+
+bool SymbolChartWidget::isShownLocked(const IndicatorSpec& spec) const
+{
+    if (spec.isPane)
+        return isPaneShown(spec.id);
+    const auto visible = [&](const QString& line) {
+        QCPAbstractPlottable* plot = indicatorPlottable(spec.id, line);
+        return plot && plot->visible();
+    };
+    if (spec.id == QLatin1String("Envelopes"))
+        return visible("upper") || visible("lower");
+    // Bollinger Bands by their middle line, Alligator by its jaws, the
+    // single-line overlays by their line.
+    return visible(spec.lines.first().name);
+}
+
+bool SymbolChartWidget::isIndicatorVisible(const QString& id) const
+{
+    const IndicatorSpec* spec = IndicatorTable::find(id);
+    if (!spec)
+        return false;
+    QMutexLocker locker(&indicatorLock);
+    if (spec->isPane)
+        return isPaneShown(spec->id);
+    // The menu shows an overlay checked while any of its lines is on.
+    for (const IndicatorLineSpec& line : spec->lines) {
+        if (indicatorPlottable(spec->id, line.name)->visible())
+            return true;
+    }
+    return false;
+}
+
+void SymbolChartWidget::setIndicatorVisible(const QString& id, bool visible)
+{
+    const IndicatorSpec* spec = IndicatorTable::find(id);
+    if (!spec) {
+        qWarning("Unknown indicator: %s", qPrintable(id));
+        return;
+    }
+    QMutexLocker locker(&indicatorLock);
+    if (spec->isPane) {
+        if (visible && !isPaneShown(spec->id))
+            showPane(panes.value(spec->id));
+        else if (!visible && isPaneShown(spec->id))
+            hidePane(panes.value(spec->id));
+        return;
+    }
+    for (const IndicatorLineSpec& line : spec->lines)
+        setOverlayLineVisible(spec->id, line.name, visible);
+}
+
+void SymbolChartWidget::setOverlayLineVisible(const QString& id, const QString& line, bool visible)
+{
+    if (QCPAbstractPlottable* plot = indicatorPlottable(id, line))
+        plot->setVisible(visible);
+}
+
+void SymbolChartWidget::showPane(QCPAxisRect* rect)
+{
+    // The first free cell: a row left empty by the settings load, or a new
+    // row below the last.
+    if (rect->layout() != plotLayout())
+        plotLayout()->addElement(rect);
+    rect->setVisible(true);
+}
+
+void SymbolChartWidget::hidePane(QCPAxisRect* rect)
+{
+    if (plotLayout()->elementCount() > 0 && plotLayout()->take(rect))
+        plotLayout()->simplify();
+    rect->setVisible(false);
+}
+
+void SymbolChartWidget::removePaneFromLayout(QCPAxisRect* rect)
+{
+    for (int i = 0; i < plotLayout()->elementCount(); ++i) {
+        if (plotLayout()->elementAt(i) == rect) {
+            plotLayout()->takeAt(i);
+            return;
+        }
+    }
+}
+
+// --- recalculation -------------------------------------------------------------
+
+void SymbolChartWidget::recalculateIndicators()
+{
+    {
+        QMutexLocker locker(&indicatorLock);
+        for (const QString& id : IndicatorTable::recalculationOrder()) {
+            const IndicatorSpec& spec = *IndicatorTable::find(id);
+            // The overlays without a shown condition are always computed;
+            // hidden panes catch up when they are shown again.
+            const bool always = id == QLatin1String("MovingAverage") || id == QLatin1String("ParabolicSAR")
+                                || id == QLatin1String("Envelopes") || id == QLatin1String("Alligator");
+            const bool wanted = always || (id == QLatin1String("Bollinger")
+                                               ? indicatorPlottable(id, QStringLiteral("ml"))->visible()
+                                               : isPaneShown(id));
+            if (!wanted)
+                continue;
+            spec.compute(series, indicatorOutputs[id]);
+            pushLinesToPlot(spec);
+        }
+    }
+    rescaleYAxis(xAxis->range());
+}
+
+void SymbolChartWidget::pushLinesToPlot(const IndicatorSpec& spec)
+{
+    const IndicatorLines& output = indicatorOutputs.value(spec.id);
+    QList<IndicatorSeries> fitLines;
+    for (const IndicatorLineSpec& line : spec.lines) {
+        const IndicatorSeries data = output.value(line.name);
+        QCPAbstractPlottable* plot = indicatorPlottable(spec.id, line.name);
+        if (auto* graph = qobject_cast<QCPGraph*>(plot))
+            graph->setData(data.keys, data.values);
+        else if (auto* bars = qobject_cast<QCPBars*>(plot))
+            bars->setData(data.keys, data.values);
+        fitLines.append(data);
+    }
+    if (spec.isPane)
+        setPaneFitLines(spec.id, fitLines);
+}
+
+// --- settings ------------------------------------------------------------------
+
+void SymbolChartWidget::loadIndicatorSettings()
+{
+    QSettings settings = indicatorSettings();
+    QMutexLocker locker(&indicatorLock);
+    for (const auto& entry : IndicatorTable::loadOrder()) {
+        const bool on = settings.value(settingsKey(symbol, entry.first), false).toBool();
+        const IndicatorSpec& spec = *IndicatorTable::find(entry.second);
+        if (spec.isPane) {
+            QCPAxisRect* rect = panes.value(spec.id);
+            if (on) {
+                showPane(rect);
+            } else {
+                removePaneFromLayout(rect);
+                rect->setVisible(false);
+            }
+            continue;
+        }
+        // Each overlay key belongs to one line, in the line order.
+        const int line = spec.settingsKeys.indexOf(entry.first);
+        setOverlayLineVisible(spec.id, spec.lines.at(line).name, on);
+    }
+    // Keep no empty rows between the price pane and the shown panes.
+    plotLayout()->simplify();
+}
+
+void SymbolChartWidget::saveIndicatorSettings()
+{
+    QSettings settings = indicatorSettings();
+    QMutexLocker locker(&indicatorLock);
+    for (const IndicatorSpec& spec : indicators()) {
+        if (spec.isPane) {
+            settings.setValue(settingsKey(symbol, spec.id), isPaneShown(spec.id));
+            continue;
+        }
+        for (int i = 0; i < spec.settingsKeys.size(); ++i)
+            settings.setValue(settingsKey(symbol, spec.settingsKeys.at(i)),
+                              indicatorPlottable(spec.id, spec.lines.at(i).name)->visible());
+    }
+    for (const QString& line : {QStringLiteral("rvi1"), QStringLiteral("rvi2")})
+        settings.setValue(settingsKey(symbol, QStringLiteral("RelativeVigorIndex") + line.right(1)),
+                          indicatorPlottable(QStringLiteral("RelativeVigorIndex"), line)->visible());
+    settings.sync();
+}
+
+// --- query ---------------------------------------------------------------------
+
+IndicatorLines SymbolChartWidget::indicatorSeries(const QString& name) const
+{
+    const IndicatorSpec* spec = IndicatorTable::findByQuery(name);
+    if (!spec)
+        return {};
+    QMutexLocker locker(&indicatorLock);
+    if (!isShownLocked(*spec))
+        return {};
+    const IndicatorLines output = indicatorOutputs.value(spec->id);
+    IndicatorLines answer;
+    for (const auto& line : spec->answers)
+        answer.insert(line.first, output.value(line.second));
+    return answer;
+}
+
+// --- tooltip -------------------------------------------------------------------
+
+bool SymbolChartWidget::offerIndicatorTooltips(QMouseEvent* event)
+{
+    bool shown = false;
+    for (const TooltipLine& offered : tooltipLines) {
+        QCPAbstractPlottable* plot = indicatorPlottable(offered.id, offered.line);
+        if (!plot || !plot->visible() || plot->selectTest(event->localPos(), false) < 0)
+            continue;
+        IndicatorSeries data;
+        {
+            QMutexLocker locker(&indicatorLock);
+            data = indicatorOutputs.value(offered.id).value(offered.line);
+        }
+        showIndicatorTooltip(data, offered.display, event);
+        shown = true;
+    }
+    if (!shown) {
+        QToolTip::hideText();
+        lastTooltip.clear();
+    }
+    return shown;
+}
+
+void SymbolChartWidget::showIndicatorTooltip(const IndicatorSeries& data, const QString& displayName,
+                                             QMouseEvent* event)
+{
+    if (data.keys.isEmpty() || data.values.isEmpty()) {
+        QToolTip::hideText();
+        lastTooltip.clear();
+        return;
+    }
+    const double bar = xAxis->pixelToCoord(event->localPos().x());
+    int nearest = 0;
+    const int count = std::min(data.keys.size(), data.values.size());
+    for (int i = 1; i < count; ++i) {
+        if (std::fabs(data.keys.at(i) - bar) < std::fabs(data.keys.at(nearest) - bar))
+            nearest = i;
+    }
+    const QString text = QStringLiteral("%1\nValue: %2").arg(displayName).arg(data.values.at(nearest), 0, 'g', 6);
+    if (text == lastTooltip)
+        return;
+    QToolTip::showText(event->globalPos(), text, this);
+    lastTooltip = text;
+}

@@ -1,0 +1,288 @@
+// Indicators inside a chart window: panes in the one-column layout, the
+// recalculation as bars arrive, per-symbol settings, the script query (also
+// from another thread) and the value tooltip.
+#include "SymbolChartWidget.h"
+
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+QList<CandleStick> bars(int count, qint64 start = 1000020)
+{
+    QList<CandleStick> list;
+    double price = 1.1;
+    for (int i = 0; i < count; ++i) {
+        const double open = price;
+        price += (i % 3 == 0 ? -0.0007 : 0.0011);
+        list.append(CandleStick{start + qint64(i) * 60, open, std::max(open, price) + 0.0004,
+                                std::min(open, price) - 0.0003, price});
+    }
+    return list;
+}
+
+TickData quote(const QString& symbol, qint64 time, double bid)
+{
+    TickData tick;
+    tick.symbol = symbol;
+    tick.timestamp = time;
+    tick.bid = bid;
+    tick.ask = bid + 0.0002;
+    tick.digits = 5;
+    return tick;
+}
+
+std::unique_ptr<SymbolChartWidget> chartOf(const QString& symbol, int count = 60)
+{
+    auto chart = std::make_unique<SymbolChartWidget>(nullptr, symbol, 1);
+    chart->resize(800, 900);
+    chart->setCandleStickData(bars(count));
+    return chart;
+}
+
+// The pane ids below the price pane, row by row.
+QStringList rows(SymbolChartWidget& chart)
+{
+    QStringList ids;
+    QCPLayoutGrid* grid = chart.plotLayout();
+    for (int row = 1; row < grid->rowCount(); ++row) {
+        QString id = "<empty>";
+        for (const QString& name : SymbolChartWidget::paneNames()) {
+            if (grid->element(row, 0) == chart.pane(name))
+                id = name;
+        }
+        ids.append(id);
+    }
+    return ids;
+}
+
+void toggle(SymbolChartWidget& chart, const QString& id, bool on)
+{
+    // As the context menu does it.
+    chart.setIndicatorVisible(id, on);
+    chart.recalculateIndicators();
+    chart.saveIndicatorSettings();
+}
+} // namespace
+
+class TestIndicatorPanes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QSettings("Orvanta", "Client").clear(); }
+    void freshSymbolShowsNothingButComputesOverlays();
+    void panesStackInShownOrder();
+    void reopeningRestoresPanesInKeyOrder();
+    void queries_data();
+    void queries();
+    void bollingerAnswersWithOnlyItsMiddleLineShown();
+    void hiddenPaneKeepsItsValuesAndCatchesUp();
+    void newCandleSetStartsOver();
+    void queryFromAnotherThreadGetsConsistentCopies();
+    void tooltipShowsTheNearestValue();
+};
+
+void TestIndicatorPanes::freshSymbolShowsNothingButComputesOverlays()
+{
+    auto chart = chartOf("FRESH");
+    QCOMPARE(chart->plotLayout()->elementCount(), 1);
+    for (const IndicatorSpec& spec : SymbolChartWidget::indicators()) {
+        QVERIFY2(!chart->isIndicatorVisible(spec.id), qPrintable(spec.id));
+        for (const QString& name : spec.queryNames)
+            QVERIFY2(chart->indicatorSeries(name).isEmpty(), qPrintable(name));
+    }
+    auto* ma = qobject_cast<QCPGraph*>(chart->indicatorPlottable("MovingAverage", "ma"));
+    QVERIFY(ma && !ma->visible());
+    QCOMPARE(ma->dataCount(), 59);
+    // A hidden pane's indicator is not computed.
+    auto* rsi = qobject_cast<QCPGraph*>(chart->indicatorPlottable("RSI", "rsi"));
+    QCOMPARE(rsi->dataCount(), 0);
+}
+
+void TestIndicatorPanes::panesStackInShownOrder()
+{
+    auto chart = chartOf("EURUSD");
+    toggle(*chart, "MACD", true);
+    toggle(*chart, "RSI", true);
+    toggle(*chart, "Adx", true);
+    QCOMPARE(rows(*chart), (QStringList{"MACD", "RSI", "Adx"}));
+    toggle(*chart, "RSI", false);
+    QCOMPARE(rows(*chart), (QStringList{"MACD", "Adx"}));
+    QVERIFY(!chart->pane("RSI")->visible());
+    toggle(*chart, "RSI", true);
+    QCOMPARE(rows(*chart), (QStringList{"MACD", "Adx", "RSI"}));
+    // Showing a shown pane again adds no second row.
+    toggle(*chart, "RSI", true);
+    QCOMPARE(rows(*chart), (QStringList{"MACD", "Adx", "RSI"}));
+}
+
+void TestIndicatorPanes::reopeningRestoresPanesInKeyOrder()
+{
+    {
+        auto chart = chartOf("GBPUSD");
+        toggle(*chart, "RelativeVigorIndex", true);
+        toggle(*chart, "RSI", true);
+        toggle(*chart, "Adx", true);
+        toggle(*chart, "Alligator", true);
+    }
+    QSettings settings("Orvanta", "Client");
+    QCOMPARE(settings.value("Indicator/GBPUSD/Adx").toBool(), true);
+    QCOMPARE(settings.value("Indicator/GBPUSD/MACD").toBool(), false);
+    QCOMPARE(settings.value("Indicator/GBPUSD/AlligatorTeeth").toBool(), true);
+    QCOMPARE(settings.value("Indicator/GBPUSD/RelativeVigorIndex1").toBool(), true);
+
+    auto again = chartOf("GBPUSD");
+    QCOMPARE(rows(*again), (QStringList{"Adx", "RSI", "RelativeVigorIndex"}));
+    QVERIFY(again->isIndicatorVisible("Alligator"));
+    QCOMPARE(again->indicatorSeries("rsi").value("rsi").keys.size(), 60 - 14);
+    // Another symbol has its own settings.
+    auto other = chartOf("USDJPY");
+    QCOMPARE(rows(*other), QStringList{});
+}
+
+void TestIndicatorPanes::queries_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("macd in capitals") << "MACD" << "  MACD " << QStringList{"macd", "signal"} << 59;
+    QTest::newRow("williams%r") << "WilliamsPercentRange" << "williams%r" << QStringList{"williamsr"} << 46;
+    QTest::newRow("adx") << "Adx" << "adx" << QStringList{"adx", "mdi", "pdi"} << 60;
+    QTest::newRow("envelopes") << "Envelopes" << "Envelopes" << QStringList{"lower", "upper"} << 60;
+    QTest::newRow("bulls") << "Bulls Power" << "bullspower" << QStringList{"bullsp"} << 60;
+    QTest::newRow("psar") << "ParabolicSAR" << "psar" << QStringList{"psar"} << 60;
+}
+
+void TestIndicatorPanes::queries()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, asked);
+    QFETCH(QStringList, lines);
+    QFETCH(int, entries);
+    auto chart = chartOf("EURUSD");
+    QVERIFY(chart->indicatorSeries(asked).isEmpty());
+    toggle(*chart, id, true);
+    const IndicatorLines answer = chart->indicatorSeries(asked);
+    QCOMPARE(answer.keys(), lines);
+    for (const IndicatorSeries& line : answer) {
+        QCOMPARE(line.keys.size(), entries);
+        QCOMPARE(line.values.size(), entries);
+    }
+    toggle(*chart, id, false);
+    QVERIFY(chart->indicatorSeries(asked).isEmpty());
+}
+
+void TestIndicatorPanes::bollingerAnswersWithOnlyItsMiddleLineShown()
+{
+    QSettings("Orvanta", "Client").setValue("Indicator/AUDUSD/BollingerML", true);
+    auto chart = chartOf("AUDUSD");
+    QVERIFY(chart->indicatorPlottable("Bollinger", "ml")->visible());
+    QVERIFY(!chart->indicatorPlottable("Bollinger", "tl")->visible());
+    const IndicatorLines answer = chart->indicatorSeries("bollinger");
+    QCOMPARE(answer.keys(), (QStringList{"bl", "ml", "tl"}));
+    QCOMPARE(answer.value("tl").values.size(), 60);
+}
+
+void TestIndicatorPanes::hiddenPaneKeepsItsValuesAndCatchesUp()
+{
+    auto chart = chartOf("EURUSD");
+    toggle(*chart, "RSI", true);
+    const IndicatorSeries before = chart->indicatorSeries("rsi").value("rsi");
+    QCOMPARE(before.keys.size(), 46);
+    toggle(*chart, "RSI", false);
+    auto* graph = qobject_cast<QCPGraph*>(chart->indicatorPlottable("RSI", "rsi"));
+    QCOMPARE(graph->dataCount(), 46);
+
+    // Two new bars while hidden.
+    const qint64 last = bars(60).last().time;
+    chart->applyTick(quote("EURUSD", last + 60, 1.2));
+    chart->applyTick(quote("EURUSD", last + 120, 1.21));
+    QCOMPARE(chart->priceSeries().size(), 62);
+    QCOMPARE(graph->dataCount(), 46);
+
+    toggle(*chart, "RSI", true);
+    const IndicatorSeries after = chart->indicatorSeries("rsi").value("rsi");
+    QCOMPARE(after.keys.size(), 48);
+    QCOMPARE(after.values.mid(0, 46), before.values);
+    QCOMPARE(after.keys.last(), 61.0);
+}
+
+void TestIndicatorPanes::newCandleSetStartsOver()
+{
+    auto chart = chartOf("EURUSD");
+    toggle(*chart, "OnBalanceVolume", true);
+    QCOMPARE(chart->indicatorSeries("obv").value("obv").keys.size(), 59);
+    chart->setCandleStickData(bars(30, 5000040));
+    const IndicatorSeries obv = chart->indicatorSeries("obv").value("obv");
+    QCOMPARE(obv.keys.size(), 29);
+    QCOMPARE(obv.keys.first(), 1.0);
+}
+
+void TestIndicatorPanes::queryFromAnotherThreadGetsConsistentCopies()
+{
+    auto chart = chartOf("EURUSD", 30);
+    toggle(*chart, "Bollinger", true);
+    toggle(*chart, "RSI", true);
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0};
+    std::atomic<int> answers{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const IndicatorLines bands = chart->indicatorSeries("bollinger");
+            if (bands.isEmpty())
+                continue;
+            const int n = bands.value("ml").keys.size();
+            for (const IndicatorSeries& line : bands) {
+                if (line.keys.size() != n || line.values.size() != n)
+                    ++faults;
+            }
+            const IndicatorSeries rsi = chart->indicatorSeries("rsi").value("rsi");
+            if (rsi.keys.size() != rsi.values.size())
+                ++faults;
+            ++answers;
+        }
+    });
+    qint64 time = bars(30).last().time;
+    for (int i = 0; i < 300; ++i) {
+        time += 60;
+        chart->applyTick(quote("EURUSD", time, 1.1 + 0.0001 * (i % 17)));
+        if (i % 50 == 0)
+            toggle(*chart, "Bollinger", i % 100 == 0);
+    }
+    stop = true;
+    reader.join();
+    QCOMPARE(faults.load(), 0);
+    QVERIFY(answers.load() > 0);
+}
+
+void TestIndicatorPanes::tooltipShowsTheNearestValue()
+{
+    auto chart = chartOf("EURUSD");
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+    chart->xAxis->setRange(0, 10);
+    IndicatorSeries line;
+    line.keys = {2, 4, 6};
+    line.values = {55.123456789, 60, 61};
+    const double x = chart->xAxis->coordToPixel(3.0); // as near 2 as 4
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 100), chart->mapToGlobal(QPoint(int(x), 100)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    chart->showIndicatorTooltip(line, "RSI", &move);
+    QCOMPARE(chart->lastTooltipText(), QString("RSI\nValue: 55.1235"));
+    chart->showIndicatorTooltip(IndicatorSeries{}, "RSI", &move);
+    QCOMPARE(chart->lastTooltipText(), QString());
+
+    // Nothing offered under the cursor: hidden and forgotten.
+    chart->showIndicatorTooltip(line, "RSI", &move);
+    QVERIFY(!chart->offerIndicatorTooltips(&move));
+    QCOMPARE(chart->lastTooltipText(), QString());
+}
+
+QTEST_MAIN(TestIndicatorPanes)
+#include "tst_indicatorpanes.moc"
