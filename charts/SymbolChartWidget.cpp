@@ -52,6 +52,9 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
 
     setupPlot();
     createLabels();
+    buildContextMenu();
+    m_objectCounter = QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client"))
+                          .value(QStringLiteral("%1_objects").arg(symbol)).toInt();
 
     if (chartManager) {
         connect(chartManager, &ChartManager::readyChartHistory, this, &SymbolChartWidget::onReadyChartHistory,
@@ -275,5 +278,6 @@ void SymbolChartWidget::saveChartSettings()
     for (const QColor& color : qAsConst(m_colors))
         list.append(ChartColor::fromArgb(color.rgba()));
     chartManager->setChartColors(symbol, m_period, list, false);
+    saveObjects();
     chartManager->saveChartSettings(symbol, m_period);
 }

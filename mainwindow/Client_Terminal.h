@@ -336,6 +336,7 @@ public slots: // chart windows
 
 private slots: // chart windows
     void onTimeframeChanged(int interval);
+    void onDrawStateFinished();
 
 private: // chart windows
     void saveOpenCharts();
