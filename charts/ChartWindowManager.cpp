@@ -101,6 +101,8 @@ void ChartWindowManager::setDrawState(int state)
         chart->drawState = state;
         if (state == SymbolChartWidget::DrawCrosshair)
             chart->startCrosshair();
+        else
+            chart->dropCrosshair();
     }
 }
 

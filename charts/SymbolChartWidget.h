@@ -103,6 +103,9 @@ public:
     // Written by the main window's tool actions; a use of a tool ends at the next release.
     int drawState = DrawNone;
     void startCrosshair();
+    // Takes away a crosshair this window still shows after another window
+    // ended the tool.
+    void dropCrosshair();
     // The current period's drawn items with their names.
     QMap<QCPAbstractItem*, QString> currentObjects() const;
     bool removeObject(QCPAbstractItem* item);
@@ -196,6 +199,7 @@ private:
 
     // Context menu (SymbolChartWidget_menu.cpp).
     void buildContextMenu();
+    void runContextMenu(const QPoint& globalPos);
     void checkTimeframeAction(QAction* action);
     void pickColor(int role);
 
@@ -204,6 +208,7 @@ private:
     QCPAbstractItem* m_crosshairVertical = nullptr;
     AxisTag* m_currentTag = nullptr;
     QPoint m_scaleLastPos;
+    bool m_scaleMoved = false; // a right click that did not drag opens the menu
     int m_objectCounter = 0;
     QMap<int, QMap<int, QCPAbstractItem*>> m_objects; // period -> id -> item
     QMap<QCPAbstractItem*, QString> m_objectNames;

@@ -154,6 +154,7 @@ void SymbolChartWidget::mousePressEvent(QMouseEvent* event)
     if (drawState == DrawNone && event->button() == Qt::RightButton) {
         drawState = DrawScaling;
         m_scaleLastPos = event->pos();
+        m_scaleMoved = false;
     } else if (drawState == DrawHorizontalLine) {
         beginHorizontalLine(at);
     } else if (drawState == DrawVerticalLine) {
@@ -255,6 +256,7 @@ void SymbolChartWidget::scaleByDrag(const QPoint& pos)
         yAxis2->setRange(centre - span / 2, centre + span / 2);
         replot();
     }
+    m_scaleMoved = m_scaleMoved || pos != m_scaleLastPos;
     m_scaleLastPos = pos;
     replot();
 }
@@ -264,6 +266,8 @@ void SymbolChartWidget::mouseReleaseEvent(QMouseEvent* event)
     if (drawState == DrawScaling && event->button() == Qt::RightButton) {
         drawState = DrawNone;
         redrawTimer->start(redrawIntervalMs);
+        if (!m_scaleMoved)
+            runContextMenu(event->globalPos());
         return;
     }
     if (drawState == DrawCrosshair)
@@ -291,6 +295,14 @@ void SymbolChartWidget::startCrosshair()
     m_currentTag->setText(priceText(centre.y()));
     m_currentTag->updatePosition(centre.y());
     m_crosshairVertical = makeStraightLine(QPointF(bar, 0), QPointF(bar, centre.y()), crosshairColor);
+    replot();
+}
+
+void SymbolChartWidget::dropCrosshair()
+{
+    if (!m_crosshairVertical)
+        return;
+    endCrosshair();
     replot();
 }
 

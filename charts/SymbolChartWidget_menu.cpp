@@ -43,6 +43,8 @@ QStringList SymbolChartWidget::indicatorMenuNames()
 void SymbolChartWidget::buildContextMenu()
 {
     menu = new QMenu(this);
+    // Right presses belong to the price scaling; the menu opens on release.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     timeframeMenu = menu->addMenu(tr("Timeframes"));
     auto* group = new QActionGroup(timeframeMenu);
     group->setExclusive(true);
@@ -84,12 +86,20 @@ void SymbolChartWidget::setIndicatorMenuHooks(std::function<bool(const QString&)
     }
 }
 
+// A right press starts price scaling, so the mouse's menu opens at the
+// release of a right click that did not drag (mouseReleaseEvent).
 void SymbolChartWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() != QContextMenuEvent::Mouse)
+        runContextMenu(event->globalPos());
+}
+
+void SymbolChartWidget::runContextMenu(const QPoint& globalPos)
 {
     if (!menu)
         return;
     oneClickAction->setChecked(oneClickVisible);
-    handleMenuAction(menu->exec(event->globalPos()));
+    handleMenuAction(menu->exec(globalPos));
 }
 
 void SymbolChartWidget::handleMenuAction(QAction* action)

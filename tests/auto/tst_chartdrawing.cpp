@@ -416,6 +416,18 @@ void TestChartDrawing::rightDragScalesThePriceRange()
     QCOMPARE(chart.drawState, int(SymbolChartWidget::DrawNone));
     QCOMPARE(finished.count(), 0);
     QCOMPARE(chart.currentObjects().size(), 0);
+
+    // A right click that does not drag opens the chart's menu instead.
+    QPointer<QWidget> opened;
+    Answerer answer([&](QWidget* popup) {
+        opened = popup;
+        popup->close();
+    });
+    send(chart, QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
+    send(chart, QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton);
+    QCOMPARE(opened.data(), static_cast<QWidget*>(chart.contextMenu()));
+    QCOMPARE(chart.drawState, int(SymbolChartWidget::DrawNone));
+    QVERIFY(qAbs(chart.priceAxis()->range().size() - 0.75 * before.size()) < 1e-9);
 }
 
 void TestChartDrawing::crosshairLeavesNothingBehind()
@@ -435,6 +447,16 @@ void TestChartDrawing::crosshairLeavesNothingBehind()
     send(chart, QEvent::MouseButtonRelease, pixelOf(chart, 12, 1.11), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(chart.itemCount(), itemsBefore);
     QCOMPARE(chart.currentObjects().size(), 0);
+
+    // Another window ended the tool: this one drops its crosshair and takes
+    // the next press again.
+    chart.drawState = SymbolChartWidget::DrawCrosshair;
+    chart.startCrosshair();
+    chart.drawState = SymbolChartWidget::DrawNone;
+    chart.dropCrosshair();
+    QCOMPARE(chart.itemCount(), itemsBefore);
+    drawWith(chart, SymbolChartWidget::DrawTrendLine, pixelOf(chart, 12, 1.11), pixelOf(chart, 14, 1.12));
+    QCOMPARE(chart.currentObjects().size(), 1);
 }
 
 void TestChartDrawing::lineColourRecoloursCurrentLinesAndTags()
