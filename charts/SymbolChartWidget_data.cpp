@@ -173,15 +173,15 @@ void SymbolChartWidget::onTimeframeChanged(QAction* timeframe_action)
         qWarning() << "Empty action label.";
         return;
     }
-    setWindowTitle(QStringLiteral("%1, %2").arg(symbol, label));
-    checkTimeframeAction(timeframe_action);
     // The position lines of the period shown come back a moment later.
     QTimer::singleShot(500, this, &SymbolChartWidget::refreshPositionLines);
     const int period = ChartTimeframe::periodOf(label);
     if (period == 0) {
+        // The title keeps naming the period the window still shows.
         qWarning() << "Invalid timeframe action label: " << label;
         return;
     }
+    checkTimeframeAction(timeframe_action);
     if (period == m_period)
         return;
     saveChartSettings(); // the colours and drawings of the timeframe being left
