@@ -4,7 +4,9 @@
 
 #include "ChartColor.h"
 #include "ChartManager.h"
+#include "ChartWindowRegistry.h"
 #include "ChartWindows.h"
+#include "PositionDataStore.h"
 #include "SymbolChartWidget.h"
 #include "SymbolDataStorage.h"
 #include "TerminalContext.h"
@@ -78,6 +80,33 @@ void ChartWindowManager::wire(SymbolChartWidget* chart)
     connect(chart, &SymbolChartWidget::timeframeChanged, this, &ChartWindowManager::timeframeChanged,
             Qt::QueuedConnection);
     connect(chart, &SymbolChartWidget::drawStateFinished, this, &ChartWindowManager::drawStateFinished);
+    context->chartWindows()->add(chart, chart);
+    PositionDataStore* store = context->positionStore();
+    chart->setPositionSource([store](const QString& symbol) { return positionMarks(store, symbol); });
+    connect(store, &PositionDataStore::openPositionChanged, chart, &SymbolChartWidget::refreshPositionLines);
+    chart->refreshPositionLines();
+}
+
+// Open trades of the symbol, by exact name, as (isBuy, open price).
+QList<QPair<bool, double>> ChartWindowManager::positionMarks(const PositionDataStore* store, const QString& symbol)
+{
+    QList<QPair<bool, double>> marks;
+    for (const Position& position : store->openPositions()) {
+        if (position.symbol == symbol)
+            marks.append(qMakePair(!position.isSell(), position.price));
+    }
+    return marks;
+}
+
+void ChartWindowManager::setDrawState(int state)
+{
+    for (SymbolChartWidget* chart : charts()) {
+        chart->drawState = state;
+        if (state == SymbolChartWidget::DrawCrosshair)
+            chart->startCrosshair();
+        else
+            chart->dropCrosshair();
+    }
 }
 
 // The panel shows the chart's quotes and volume limits, follows its trade

@@ -6,11 +6,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
+class PositionDataStore;
 class SymbolChartWidget;
 class TerminalContext;
 
@@ -65,6 +67,8 @@ public:
     int restoreCharts(const QList<WorkspaceChart>& saved);
 
     void applyTicks(const QList<TickData>& ticks);
+    // A drawing tool (SymbolChartWidget::DrawStateValue) for every chart window.
+    void setDrawState(int state);
 
 signals:
     void buy(QString symbol, double volume);
@@ -78,6 +82,7 @@ private:
     SymbolChartWidget* findChart(const QString& symbol, int period) const;
     void wire(SymbolChartWidget* chart);
     void attachOneClickPanel(SymbolChartWidget* chart);
+    static QList<QPair<bool, double>> positionMarks(const PositionDataStore* store, const QString& symbol);
 
     TerminalContext* context;
     QMdiArea* area;

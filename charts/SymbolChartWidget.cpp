@@ -52,6 +52,9 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
 
     setupPlot();
     createLabels();
+    buildContextMenu();
+    m_objectCounter = QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client"))
+                          .value(QStringLiteral("%1_objects").arg(symbol)).toInt();
 
     if (chartManager) {
         connect(chartManager, &ChartManager::readyChartHistory, this, &SymbolChartWidget::onReadyChartHistory,
@@ -59,6 +62,13 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
         reloadChart();
     }
     loadIndicatorSettings();
+    // The context menu's indicator entries show and toggle this chart's indicators.
+    setIndicatorMenuHooks([this](const QString& name) { return isIndicatorVisible(name); },
+                          [this](const QString& name) {
+                              setIndicatorVisible(name, !isIndicatorVisible(name));
+                              recalculateIndicators();
+                              saveIndicatorSettings();
+                          });
     setMouseTracking(true);
 
     // Bars drag sideways only; the price axis follows through the fit.
@@ -277,5 +287,6 @@ void SymbolChartWidget::saveChartSettings()
     for (const QColor& color : qAsConst(m_colors))
         list.append(ChartColor::fromArgb(color.rgba()));
     chartManager->setChartColors(symbol, m_period, list, false);
+    saveObjects();
     chartManager->saveChartSettings(symbol, m_period);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CandleStick.h"
+#include "ChartObjectData.h"
 #include "IndicatorSeries.h"
 #include "IndicatorTable.h"
+#include "PositionLineTarget.h"
 #include "PriceSeries.h"
 #include "TickData.h"
 
@@ -10,10 +12,13 @@
 #include <QList>
 #include <QMutex>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 #include <qcustomplot.h>
 
@@ -21,6 +26,8 @@ class AxisTag;
 class ChartManager;
 class QAction;
 class QLabel;
+class QMenu;
+class QContextMenuEvent;
 class QMouseEvent;
 class QTimer;
 
@@ -30,7 +37,7 @@ class QTimer;
 //
 // Ticks only mark the window dirty; a 50 ms timer replots when it is dirty.
 // Bars come from ChartManager's cache and its history replies.
-class SymbolChartWidget : public QCustomPlot
+class SymbolChartWidget : public QCustomPlot, public PositionLineTarget
 {
     Q_OBJECT
 
@@ -116,6 +123,45 @@ public:
     bool isDirty() const { return dirty; }
     QString titleText() const;
 
+    // --- Drawing tools and drawn objects (SymbolChartWidget_drawing.cpp) ---
+    enum DrawStateValue { DrawNone = 0, DrawHorizontalLine = 1, DrawVerticalLine = 2, DrawCrosshair = 3,
+                          DrawTrendLine = 4, DrawFibonacci = 5, DrawScaling = 6 };
+    // Written by the main window's tool actions; a use of a tool ends at the next release.
+    int drawState = DrawNone;
+    void startCrosshair();
+    // Takes away a crosshair this window still shows after another window
+    // ended the tool.
+    void dropCrosshair();
+    // The current period's drawn items with their names.
+    QMap<QCPAbstractItem*, QString> currentObjects() const;
+    bool removeObject(QCPAbstractItem* item);
+    int objectCounter() const { return m_objectCounter; }
+    int objectId(QCPAbstractItem* item) const;
+    AxisTag* priceTagOf(QCPAbstractItem* item) const { return m_priceTags.value(item); }
+    QColor lineColor() const;
+
+    // --- Position lines (SymbolChartWidget_positions.cpp) ---
+    using PositionSource = std::function<QList<QPair<bool, double>>(const QString& symbol)>;
+    // The (isBuy, price) marks of the symbol's open trades; set by the window manager.
+    void setPositionSource(PositionSource source) { positionSource = std::move(source); }
+    void addPositionLine(bool isBuy, double price);
+    void addPositionLineAndReplot(bool isBuy, double price) override;
+    void clearPositionLines();
+    void refreshPositionLines();
+    QList<QPair<QCPItemLine*, QCPItemText*>> positionLines() const { return m_positionLines; }
+    QString chartSymbol() const override { return symbol; }
+    bool isChartShown() const override;
+
+    // --- Context menu (SymbolChartWidget_menu.cpp) ---
+    // The indicator code answers whether an indicator is shown and toggles it
+    // (and stores its settings); until it is set the entries are disabled.
+    void setIndicatorMenuHooks(std::function<bool(const QString&)> shown,
+                               std::function<void(const QString&)> toggle);
+    QMenu* contextMenu() const { return menu; }
+    // What a chosen menu action does; `action` may be null (menu dismissed).
+    void handleMenuAction(QAction* action);
+    static QStringList indicatorMenuNames();
+
 signals:
     void sell(QString symbol, double volume);
     void buy(QString symbol, double volume);
@@ -131,9 +177,14 @@ public slots:
     void onDrawTimer();
     void rescaleYAxis(QCPRange new_range);
     void setCandleStickData(QList<CandleStick> data);
+    void updateTradeLineRange(QCPItemLine* line, QCPItemText* label, double price, QCPRange range);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void setupPlot();
@@ -161,6 +212,57 @@ private:
     void hidePane(QCPAxisRect* rect);
     void setOverlayLineVisible(const QString& id, const QString& line, bool visible);
     void pushLinesToPlot(const IndicatorSpec& spec);
+
+    // Drawing (SymbolChartWidget_drawing.cpp).
+    QPointF chartPoint(const QPoint& pos) const;
+    int takeObjectId();
+    void registerObject(QCPAbstractItem* item, int id, const QString& name);
+    QCPItemStraightLine* makeStraightLine(const QPointF& p1, const QPointF& p2, const QColor& color);
+    QCPItemLine* makeTrendLine(const QPointF& start, const QPointF& end);
+    AxisTag* makeLineTag(double price);
+    void beginHorizontalLine(const QPointF& at);
+    void fibonacciClick(const QPointF& at);
+    void addFibonacciLevel(double level, double x1, double x2, double price, int lineId, int labelId);
+    void dragCurrentItem(const QPointF& at);
+    void scaleByDrag(const QPoint& pos);
+    void endCrosshair();
+    void restoreObjects();
+    void restoreObject(const ChartObjectData& record);
+    void saveObjects();
+    QString priceText(double price) const;
+
+    // Context menu (SymbolChartWidget_menu.cpp).
+    void buildContextMenu();
+    void runContextMenu(const QPoint& globalPos);
+    void checkTimeframeAction(QAction* action);
+    void pickColor(int role);
+
+    // Drawing state and the registry of drawn objects.
+    QCPAbstractItem* m_currentItem = nullptr;
+    QCPAbstractItem* m_crosshairVertical = nullptr;
+    AxisTag* m_currentTag = nullptr;
+    QPoint m_scaleLastPos;
+    bool m_scaleMoved = false; // a right click that did not drag opens the menu
+    int m_objectCounter = 0;
+    QMap<int, QMap<int, QCPAbstractItem*>> m_objects; // period -> id -> item
+    QMap<QCPAbstractItem*, QString> m_objectNames;
+    // Keyed by the line itself: ids of different periods may coincide.
+    QMap<QCPAbstractItem*, AxisTag*> m_priceTags;
+    // Periods whose saved objects were put back (or found empty); only
+    // these are written back, so an unrestored period keeps its file.
+    QSet<int> m_restoredPeriods;
+
+    QList<QPair<QCPItemLine*, QCPItemText*>> m_positionLines;
+    PositionSource positionSource;
+
+    QMenu* menu = nullptr;
+    QMenu* timeframeMenu = nullptr;
+    QAction* oneClickAction = nullptr;
+    QAction* objectListAction = nullptr;
+    QMap<QAction*, int> colorActions; // action -> ChartColorRole
+    QList<QAction*> indicatorActions;
+    std::function<bool(const QString&)> indicatorShown;
+    std::function<void(const QString&)> indicatorToggle;
 
     QPointer<ChartManager> chartManager;
     int m_period;

@@ -56,12 +56,6 @@ void SymbolChartWidget::setAxisColor(const QColor& color)
     }
 }
 
-void SymbolChartWidget::setLineColor(const QColor& color)
-{
-    // Drawn objects take this colour once the drawing tools are in.
-    m_colors[roleIndex(ChartColorRole::Line)] = color;
-}
-
 void SymbolChartWidget::setBullCandleColor(const QColor& color)
 {
     QColor& stored = m_colors[roleIndex(ChartColorRole::BullCandle)];

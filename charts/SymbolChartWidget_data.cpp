@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QTimer>
 #include <QtMath>
 
 namespace {
@@ -26,6 +27,8 @@ void SymbolChartWidget::reloadChart()
     // Also with nothing cached: the bars of the period shown before must not
     // stand in for this period's, nor be handed back as its bars.
     setCandleStickData(cached);
+    if (!series.isEmpty())
+        restoreObjects(); // bars from the cache: the account's settings are in
 
     QVector<QColor> list;
     for (const ChartColor& color : chartManager->chartColors(symbol, m_period))
@@ -79,6 +82,7 @@ void SymbolChartWidget::onReadyChartHistory(QString replySymbol, int replyPeriod
     if (replySymbol != symbol || replyPeriod != m_period || !chartManager)
         return;
     setCandleStickData(chartManager->candles(symbol, m_period));
+    restoreObjects();
 }
 
 void SymbolChartWidget::applyTick(const TickData& tick)
@@ -170,14 +174,18 @@ void SymbolChartWidget::onTimeframeChanged(QAction* timeframe_action)
         qWarning() << "Empty action label.";
         return;
     }
+    // The position lines of the period shown come back a moment later.
+    QTimer::singleShot(500, this, &SymbolChartWidget::refreshPositionLines);
     const int period = ChartTimeframe::periodOf(label);
     if (period == 0) {
+        // The title keeps naming the period the window still shows.
         qWarning() << "Invalid timeframe action label: " << label;
         return;
     }
+    checkTimeframeAction(timeframe_action);
     if (period == m_period)
         return;
-    saveChartSettings(); // the colours of the timeframe being left
+    saveChartSettings(); // the colours and drawings of the timeframe being left
     m_period = period;
     updateTitle();
     emit timeframeChanged(period);

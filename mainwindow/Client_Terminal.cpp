@@ -90,6 +90,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     connect(chartWindows, &ChartWindowManager::buy, this, &Client_Terminal::doInstantBuy);
     connect(chartWindows, &ChartWindowManager::sell, this, &Client_Terminal::doInstantSell);
     connect(chartWindows, &ChartWindowManager::timeframeChanged, this, &Client_Terminal::onTimeframeChanged);
+    connect(chartWindows, &ChartWindowManager::drawStateFinished, this, &Client_Terminal::onDrawStateFinished);
 
     // Idle until a script starts it.
     tradeReplicator = new TcpTradeReplicator(this);

@@ -335,6 +335,7 @@ public slots: // chart windows
 
 private slots: // chart windows
     void onTimeframeChanged(int interval);
+    void onDrawStateFinished();
 
 private: // chart windows
     void saveOpenCharts();

@@ -79,13 +79,26 @@ void Client_Terminal::clearUI()
     refreshAccountsTree();
 }
 
+// Drawing tools: every chart window takes the tool; one use, then back to the cursor.
+void Client_Terminal::on_actionCrosshair_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawCrosshair); }
+void Client_Terminal::on_actionHorizontal_Line_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawHorizontalLine); }
+void Client_Terminal::on_actionVertical_Line_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawVerticalLine); }
+void Client_Terminal::on_actionTrendline_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawTrendLine); }
+void Client_Terminal::on_actionCursor_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawNone); }
+
+void Client_Terminal::on_actionFibonacciRetracement_triggered()
+{
+    QMessageBox::information(this, tr("Draw Fibonacci Retracement"), tr("Click on the highest Candle in chart first."));
+    chartWindows->setDrawState(SymbolChartWidget::DrawFibonacci);
+}
+
+void Client_Terminal::onDrawStateFinished()
+{
+    chartWindows->setDrawState(SymbolChartWidget::DrawNone);
+    ui->actionCursor->setChecked(true);
+}
+
 // Entry points of components that join the window later.
-void Client_Terminal::on_actionCrosshair_triggered() {}
-void Client_Terminal::on_actionHorizontal_Line_triggered() {}
-void Client_Terminal::on_actionVertical_Line_triggered() {}
-void Client_Terminal::on_actionTrendline_triggered() {}
-void Client_Terminal::on_actionCursor_triggered() {}
-void Client_Terminal::on_actionFibonacciRetracement_triggered() {}
 void Client_Terminal::openScriptEditor() {}
 void Client_Terminal::openScriptFromToolbar() {}
 void Client_Terminal::runScriptFromToolbar() {}

@@ -111,7 +111,38 @@
     </message>
 </context>
 <context>
+    <name>ChartObjectListDialog</name>
+    <message>
+        <source>Object List</source>
+        <translation>قائمة الكائنات</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>حذف</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>حذف الكل</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>مربع حوار</translation>
+    </message>
+</context>
+<context>
     <name>Client_Terminal</name>
+    <message>
+        <source>Draw Fibonacci Retracement</source>
+        <translation>رسم تصحيح فيبوناتشي</translation>
+    </message>
+    <message>
+        <source>Click on the highest Candle in chart first.</source>
+        <translation>انقر أولاً على أعلى شمعة في الرسم البياني.</translation>
+    </message>
     <message>
         <source>Client_Terminal</source>
         <translation>محطة العميل</translation>
@@ -906,6 +937,37 @@
     <message>
         <source>The secret store did not answer</source>
         <translation>لم يستجب مخزن البيانات السرية</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolChartWidget</name>
+    <message>
+        <source>Draw Fibonacci Retracement</source>
+        <translation>رسم تصحيح فيبوناتشي</translation>
+    </message>
+    <message>
+        <source>Now click on the lowest Candle.</source>
+        <translation>انقر الآن على أدنى شمعة.</translation>
+    </message>
+    <message>
+        <source>Timeframes</source>
+        <translation>الأطر الزمنية</translation>
+    </message>
+    <message>
+        <source>One Click Trading</source>
+        <translation>التداول بنقرة واحدة</translation>
+    </message>
+    <message>
+        <source>Indicators</source>
+        <translation>المؤشرات</translation>
+    </message>
+    <message>
+        <source>Object list</source>
+        <translation>قائمة الكائنات</translation>
+    </message>
+    <message>
+        <source>Change Colors</source>
+        <translation>تغيير الألوان</translation>
     </message>
 </context>
 <context>

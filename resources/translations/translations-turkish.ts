@@ -111,7 +111,38 @@
     </message>
 </context>
 <context>
+    <name>ChartObjectListDialog</name>
+    <message>
+        <source>Object List</source>
+        <translation>Nesne Listesi</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Sil</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Tümünü sil</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Kapat</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>İletişim Kutusu</translation>
+    </message>
+</context>
+<context>
     <name>Client_Terminal</name>
+    <message>
+        <source>Draw Fibonacci Retracement</source>
+        <translation>Fibonacci Düzeltmesi Çiz</translation>
+    </message>
+    <message>
+        <source>Click on the highest Candle in chart first.</source>
+        <translation>Önce grafikteki en yüksek muma tıklayın.</translation>
+    </message>
     <message>
         <source>Client_Terminal</source>
         <translation>İstemci Terminali</translation>
@@ -906,6 +937,37 @@
     <message>
         <source>The secret store did not answer</source>
         <translation>Gizli bilgi deposu yanıt vermedi</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolChartWidget</name>
+    <message>
+        <source>Draw Fibonacci Retracement</source>
+        <translation>Fibonacci Düzeltmesi Çiz</translation>
+    </message>
+    <message>
+        <source>Now click on the lowest Candle.</source>
+        <translation>Şimdi en düşük muma tıklayın.</translation>
+    </message>
+    <message>
+        <source>Timeframes</source>
+        <translation>Zaman Dilimleri</translation>
+    </message>
+    <message>
+        <source>One Click Trading</source>
+        <translation>Tek Tıkla İşlem</translation>
+    </message>
+    <message>
+        <source>Indicators</source>
+        <translation>Göstergeler</translation>
+    </message>
+    <message>
+        <source>Object list</source>
+        <translation>Nesne listesi</translation>
+    </message>
+    <message>
+        <source>Change Colors</source>
+        <translation>Renkleri Değiştir</translation>
     </message>
 </context>
 <context>

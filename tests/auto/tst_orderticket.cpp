@@ -5,6 +5,7 @@
 // reopening, and the main window's ways of opening the ticket.
 
 #include "AppConstants.h"
+#include "ChartWindowManager.h"
 #include "ChartWindowRegistry.h"
 #include "MetaTypes.h"
 #include "New_Order.h"
@@ -715,6 +716,9 @@ void TestOrderTicket::symbolListChangeKeepsTheSelection()
 void TestOrderTicket::successMarksTheChart()
 {
     QVERIFY(start());
+    // The window's own chart windows mark trades too; the fake stands alone.
+    session->window->chartWindowManager()->closeAll();
+    QVERIFY(waitUntil([&] { return context()->chartWindows()->count() == 0; }));
     FakeChart chart;
     chart.symbol = "EURUSD";
     context()->chartWindows()->add(&chart, &chart);

@@ -1,0 +1,461 @@
+// Drawing tools of a chart window (lines, crosshair, Fibonacci retracement,
+// right-drag price scaling) and the per-period registry of drawn objects
+// with its save to and restore from the chart settings.
+#include "SymbolChartWidget.h"
+
+#include "AxisTag.h"
+#include "ChartColorRole.h"
+#include "ChartManager.h"
+
+#include <QHash>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTimer>
+#include <QtMath>
+#include <algorithm>
+
+namespace {
+constexpr int redrawIntervalMs = 50;
+const QColor crosshairColor(160, 160, 164);
+const QColor fibonacciColor(255, 255, 0);
+const double fibonacciLevels[] = {0, 23.6, 38.2, 50, 61.8, 100};
+
+// The first click of a retracement may be in one window and the second in
+// another, so the anchor is shared by all chart windows.
+struct FibonacciAnchor
+{
+    int stage = 0;
+    QPointF first;
+};
+FibonacciAnchor& fibonacciAnchor()
+{
+    static FibonacciAnchor anchor;
+    return anchor;
+}
+
+// The highest id handed out per symbol in this process: two windows of one
+// symbol read the same stored counter and must not both hand out its next id.
+QHash<QString, int>& issuedIds()
+{
+    static QHash<QString, int> ids;
+    return ids;
+}
+
+QString counterKey(const QString& symbol)
+{
+    return QStringLiteral("%1_objects").arg(symbol);
+}
+
+int wholeBar(double position)
+{
+    return int(position + 0.5);
+}
+
+QString levelText(double level)
+{
+    return QString::number(level, 'g', 6);
+}
+} // namespace
+
+QColor SymbolChartWidget::lineColor() const
+{
+    return m_colors.at(int(ChartColorRole::Line));
+}
+
+QString SymbolChartWidget::priceText(double price) const
+{
+    return QString::number(price, 'f', m_digits);
+}
+
+QPointF SymbolChartWidget::chartPoint(const QPoint& pos) const
+{
+    return QPointF(xAxis->pixelToCoord(pos.x()), yAxis2->pixelToCoord(pos.y()));
+}
+
+int SymbolChartWidget::takeObjectId()
+{
+    int& issued = issuedIds()[symbol];
+    const int stored = QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client")).value(counterKey(symbol)).toInt();
+    m_objectCounter = std::max({m_objectCounter, issued, stored}) + 1;
+    issued = m_objectCounter;
+    return m_objectCounter;
+}
+
+void SymbolChartWidget::registerObject(QCPAbstractItem* item, int id, const QString& name)
+{
+    m_objects[m_period].insert(id, item);
+    m_objectNames.insert(item, name);
+}
+
+int SymbolChartWidget::objectId(QCPAbstractItem* item) const
+{
+    const QMap<int, QCPAbstractItem*> current = m_objects.value(m_period);
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        if (it.value() == item)
+            return it.key();
+    }
+    return -1;
+}
+
+QCPItemStraightLine* SymbolChartWidget::makeStraightLine(const QPointF& p1, const QPointF& p2, const QColor& color)
+{
+    auto* line = new QCPItemStraightLine(this);
+    line->setPen(QPen(color, 1));
+    for (QCPItemPosition* point : {line->point1, line->point2}) {
+        point->setType(QCPItemPosition::ptPlotCoords);
+        point->setAxes(xAxis, yAxis2);
+    }
+    line->point1->setCoords(p1);
+    line->point2->setCoords(p2);
+    return line;
+}
+
+QCPItemLine* SymbolChartWidget::makeTrendLine(const QPointF& start, const QPointF& end)
+{
+    auto* line = new QCPItemLine(this);
+    line->setPen(QPen(lineColor(), 1));
+    for (QCPItemPosition* point : {line->start, line->end}) {
+        point->setType(QCPItemPosition::ptPlotCoords);
+        point->setAxes(xAxis, yAxis2);
+    }
+    line->start->setCoords(start);
+    line->end->setCoords(end);
+    return line;
+}
+
+AxisTag* SymbolChartWidget::makeLineTag(double price)
+{
+    auto* priceTag = new AxisTag(yAxis2);
+    priceTag->setPen(Qt::NoPen);
+    priceTag->setBrush(QBrush(lineColor()));
+    priceTag->setText(priceText(price));
+    priceTag->updatePosition(price);
+    return priceTag;
+}
+
+void SymbolChartWidget::beginHorizontalLine(const QPointF& at)
+{
+    const int id = takeObjectId();
+    auto* line = makeStraightLine(QPointF(0, at.y()), QPointF(wholeBar(at.x()), at.y()), lineColor());
+    registerObject(line, id, QStringLiteral("Horizontal Line %1").arg(id));
+    m_currentItem = line;
+    m_currentTag = makeLineTag(at.y());
+    m_priceTags.insert(line, m_currentTag);
+}
+
+void SymbolChartWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (m_currentItem)
+        return;
+    redrawTimer->stop();
+    const QPointF at = chartPoint(event->pos());
+    const int bar = wholeBar(at.x());
+    if (drawState == DrawNone && event->button() == Qt::RightButton) {
+        drawState = DrawScaling;
+        m_scaleLastPos = event->pos();
+        m_scaleMoved = false;
+    } else if (drawState == DrawHorizontalLine) {
+        beginHorizontalLine(at);
+    } else if (drawState == DrawVerticalLine) {
+        const int id = takeObjectId();
+        auto* line = makeStraightLine(QPointF(bar, 0), QPointF(bar, at.y()), lineColor());
+        registerObject(line, id, QStringLiteral("Vertical Line %1").arg(id));
+        m_currentItem = line;
+    } else if (drawState == DrawTrendLine) {
+        const int id = takeObjectId();
+        auto* line = makeTrendLine(QPointF(bar, at.y()), QPointF(bar, at.y() + 1));
+        registerObject(line, id, QStringLiteral("Trend Line %1").arg(id));
+        m_currentItem = line;
+    } else if (drawState == DrawFibonacci) {
+        fibonacciClick(at);
+    } else {
+        QCustomPlot::mousePressEvent(event);
+    }
+}
+
+void SymbolChartWidget::fibonacciClick(const QPointF& at)
+{
+    FibonacciAnchor& anchor = fibonacciAnchor();
+    if (anchor.stage == 0) {
+        QMessageBox::information(this, tr("Draw Fibonacci Retracement"), tr("Now click on the lowest Candle."));
+        anchor.first = at;
+        anchor.stage = 1;
+        return;
+    }
+    for (double level : fibonacciLevels) {
+        const double price = at.y() + (level / 100.0) * (anchor.first.y() - at.y());
+        const int lineId = takeObjectId();
+        addFibonacciLevel(level, anchor.first.x(), at.x(), price, lineId, takeObjectId());
+    }
+    anchor.stage = 0;
+}
+
+void SymbolChartWidget::addFibonacciLevel(double level, double x1, double x2, double price, int lineId,
+                                          int labelId)
+{
+    auto* line = makeStraightLine(QPointF(x1, price), QPointF(x2, price), fibonacciColor);
+    registerObject(line, lineId, QStringLiteral("Fibonacci %1 (%2%)").arg(lineId).arg(levelText(level)));
+    auto* label = new QCPItemText(this);
+    label->position->setType(QCPItemPosition::ptPlotCoords);
+    label->position->setAxes(xAxis, yAxis2);
+    label->position->setCoords(x2, price);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setColor(fibonacciColor);
+    label->setText(levelText(level) + QLatin1Char('%'));
+    registerObject(label, labelId, QStringLiteral("Fibonacci Label %1 (%2%)").arg(labelId).arg(levelText(level)));
+}
+
+void SymbolChartWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (drawState == DrawScaling && (event->buttons() & Qt::RightButton)) {
+        scaleByDrag(event->pos());
+        return;
+    }
+    if (!m_currentItem || drawState == DrawNone || drawState == DrawFibonacci || drawState == DrawScaling) {
+        if (drawState == DrawNone)
+            offerIndicatorTooltips(event);
+        QCustomPlot::mouseMoveEvent(event);
+        return;
+    }
+    dragCurrentItem(chartPoint(event->pos()));
+}
+
+void SymbolChartWidget::dragCurrentItem(const QPointF& at)
+{
+    const int bar = wholeBar(at.x());
+    if (drawState == DrawHorizontalLine || drawState == DrawCrosshair) {
+        if (auto* line = qobject_cast<QCPItemStraightLine*>(m_currentItem)) {
+            line->point1->setCoords(0, at.y());
+            line->point2->setCoords(bar, at.y());
+        }
+        if (m_currentTag) {
+            m_currentTag->setText(priceText(at.y()));
+            m_currentTag->updatePosition(at.y());
+        }
+    }
+    QCPAbstractItem* vertical = drawState == DrawCrosshair ? m_crosshairVertical : m_currentItem;
+    if (drawState == DrawVerticalLine || drawState == DrawCrosshair) {
+        if (auto* line = qobject_cast<QCPItemStraightLine*>(vertical)) {
+            line->point1->setCoords(bar, 0);
+            line->point2->setCoords(bar, at.y());
+        }
+    }
+    if (drawState == DrawTrendLine) {
+        if (auto* line = qobject_cast<QCPItemLine*>(m_currentItem))
+            line->end->setCoords(bar, at.y());
+    }
+    replot();
+}
+
+void SymbolChartWidget::scaleByDrag(const QPoint& pos)
+{
+    const double factor = qBound(0.5, 1.0 + 0.01 * (pos.y() - m_scaleLastPos.y()), 2.0);
+    const QCPRange range = yAxis2->range();
+    const double span = factor * range.size();
+    if (span > 0.001 && span < 1000000.0) {
+        const double centre = range.center();
+        yAxis2->setRange(centre - span / 2, centre + span / 2);
+        replot();
+    }
+    m_scaleMoved = m_scaleMoved || pos != m_scaleLastPos;
+    m_scaleLastPos = pos;
+    replot();
+}
+
+void SymbolChartWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (drawState == DrawScaling && event->button() == Qt::RightButton) {
+        drawState = DrawNone;
+        redrawTimer->start(redrawIntervalMs);
+        if (!m_scaleMoved)
+            runContextMenu(event->globalPos());
+        return;
+    }
+    if (drawState == DrawCrosshair)
+        endCrosshair();
+    drawState = DrawNone;
+    m_currentItem = nullptr;
+    m_crosshairVertical = nullptr;
+    m_currentTag = nullptr;
+    QCustomPlot::mouseReleaseEvent(event);
+    redrawTimer->start(redrawIntervalMs);
+    emit drawStateFinished();
+}
+
+void SymbolChartWidget::startCrosshair()
+{
+    if (drawState != DrawCrosshair)
+        return;
+    endCrosshair(); // one left over from an earlier start in this window
+    const QPointF centre = chartPoint(QPoint(width() / 2, height() / 2));
+    const int bar = wholeBar(centre.x());
+    m_currentItem = makeStraightLine(QPointF(0, centre.y()), QPointF(bar, centre.y()), crosshairColor);
+    m_currentTag = new AxisTag(yAxis2);
+    m_currentTag->setPen(Qt::NoPen);
+    m_currentTag->setBrush(QBrush(Qt::red));
+    m_currentTag->setText(priceText(centre.y()));
+    m_currentTag->updatePosition(centre.y());
+    m_crosshairVertical = makeStraightLine(QPointF(bar, 0), QPointF(bar, centre.y()), crosshairColor);
+    replot();
+}
+
+void SymbolChartWidget::dropCrosshair()
+{
+    if (!m_crosshairVertical)
+        return;
+    endCrosshair();
+    replot();
+}
+
+// The crosshair is never registered, so its items are only ever the ones
+// held here; a registered item is never removed by this.
+void SymbolChartWidget::endCrosshair()
+{
+    const bool registered = m_objectNames.contains(m_currentItem);
+    if (m_currentItem && !registered && hasItem(m_currentItem))
+        removeItem(m_currentItem);
+    if (m_crosshairVertical && hasItem(m_crosshairVertical))
+        removeItem(m_crosshairVertical);
+    if (m_currentTag && !m_priceTags.values().contains(m_currentTag))
+        delete m_currentTag;
+    m_currentItem = nullptr;
+    m_crosshairVertical = nullptr;
+    m_currentTag = nullptr;
+}
+
+QMap<QCPAbstractItem*, QString> SymbolChartWidget::currentObjects() const
+{
+    QMap<QCPAbstractItem*, QString> found;
+    if (!m_objects.contains(m_period)) {
+        qWarning() << "m_objects for period" << m_period << "is empty.";
+        return found;
+    }
+    for (QCPAbstractItem* item : m_objects.value(m_period))
+        found.insert(item, m_objectNames.value(item));
+    return found;
+}
+
+bool SymbolChartWidget::removeObject(QCPAbstractItem* item)
+{
+    const int id = item ? objectId(item) : -1;
+    if (id < 0)
+        return false;
+    m_objects[m_period].remove(id);
+    if (AxisTag* priceTag = m_priceTags.take(item))
+        delete priceTag;
+    m_objectNames.remove(item);
+    if (m_currentItem == item) {
+        m_currentItem = nullptr;
+        m_currentTag = nullptr;
+    }
+    if (hasItem(item))
+        removeItem(item);
+    return true;
+}
+
+void SymbolChartWidget::setLineColor(const QColor& color)
+{
+    QColor& stored = m_colors[int(ChartColorRole::Line)];
+    if (color == stored)
+        return;
+    stored = color;
+    for (QCPAbstractItem* item : m_objects.value(m_period)) {
+        if (AxisTag* priceTag = m_priceTags.value(item))
+            priceTag->setBrush(QBrush(color));
+        if (auto* straight = qobject_cast<QCPItemStraightLine*>(item))
+            straight->setPen(QPen(color, 1));
+        else if (auto* line = qobject_cast<QCPItemLine*>(item))
+            line->setPen(QPen(color, 1));
+    }
+}
+
+void SymbolChartWidget::saveObjects()
+{
+    QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client")).setValue(counterKey(symbol), m_objectCounter);
+    // A period whose saved objects never came back must keep them: writing
+    // this window's (empty) registry over them would wipe the user's
+    // drawings. Having the manager load them makes the write carry them.
+    if (!m_restoredPeriods.contains(m_period)) {
+        chartManager->chartObjects(symbol, m_period);
+    } else {
+        QList<ChartObjectData> records;
+        for (QCPAbstractItem* item : m_objects.value(m_period)) {
+            const QString name = m_objectNames.value(item);
+            if (auto* straight = qobject_cast<QCPItemStraightLine*>(item)) {
+                const QPointF a = straight->point1->coords(), b = straight->point2->coords();
+                records.append(ChartObjectData{wholeBar(a.x()), a.y(), wholeBar(b.x()), b.y(), name});
+            } else if (auto* line = qobject_cast<QCPItemLine*>(item)) {
+                const QPointF a = line->start->coords(), b = line->end->coords();
+                records.append(ChartObjectData{wholeBar(a.x()), a.y(), wholeBar(b.x()), b.y(), name});
+            }
+        }
+        chartManager->setChartObjects(symbol, m_period, records, false);
+    }
+    QList<double> levels;
+    for (AxisTag* priceTag : qAsConst(m_priceTags))
+        levels.append(priceTag->value);
+    chartManager->setPriceLevels(symbol, m_period, levels, false);
+}
+
+// Once per period and window: a later history reply must not bring back
+// objects the user deleted meanwhile.
+void SymbolChartWidget::restoreObjects()
+{
+    if (!chartManager || m_restoredPeriods.contains(m_period))
+        return;
+    m_restoredPeriods.insert(m_period);
+    if (!m_objects.value(m_period).isEmpty())
+        return;
+    for (const ChartObjectData& record : chartManager->chartObjects(symbol, m_period))
+        restoreObject(record);
+    // New ids go above every restored one.
+    int highest = m_objectCounter;
+    for (auto it = m_objects.value(m_period).cbegin(); it != m_objects.value(m_period).cend(); ++it)
+        highest = std::max(highest, it.key());
+    m_objectCounter = highest;
+    int& issued = issuedIds()[symbol];
+    issued = std::max(issued, highest);
+}
+
+void SymbolChartWidget::restoreObject(const ChartObjectData& record)
+{
+    const QStringList parts = record.name.split(QLatin1Char(' '));
+    const QString kind = parts.first();
+    bool fibonacci = kind.contains(QLatin1String("Fibonacci"));
+    bool numbered = false;
+    int id = (fibonacci && parts.size() > 1 ? parts.at(1) : parts.last()).toInt(&numbered);
+    if (fibonacci && (parts.size() != 3 || !parts.at(2).startsWith(QLatin1Char('('))))
+        return; // a label: it comes back with its line
+    // An id already in use (or none) would hide one object from the
+    // registry and drop it at the next save; such a record takes a new id.
+    const QMap<int, QCPAbstractItem*>& current = m_objects[m_period];
+    const bool clash = !numbered || id <= 0 || current.contains(id) || (fibonacci && current.contains(id + 1));
+    QString name = record.name;
+    if (clash) {
+        id = std::max(m_objectCounter, current.isEmpty() ? 0 : current.lastKey()) + 1;
+        m_objectCounter = id + (fibonacci ? 1 : 0);
+        QStringList renamed = parts;
+        renamed[fibonacci ? 1 : renamed.size() - 1] = QString::number(id);
+        name = renamed.join(QLatin1Char(' '));
+    }
+    const QPointF p1(record.x1, record.y1), p2(record.x2, record.y2);
+    if (kind.contains(QLatin1String("Horiz"))) {
+        auto* line = makeStraightLine(p1, p2, lineColor());
+        registerObject(line, id, name);
+        m_priceTags.insert(line, makeLineTag(record.y2));
+    } else if (kind.contains(QLatin1String("Vertical"))) {
+        registerObject(makeStraightLine(p1, p2, lineColor()), id, name);
+    } else if (kind.contains(QLatin1String("Trend"))) {
+        registerObject(makeTrendLine(p1, p2), id, name);
+    } else if (fibonacci) {
+        QString level = parts.at(2);
+        level = level.mid(1, level.size() - 3); // "(23.6%)"
+        bool isNumber = false;
+        const double value = level.toDouble(&isNumber);
+        if (!isNumber)
+            return;
+        // The label is not saved; it comes back under the id after its line's.
+        addFibonacciLevel(value, record.x1, record.x2, record.y2, id, id + 1);
+    }
+}

@@ -1,0 +1,84 @@
+// Position lines: a dashed line with a "Buy"/"Sell" label at the price of
+// each open trade on the chart's symbol. Not drawn objects: never named,
+// listed or saved.
+#include "SymbolChartWidget.h"
+
+#include "ChartColorRole.h"
+
+namespace {
+const QColor buyColor(255, 255, 255);
+const QColor sellColor(192, 192, 192);
+} // namespace
+
+bool SymbolChartWidget::isChartShown() const
+{
+    return !isHidden();
+}
+
+void SymbolChartWidget::addPositionLine(bool isBuy, double price)
+{
+    const QColor color = isBuy ? buyColor : sellColor;
+    auto* line = new QCPItemLine(this);
+    line->setPen(QPen(color, 1, Qt::DashLine));
+    for (QCPItemPosition* point : {line->start, line->end}) {
+        point->setType(QCPItemPosition::ptPlotCoords);
+        point->setAxes(xAxis, yAxis2);
+    }
+
+    auto* label = new QCPItemText(this);
+    label->position->setType(QCPItemPosition::ptPlotCoords);
+    label->position->setAxes(xAxis, yAxis2);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setText(QStringLiteral("%1 %2").arg(isBuy ? QStringLiteral("Buy") : QStringLiteral("Sell"))
+                       .arg(QString::number(price, 'f', m_digits)));
+    label->setColor(color);
+    label->setPen(QPen(color));
+    label->setBrush(QBrush(m_colors.at(int(ChartColorRole::Background))));
+    label->setPadding(QMargins(4, 2, 4, 2));
+    QFont small = font();
+    small.setPointSize(6);
+    label->setFont(small);
+
+    m_positionLines.append(qMakePair(line, label));
+    updateTradeLineRange(line, label, price, xAxis->range());
+}
+
+void SymbolChartWidget::addPositionLineAndReplot(bool isBuy, double price)
+{
+    addPositionLine(isBuy, price);
+    replot();
+}
+
+// Stretched far beyond the view once, so panning needs no recomputation.
+void SymbolChartWidget::updateTradeLineRange(QCPItemLine* line, QCPItemText* label, double price, QCPRange range)
+{
+    if (!line || !label)
+        return;
+    const double size = range.upper - range.lower;
+    line->start->setCoords(range.lower - 100 * size, price);
+    line->end->setCoords(range.upper + 100 * size, price);
+    label->position->setCoords(range.lower + 0.02 * size, price);
+    replot();
+}
+
+void SymbolChartWidget::clearPositionLines()
+{
+    for (const auto& pair : qAsConst(m_positionLines)) {
+        if (hasItem(pair.first))
+            removeItem(pair.first);
+        if (hasItem(pair.second))
+            removeItem(pair.second);
+    }
+    m_positionLines.clear();
+    replot();
+}
+
+void SymbolChartWidget::refreshPositionLines()
+{
+    clearPositionLines();
+    if (!positionSource)
+        return;
+    for (const auto& mark : positionSource(symbol))
+        addPositionLine(mark.first, mark.second);
+    replot();
+}

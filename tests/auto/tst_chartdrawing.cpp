@@ -1,0 +1,593 @@
+// Drawing on a chart window with the mouse, the registry of drawn objects,
+// and their way through the chart settings file to a later window (as after
+// a restart: a fresh chart manager reading the account's folder).
+
+#include "AccountPaths.h"
+#include "AxisTag.h"
+#include "ChartManager.h"
+#include "ChartObjectListDialog.h"
+#include "MetaTypes.h"
+#include "PopupAnswerer.h"
+#include "SymbolChartWidget.h"
+#include "TerminalContext.h"
+#include "TestHelpers.h"
+#include "TradeClient.h"
+#include "TradeReplies.h"
+#include "TradeServerPeer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using TestHelpers::waitUntil;
+
+namespace {
+
+const QString Server = QStringLiteral("Test-Server");
+constexpr qint64 Login = 5001;
+
+QList<CandleStick> bars(int period, int count)
+{
+    const qint64 start = 1700000000 - 1700000000 % 3600 - qint64(count) * period * 60;
+    QList<CandleStick> list;
+    for (int i = 0; i < count; ++i) {
+        const double open = 1.1 + i * 0.001;
+        list.append(CandleStick{start + qint64(i) * period * 60, open, open + 0.0008, open - 0.0004, open + 0.0005});
+    }
+    return list;
+}
+
+// A logged-in trade client and chart managers on one account folder; a
+// second manager stands for the program started again.
+struct Rig
+{
+    TradeServerPeer peer;
+    std::unique_ptr<TradeClient> client;
+    std::unique_ptr<TerminalContext> context;
+
+    ~Rig()
+    {
+        context.reset();
+        client.reset();
+    }
+
+    bool start()
+    {
+        if (!peer.listen())
+            return false;
+        client = std::make_unique<TradeClient>();
+        context = std::make_unique<TerminalContext>(client.get());
+        QSignalSpy loggedIn(client.get(), &TradeClient::loginSuccess);
+        if (!client->connectToServer(peer.url(), Login, QStringLiteral("pw"), Server))
+            return false;
+        if (!TestHelpers::waitForSignals(loggedIn, 1, 10000))
+            return false;
+        QDir(AccountPaths::accountFolder(Server, Login)).removeRecursively();
+        charts()->setAccount(Login, Server);
+        return true;
+    }
+
+    ChartManager* charts() const { return context->chartManager(); }
+
+    std::unique_ptr<ChartManager> restarted() const
+    {
+        auto manager = std::make_unique<ChartManager>(client.get());
+        manager->setAccount(Login, Server);
+        return manager;
+    }
+};
+
+void cacheBars(ChartManager* manager, const QString& symbol, int period, int count = 40)
+{
+    manager->updateChartHistoryFromServer(TradeReplies::chartHistory(symbol, period, bars(period, count)));
+}
+
+// The chart shown at a fixed size, so that pixels map to bars and prices.
+void show(SymbolChartWidget& chart)
+{
+    chart.resize(800, 600);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.replot();
+}
+
+QPoint pixelOf(SymbolChartWidget& chart, double bar, double price)
+{
+    return QPoint(qRound(chart.barAxis()->coordToPixel(bar)), qRound(chart.priceAxis()->coordToPixel(price)));
+}
+
+void send(SymbolChartWidget& chart, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, chart.mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &event);
+}
+
+// One use of a tool: press, drag to `to`, release.
+void drawWith(SymbolChartWidget& chart, int state, QPoint from, QPoint to)
+{
+    chart.drawState = state;
+    send(chart, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(chart, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(chart, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+QStringList namesOf(const QList<ChartObjectData>& records)
+{
+    QStringList names;
+    for (const ChartObjectData& record : records)
+        names << record.name;
+    return names;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QCPAbstractItem* itemNamed(const SymbolChartWidget& chart, const QString& name)
+{
+    const auto objects = chart.currentObjects();
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        if (it.value() == name)
+            return it.key();
+    }
+    return nullptr;
+}
+
+void setStoredCounter(const QString& symbol, int value)
+{
+    QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client")).setValue(symbol + QStringLiteral("_objects"), value);
+}
+
+// Writes a settings file for the symbol and period as an earlier run would have.
+void writeSaved(ChartManager* manager, const QString& symbol, int period, const QList<ChartObjectData>& records)
+{
+    manager->setChartObjects(symbol, period, records, false);
+    QVERIFY(manager->writeChartSettings(symbol, period));
+}
+
+} // namespace
+
+class TestChartDrawing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerMetaTypes(); }
+
+    void drawnLinesComeBackAfterRestart();
+    void unrestoredPeriodKeepsItsSavedObjects_data();
+    void unrestoredPeriodKeepsItsSavedObjects();
+    void deletedObjectsStayDeletedWhenHistoryArrives();
+    void newIdsGoAboveRestoredOnes();
+    void twoWindowsOfOneSymbolNeverShareAnId();
+    void removingAnObjectKeepsOtherPeriodsTags();
+    void fibonacciSurvivesTwoRestarts();
+    void rightDragScalesThePriceRange();
+    void crosshairLeavesNothingBehind();
+    void lineColourRecoloursCurrentLinesAndTags();
+    void objectListDeletesOneOrAll();
+    void positionLinesShowTheSymbolsTrades();
+    void menuChecksPeriodAndSwitchSavesTheLeftTimeframe();
+};
+
+void TestChartDrawing::drawnLinesComeBackAfterRestart()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("AUDUSD");
+    cacheBars(rig.charts(), symbol, 60);
+    QStringList drawn;
+    {
+        SymbolChartWidget chart(rig.charts(), symbol, 60);
+        show(chart);
+        QSignalSpy finished(&chart, &SymbolChartWidget::drawStateFinished);
+        drawWith(chart, SymbolChartWidget::DrawHorizontalLine, pixelOf(chart, 10, 1.11), pixelOf(chart, 12, 1.115));
+        drawWith(chart, SymbolChartWidget::DrawVerticalLine, pixelOf(chart, 20, 1.12), pixelOf(chart, 25, 1.12));
+        drawWith(chart, SymbolChartWidget::DrawTrendLine, pixelOf(chart, 5, 1.105), pixelOf(chart, 30, 1.13));
+        QCOMPARE(finished.count(), 3);
+        QCOMPARE(chart.drawState, int(SymbolChartWidget::DrawNone));
+        drawn = sorted(chart.currentObjects().values());
+        QCOMPARE(drawn, sorted({"Horizontal Line 1", "Vertical Line 2", "Trend Line 3"}));
+        QVERIFY(chart.priceTagOf(itemNamed(chart, "Horizontal Line 1")));
+        auto* vertical = qobject_cast<QCPItemStraightLine*>(itemNamed(chart, "Vertical Line 2"));
+        QVERIFY(vertical);
+        QCOMPARE(vertical->point1->coords().x(), 25.0); // dragged along to the release
+        auto* trend = qobject_cast<QCPItemLine*>(itemNamed(chart, "Trend Line 3"));
+        QCOMPARE(trend->start->coords().x(), 5.0);
+        QCOMPARE(trend->end->coords().x(), 30.0);
+    } // closing the window saves
+
+    auto manager = rig.restarted();
+    cacheBars(manager.get(), symbol, 60);
+    SymbolChartWidget again(manager.get(), symbol, 60);
+    QCOMPARE(sorted(again.currentObjects().values()), drawn);
+    auto* horizontal = itemNamed(again, "Horizontal Line 1");
+    QVERIFY(again.priceTagOf(horizontal));
+    QVERIFY(qAbs(again.priceTagOf(horizontal)->value - 1.115) < 0.001);
+    auto* trend = qobject_cast<QCPItemLine*>(itemNamed(again, "Trend Line 3"));
+    QVERIFY(trend);
+    QVERIFY(qAbs(trend->end->coords().y() - 1.13) < 0.001);
+}
+
+void TestChartDrawing::unrestoredPeriodKeepsItsSavedObjects_data()
+{
+    QTest::addColumn<bool>("switchAway");
+    QTest::newRow("window closed before its bars came") << false;
+    QTest::newRow("timeframe left before its bars came") << true;
+}
+
+// The window never got bars for H1, so the saved H1 objects were never put
+// back; leaving H1 must not write an empty list over them.
+void TestChartDrawing::unrestoredPeriodKeepsItsSavedObjects()
+{
+    QFETCH(bool, switchAway);
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("NZDUSD");
+    const QList<ChartObjectData> saved = {{3, 1.1, 9, 1.1, "Horizontal Line 4"}, {7, 0, 7, 1.2, "Vertical Line 5"}};
+    {
+        auto earlier = rig.restarted();
+        writeSaved(earlier.get(), symbol, 60, saved);
+    }
+    // Another window of the symbol already brought its colours, so the H1
+    // window's colour lookup does not read the H1 file.
+    rig.charts()->setChartColors(symbol, 15, ChartManager::defaultColors(), false);
+    {
+        SymbolChartWidget chart(rig.charts(), symbol, 60);
+        QCOMPARE(chart.priceSeries().size(), 0);
+        if (switchAway) {
+            QAction m5(QStringLiteral("M5"));
+            chart.onTimeframeChanged(&m5);
+            QCOMPARE(chart.period(), 5);
+        }
+    }
+    auto manager = rig.restarted();
+    QCOMPARE(namesOf(manager->chartObjects(symbol, 60)), namesOf(saved));
+}
+
+void TestChartDrawing::deletedObjectsStayDeletedWhenHistoryArrives()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("EURUSD");
+    writeSaved(rig.charts(), symbol, 60, {{3, 1.1, 9, 1.1, "Horizontal Line 1"}, {5, 1.1, 9, 1.2, "Trend Line 2"}});
+    cacheBars(rig.charts(), symbol, 60);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    QCOMPARE(chart.currentObjects().size(), 2); // from the cache path
+    for (QCPAbstractItem* item : chart.currentObjects().keys())
+        QVERIFY(chart.removeObject(item));
+    QCOMPARE(chart.currentObjects().size(), 0);
+
+    // The history reply the window asked for arrives after the deletion.
+    QSignalSpy ready(rig.charts(), &ChartManager::readyChartHistory);
+    rig.peer.push(TradeReplies::chartHistory(symbol, 60, bars(60, 41)));
+    QVERIFY(TestHelpers::waitForSignals(ready));
+    QVERIFY(waitUntil([&] { return chart.priceSeries().size() == 41; }));
+    QCOMPARE(chart.currentObjects().size(), 0);
+
+    chart.saveChartSettings();
+    auto manager = rig.restarted();
+    QCOMPARE(manager->chartObjects(symbol, 60).size(), 0);
+}
+
+void TestChartDrawing::newIdsGoAboveRestoredOnes()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("USDCHF");
+    setStoredCounter(symbol, 0); // a cleared settings store
+    writeSaved(rig.charts(), symbol, 60, {{3, 1.1, 9, 1.1, "Horizontal Line 12"}, {4, 1.1, 4, 1.2, "Vertical Line 7"}});
+    cacheBars(rig.charts(), symbol, 60);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    show(chart);
+    QVERIFY(chart.objectCounter() >= 12);
+    drawWith(chart, SymbolChartWidget::DrawVerticalLine, pixelOf(chart, 15, 1.12), pixelOf(chart, 15, 1.12));
+    QCOMPARE(chart.currentObjects().size(), 3);
+    QVERIFY(itemNamed(chart, "Vertical Line 13"));
+    QVERIFY(itemNamed(chart, "Horizontal Line 12"));
+    QCOMPARE(chart.objectId(itemNamed(chart, "Horizontal Line 12")), 12);
+
+    // Saving writes the restored line back under its own name.
+    chart.saveChartSettings();
+    auto manager = rig.restarted();
+    QCOMPARE(sorted(namesOf(manager->chartObjects(symbol, 60))),
+             sorted({"Horizontal Line 12", "Vertical Line 7", "Vertical Line 13"}));
+}
+
+void TestChartDrawing::twoWindowsOfOneSymbolNeverShareAnId()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("GBPUSD");
+    cacheBars(rig.charts(), symbol, 60);
+    cacheBars(rig.charts(), symbol, 5);
+    SymbolChartWidget first(rig.charts(), symbol, 60);
+    SymbolChartWidget second(rig.charts(), symbol, 5);
+    show(first);
+    show(second);
+    drawWith(first, SymbolChartWidget::DrawHorizontalLine, pixelOf(first, 10, 1.11), pixelOf(first, 10, 1.11));
+    drawWith(second, SymbolChartWidget::DrawHorizontalLine, pixelOf(second, 10, 1.11), pixelOf(second, 10, 1.11));
+    drawWith(first, SymbolChartWidget::DrawTrendLine, pixelOf(first, 10, 1.11), pixelOf(first, 20, 1.12));
+    QSet<QString> ids;
+    for (const QString& name : first.currentObjects().values() + second.currentObjects().values())
+        ids.insert(name.section(QLatin1Char(' '), -1));
+    QCOMPARE(ids.size(), 3);
+}
+
+// Ids of two periods coincide when both were saved under the same number;
+// deleting the M5 line must leave the H1 line's price tag alone.
+void TestChartDrawing::removingAnObjectKeepsOtherPeriodsTags()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("USDJPY");
+    writeSaved(rig.charts(), symbol, 60, {{3, 1.1, 9, 1.1, "Horizontal Line 12"}});
+    writeSaved(rig.charts(), symbol, 5, {{3, 1.2, 9, 1.2, "Horizontal Line 12"}});
+    cacheBars(rig.charts(), symbol, 60);
+    cacheBars(rig.charts(), symbol, 5);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    QCPAbstractItem* hourly = itemNamed(chart, "Horizontal Line 12");
+    QVERIFY(hourly);
+    QPointer<AxisTag> hourlyTag = chart.priceTagOf(hourly);
+    QVERIFY(hourlyTag);
+
+    QAction m5(QStringLiteral("M5"));
+    chart.onTimeframeChanged(&m5);
+    QCPAbstractItem* fiveMinute = itemNamed(chart, "Horizontal Line 12");
+    QVERIFY(fiveMinute && fiveMinute != hourly);
+    QPointer<AxisTag> fiveMinuteTag = chart.priceTagOf(fiveMinute);
+    QVERIFY(chart.removeObject(fiveMinute));
+    QVERIFY(!fiveMinuteTag);
+    QVERIFY(hourlyTag);
+    QVERIFY(!chart.removeObject(hourly)); // not the current period's
+}
+
+void TestChartDrawing::fibonacciSurvivesTwoRestarts()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("EURGBP");
+    cacheBars(rig.charts(), symbol, 60);
+    {
+        SymbolChartWidget chart(rig.charts(), symbol, 60);
+        show(chart);
+        Answerer answer([](QWidget* box) {
+            if (auto* message = qobject_cast<QMessageBox*>(box))
+                message->accept();
+        });
+        chart.drawState = SymbolChartWidget::DrawFibonacci;
+        // First click: highest candle; its box swallows the release.
+        send(chart, QEvent::MouseButtonPress, pixelOf(chart, 10, 1.13), Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(chart.currentObjects().size(), 0);
+        send(chart, QEvent::MouseButtonPress, pixelOf(chart, 30, 1.10), Qt::LeftButton, Qt::LeftButton);
+        send(chart, QEvent::MouseButtonRelease, pixelOf(chart, 30, 1.10), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(chart.currentObjects().size(), 12);
+        QCOMPARE(chart.objectCounter(), 12);
+        QVERIFY(itemNamed(chart, "Fibonacci 3 (23.6%)"));
+        QVERIFY(itemNamed(chart, "Fibonacci Label 12 (100%)"));
+    }
+    for (int restart = 0; restart < 2; ++restart) {
+        auto manager = rig.restarted();
+        QCOMPARE(manager->chartObjects(symbol, 60).size(), 6);
+        cacheBars(manager.get(), symbol, 60);
+        SymbolChartWidget chart(manager.get(), symbol, 60);
+        QCOMPARE(chart.currentObjects().size(), 12);
+        auto* label = qobject_cast<QCPItemText*>(itemNamed(chart, "Fibonacci Label 4 (23.6%)"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("23.6%"));
+        auto* hundred = qobject_cast<QCPItemStraightLine*>(itemNamed(chart, "Fibonacci 11 (100%)"));
+        QVERIFY(hundred);
+        QVERIFY(qAbs(hundred->point1->coords().y() - 1.13) < 0.001);
+        auto* zero = qobject_cast<QCPItemStraightLine*>(itemNamed(chart, "Fibonacci 1 (0%)"));
+        QVERIFY(zero);
+        QVERIFY(qAbs(zero->point1->coords().y() - 1.10) < 0.001);
+    } // each window saves again on closing
+}
+
+void TestChartDrawing::rightDragScalesThePriceRange()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("EURJPY");
+    cacheBars(rig.charts(), symbol, 60);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    show(chart);
+    QSignalSpy finished(&chart, &SymbolChartWidget::drawStateFinished);
+    const QCPRange before = chart.priceAxis()->range();
+    send(chart, QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
+    QCOMPARE(chart.drawState, int(SymbolChartWidget::DrawScaling));
+    send(chart, QEvent::MouseMove, QPoint(300, 350), Qt::NoButton, Qt::RightButton); // down: factor 1.5
+    QCPRange after = chart.priceAxis()->range();
+    QVERIFY(qAbs(after.size() - 1.5 * before.size()) < 1e-9);
+    QVERIFY(qAbs(after.center() - before.center()) < 1e-9);
+    send(chart, QEvent::MouseMove, QPoint(300, 150), Qt::NoButton, Qt::RightButton); // up, clamped to 0.5
+    QVERIFY(qAbs(chart.priceAxis()->range().size() - 0.75 * before.size()) < 1e-9);
+    send(chart, QEvent::MouseButtonRelease, QPoint(300, 150), Qt::RightButton, Qt::NoButton);
+    QCOMPARE(chart.drawState, int(SymbolChartWidget::DrawNone));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(chart.currentObjects().size(), 0);
+
+    // A right click that does not drag opens the chart's menu instead.
+    QPointer<QWidget> opened;
+    Answerer answer([&](QWidget* popup) {
+        opened = popup;
+        popup->close();
+    });
+    send(chart, QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
+    send(chart, QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton);
+    QCOMPARE(opened.data(), static_cast<QWidget*>(chart.contextMenu()));
+    QCOMPARE(chart.drawState, int(SymbolChartWidget::DrawNone));
+    QVERIFY(qAbs(chart.priceAxis()->range().size() - 0.75 * before.size()) < 1e-9);
+}
+
+void TestChartDrawing::crosshairLeavesNothingBehind()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("GBPJPY");
+    cacheBars(rig.charts(), symbol, 60);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    show(chart);
+    const int itemsBefore = chart.itemCount();
+    chart.drawState = SymbolChartWidget::DrawCrosshair;
+    chart.startCrosshair();
+    QVERIFY(chart.itemCount() > itemsBefore);
+    send(chart, QEvent::MouseMove, pixelOf(chart, 12, 1.11), Qt::NoButton, Qt::NoButton);
+    send(chart, QEvent::MouseButtonPress, pixelOf(chart, 12, 1.11), Qt::LeftButton, Qt::LeftButton);
+    send(chart, QEvent::MouseButtonRelease, pixelOf(chart, 12, 1.11), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(chart.itemCount(), itemsBefore);
+    QCOMPARE(chart.currentObjects().size(), 0);
+
+    // Another window ended the tool: this one drops its crosshair and takes
+    // the next press again.
+    chart.drawState = SymbolChartWidget::DrawCrosshair;
+    chart.startCrosshair();
+    chart.drawState = SymbolChartWidget::DrawNone;
+    chart.dropCrosshair();
+    QCOMPARE(chart.itemCount(), itemsBefore);
+    drawWith(chart, SymbolChartWidget::DrawTrendLine, pixelOf(chart, 12, 1.11), pixelOf(chart, 14, 1.12));
+    QCOMPARE(chart.currentObjects().size(), 1);
+}
+
+void TestChartDrawing::lineColourRecoloursCurrentLinesAndTags()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("AUDJPY");
+    writeSaved(rig.charts(), symbol, 60, {{3, 1.1, 9, 1.1, "Horizontal Line 1"}, {5, 1.1, 9, 1.2, "Trend Line 2"}});
+    cacheBars(rig.charts(), symbol, 60);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    chart.setLineColor(QColor(10, 20, 30));
+    auto* horizontal = qobject_cast<QCPItemStraightLine*>(itemNamed(chart, "Horizontal Line 1"));
+    auto* trend = qobject_cast<QCPItemLine*>(itemNamed(chart, "Trend Line 2"));
+    QCOMPARE(horizontal->pen().color(), QColor(10, 20, 30));
+    QCOMPARE(trend->pen().color(), QColor(10, 20, 30));
+    QCOMPARE(chart.lineColor(), QColor(10, 20, 30));
+}
+
+void TestChartDrawing::objectListDeletesOneOrAll()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("CADJPY");
+    writeSaved(rig.charts(), symbol, 60,
+               {{3, 1.1, 9, 1.1, "Horizontal Line 1"}, {5, 1.1, 9, 1.2, "Trend Line 2"}, {4, 0, 4, 1.2, "Vertical Line 3"}});
+    cacheBars(rig.charts(), symbol, 60);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    QPointer<AxisTag> tag = chart.priceTagOf(itemNamed(chart, "Horizontal Line 1"));
+    QVERIFY(tag);
+
+    ChartObjectListDialog dialog(&chart);
+    auto* list = dialog.findChild<QListWidget*>("listWidget");
+    auto* deleteButton = dialog.findChild<QPushButton*>("deleteButton");
+    auto* deleteAll = dialog.findChild<QPushButton*>("deleteAllButton");
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Object List"));
+    QCOMPARE(list->count(), 3);
+    QVERIFY(!deleteButton->isEnabled());
+    const QList<QListWidgetItem*> rows = list->findItems("Horizontal Line 1", Qt::MatchExactly);
+    QCOMPARE(rows.size(), 1);
+    list->setCurrentItem(rows.first());
+    QVERIFY(deleteButton->isEnabled());
+    deleteButton->click();
+    QCOMPARE(list->count(), 2);
+    QVERIFY(!deleteButton->isEnabled());
+    QVERIFY(!tag); // the line's price tag went with it
+    QVERIFY(!itemNamed(chart, "Horizontal Line 1"));
+
+    deleteAll->click();
+    QCOMPARE(list->count(), 0);
+    QCOMPARE(chart.currentObjects().size(), 0);
+    QVERIFY(!deleteAll->isEnabled());
+
+    ChartObjectListDialog empty(&chart);
+    QVERIFY(!empty.findChild<QPushButton*>("deleteAllButton")->isEnabled());
+}
+
+void TestChartDrawing::positionLinesShowTheSymbolsTrades()
+{
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    QList<QPair<bool, double>> marks = {{true, 1.1}, {false, 1.2}};
+    QString asked;
+    chart.setPositionSource([&](const QString& symbol) {
+        asked = symbol;
+        return marks;
+    });
+    chart.refreshPositionLines();
+    QCOMPARE(asked, QStringLiteral("EURUSD"));
+    const auto lines = chart.positionLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).first->pen().color(), QColor(255, 255, 255));
+    QCOMPARE(lines.at(0).first->pen().style(), Qt::DashLine);
+    QVERIFY(lines.at(0).second->text().startsWith("Buy "));
+    QCOMPARE(lines.at(1).first->pen().color(), QColor(192, 192, 192));
+    QVERIFY(lines.at(1).second->text().startsWith("Sell "));
+    QCOMPARE(lines.at(1).first->start->coords().y(), 1.2);
+    QVERIFY(chart.currentObjects().isEmpty()); // not drawn objects
+
+    marks = {{false, 1.3}};
+    const int itemsWithOne = chart.itemCount() - 2;
+    chart.refreshPositionLines();
+    QCOMPARE(chart.positionLines().size(), 1);
+    QCOMPARE(chart.itemCount(), itemsWithOne);
+    chart.addPositionLineAndReplot(true, 1.05);
+    QCOMPARE(chart.positionLines().size(), 2);
+    chart.clearPositionLines();
+    QCOMPARE(chart.positionLines().size(), 0);
+    chart.updateTradeLineRange(nullptr, nullptr, 1.0, QCPRange(0, 1)); // nothing to stretch
+}
+
+void TestChartDrawing::menuChecksPeriodAndSwitchSavesTheLeftTimeframe()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("XAUUSD");
+    {
+        SymbolChartWidget monthly(rig.charts(), symbol, 43200);
+        QMenu* timeframes = monthly.contextMenu()->actions().first()->menu();
+        QVERIFY(timeframes);
+        QStringList checked;
+        for (QAction* action : timeframes->actions()) {
+            if (action->isChecked())
+                checked << action->text();
+        }
+        QCOMPARE(checked, QStringList{"MN"});
+    }
+
+    cacheBars(rig.charts(), symbol, 1);
+    SymbolChartWidget chart(rig.charts(), symbol, 1);
+    show(chart);
+    drawWith(chart, SymbolChartWidget::DrawHorizontalLine, pixelOf(chart, 10, 1.11), pixelOf(chart, 10, 1.11));
+    QAction* m5 = nullptr;
+    QAction* oneClick = nullptr;
+    for (QAction* action : chart.contextMenu()->actions()) {
+        if (action->text() == "One Click Trading")
+            oneClick = action;
+    }
+    for (QAction* action : chart.contextMenu()->actions().first()->menu()->actions()) {
+        if (action->text() == "M5")
+            m5 = action;
+    }
+    QVERIFY(m5 && oneClick);
+    chart.handleMenuAction(m5);
+    QCOMPARE(chart.period(), 5);
+    QVERIFY(m5->isChecked());
+    QCOMPARE(namesOf(rig.charts()->chartObjects(symbol, 1)), QStringList{"Horizontal Line 1"});
+
+    oneClick->setChecked(true);
+    chart.handleMenuAction(oneClick);
+    QVERIFY(chart.isOneClickTradingVisible());
+    chart.handleMenuAction(nullptr);
+}
+
+QTEST_MAIN(TestChartDrawing)
+#include "tst_chartdrawing.moc"
