@@ -85,10 +85,6 @@ void Client_Terminal::on_actionVertical_Line_triggered() {}
 void Client_Terminal::on_actionTrendline_triggered() {}
 void Client_Terminal::on_actionCursor_triggered() {}
 void Client_Terminal::on_actionFibonacciRetracement_triggered() {}
-void Client_Terminal::openScriptEditor() {}
-void Client_Terminal::openScriptFromToolbar() {}
-void Client_Terminal::runScriptFromToolbar() {}
-void Client_Terminal::togglePauseScriptFromToolbar() {}
 
 // Chart windows: the manager of the chart area does the work.
 SymbolChartWidget* Client_Terminal::createNewChart(QString symbol, int period)
