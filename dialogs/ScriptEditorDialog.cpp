@@ -146,6 +146,7 @@ void ScriptEditorDialog::applyTheme()
     editor->setSelectionForegroundColor(white);
     editor->setMarginsBackgroundColor(rgb(37, 37, 38));
     editor->setMarginsForegroundColor(rgb(133, 133, 133));
+    editor->setFoldMarginColors(rgb(37, 37, 38), rgb(37, 37, 38));
     editor->setEdgeColor(rgb(70, 70, 70));
     editor->setMatchedBraceBackgroundColor(rgb(80, 80, 80));
     editor->setMatchedBraceForegroundColor(white);
