@@ -40,6 +40,7 @@ private slots:
     void pauseAndResumeFromTheToolbar();
     void scriptTradesThroughTheBridge();
     void selectingAnEarlierRunShowsItsOutput();
+    void aRunKeepsItsNewest500Messages();
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
@@ -211,6 +212,28 @@ void TestScriptsTab::selectingAnEarlierRunShowsItsOutput()
     QVERIFY(itemText(second).startsWith(QStringLiteral("#%1 ").arg(second + 2))); // one run was removed
     window()->scriptRunListWidget()->setCurrentRow(first);
     QCOMPARE(window()->scriptOutputWidget()->toPlainText(), QStringLiteral("first run output\n"));
+}
+
+void TestScriptsTab::aRunKeepsItsNewest500Messages()
+{
+    // 12000 chunks reach the window as at least 600 messages of at most 20.
+    const int row = runFromToolbar(QStringLiteral("for i in range(6000):\n    print(i)\n"));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    const int id = window()->scriptRunListWidget()->item(row)->data(Qt::UserRole).toInt();
+    const QStringList log = window()->scriptRunRecords().value(id).log;
+    QCOMPARE(log.size(), 500);
+    QVERIFY(log.last().endsWith(QStringLiteral("5999\n")));
+    QVERIFY(!log.first().startsWith(QStringLiteral("0\n"))); // the oldest went
+    // The pane catches up in bounded steps and keeps at most 500 blocks.
+    QPlainTextEdit* pane = window()->scriptOutputWidget();
+    QVERIFY(waitUntil([&] { return pane->toPlainText().endsWith(QStringLiteral("5999\n")); }, 30000));
+    QVERIFY(pane->document()->blockCount() <= 500);
+    // Selected again, the run shows at once the tail of what it kept.
+    window()->scriptRunListWidget()->setCurrentRow(0);
+    window()->scriptRunListWidget()->setCurrentRow(row);
+    QVERIFY(pane->document()->blockCount() <= 500);
+    QVERIFY(log.join(QLatin1Char('\n')).endsWith(pane->toPlainText()));
+    QVERIFY(pane->toPlainText().endsWith(QStringLiteral("5999\n")));
 }
 
 QTEST_MAIN(TestScriptsTab)
