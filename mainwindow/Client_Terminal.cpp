@@ -129,6 +129,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     setupConnectionToolBar();
     adjustFontAndUI();
     setupScriptBridge();
+    setupScripting();
     language = new ClientLanguage(this);
     language->addLanguageMenu(ui->menuView);
     connect(language, &ClientLanguage::languageChanged, this, &Client_Terminal::switchLanguage);
@@ -161,6 +162,7 @@ Client_Terminal::~Client_Terminal()
     brokerDirectory->stop();
     disconnect(brokerDirectory, nullptr, this, nullptr);
     loginTimeoutTimer->stop();
+    shutdownScripting();
     // Chart windows go first: their handlers reach members destroyed below.
     qDeleteAll(ui->graphArea->subWindowList());
     delete openDemoDialog;

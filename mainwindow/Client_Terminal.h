@@ -2,6 +2,7 @@
 
 #include "BrokerDirectory.h"
 #include "PendingOrder.h"
+#include "ScriptRunInfo.h"
 #include "Position.h"
 #include "LoginConfirmation.h"
 #include "SymbolTradePermissions.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QStringList>
@@ -66,7 +68,7 @@ class Client_Terminal;
 //   Client_Terminal_history.cpp history tables
 //   Client_Terminal_report.cpp  the account statement
 //   Client_Terminal_language.cpp language switching
-//   Client_Terminal_scripting.cpp the script bridge
+//   Client_Terminal_scripting.cpp the script bridge, runner, editor and Scripts tab
 class Client_Terminal : public QMainWindow
 {
     Q_OBJECT
@@ -394,6 +396,54 @@ private: // trade replication (Client_Terminal_replication.cpp)
     // The script bridge and its hooks (Client_Terminal_scripting.cpp).
     void setupScriptBridge();
 
+public: // scripts: runner, editor, the Scripts tab (Client_Terminal_scripting.cpp)
+    void executeScript(const QString& code, const QString& filename);
+    class ScriptEditorDialog* scriptEditorDialog() const { return scriptEditor; }
+    class ScriptExecutor* scriptRunner() const { return scriptExecutor; }
+    const QMap<int, ScriptRunInfo>& scriptRunRecords() const { return scriptRuns; }
+    class QListWidget* scriptRunListWidget() const { return scriptRunList; }
+    class QPlainTextEdit* scriptOutputWidget() const { return scriptOutputView; }
+    class QPushButton* scriptStopButton() const { return stopScriptButton; }
+    QAction* scriptRunAction() const { return runScriptAction; }
+    QAction* scriptPauseAction() const { return pauseScriptAction; }
+
+private slots:
+    void onScriptLog(const QString& message);
+    void onScriptError(const QString& message);
+    void onScriptExecutionFinished();
+    void onScriptRunSelectionChanged(int row);
+    void onRemoveScriptRun();
+    void onStopScriptRun();
+
+private:
+    void setupScripting();
+    void shutdownScripting();
+    void createScriptsTab();
+    void connectScriptEditor();
+    void connectScriptExecutor();
+    void addScriptRun(const QString& name);
+    void appendScriptRunLog(const QString& message);
+    void setScriptRunStatus(const QString& status);
+    void showScriptRunOutput(int runId);
+    void flushScriptOutput();
+    void showScriptStatus(const QString& text, int timeoutMs);
+    QString scriptRunItemText(int runId) const;
+
+    class ScriptEditorDialog* scriptEditor = nullptr;
+    class ScriptExecutor* scriptExecutor = nullptr;
+    QMap<int, ScriptRunInfo> scriptRuns;
+    int nextScriptRunId = 1;
+    int currentScriptRunId = -1;
+    int shownScriptRunId = -1;
+    bool scriptStopRequested = false;
+    QStringList pendingScriptOutput;
+    class QListWidget* scriptRunList = nullptr;
+    class QPlainTextEdit* scriptOutputView = nullptr;
+    class QPushButton* stopScriptButton = nullptr;
+    class QPushButton* removeScriptRunButton = nullptr;
+    QTimer* scriptOutputFlushTimer = nullptr;
+private:
+
     TerminalContext* context;
     TradeClient* tradeClient;
     PositionDataStore* positionStore;
@@ -441,10 +491,6 @@ private: // trade replication (Client_Terminal_replication.cpp)
     bool firstServerStateCheck = true;
     bool reconnectingShown = false;
     bool tradeTableAutoArrange = true;
-    int nextScriptRunId = 1;
-    int currentScriptRunId = -1;
-    int shownScriptRunId = -1;
-    bool scriptStopRequested = false;
     int historyPeriod = 0;
     QFont boldFont;
 };

@@ -99,10 +99,6 @@ void Client_Terminal::onDrawStateFinished()
 }
 
 // Entry points of components that join the window later.
-void Client_Terminal::openScriptEditor() {}
-void Client_Terminal::openScriptFromToolbar() {}
-void Client_Terminal::runScriptFromToolbar() {}
-void Client_Terminal::togglePauseScriptFromToolbar() {}
 
 // Chart windows: the manager of the chart area does the work.
 SymbolChartWidget* Client_Terminal::createNewChart(QString symbol, int period)

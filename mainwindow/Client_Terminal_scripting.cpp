@@ -1,14 +1,32 @@
+#include "MessageBox.h"
 #include "Client_Terminal.h"
+#include "ui_Client_Terminal.h"
 
 #include "Logger.h"
 #include "ScriptBridge.h"
 #include "SymbolChartWidget.h"
+#include "ScriptEditorDialog.h"
+#include "ScriptExecutor.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int OutputPaneBlockLimit = 500;
+constexpr int FlushIntervalMs = 250;
+constexpr int FlushLineBudget = 200;
+const QString StoppedText = QStringLiteral("Script stopped by user");
+} // namespace
 
 void Client_Terminal::setupScriptBridge()
 {
     scriptBridge = new ScriptBridge(context, this);
-    connect(scriptBridge, &ScriptBridge::logMessage, this,
-            [](const QString& message) { Logger::instance()->log(QStringLiteral("Script"), message); });
     ScriptTerminalHooks hooks;
     hooks.startTradeReplication = [this](quint16 port, const QString& host) {
         return startTradeReplication(port, host);
@@ -21,4 +39,314 @@ void Client_Terminal::setupScriptBridge()
         return window ? window->indicatorSeries(indicator) : IndicatorLines();
     };
     scriptBridge->setHooks(hooks);
+}
+
+void Client_Terminal::setupScripting()
+{
+    scriptEditor = new ScriptEditorDialog(this);
+    scriptExecutor = new ScriptExecutor(scriptBridge);
+    createScriptsTab();
+    connectScriptEditor();
+    connectScriptExecutor();
+    connect(scriptBridge, &ScriptBridge::logMessage, this, &Client_Terminal::onScriptLog);
+}
+
+// The window goes before the runner's signals could reach it; the wait for
+// the script thread is bounded inside the runner.
+void Client_Terminal::shutdownScripting()
+{
+    if (!scriptExecutor)
+        return;
+    disconnect(scriptExecutor, nullptr, this, nullptr);
+    disconnect(scriptBridge, &ScriptBridge::logMessage, this, nullptr);
+    if (scriptExecutor->shutdown()) {
+        delete scriptExecutor;
+    } else {
+        // Destroying a running thread would abort the program; the process
+        // is ending, so the runner is left to it.
+        Logger::instance()->log(QStringLiteral("Script"),
+                                QStringLiteral("The running script did not stop in time; left running at exit"));
+    }
+    scriptExecutor = nullptr;
+}
+
+void Client_Terminal::createScriptsTab()
+{
+    auto* tab = new QWidget;
+    scriptRunList = new QListWidget(tab);
+    stopScriptButton = new QPushButton(tr("Stop"), tab);
+    stopScriptButton->setEnabled(false);
+    removeScriptRunButton = new QPushButton(tr("Remove Selected"), tab);
+    scriptOutputView = new QPlainTextEdit(tab);
+    scriptOutputView->setReadOnly(true);
+    scriptOutputView->setMaximumBlockCount(OutputPaneBlockLimit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(stopScriptButton);
+    buttons->addWidget(removeScriptRunButton);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(scriptRunList, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(scriptOutputView, 2);
+    ui->tabWidget_3->addTab(tab, tr("Scripts"));
+
+    scriptOutputFlushTimer = new QTimer(this);
+    scriptOutputFlushTimer->setInterval(FlushIntervalMs);
+    connect(scriptOutputFlushTimer, &QTimer::timeout, this, &Client_Terminal::flushScriptOutput);
+    connect(scriptRunList, &QListWidget::currentRowChanged, this, &Client_Terminal::onScriptRunSelectionChanged);
+    connect(removeScriptRunButton, &QPushButton::clicked, this, &Client_Terminal::onRemoveScriptRun);
+    connect(stopScriptButton, &QPushButton::clicked, this, &Client_Terminal::onStopScriptRun);
+}
+
+void Client_Terminal::connectScriptEditor()
+{
+    connect(scriptEditor, &ScriptEditorDialog::runRequested, this,
+            [this](const QString& code, const QString& filename) { executeScript(code, filename); });
+    connect(scriptEditor, &ScriptEditorDialog::pauseRequested, this, [this] {
+        if (scriptExecutor)
+            scriptExecutor->requestPause();
+    });
+    connect(scriptEditor, &ScriptEditorDialog::resumeRequested, this, [this] {
+        if (scriptExecutor)
+            scriptExecutor->requestResume();
+    });
+    connect(scriptEditor, &ScriptEditorDialog::stopRequested, this, &Client_Terminal::onStopScriptRun);
+}
+
+void Client_Terminal::connectScriptExecutor()
+{
+    connect(scriptExecutor, &ScriptExecutor::log, this, &Client_Terminal::onScriptLog);
+    connect(scriptExecutor, &ScriptExecutor::executionError, this, &Client_Terminal::onScriptError);
+    connect(scriptExecutor, &ScriptExecutor::finished, this, &Client_Terminal::onScriptExecutionFinished);
+    connect(scriptExecutor, &ScriptExecutor::paused, this, [this] {
+        scriptEditor->scriptPaused();
+        pauseScriptAction->setText(tr("Resume Script"));
+    });
+    connect(scriptExecutor, &ScriptExecutor::resumed, this, [this] {
+        scriptEditor->scriptResumed();
+        pauseScriptAction->setText(tr("Pause Script"));
+    });
+}
+
+void Client_Terminal::openScriptEditor()
+{
+    if (!scriptEditor)
+        return;
+    scriptEditor->show();
+    scriptEditor->raise();
+    scriptEditor->activateWindow();
+}
+
+void Client_Terminal::openScriptFromToolbar() { openScriptEditor(); }
+
+void Client_Terminal::runScriptFromToolbar()
+{
+    if (!scriptEditor)
+        return;
+    openScriptEditor();
+    scriptEditor->onRunScript();
+}
+
+void Client_Terminal::togglePauseScriptFromToolbar()
+{
+    if (!scriptExecutor || !pauseScriptAction)
+        return;
+    if (scriptExecutor->isPaused()) {
+        scriptExecutor->requestResume();
+        pauseScriptAction->setText(tr("Pause Script"));
+    } else {
+        scriptExecutor->requestPause();
+        pauseScriptAction->setText(tr("Resume Script"));
+    }
+}
+
+void Client_Terminal::showScriptStatus(const QString& text, int timeoutMs)
+{
+    if (statusBar())
+        statusBar()->showMessage(text, timeoutMs);
+}
+
+void Client_Terminal::executeScript(const QString& code, const QString& filename)
+{
+    if (code.trimmed().isEmpty()) {
+        showScriptStatus(tr("Script is empty"), 3000);
+        return;
+    }
+    if (!scriptExecutor) {
+        Logger::instance()->log(QStringLiteral("Script"), QStringLiteral("Script executor not available"));
+        showScriptStatus(tr("Script executor not available"), 5000);
+        return;
+    }
+    scriptEditor->scriptStarted(filename);
+    runScriptAction->setEnabled(false);
+    pauseScriptAction->setEnabled(true);
+    pauseScriptAction->setText(tr("Pause Script"));
+    const QString name = filename.isEmpty() ? QStringLiteral("<buffer>") : filename;
+    Logger::instance()->log(QStringLiteral("Script"), QStringLiteral("Executing script %1").arg(name));
+    addScriptRun(name);
+    scriptExecutor->execute(code, filename);
+    showScriptStatus(tr("Executing script..."), 2000);
+}
+
+QString Client_Terminal::scriptRunItemText(int runId) const
+{
+    const ScriptRunInfo& run = scriptRuns[runId];
+    return QStringLiteral("#%1 %2 (%3)").arg(runId).arg(run.name, run.status);
+}
+
+void Client_Terminal::addScriptRun(const QString& name)
+{
+    const int id = nextScriptRunId++;
+    scriptRuns.insert(id, ScriptRunInfo {name, QDateTime::currentDateTime(), QStringLiteral("Running"), {}});
+    currentScriptRunId = id;
+    auto* item = new QListWidgetItem(scriptRunItemText(id));
+    item->setData(Qt::UserRole, id);
+    scriptRunList->addItem(item);
+    scriptRunList->setCurrentItem(item);
+    shownScriptRunId = id;
+    scriptOutputView->clear();
+    pendingScriptOutput.clear();
+    stopScriptButton->setEnabled(true);
+}
+
+void Client_Terminal::onScriptLog(const QString& message)
+{
+    Logger::instance()->log(QStringLiteral("Script"), message);
+    if (scriptEditor)
+        scriptEditor->appendLog(message);
+    appendScriptRunLog(message);
+}
+
+void Client_Terminal::appendScriptRunLog(const QString& message)
+{
+    auto run = scriptRuns.find(currentScriptRunId);
+    if (run == scriptRuns.end())
+        return;
+    run->log << message;
+    while (run->log.size() > ScriptRunInfo::LogLimit)
+        run->log.removeFirst();
+    if (currentScriptRunId != shownScriptRunId)
+        return;
+    pendingScriptOutput << message;
+    if (!scriptOutputFlushTimer->isActive())
+        scriptOutputFlushTimer->start();
+}
+
+// At most about FlushLineBudget lines per tick; a longer message goes alone
+// in a tick of its own, so every message is shown and none overtakes it.
+void Client_Terminal::flushScriptOutput()
+{
+    int lines = 0;
+    while (scriptOutputView && !pendingScriptOutput.isEmpty()) {
+        const int messageLines = pendingScriptOutput.first().count(QLatin1Char('\n')) + 1;
+        if (lines > 0 && lines + messageLines > FlushLineBudget)
+            break;
+        scriptOutputView->appendPlainText(pendingScriptOutput.takeFirst());
+        lines += messageLines;
+    }
+    if (!scriptOutputView || pendingScriptOutput.isEmpty())
+        scriptOutputFlushTimer->stop();
+}
+
+void Client_Terminal::setScriptRunStatus(const QString& status)
+{
+    auto run = scriptRuns.find(currentScriptRunId);
+    if (run == scriptRuns.end())
+        return;
+    run->status = status;
+    for (int row = 0; row < scriptRunList->count(); ++row) {
+        QListWidgetItem* item = scriptRunList->item(row);
+        if (item->data(Qt::UserRole).toInt() == currentScriptRunId)
+            item->setText(scriptRunItemText(currentScriptRunId));
+    }
+    currentScriptRunId = -1;
+    stopScriptButton->setEnabled(false);
+}
+
+void Client_Terminal::onScriptError(const QString& message)
+{
+    Logger::instance()->log(QStringLiteral("ScriptError"), message);
+    if (message.compare(StoppedText, Qt::CaseInsensitive) == 0) {
+        scriptStopRequested = true;
+        if (scriptEditor)
+            scriptEditor->appendLog(message);
+        showScriptStatus(tr("Script stopped"), 3000);
+        setScriptRunStatus(QStringLiteral("Stopped"));
+    } else if (message.contains(QStringLiteral("Embedded Python runtime"), Qt::CaseInsensitive)
+               || message.contains(QStringLiteral("python" VELMARIX_PYTHON_VERSION "._pth"), Qt::CaseInsensitive)) {
+        if (scriptEditor)
+            scriptEditor->showRuntimeSetupError(message);
+        showScriptStatus(tr("Python runtime setup issue. Open Script Editor log for fix steps."), 8000);
+        setScriptRunStatus(QStringLiteral("Error"));
+    } else {
+        if (scriptEditor)
+            scriptEditor->appendError(message);
+        showScriptStatus(tr("Script error: %1").arg(message), 5000);
+        setScriptRunStatus(QStringLiteral("Error"));
+    }
+}
+
+void Client_Terminal::onScriptExecutionFinished()
+{
+    if (scriptEditor)
+        scriptEditor->scriptFinished();
+    showScriptStatus(scriptStopRequested ? tr("Script stopped") : tr("Script execution finished"), 3000);
+    if (scriptStopRequested)
+        scriptStopRequested = false;
+    else
+        setScriptRunStatus(QStringLiteral("Finished"));
+    runScriptAction->setEnabled(true);
+    pauseScriptAction->setEnabled(false);
+    pauseScriptAction->setText(tr("Pause Script"));
+}
+
+void Client_Terminal::onScriptRunSelectionChanged(int row)
+{
+    if (row < 0 || row >= scriptRunList->count())
+        return;
+    showScriptRunOutput(scriptRunList->item(row)->data(Qt::UserRole).toInt());
+}
+
+void Client_Terminal::showScriptRunOutput(int runId)
+{
+    shownScriptRunId = runId;
+    pendingScriptOutput.clear();
+    scriptOutputView->clear();
+    const auto run = scriptRuns.constFind(runId);
+    if (run == scriptRuns.constEnd())
+        return;
+    for (const QString& message : run->log)
+        scriptOutputView->appendPlainText(message);
+}
+
+void Client_Terminal::onRemoveScriptRun()
+{
+    QListWidgetItem* item = scriptRunList->currentItem();
+    if (!item)
+        return;
+    const int id = item->data(Qt::UserRole).toInt();
+    if (id == currentScriptRunId) {
+        MessageBox::information(this, tr("Script Running"),
+                                 tr("Stop the running script before removing it from the list."));
+        return;
+    }
+    delete item;
+    scriptRuns.remove(id);
+    if (shownScriptRunId == id) {
+        shownScriptRunId = -1;
+        scriptOutputView->clear();
+    }
+}
+
+void Client_Terminal::onStopScriptRun()
+{
+    if (!scriptRuns.contains(currentScriptRunId))
+        return;
+    if (scriptExecutor) {
+        scriptStopRequested = true;
+        scriptExecutor->requestStop();
+    }
+    stopScriptButton->setEnabled(false);
+    pauseScriptAction->setEnabled(false);
+    pauseScriptAction->setText(tr("Pause Script"));
 }

@@ -643,6 +643,62 @@
         <source>Auto Arrange</source>
         <translation>ترتيب تلقائي</translation>
     </message>
+    <message>
+        <source>Stop</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Remove Selected</source>
+        <translation>إزالة المحدد</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>النصوص البرمجية</translation>
+    </message>
+    <message>
+        <source>Resume Script</source>
+        <translation>استئناف النص</translation>
+    </message>
+    <message>
+        <source>Pause Script</source>
+        <translation>إيقاف النص مؤقتًا</translation>
+    </message>
+    <message>
+        <source>Script is empty</source>
+        <translation>النص البرمجي فارغ</translation>
+    </message>
+    <message>
+        <source>Script executor not available</source>
+        <translation>منفذ النصوص غير متاح</translation>
+    </message>
+    <message>
+        <source>Executing script...</source>
+        <translation>جارٍ تنفيذ النص...</translation>
+    </message>
+    <message>
+        <source>Script Running</source>
+        <translation>النص قيد التشغيل</translation>
+    </message>
+    <message>
+        <source>Stop the running script before removing it from the list.</source>
+        <translation>أوقف النص الجاري قبل إزالته من القائمة.</translation>
+    </message>
+    <message>
+        <source>Script stopped</source>
+        <translation>تم إيقاف النص</translation>
+    </message>
+    <message>
+        <source>Python runtime setup issue. Open Script Editor log for fix steps.</source>
+        <translation>مشكلة في إعداد بيئة بايثون. افتح سجل محرر النصوص لخطوات الإصلاح.</translation>
+    </message>
+    <message>
+        <source>Script error: %1</source>
+        <translation>خطأ في النص: %1</translation>
+    </message>
+    <message>
+        <source>Script execution finished</source>
+        <translation>انتهى تنفيذ النص</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -979,6 +1035,125 @@
     <message>
         <source>Symbols</source>
         <translation>الرموز</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptEditorDialog</name>
+    <message>
+        <source>Ready</source>
+        <translation>جاهز</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>إيقاف مؤقت</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Python Script Editor</source>
+        <translation>محرر نصوص بايثون</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>فتح</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>حفظ</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>حفظ باسم</translation>
+    </message>
+    <message>
+        <source>Clear Output</source>
+        <translation>مسح المخرجات</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>استئناف</translation>
+    </message>
+    <message>
+        <source>Running %1...</source>
+        <translation>جارٍ تشغيل %1...</translation>
+    </message>
+    <message>
+        <source>Python runtime setup issue</source>
+        <translation>مشكلة في إعداد بيئة بايثون</translation>
+    </message>
+    <message>
+        <source>Expected bundled runtime at: %1/python</source>
+        <translation>بيئة التشغيل المتوقعة في: %1/python</translation>
+    </message>
+    <message>
+        <source>Check files: %1, %2, %3</source>
+        <translation>تحقق من الملفات: %1، %2، %3</translation>
+    </message>
+    <message>
+        <source>%1 should contain: %2, ., import site</source>
+        <translation>يجب أن يحتوي %1 على: %2، .، import site</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>انتهى</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>متوقف مؤقتًا</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>قيد التشغيل...</translation>
+    </message>
+    <message>
+        <source>Resuming...</source>
+        <translation>جارٍ الاستئناف...</translation>
+    </message>
+    <message>
+        <source>Pausing...</source>
+        <translation>جارٍ الإيقاف المؤقت...</translation>
+    </message>
+    <message>
+        <source>Open Python Script</source>
+        <translation>فتح نص بايثون</translation>
+    </message>
+    <message>
+        <source>Open Failed</source>
+        <translation>فشل الفتح</translation>
+    </message>
+    <message>
+        <source>Could not read %1</source>
+        <translation>تعذرت قراءة %1</translation>
+    </message>
+    <message>
+        <source>Loaded %1</source>
+        <translation>تم تحميل %1</translation>
+    </message>
+    <message>
+        <source>Save Python Script</source>
+        <translation>حفظ نص بايثون</translation>
+    </message>
+    <message>
+        <source>Save Failed</source>
+        <translation>فشل الحفظ</translation>
+    </message>
+    <message>
+        <source>Could not write to %1</source>
+        <translation>تعذرت الكتابة إلى %1</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>تم الحفظ في %1</translation>
     </message>
 </context>
 </TS>

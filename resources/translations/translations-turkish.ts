@@ -643,6 +643,62 @@
         <source>Auto Arrange</source>
         <translation>Otomatik Düzenle</translation>
     </message>
+    <message>
+        <source>Stop</source>
+        <translation>Durdur</translation>
+    </message>
+    <message>
+        <source>Remove Selected</source>
+        <translation>Seçileni Kaldır</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>Betikler</translation>
+    </message>
+    <message>
+        <source>Resume Script</source>
+        <translation>Betiğe Devam Et</translation>
+    </message>
+    <message>
+        <source>Pause Script</source>
+        <translation>Betiği Duraklat</translation>
+    </message>
+    <message>
+        <source>Script is empty</source>
+        <translation>Betik boş</translation>
+    </message>
+    <message>
+        <source>Script executor not available</source>
+        <translation>Betik çalıştırıcı kullanılamıyor</translation>
+    </message>
+    <message>
+        <source>Executing script...</source>
+        <translation>Betik çalıştırılıyor...</translation>
+    </message>
+    <message>
+        <source>Script Running</source>
+        <translation>Betik Çalışıyor</translation>
+    </message>
+    <message>
+        <source>Stop the running script before removing it from the list.</source>
+        <translation>Listeden kaldırmadan önce çalışan betiği durdurun.</translation>
+    </message>
+    <message>
+        <source>Script stopped</source>
+        <translation>Betik durduruldu</translation>
+    </message>
+    <message>
+        <source>Python runtime setup issue. Open Script Editor log for fix steps.</source>
+        <translation>Python çalışma ortamı kurulum sorunu. Çözüm adımları için Betik Düzenleyici günlüğünü açın.</translation>
+    </message>
+    <message>
+        <source>Script error: %1</source>
+        <translation>Betik hatası: %1</translation>
+    </message>
+    <message>
+        <source>Script execution finished</source>
+        <translation>Betik yürütmesi bitti</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -979,6 +1035,125 @@
     <message>
         <source>Symbols</source>
         <translation>Semboller</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptEditorDialog</name>
+    <message>
+        <source>Ready</source>
+        <translation>Hazır</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Çalıştır</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Duraklat</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Durdur</translation>
+    </message>
+    <message>
+        <source>Python Script Editor</source>
+        <translation>Python Betik Düzenleyici</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Aç</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Kaydet</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Farklı Kaydet</translation>
+    </message>
+    <message>
+        <source>Clear Output</source>
+        <translation>Çıktıyı Temizle</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Kapat</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Devam Et</translation>
+    </message>
+    <message>
+        <source>Running %1...</source>
+        <translation>%1 çalışıyor...</translation>
+    </message>
+    <message>
+        <source>Python runtime setup issue</source>
+        <translation>Python çalışma ortamı kurulum sorunu</translation>
+    </message>
+    <message>
+        <source>Expected bundled runtime at: %1/python</source>
+        <translation>Beklenen çalışma ortamı konumu: %1/python</translation>
+    </message>
+    <message>
+        <source>Check files: %1, %2, %3</source>
+        <translation>Dosyaları kontrol edin: %1, %2, %3</translation>
+    </message>
+    <message>
+        <source>%1 should contain: %2, ., import site</source>
+        <translation>%1 şunları içermeli: %2, ., import site</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Bitti</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Duraklatıldı</translation>
+    </message>
+    <message>
+        <source>Running...</source>
+        <translation>Çalışıyor...</translation>
+    </message>
+    <message>
+        <source>Resuming...</source>
+        <translation>Devam ediliyor...</translation>
+    </message>
+    <message>
+        <source>Pausing...</source>
+        <translation>Duraklatılıyor...</translation>
+    </message>
+    <message>
+        <source>Open Python Script</source>
+        <translation>Python Betiği Aç</translation>
+    </message>
+    <message>
+        <source>Open Failed</source>
+        <translation>Açma Başarısız</translation>
+    </message>
+    <message>
+        <source>Could not read %1</source>
+        <translation>%1 okunamadı</translation>
+    </message>
+    <message>
+        <source>Loaded %1</source>
+        <translation>%1 yüklendi</translation>
+    </message>
+    <message>
+        <source>Save Python Script</source>
+        <translation>Python Betiğini Kaydet</translation>
+    </message>
+    <message>
+        <source>Save Failed</source>
+        <translation>Kaydetme Başarısız</translation>
+    </message>
+    <message>
+        <source>Could not write to %1</source>
+        <translation>%1 dosyasına yazılamadı</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>%1 konumuna kaydedildi</translation>
     </message>
 </context>
 </TS>

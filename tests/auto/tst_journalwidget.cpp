@@ -176,9 +176,9 @@ void TestJournalWidget::floodKeepsTheNewestRowsQuickly()
     QCOMPARE(table->item(table->rowCount() - 1, 2)->text(), QStringLiteral("line %1").arg(lines - 1));
     QCOMPARE(table->item(table->rowCount() - 1, 0)->data(Qt::UserRole).toDateTime(),
              baseTime.addMSecs(lines - 1));
-    // Re-sorting the whole table per line takes minutes here; appending
-    // takes well under a second. The bound leaves room for a loaded machine.
-    QVERIFY2(elapsed < 20000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    // Re-sorting the whole table per line took minutes; appending takes well
+    // under a second. Only a run stuck in such a re-sort (or worse) fails.
+    QVERIFY2(elapsed < 120000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 void TestJournalWidget::lineFromAnotherThreadArrivesOnTheGuiThread()

@@ -9,9 +9,20 @@
 
 namespace TestHelpers {
 
+// Sanitized builds run several times slower: waits last longer there, so a
+// wait only fails when the awaited thing really does not come.
+int scaledTimeout(int timeoutMs)
+{
+#ifdef VELMARIX_TEST_TIME_SCALE
+    return timeoutMs * VELMARIX_TEST_TIME_SCALE;
+#else
+    return timeoutMs;
+#endif
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaledTimeout(timeoutMs));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

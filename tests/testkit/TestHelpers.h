@@ -7,6 +7,8 @@
 // Waiting helpers with a time-out, so a test never hangs on a missing event.
 namespace TestHelpers {
 
+// A wait's time-out as this build needs it (longer under the sanitizers).
+int scaledTimeout(int timeoutMs);
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Until the spy has seen at least `count` signals.

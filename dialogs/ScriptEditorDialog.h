@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QString>
+
+class QsciScintilla;
+class QsciLexerPython;
+class QPlainTextEdit;
+class QLabel;
+class QPushButton;
+
+// The non-modal editor in which the user writes, opens, saves and runs
+// Python strategy scripts. It runs nothing itself: Run hands the text to the
+// main window, which reports the run's progress back here.
+class ScriptEditorDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int OutputBlockLimit = 2000;
+
+    explicit ScriptEditorDialog(QWidget* parent = nullptr);
+
+    static QFont monospaceFont();
+    static QString timestamp();
+
+    void scriptStarted(const QString& name);
+    void appendLog(const QString& message);
+    void appendError(const QString& message);
+    void showRuntimeSetupError(const QString& message);
+    void scriptFinished();
+    void scriptPaused();
+    void scriptResumed();
+
+    QString currentFilePath() const { return currentPath; }
+    QString statusText() const;
+    QString outputText() const;
+    bool saveToFile(const QString& path);
+    void loadFromFile(const QString& path);
+    QsciScintilla* codeEditor() const { return editor; }
+
+signals:
+    void runRequested(QString code, QString filename);
+    void pauseRequested();
+    void resumeRequested();
+    void stopRequested();
+
+public slots:
+    void onRunScript();
+    void onPauseResume();
+    void onStopScript();
+    void onOpenFile();
+    void onSaveFile();
+    void onSaveFileAs();
+    void onClearOutput();
+
+private:
+    void buildLayout();
+    void setupEditor();
+    void applyTheme();
+    void setRunning(bool running);
+    void setPaused(bool paused);
+    void appendLine(const QString& line);
+
+    QsciScintilla* editor;
+    QsciLexerPython* lexer;
+    QPlainTextEdit* output;
+    QLabel* status;
+    QPushButton* runButton;
+    QPushButton* pauseButton;
+    QPushButton* stopButton;
+    bool isPausedState = false;
+    QString currentPath;
+};

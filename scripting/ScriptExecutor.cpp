@@ -1,0 +1,395 @@
+#include "ScriptExecutor.h"
+
+#include "EmbeddedPythonRuntime.h"
+#include "QuillonModule.h"
+#include "ScriptBridge.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <mutex>
+#include <signal.h>
+#include <stdexcept>
+
+#pragma push_macro("slots")
+#undef slots
+#include <frameobject.h>
+#include <pybind11/embed.h>
+#pragma pop_macro("slots")
+
+namespace py = pybind11;
+
+namespace {
+
+thread_local ScriptExecutor* currentExecutor = nullptr;
+
+// Sent to the script thread to make a blocking call (sleep, socket wait)
+// return EINTR; Python then runs the handler below, which raises the stop.
+constexpr int WakeSignal = SIGUSR2;
+
+void onWakeSignal(py::args)
+{
+    if (currentExecutor && currentExecutor->takeStop()) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
+        throw py::error_already_set();
+    }
+}
+
+std::mutex setupMutex;
+bool interpreterReady = false;
+
+// Once per process; a failed set-up is tried again by the next run.
+void setUpInterpreterOnce()
+{
+    std::lock_guard<std::mutex> lock(setupMutex);
+    if (interpreterReady)
+        return;
+    initializeEmbeddedPython();
+    interpreterReady = true;
+    // Python runs signal handlers on this thread only, the one it started on.
+    py::module_::import("signal").attr("signal")(int(WakeSignal), py::cpp_function(&onWakeSignal));
+    PyEval_SaveThread(); // the lock is taken per run
+}
+
+int traceCallback(PyObject*, PyFrameObject*, int event, PyObject*)
+{
+    if (currentExecutor && (event == PyTrace_CALL || event == PyTrace_LINE || event == PyTrace_RETURN))
+        return currentExecutor->onTraceEvent();
+    return 0;
+}
+
+QString runLogPath(const QString& filename)
+{
+    QString base = QFileInfo(filename).fileName();
+    base = base.left(base.indexOf(QLatin1Char('.')) < 0 ? base.size() : base.indexOf(QLatin1Char('.')));
+    if (filename.isEmpty())
+        base = QStringLiteral("buffer");
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss_zzz"));
+    return QStringLiteral("Logs/scripts/%1_%2.log").arg(base, stamp);
+}
+
+py::object outputObject(ScriptExecutor* executor)
+{
+    auto write = [executor](py::object text) {
+        if (py::isinstance<py::str>(text))
+            executor->appendOutput(QByteArray::fromStdString(text.cast<std::string>()));
+        else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text))
+            executor->appendOutput(QByteArray::fromStdString(py::bytes(text).cast<std::string>()));
+        else
+            throw py::type_error("write() argument must be str");
+    };
+    return py::module_::import("types").attr("SimpleNamespace")(
+        py::arg("flush") = py::cpp_function([] {}), py::arg("write") = py::cpp_function(write));
+}
+
+} // namespace
+
+ScriptExecutor::ScriptExecutor(ScriptBridge* bridge, QObject* parent)
+    : QThread(parent)
+    , m_bridge(bridge)
+{
+    setObjectName(QStringLiteral("ScriptExecutor"));
+}
+
+ScriptExecutor::~ScriptExecutor()
+{
+    // Owners that must not wait longer call shutdown() first and keep a
+    // runner whose script would not end (the main window does).
+    if (!shutdown()) {
+        qCritical("ScriptExecutor: the script did not end within %d ms; waiting for it", ShutdownTimeoutMs);
+        wait();
+    }
+}
+
+void ScriptExecutor::execute(QString code) { execute(code, QString()); }
+
+void ScriptExecutor::execute(QString code, QString filename)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopRequested = m_shutdownRequested = m_pauseRequested = m_paused = false;
+        m_pendingCode = code;
+        m_pendingFilename = filename;
+        m_jobPending = true;
+        m_outputBatch.clear();
+        m_logLines.clear();
+        m_batchTimer.invalidate();
+    }
+    if (m_logFile.isOpen())
+        m_logFile.close();
+    const QString path = runLogPath(filename);
+    QDir().mkpath(QStringLiteral("Logs/scripts"));
+    m_logFile.setFileName(path);
+    if (m_logFile.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+        m_logStream.setDevice(&m_logFile);
+    m_jobCondition.wakeOne();
+    if (!isRunning())
+        start();
+}
+
+void ScriptExecutor::requestPause()
+{
+    QMutexLocker lock(&m_mutex);
+    if (isRunning())
+        m_pauseRequested = true;
+}
+
+void ScriptExecutor::requestResume()
+{
+    QMutexLocker lock(&m_mutex);
+    m_pauseRequested = false;
+    if (m_paused)
+        m_pauseCondition.wakeAll();
+}
+
+bool ScriptExecutor::isPaused()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_paused || m_pauseRequested;
+}
+
+void ScriptExecutor::setMuteLogging(bool mute)
+{
+    QMutexLocker lock(&m_mutex);
+    m_muteLogging = mute;
+}
+
+void ScriptExecutor::requestStop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stopRequested = true;
+    if (m_pauseRequested || m_paused) {
+        m_pauseRequested = m_paused = false;
+        m_pauseCondition.wakeAll();
+    }
+    interruptScript();
+}
+
+// Under m_mutex. A busy loop stops at its next traced step (onTraceEvent); a
+// blocking call is woken by the signal, whose handler raises the stop. An
+// interrupt request alone (PyErr_SetInterrupt) does neither on 3.11.
+void ScriptExecutor::interruptScript()
+{
+    if (!m_scriptRunning)
+        return;
+    if (m_bridge)
+        m_bridge->cancelPendingCalls();
+    pthread_kill(m_nativeThread, WakeSignal);
+}
+
+bool ScriptExecutor::shutdown(int timeoutMs)
+{
+    if (!isRunning()) {
+        QMutexLocker lock(&m_mutex);
+        return true;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopRequested = m_shutdownRequested = true;
+        m_pauseRequested = m_paused = false;
+        m_jobCondition.wakeAll();
+        m_pauseCondition.wakeAll();
+        interruptScript();
+    }
+    // A script that swallows one interrupt gets more while the wait lasts.
+    QElapsedTimer waited;
+    waited.start();
+    while (!wait(100)) {
+        if (waited.elapsed() >= timeoutMs)
+            return false;
+        QMutexLocker lock(&m_mutex);
+        interruptScript();
+    }
+    return true;
+}
+
+void ScriptExecutor::run()
+{
+    m_nativeThread = pthread_self();
+    try {
+        setUpInterpreterOnce();
+    } catch (const std::exception& error) {
+        emit executionError(QString::fromUtf8(error.what()));
+        emit finished();
+        return;
+    }
+    for (;;) {
+        QString code, filename;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (!m_jobPending && !m_shutdownRequested)
+                m_jobCondition.wait(&m_mutex);
+            if (m_shutdownRequested)
+                return;
+            code = m_pendingCode;
+            filename = m_pendingFilename;
+            m_jobPending = false;
+        }
+        if (code.trimmed().isEmpty()) {
+            emit finished();
+            continue;
+        }
+        runScript(code, filename);
+    }
+}
+
+void ScriptExecutor::runScript(const QString& code, const QString& filename)
+{
+    py::gil_scoped_acquire locked;
+    // A wake-up aimed at the previous run must not hit this one.
+    if (PyErr_CheckSignals() != 0)
+        PyErr_Clear();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_scriptRunning = true;
+        m_stopRaised = false;
+    }
+    currentExecutor = this;
+    PyEval_SetTrace(traceCallback, nullptr);
+    py::object oldStdout, oldStderr;
+    QString error;
+    try {
+        py::module_ sys = py::module_::import("sys");
+        oldStdout = sys.attr("stdout");
+        oldStderr = sys.attr("stderr");
+        py::object output = outputObject(this);
+        sys.attr("stdout") = output;
+        sys.attr("stderr") = output;
+        // Imported from the built-in table; a script that dropped it from
+        // sys.modules gets it made again.
+        py::module_ quillon = py::module_::import("quillon");
+        QuillonModule::setModuleBridge(quillon, m_bridge);
+        py::dict globals;
+        globals["__builtins__"] = py::module_::import("builtins");
+        globals["quillon"] = quillon;
+        globals["bridge"] = quillon.attr("bridge");
+        globals["__name__"] = "__main__";
+        globals["__file__"] = filename.isEmpty() ? std::string("<scripting>") : filename.toStdString();
+        py::exec(code.toStdString(), globals, globals);
+    } catch (py::error_already_set& failure) {
+        error = failure.matches(PyExc_KeyboardInterrupt) ? QStringLiteral("Script stopped by user")
+                                                          : QString::fromUtf8(failure.what());
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    PyEval_SetTrace(nullptr, nullptr);
+    try {
+        if (oldStdout) {
+            py::module_ sys = py::module_::import("sys");
+            sys.attr("stdout") = oldStdout;
+            sys.attr("stderr") = oldStderr;
+        }
+    } catch (py::error_already_set&) {
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_scriptRunning = false;
+    }
+    flushBatch();
+    writeRunLog();
+    if (!error.isEmpty())
+        emit executionError(error);
+    emit finished();
+    endRun();
+}
+
+void ScriptExecutor::endRun()
+{
+    QMutexLocker lock(&m_mutex);
+    m_stopRequested = m_pauseRequested = m_paused = false;
+    currentExecutor = nullptr;
+}
+
+void ScriptExecutor::flushBatch()
+{
+    QString text;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_muteLogging || m_outputBatch.isEmpty())
+            return;
+        text = m_outputBatch.join(QString());
+        m_outputBatch.clear();
+    }
+    emit log(text);
+}
+
+void ScriptExecutor::writeRunLog()
+{
+    QStringList lines;
+    {
+        QMutexLocker lock(&m_mutex);
+        lines = m_logLines;
+    }
+    if (!m_logFile.isOpen())
+        return;
+    for (const QString& line : lines)
+        m_logStream << line;
+    m_logStream.flush();
+    m_logFile.close();
+}
+
+void ScriptExecutor::appendOutput(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    QString batch;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_muteLogging)
+            return;
+        const QString text = QString::fromUtf8(bytes);
+        m_outputBatch << text;
+        m_logLines << (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
+        if (!m_batchTimer.isValid())
+            m_batchTimer.start();
+        if (m_outputBatch.size() <= 19 && m_batchTimer.elapsed() <= 499)
+            return;
+        batch = m_outputBatch.join(QString());
+        m_outputBatch.clear();
+        m_batchTimer.restart();
+    }
+    emit log(batch);
+}
+
+bool ScriptExecutor::takeStop()
+{
+    QMutexLocker lock(&m_mutex);
+    // A stop raises once (a script may clean up after it); a shut-down
+    // raises at every step.
+    if ((m_stopRequested && !m_stopRaised) || m_shutdownRequested) {
+        m_stopRaised = true;
+        return true;
+    }
+    return false;
+}
+
+int ScriptExecutor::onTraceEvent()
+{
+    waitWhilePaused();
+    // Python 3.11 does not stop a loop without calls on an interrupt alone;
+    // raising here does.
+    if (takeStop()) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
+        return -1;
+    }
+    return 0;
+}
+
+void ScriptExecutor::waitWhilePaused()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_pauseRequested && !m_paused) {
+        m_paused = true;
+        lock.unlock();
+        emit paused();
+        lock.relock();
+    }
+    while (m_pauseRequested && !m_stopRequested && !m_shutdownRequested)
+        m_pauseCondition.wait(&m_mutex);
+    if (m_paused) {
+        m_paused = false;
+        lock.unlock();
+        emit resumed();
+    }
+}

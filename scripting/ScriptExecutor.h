@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QStringList>
+#include <QTextStream>
+#include <QThread>
+#include <QWaitCondition>
+#include <pthread.h>
+
+class ScriptBridge;
+
+// The thread that owns the embedded interpreter and runs trading scripts one
+// at a time. Every call but run() is made on the GUI thread and returns
+// without waiting on the script, except shutdown(), which waits a bounded time.
+class ScriptExecutor : public QThread
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ShutdownTimeoutMs = 5000;
+
+    explicit ScriptExecutor(ScriptBridge* bridge, QObject* parent = nullptr);
+    ~ScriptExecutor() override;
+
+    // Called by the trace function on the script thread.
+    int onTraceEvent();
+    // True once per stop request (always during a shut-down): raise it now.
+    bool takeStop();
+    void appendOutput(const QByteArray& text);
+
+public slots:
+    void execute(QString code, QString filename);
+    void execute(QString code);
+    void requestPause();
+    void requestResume();
+    bool isPaused();
+    void requestStop();
+    void setMuteLogging(bool mute);
+    // Ends the thread; false when the script did not end within the time-out.
+    bool shutdown(int timeoutMs = ShutdownTimeoutMs);
+
+signals:
+    void log(QString message);
+    void finished();
+    void executionError(QString errorMessage);
+    void paused();
+    void resumed();
+
+protected:
+    void run() override;
+
+private:
+    void runScript(const QString& code, const QString& filename);
+    void waitWhilePaused();
+    void flushBatch();
+    void writeRunLog();
+    void interruptScript();
+    void endRun();
+
+    ScriptBridge* m_bridge;
+    QMutex m_mutex;
+    QWaitCondition m_jobCondition;
+    QWaitCondition m_pauseCondition;
+    QString m_pendingCode;
+    QString m_pendingFilename;
+    bool m_jobPending = false;
+    bool m_stopRequested = false;
+    bool m_shutdownRequested = false;
+    bool m_pauseRequested = false;
+    bool m_paused = false;
+    bool m_muteLogging = false;
+    QStringList m_outputBatch;
+    QElapsedTimer m_batchTimer;
+    QStringList m_logLines;
+    QFile m_logFile;
+    QTextStream m_logStream;
+    // A script is executing on m_nativeThread; the interrupt is aimed only then.
+    bool m_scriptRunning = false;
+    bool m_stopRaised = false;
+    pthread_t m_nativeThread {};
+};

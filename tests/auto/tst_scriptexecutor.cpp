@@ -1,0 +1,317 @@
+// The script runner as the main window drives it: one runner for the whole
+// test process (its thread becomes the interpreter's main thread, as in the
+// program), scripts handed over as text, their output, errors, pauses and
+// stops observed through the runner's signals and its per-run log file.
+
+#include "EmbeddedPythonRuntime.h"
+#include "ScriptExecutor.h"
+#include "TestHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using TestHelpers::waitUntil;
+
+namespace {
+const QString Stopped = QStringLiteral("Script stopped by user");
+}
+
+class TestScriptExecutor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void runtimeFolderIsBuilt();
+    void runtimeFolderChecks_data();
+    void runtimeFolderChecks();
+    void printGoesToLogAndRunLog();
+    void quickWritesArriveInBatches();
+    void errorTextNamesTheException();
+    void blankCodeOnlyFinishes();
+    void runLogNamedAfterTheScript_data();
+    void runLogNamedAfterTheScript();
+    void stopEndsEveryScript_data();
+    void stopEndsEveryScript();
+    void pauseThenResume();
+    void stopWhilePaused();
+    void globalsAndStateBetweenRuns();
+    void pythonEnvironmentIsIgnored();
+
+private:
+    // Runs the script to its end; false when it did not end in time.
+    bool runToEnd(const QString& code, const QString& filename = QString());
+    QString logged() const;
+    QStringList errors() const;
+    static QStringList runLogs();
+
+    std::unique_ptr<ScriptExecutor> executor;
+    std::unique_ptr<QSignalSpy> logSpy, errorSpy, finishedSpy, pausedSpy, resumedSpy;
+};
+
+void TestScriptExecutor::initTestCase()
+{
+    // Must be ignored by the runtime set-up.
+    qputenv("PYTHONPATH", "/nonexistent-velmarix-path");
+    executor = std::make_unique<ScriptExecutor>(nullptr);
+}
+
+void TestScriptExecutor::cleanupTestCase()
+{
+    // A script still running when the runner goes is stopped, within a bound.
+    QSignalSpy finished(executor.get(), &ScriptExecutor::finished);
+    executor->execute(QStringLiteral("while True:\n    pass\n"));
+    QTest::qWait(200);
+    QVERIFY(executor->shutdown());
+    QVERIFY(!executor->isRunning());
+    executor.reset();
+}
+
+void TestScriptExecutor::init()
+{
+    logSpy = std::make_unique<QSignalSpy>(executor.get(), &ScriptExecutor::log);
+    errorSpy = std::make_unique<QSignalSpy>(executor.get(), &ScriptExecutor::executionError);
+    finishedSpy = std::make_unique<QSignalSpy>(executor.get(), &ScriptExecutor::finished);
+    pausedSpy = std::make_unique<QSignalSpy>(executor.get(), &ScriptExecutor::paused);
+    resumedSpy = std::make_unique<QSignalSpy>(executor.get(), &ScriptExecutor::resumed);
+    QDir(QStringLiteral("Logs/scripts")).removeRecursively();
+}
+
+bool TestScriptExecutor::runToEnd(const QString& code, const QString& filename)
+{
+    executor->execute(code, filename);
+    return waitUntil([this] { return finishedSpy->count() == 1; }, 30000);
+}
+
+QString TestScriptExecutor::logged() const
+{
+    QString text;
+    for (const QList<QVariant>& signal : *logSpy)
+        text += signal.at(0).toString();
+    return text;
+}
+
+QStringList TestScriptExecutor::errors() const
+{
+    QStringList texts;
+    for (const QList<QVariant>& signal : *errorSpy)
+        texts << signal.at(0).toString();
+    return texts;
+}
+
+QStringList TestScriptExecutor::runLogs()
+{
+    return QDir(QStringLiteral("Logs/scripts")).entryList(QDir::Files, QDir::Name);
+}
+
+void TestScriptExecutor::runtimeFolderIsBuilt()
+{
+    const QDir folder(EmbeddedPythonRuntime::folderPath());
+    QCOMPARE(EmbeddedPythonRuntime::archiveFileName(), QStringLiteral("python" VELMARIX_PYTHON_VERSION ".zip"));
+    for (const QString& name : {EmbeddedPythonRuntime::libraryFileName(), EmbeddedPythonRuntime::archiveFileName(),
+                                EmbeddedPythonRuntime::pathFileName()})
+        QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(folder.filePath(name)));
+    QCOMPARE(EmbeddedPythonRuntime::checkFolder(folder.path()), QString());
+}
+
+void TestScriptExecutor::runtimeFolderChecks_data()
+{
+    const QString zip = EmbeddedPythonRuntime::archiveFileName();
+    const QString pth = EmbeddedPythonRuntime::pathFileName();
+    QTest::addColumn<bool>("library");
+    QTest::addColumn<bool>("archive");
+    QTest::addColumn<QString>("pathFile"); // "-" for no file
+    QTest::addColumn<QString>("expected"); // start of the error, empty for none
+    QTest::newRow("complete") << true << true << zip + "\n.\nimport site\n" << "";
+    QTest::newRow("capitals and spaces") << true << true << "  " + zip.toUpper() + "  \n.\n" << "";
+    QTest::newRow("archive only in a comment") << true << true << "#" + zip + "\n.\n"
+                                               << "Embedded Python runtime has invalid " + pth;
+    QTest::newRow("./ for .") << true << true << zip + "\n./\n" << "Embedded Python runtime has invalid " + pth;
+    QTest::newRow("no path file") << true << true << "-" << "Embedded Python runtime is missing '";
+    QTest::newRow("no archive") << true << false << zip + "\n.\n" << "Embedded Python runtime not found at ";
+    QTest::newRow("no library") << false << true << zip + "\n.\n" << "Embedded Python runtime not found at ";
+}
+
+void TestScriptExecutor::runtimeFolderChecks()
+{
+    QFETCH(bool, library);
+    QFETCH(bool, archive);
+    QFETCH(QString, pathFile);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    auto touch = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    if (library)
+        touch(EmbeddedPythonRuntime::libraryFileName(), "x");
+    if (archive)
+        touch(EmbeddedPythonRuntime::archiveFileName(), "x");
+    if (pathFile != QLatin1String("-"))
+        touch(EmbeddedPythonRuntime::pathFileName(), pathFile.toUtf8());
+    const QString problem = EmbeddedPythonRuntime::checkFolder(folder.path());
+    QVERIFY2(expected.isEmpty() ? problem.isEmpty() : problem.startsWith(expected), qPrintable(problem));
+    if (!archive) // the folder is named, not the archive
+        QCOMPARE(problem, QStringLiteral("Embedded Python runtime not found at %1").arg(folder.path()));
+}
+
+void TestScriptExecutor::printGoesToLogAndRunLog()
+{
+    QVERIFY(runToEnd(QStringLiteral("print('a')\nimport sys\nsys.stderr.write(b'\\xc3\\xa9rr')\n")));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), QStringLiteral("a\n\u00e9rr"));
+    const QStringList logs = runLogs();
+    QCOMPARE(logs.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^buffer_\\d{8}_\\d{6}_\\d{3}\\.log$")).match(logs.first()).hasMatch(),
+             qPrintable(logs.first()));
+    QFile log(QStringLiteral("Logs/scripts/") + logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(log.readAll()), QStringLiteral("a\n\n\u00e9rr\n"));
+}
+
+void TestScriptExecutor::quickWritesArriveInBatches()
+{
+    QVERIFY(runToEnd(QStringLiteral("import sys\nfor i in range(45):\n    sys.stdout.write('x')\n")));
+    QCOMPARE(logged(), QString(45, QLatin1Char('x')));
+    // At most 20 chunks a signal, and far fewer signals than chunks.
+    for (const QList<QVariant>& signal : *logSpy)
+        QVERIFY(signal.at(0).toString().size() <= 20);
+    QVERIFY2(logSpy->count() >= 3 && logSpy->count() <= 10, qPrintable(QString::number(logSpy->count())));
+}
+
+void TestScriptExecutor::errorTextNamesTheException()
+{
+    QVERIFY(runToEnd(QStringLiteral("print('before')\nraise ValueError('bad value')\n")));
+    QCOMPARE(logged(), QStringLiteral("before\n"));
+    QCOMPARE(errorSpy->count(), 1);
+    QVERIFY2(errors().first().startsWith(QStringLiteral("ValueError: bad value")), qPrintable(errors().first()));
+    // The interpreter stays usable.
+    finishedSpy->clear();
+    errorSpy->clear();
+    QVERIFY(runToEnd(QStringLiteral("print(1 + 1)")));
+    QCOMPARE(errors(), QStringList());
+}
+
+void TestScriptExecutor::blankCodeOnlyFinishes()
+{
+    QVERIFY(runToEnd(QStringLiteral("  \n\t\n")));
+    QCOMPARE(errorSpy->count(), 0);
+    QCOMPARE(logSpy->count(), 0);
+}
+
+void TestScriptExecutor::runLogNamedAfterTheScript_data()
+{
+    QTest::addColumn<QString>("filename");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("saved with dots") << "/some/folder/my.strategy.py" << "my_" << "/some/folder/my.strategy.py";
+    QTest::newRow("unsaved") << "" << "buffer_" << "<scripting>";
+}
+
+void TestScriptExecutor::runLogNamedAfterTheScript()
+{
+    QFETCH(QString, filename);
+    QFETCH(QString, prefix);
+    QFETCH(QString, file);
+    QVERIFY(runToEnd(QStringLiteral("print(__file__, __name__)"), filename));
+    QCOMPARE(logged(), file + QStringLiteral(" __main__\n"));
+    const QStringList logs = runLogs();
+    QCOMPARE(logs.size(), 1);
+    QVERIFY2(logs.first().startsWith(prefix), qPrintable(logs.first()));
+}
+
+void TestScriptExecutor::stopEndsEveryScript_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("busy loop") << "open('started', 'w').close()\nwhile True:\n    pass\n";
+    QTest::newRow("long sleep") << "import time\nopen('started', 'w').close()\ntime.sleep(1000)\n";
+    QTest::newRow("socket wait")
+        << "import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\ns.listen()\n"
+           "open('started', 'w').close()\ns.accept()\n";
+    QTest::newRow("busy loop without calls") << "n = 0\nopen('started', 'w').close()\nwhile True:\n    n += 1\n";
+}
+
+void TestScriptExecutor::stopEndsEveryScript()
+{
+    QFETCH(QString, code);
+    QFile::remove(QStringLiteral("started"));
+    executor->execute(code);
+    QVERIFY(waitUntil([] { return QFileInfo::exists(QStringLiteral("started")); }, 30000));
+    QTest::qWait(200); // let the script reach its loop or blocking call
+    executor->requestStop();
+    QVERIFY2(waitUntil([this] { return finishedSpy->count() == 1; }, 20000), "the script did not stop");
+    QCOMPARE(errors(), QStringList{Stopped});
+    // The next run is not hit by the old stop.
+    finishedSpy->clear();
+    errorSpy->clear();
+    logSpy->clear();
+    QVERIFY(runToEnd(QStringLiteral("import time\ntime.sleep(0.05)\nprint('next')")));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), QStringLiteral("next\n"));
+}
+
+void TestScriptExecutor::pauseThenResume()
+{
+    executor->execute(QStringLiteral("import time\nfor i in range(200):\n    time.sleep(0.01)\nprint('done')\n"));
+    executor->requestPause();
+    QVERIFY(executor->isPaused());
+    QVERIFY(waitUntil([this] { return pausedSpy->count() == 1; }, 30000));
+    QVERIFY(executor->isPaused());
+    QCOMPARE(finishedSpy->count(), 0);
+    executor->requestResume();
+    QVERIFY(waitUntil([this] { return finishedSpy->count() == 1; }, 30000));
+    QCOMPARE(resumedSpy->count(), 1);
+    QCOMPARE(pausedSpy->count(), 1);
+    QVERIFY(!executor->isPaused());
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), QStringLiteral("done\n"));
+}
+
+void TestScriptExecutor::stopWhilePaused()
+{
+    executor->execute(QStringLiteral("while True:\n    pass\n"));
+    executor->requestPause();
+    QVERIFY(waitUntil([this] { return pausedSpy->count() == 1; }, 30000));
+    executor->requestStop();
+    QVERIFY(waitUntil([this] { return finishedSpy->count() == 1; }, 20000));
+    QCOMPARE(errors(), QStringList{Stopped});
+    QCOMPARE(resumedSpy->count(), 0);
+    QVERIFY(!executor->isPaused());
+}
+
+void TestScriptExecutor::globalsAndStateBetweenRuns()
+{
+    QVERIFY(runToEnd(QStringLiteral("import sys\nsys.velmarix_mark = 1\nleft_over = 2\n"
+                                    "del sys.modules['quillon']\n")));
+    QCOMPARE(errors(), QStringList());
+    finishedSpy->clear();
+    QVERIFY(runToEnd(QStringLiteral("import sys\nprint(sys.velmarix_mark, 'left_over' in globals(),"
+                                    " sorted(globals()), bridge is quillon.bridge)")));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), QStringLiteral("1 False ['__builtins__', '__file__', '__name__', 'bridge', 'quillon', 'sys'] True\n"));
+}
+
+void TestScriptExecutor::pythonEnvironmentIsIgnored()
+{
+    QVERIFY(runToEnd(QStringLiteral("import sys, decimal, asyncio, ssl, sqlite3, ctypes, json\n"
+                                    "print(sys.path)\nprint(sys.executable)\n")));
+    QCOMPARE(errors(), QStringList());
+    const QString folder = EmbeddedPythonRuntime::folderPath();
+    QVERIFY2(!logged().contains(QStringLiteral("velmarix-path")), qPrintable(logged()));
+    QVERIFY2(logged().contains(folder + QStringLiteral("/python" VELMARIX_PYTHON_VERSION ".zip")), qPrintable(logged()));
+    QVERIFY2(logged().contains(QCoreApplication::applicationFilePath()), qPrintable(logged()));
+}
+
+QTEST_GUILESS_MAIN(TestScriptExecutor)
+#include "tst_scriptexecutor.moc"

@@ -1,0 +1,240 @@
+// The Scripts tab, the scripts toolbar and the script editor as a user meets
+// them in a logged-in window: runs listed with their end status, output in
+// the editor and the tab, stop and pause from the window, and a script that
+// trades through quillon.bridge against the local trade server. One window
+// for the whole test, as the program has one script runner.
+
+#include "MetaTypes.h"
+#include "PopupAnswerer.h"
+#include "ScriptEditorDialog.h"
+#include "ScriptExecutor.h"
+#include "TerminalSession.h"
+#include "TestHelpers.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <memory>
+
+using TestHelpers::waitUntil;
+
+class TestScriptsTab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void newEditorHoldsTheCommentLine();
+    void blankScriptAddsNoRun();
+    void bufferRunIsListedAndFinishes();
+    void errorEndsTheRunAsError();
+    void stopEndsTheRunAsStopped();
+    void removingTheRunningRunIsRefused();
+    void pauseAndResumeFromTheToolbar();
+    void scriptTradesThroughTheBridge();
+    void selectingAnEarlierRunShowsItsOutput();
+    void aRunKeepsItsNewest500Messages();
+
+private:
+    Client_Terminal* window() const { return session->window.get(); }
+    ScriptEditorDialog* editor() const { return window()->scriptEditorDialog(); }
+    QString itemText(int row) const { return window()->scriptRunListWidget()->item(row)->text(); }
+    int runCount() const { return window()->scriptRunListWidget()->count(); }
+    // Runs `code` from the editor through the toolbar; the new run's row.
+    int runFromToolbar(const QString& code);
+    bool waitForStatus(int row, const QString& status);
+
+    std::unique_ptr<TerminalSession> session;
+};
+
+void TestScriptsTab::initTestCase()
+{
+    registerMetaTypes();
+    session = std::make_unique<TerminalSession>();
+    QVERIFY(session->start());
+}
+
+void TestScriptsTab::cleanupTestCase()
+{
+    session.reset();
+}
+
+int TestScriptsTab::runFromToolbar(const QString& code)
+{
+    editor()->codeEditor()->setText(code);
+    window()->scriptRunAction()->trigger();
+    return runCount() - 1;
+}
+
+bool TestScriptsTab::waitForStatus(int row, const QString& status)
+{
+    return waitUntil([&] { return itemText(row).endsWith(QStringLiteral("(%1)").arg(status)); }, 30000);
+}
+
+void TestScriptsTab::newEditorHoldsTheCommentLine()
+{
+    QCOMPARE(editor()->codeEditor()->text(), QStringLiteral("# Write your Python strategy here\n"));
+    QCOMPARE(editor()->statusText(), QStringLiteral("Ready"));
+    QCOMPARE(window()->scriptPauseAction()->isEnabled(), false);
+}
+
+void TestScriptsTab::blankScriptAddsNoRun()
+{
+    runFromToolbar(QStringLiteral("   \n  "));
+    QCOMPARE(runCount(), 0);
+    QCOMPARE(window()->statusBar()->currentMessage(), QStringLiteral("Script is empty"));
+    QCOMPARE(editor()->statusText(), QStringLiteral("Ready"));
+}
+
+void TestScriptsTab::bufferRunIsListedAndFinishes()
+{
+    const int row = runFromToolbar(QStringLiteral("print('hello from the script')"));
+    QCOMPARE(row, 0);
+    QCOMPARE(itemText(row), QStringLiteral("#1 <buffer> (Running)"));
+    QVERIFY(!window()->scriptRunAction()->isEnabled());
+    QCOMPARE(window()->scriptPauseAction()->text(), QStringLiteral("Pause Script"));
+    QVERIFY(editor()->isVisible());
+    QCOMPARE(editor()->statusText(), QStringLiteral("Running <in-memory>..."));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    QCOMPARE(itemText(row), QStringLiteral("#1 <buffer> (Finished)"));
+    QVERIFY(waitUntil([this] {
+        return window()->scriptOutputWidget()->toPlainText().contains(QStringLiteral("hello from the script"));
+    }));
+    const QString output = editor()->outputText();
+    QVERIFY2(output.contains(QStringLiteral("--- Running <in-memory> ---")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("] hello from the script")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("--- Finished ---")), qPrintable(output));
+    QCOMPARE(editor()->statusText(), QStringLiteral("Finished"));
+    QVERIFY(window()->scriptRunAction()->isEnabled());
+    QVERIFY(!window()->scriptStopButton()->isEnabled());
+}
+
+void TestScriptsTab::errorEndsTheRunAsError()
+{
+    const int row = runFromToolbar(QStringLiteral("raise ValueError('no such level')"));
+    QVERIFY(waitForStatus(row, QStringLiteral("Error")));
+    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }));
+    QVERIFY(itemText(row).endsWith(QStringLiteral("(Error)"))); // the end signal does not overwrite it
+    QVERIFY2(editor()->outputText().contains(QStringLiteral("ERROR: ValueError: no such level")),
+             qPrintable(editor()->outputText()));
+}
+
+void TestScriptsTab::stopEndsTheRunAsStopped()
+{
+    const int row = runFromToolbar(QStringLiteral("while True:\n    pass\n"));
+    QVERIFY(window()->scriptStopButton()->isEnabled());
+    QTest::qWait(200);
+    QTest::mouseClick(window()->scriptStopButton(), Qt::LeftButton);
+    QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
+    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }, 30000));
+    const QString output = editor()->outputText();
+    QVERIFY2(output.contains(QStringLiteral("] Script stopped by user")), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("ERROR: Script stopped")), qPrintable(output));
+    // The next run starts clean and ends as finished.
+    const int next = runFromToolbar(QStringLiteral("x = 1"));
+    QVERIFY(waitForStatus(next, QStringLiteral("Finished")));
+}
+
+void TestScriptsTab::removingTheRunningRunIsRefused()
+{
+    const int row = runFromToolbar(QStringLiteral("while True:\n    pass\n"));
+    auto* remove = window()->findChild<QPushButton*>(QString(), Qt::FindChildrenRecursively);
+    for (QPushButton* button : window()->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Remove Selected"))
+            remove = button;
+    }
+    QString boxText;
+    {
+        Answerer answer([&](QWidget* widget) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget))
+                boxText = box->text();
+            widget->close();
+        });
+        QTimer::singleShot(0, remove, &QPushButton::click);
+        QVERIFY(waitUntil([&] { return !boxText.isEmpty(); }));
+    }
+    QCOMPARE(boxText, QStringLiteral("Stop the running script before removing it from the list."));
+    QCOMPARE(runCount(), row + 1);
+    window()->scriptStopButton()->click();
+    QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
+    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }, 30000));
+    // An ended run can go.
+    window()->scriptRunListWidget()->setCurrentRow(row);
+    remove->click();
+    QCOMPARE(runCount(), row);
+}
+
+void TestScriptsTab::pauseAndResumeFromTheToolbar()
+{
+    const int row = runFromToolbar(QStringLiteral("import time\nfor i in range(300):\n    time.sleep(0.01)\n"));
+    QAction* pause = window()->scriptPauseAction();
+    QVERIFY(pause->isEnabled());
+    pause->trigger();
+    QCOMPARE(pause->text(), QStringLiteral("Resume Script"));
+    QVERIFY(waitUntil([this] { return editor()->statusText() == QStringLiteral("Paused"); }, 30000));
+    QVERIFY(itemText(row).endsWith(QStringLiteral("(Running)")));
+    pause->trigger();
+    QCOMPARE(pause->text(), QStringLiteral("Pause Script"));
+    QVERIFY(waitUntil([this] { return editor()->outputText().contains(QStringLiteral("--- Resumed ---")); }, 30000));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+}
+
+void TestScriptsTab::scriptTradesThroughTheBridge()
+{
+    session->peer.clearFrames();
+    const int row = runFromToolbar(QStringLiteral("bridge.create_buy_order('EURUSD', 0.01)\nprint('sent')\n"));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    const bool sent = waitUntil([this] {
+        for (const QJsonObject& frame : session->peer.requests()) {
+            if (frame.value("req_code").toInt() == 4 && frame.value("type").toInt() == 0
+                && frame.value("symbol").toString() == QStringLiteral("EURUSD") && frame.value("volume").toInt() == 100)
+                return true;
+        }
+        return false;
+    });
+    QVERIFY2(sent, qPrintable(session->peer.frames().join('\n')));
+}
+
+void TestScriptsTab::selectingAnEarlierRunShowsItsOutput()
+{
+    const int first = runFromToolbar(QStringLiteral("print('first run output')"));
+    QVERIFY(waitForStatus(first, QStringLiteral("Finished")));
+    const int second = runFromToolbar(QStringLiteral("print('second run output')"));
+    QVERIFY(waitForStatus(second, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }));
+    QVERIFY(itemText(second).startsWith(QStringLiteral("#%1 ").arg(second + 2))); // one run was removed
+    window()->scriptRunListWidget()->setCurrentRow(first);
+    QCOMPARE(window()->scriptOutputWidget()->toPlainText(), QStringLiteral("first run output\n"));
+}
+
+void TestScriptsTab::aRunKeepsItsNewest500Messages()
+{
+    // 12000 chunks reach the window as at least 600 messages of at most 20.
+    const int row = runFromToolbar(QStringLiteral("for i in range(6000):\n    print(i)\n"));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    const int id = window()->scriptRunListWidget()->item(row)->data(Qt::UserRole).toInt();
+    const QStringList log = window()->scriptRunRecords().value(id).log;
+    QCOMPARE(log.size(), 500);
+    QVERIFY(log.last().endsWith(QStringLiteral("5999\n")));
+    QVERIFY(!log.first().startsWith(QStringLiteral("0\n"))); // the oldest went
+    // The pane catches up in bounded steps and keeps at most 500 blocks.
+    QPlainTextEdit* pane = window()->scriptOutputWidget();
+    QVERIFY(waitUntil([&] { return pane->toPlainText().endsWith(QStringLiteral("5999\n")); }, 30000));
+    QVERIFY(pane->document()->blockCount() <= 500);
+    // Selected again, the run shows at once the tail of what it kept.
+    window()->scriptRunListWidget()->setCurrentRow(0);
+    window()->scriptRunListWidget()->setCurrentRow(row);
+    QVERIFY(pane->document()->blockCount() <= 500);
+    QVERIFY(log.join(QLatin1Char('\n')).endsWith(pane->toPlainText()));
+    QVERIFY(pane->toPlainText().endsWith(QStringLiteral("5999\n")));
+}
+
+QTEST_MAIN(TestScriptsTab)
+#include "tst_scriptstab.moc"
