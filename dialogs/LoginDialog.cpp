@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <QDir>
+#include <QShowEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -434,4 +435,12 @@ void LoginDialog::saveShownSymbols(const QStringList& symbols)
     const QString folder = accountConfigDir();
     if (!folder.isEmpty())
         WorkspaceFiles(folder).writeShownSymbols(symbols);
+}
+
+// An account already filled in needs only its password: the cursor waits there.
+void LoginDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (login() > 0 && password().isEmpty())
+        ui->passwordLineEdit->setFocus();
 }

@@ -75,6 +75,9 @@ public slots:
     void onOk();
     void on_loginBox_currentIndexChanged(int index);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // A saved password waiting for its store read and its server.
     struct SavedPasswordOffer {

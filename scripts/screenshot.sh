@@ -33,6 +33,13 @@ app=\$!
 sleep 3
 # No window manager under Xvfb: size the window to the screen by hand.
 xdotool search --pid \$app --onlyvisible 2>/dev/null | head -1 | xargs -r -I{} xdotool windowsize {} 1600 900
+if [ "$logged_in" = 1 ]; then
+  # No saved password: the login dialog opens with the account filled in
+  # and waits in its password field.
+  sleep 1
+  xdotool type --delay 40 demo
+  xdotool key Return
+fi
 sleep 3
 import -window root "$out"
 kill \$app \$sim
