@@ -14,6 +14,7 @@
 // The run uses a private home folder, so no account file of the user is
 // touched.
 
+#include "PrivateHomeChild.h"
 #include "TestWindow.h"
 #include "MetaTypes.h"
 #include "TradeClient.h"
@@ -534,31 +535,7 @@ int main(int argc, char** argv)
 {
     if (std::getenv("VELMARIX_BENCH_PEER"))
         return runPeer(argc, argv);
-    if (std::getenv("VELMARIX_BENCH_CHILD"))
+    if (isPrivateHomeChild())
         return runTerminal(argc, argv);
-
-    char folder[] = "/tmp/bench_terminal.XXXXXX";
-    if (!mkdtemp(folder)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string home(folder);
-        setenv("VELMARIX_BENCH_CHILD", "1", 1);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        if (chdir(folder) != 0)
-            _exit(1);
-        execv("/proc/self/exe", argv);
-        _exit(1);
-    }
-    int status = 1;
-    waitpid(child, &status, 0);
-    QDir(QString::fromLocal8Bit(folder)).removeRecursively();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return runInPrivateHome("bench_terminal", argv);
 }
