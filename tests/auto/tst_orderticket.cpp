@@ -161,6 +161,9 @@ bool TestOrderTicket::start()
         return false;
     TerminalSession& s = *session;
     s.peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}}));
+    // Quotes count only once the session lists their symbols.
+    if (!waitUntil([&] { return context()->symbolStore()->symbols().size() == 3; }))
+        return false;
     s.peer.push(TradeReplies::openPositions(
         QJsonArray{TradeReplies::position(PositionSpec{BuyTicket, "EURUSD", "buy", 0.5, 1.1}),
                    TradeReplies::position(PositionSpec{SellTicket, "EURUSD", "sell", 0.2, 1.12})},
