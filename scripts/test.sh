@@ -18,6 +18,6 @@ cmake --build build -j"$jobs"
 # what this run looks for.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cmake -S . -B build-asan -DPython_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=Debug -DVELMARIX_SANITIZE=ON "${launcher[@]}"
+cmake -S . -B build-asan -DPython_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=Debug -DVELMARIX_SANITIZE=ON -DVELMARIX_BENCH=OFF "${launcher[@]}"
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
