@@ -171,18 +171,33 @@ double PositionDataStore::totalProfitLocked() const
 
 void PositionDataStore::onPriceChanged(const TickData& tick)
 {
+    if (applyTick(tick))
+        emit netProfitChanged(totalProfit());
+}
+
+// A batch revalues each symbol once per tick but announces the account's
+// total once: the summary need not be redrawn for every symbol in it.
+void PositionDataStore::onTicksUpdated(const QList<TickData>& ticks)
+{
+    bool applied = false;
+    for (const TickData& tick : ticks)
+        applied = applyTick(tick) || applied;
+    if (applied)
+        emit netProfitChanged(totalProfit());
+}
+
+bool PositionDataStore::applyTick(const TickData& tick)
+{
     if (tick.symbol.isEmpty())
-        return;
+        return false;
     QVector<Position> changed;
     NetTradeRow totals;
-    double netProfit = 0.0;
     {
         QWriteLocker locker(&lock);
         if (!isNewTick(tick))
-            return;
+            return false;
         lastTicks.insert(tick.symbol, tick);
         totals = revalueSymbol(tick, changed);
-        netProfit = totalProfitLocked();
     }
     for (const Position& position : qAsConst(changed))
         emit positionProfitChanged(position);
@@ -190,13 +205,13 @@ void PositionDataStore::onPriceChanged(const TickData& tick)
         emit symbolNetProfitChanged(tick.symbol, totals.positions, totals.buyVolume, totals.buyPrice,
                                     totals.sellVolume, totals.sellPrice, totals.profit);
     }
-    emit netProfitChanged(netProfit);
+    return true;
 }
 
-void PositionDataStore::onTicksUpdated(const QList<TickData>& ticks)
+double PositionDataStore::totalProfit() const
 {
-    for (const TickData& tick : ticks)
-        onPriceChanged(tick);
+    QReadLocker locker(&lock);
+    return totalProfitLocked();
 }
 
 // The last quotes of symbols with positions or orders stay, so positions

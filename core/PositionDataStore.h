@@ -36,6 +36,8 @@ public:
     Position openPosition(qint64 ticket, bool* found = nullptr) const;
     PendingOrder pendingOrder(qint64 ticket, bool* found = nullptr) const;
     QList<Position> closeByCandidates(qint64 ticket) const;
+    // The floating profit of every open position.
+    double totalProfit() const;
     // How many symbols have a last quote kept.
     int quoteCount() const;
 
@@ -63,6 +65,9 @@ private:
     bool isNewTick(const TickData& tick) const;
     NetTradeRow revalueSymbol(const TickData& tick, QVector<Position>& changed);
     double totalProfitLocked() const;
+    // Revalues the symbol's positions at a new tick; false for a tick that
+    // changes nothing. Emits the per-position and per-symbol signals.
+    bool applyTick(const TickData& tick);
 
     QMap<qint64, Position> positions;
     QMap<qint64, PendingOrder> orders;

@@ -241,10 +241,7 @@ void Client_Terminal::onOpenPositionChanged()
 
 double Client_Terminal::currentNetProfit() const
 {
-    double profit = 0.0;
-    for (const Position& position : positionStore->openPositions())
-        profit += position.profit;
-    return profit;
+    return positionStore->totalProfit();
 }
 
 void Client_Terminal::tradeTableLoad()
