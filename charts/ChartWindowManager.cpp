@@ -114,17 +114,18 @@ void ChartWindowManager::setDrawState(int state)
 void ChartWindowManager::attachOneClickPanel(SymbolChartWidget* chart)
 {
     auto* panel = new OneClickTradingButtons(chart->symbol);
+    panel->setVolume(0.1);
     panel->setChartWindows(context->chartWindows());
     chart->setOneClickPanel(panel);
     connect(panel, &OneClickTradingButtons::buyButtonClicked, chart, &SymbolChartWidget::buy);
     connect(panel, &OneClickTradingButtons::sellButtonClicked, chart, &SymbolChartWidget::sell);
     connect(chart, &SymbolChartWidget::tradeButtonsEnabledChanged, panel, &OneClickTradingButtons::setTradeEnabled);
     connect(chart, &SymbolChartWidget::quoteApplied, panel, [panel](const TickData& tick) {
+        panel->setAskPrice(tick.ask, tick.digits);
+        panel->setBidPrice(tick.bid, tick.digits);
         panel->setVolumeMinimum(tick.minVolume);
         panel->setVolumeMaximum(tick.maxVolume);
         panel->setVolumeStep(tick.stepVolume);
-        panel->setBidPrice(tick.bid, tick.digits);
-        panel->setAskPrice(tick.ask, tick.digits);
     });
     const TickData tick = context->symbolStore()->tick(chart->symbol);
     if (!tick.symbol.isEmpty()) {
