@@ -85,14 +85,18 @@ void SymbolDataStorage::onSymbolListReceived(const QJsonObject& reply)
         return;
 
     QStringList list;
+    QList<TickData> early;
     {
         QWriteLocker locker(&lock);
         symbolMap = parsed;
         pruneTicksLocked();
+        early = takeListedEarlyLocked();
         list = rebuildMarketWatch();
     }
     emit symbolListChanged(list);
     emit symbolSettingChanged();
+    if (!early.isEmpty())
+        emit ticksUpdated(early);
 }
 
 bool SymbolDataStorage::sameSymbols(const QMap<QString, SymbolInfo>& parsed, bool changed) const
@@ -128,6 +132,26 @@ void SymbolDataStorage::pruneTicksLocked()
         else
             it = latestTicks.erase(it);
     }
+}
+
+void SymbolDataStorage::holdEarlyLocked(const TickData& tick)
+{
+    if (earlyTicks.size() < MaxEarlyTicks || earlyTicks.contains(tick.symbol))
+        earlyTicks.insert(tick.symbol, tick);
+}
+
+// The held quotes of listed symbols become their latest; the rest go.
+QList<TickData> SymbolDataStorage::takeListedEarlyLocked()
+{
+    QList<TickData> listed;
+    for (const TickData& tick : qAsConst(earlyTicks)) {
+        if (symbolMap.contains(tick.symbol) && !latestTicks.contains(tick.symbol)) {
+            latestTicks.insert(tick.symbol, tick);
+            listed.append(tick);
+        }
+    }
+    earlyTicks.clear();
+    return listed;
 }
 
 bool SymbolDataStorage::isSound(const TickData& tick)
@@ -170,6 +194,7 @@ void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
                 latestTicks.insert(it->symbol, *it);
                 ++it;
             } else {
+                holdEarlyLocked(*it);
                 it = accepted.erase(it);
             }
         }
@@ -221,6 +246,7 @@ void SymbolDataStorage::clear()
     marketWatch.clear();
     symbolMap.clear();
     latestTicks.clear();
+    earlyTicks.clear();
 }
 
 void SymbolDataStorage::clearSymbols()

@@ -15,8 +15,11 @@
 // The symbols of the logged-in account, their latest quotes and the
 // market-watch list. Quotes are kept only for symbols of the symbol list
 // and only when sound (TickData::flaw), so a server cannot grow the tick
-// map with invented names or spoil a good quote with a broken frame. Written on the GUI thread; the script thread reads
-// copies. No signal goes out while the lock is held, since receivers read
+// map with invented names or spoil a good quote with a broken frame.
+// A quote may be flushed before the symbol list that preceded it on the
+// wire has been delivered; a bounded few such quotes wait for the next
+// list and are announced with it. Written on the GUI thread; the script
+// thread reads copies. No signal goes out while the lock is held, since receivers read
 // the store again.
 class SymbolDataStorage : public QObject
 {
@@ -57,6 +60,8 @@ private:
     // Sound: a flawed quote is logged now and then (never under the lock).
     bool isSound(const TickData& tick);
     void pruneTicksLocked();
+    void holdEarlyLocked(const TickData& tick);
+    QList<TickData> takeListedEarlyLocked();
     bool sameSymbols(const QMap<QString, SymbolInfo>& parsed, bool changed) const;
     QStringList rebuildMarketWatch();
     QStringList marketWatchLocked() const;
@@ -64,6 +69,9 @@ private:
     QVector<QString> marketWatch;
     QMap<QString, SymbolInfo> symbolMap;
     QMap<QString, TickData> latestTicks;
+    // Quotes of names not (yet) listed, newest per name, at most MaxEarlyTicks.
+    QMap<QString, TickData> earlyTicks;
+    static constexpr int MaxEarlyTicks = 256;
     mutable QReadWriteLock lock;
     LogThrottle flawLog{QStringLiteral("Terminal"), 10000};
 };

@@ -176,6 +176,8 @@ void TestScriptBridge::readsCopiesOfWhatTheServerSent()
 {
     QVERIFY(startSession());
     TradeServerPeer& peer = session->peer;
+    // Back to back, as a server sends them: the quote may be flushed before
+    // the list is delivered, and must still arrive.
     peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}}));
     peer.push(TradeReplies::price({"EURUSD", 1.1, 1.1002, 5, 1700000100}));
     TradeReplies::PositionSpec buy{5000000001, "EURUSD", "buy", 0.1, 1.09};
@@ -183,10 +185,9 @@ void TestScriptBridge::readsCopiesOfWhatTheServerSent()
     peer.push(TradeReplies::openPositions({TradeReplies::position(buy), TradeReplies::position(sell)}, 1000, 0, 0));
     TradeReplies::OrderSpec order{678, "EURUSD", 3, 0.1, 1.2};
     peer.push(TradeReplies::pendingOrders({TradeReplies::pendingOrder(order)}));
-    QVERIFY(waitUntil([this] {
-        return bridge()->latestTick("EURUSD") && services()->positionStore()->openPositions().size() == 2
-            && services()->positionStore()->pendingOrders().size() == 1;
-    }));
+    QVERIFY(waitUntil([this] { return bridge()->latestTick("EURUSD").has_value(); }, 10000));
+    QVERIFY(waitUntil([this] { return services()->positionStore()->openPositions().size() == 2; }, 10000));
+    QVERIFY(waitUntil([this] { return services()->positionStore()->pendingOrders().size() == 1; }, 10000));
 
     const QJsonObject result = runForResult(R"(
 result = {

@@ -312,28 +312,38 @@ void TestSymbolDataStorage::rebuildDropsTicksOfDroppedSymbols()
     QCOMPARE(store.tickCount(), 1);
 }
 
-// Before the symbol list nothing is kept; the list's symbols are kept from
-// their next quote on, and unlisted names never are, however many come.
+// A quote flushed before the symbol list that came first on the wire is
+// held and announced with the list; unlisted names are never kept, and
+// however many come, what is held stays bounded.
 void TestSymbolDataStorage::ticksOnlyForListedSymbols()
 {
     SymbolDataStorage store;
     QSignalSpy spy(&store, &SymbolDataStorage::ticksUpdated);
-    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 100));
-    store.onUpdatedTicks({tick("EURUSD", 1.1, 1.2)});
+    store.onUpdatedTicks({tick("EURUSD", 1.1, 1.2), tick("NOTLISTED", 5, 6)});
     QCOMPARE(store.tickCount(), 0);
+    QCOMPARE(spy.count(), 0);
 
     store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    QCOMPARE(store.tick("EURUSD").bid, 1.1);
+    QCOMPARE(store.tickCount(), 1);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().first().value<QList<TickData>>().size(), 1);
+
     for (int i = 0; i < 1000; ++i) {
         const QString name = QStringLiteral("INVENTED%1").arg(i);
         store.onSymbolPriceReceived(priceReply(name, 1.1, 1.2, 5, 100));
         store.onUpdatedTicks({tick(name, 1.1, 1.2)});
     }
-    QCOMPARE(store.tickCount(), 0);
+    QCOMPARE(store.tickCount(), 1);
     QCOMPARE(spy.count(), 0);
-    store.onSymbolPriceReceived(priceReply("EURUSD", 1.1, 1.2, 5, 100));
-    QCOMPARE(store.tick("EURUSD").bid, 1.1);
-    store.onUpdatedTicks({tick("EURUSD", 1.1, 1.2)});
-    QCOMPARE(spy.count(), 1);
+    // A later list naming them all takes only the bounded few held.
+    QStringList many{"EURUSD"};
+    for (int i = 0; i < 1000; ++i)
+        many << QStringLiteral("INVENTED%1").arg(i);
+    store.onSymbolListReceived(listReply(many));
+    QVERIFY(store.tickCount() <= 1 + 256);
+    store.onUpdatedTicks({tick("EURUSD", 1.3, 1.4)});
+    QCOMPARE(store.tick("EURUSD").bid, 1.3);
 }
 
 void TestSymbolDataStorage::malformedPriceKeepsGoodQuote_data()
