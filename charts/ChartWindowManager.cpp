@@ -7,6 +7,7 @@
 #include "ChartWindowRegistry.h"
 #include "ChartWindows.h"
 #include "PositionDataStore.h"
+#include "Protocol.h"
 #include "SymbolChartWidget.h"
 #include "SymbolDataStorage.h"
 #include "TerminalContext.h"
@@ -87,15 +88,30 @@ void ChartWindowManager::wire(SymbolChartWidget* chart)
     chart->refreshPositionLines();
 }
 
-// Open trades of the symbol, by exact name, as (isBuy, open price).
-QList<QPair<bool, double>> ChartWindowManager::positionMarks(const PositionDataStore* store, const QString& symbol)
+// Open positions and pending orders of the symbol, by exact name.
+QList<PositionMark> ChartWindowManager::positionMarks(const PositionDataStore* store, const QString& symbol)
 {
-    QList<QPair<bool, double>> marks;
+    QList<PositionMark> marks;
     for (const Position& position : store->openPositions()) {
-        if (position.symbol == symbol)
-            marks.append(qMakePair(!position.isSell(), position.price));
+        if (position.symbol == symbol) {
+            const bool isBuy = !position.isSell();
+            marks.append({isBuy, position.price, isBuy ? QStringLiteral("Buy") : QStringLiteral("Sell"), false});
+        }
+    }
+    for (const PendingOrder& order : store->pendingOrders()) {
+        if (order.symbol == symbol && Protocol::OrderType::isPending(order.type))
+            marks.append({Protocol::OrderType::isBuySide(order.type), order.price, orderLabel(order.type), true});
     }
     return marks;
+}
+
+// "buy limit stop" reads "Buy Limit Stop" on the chart.
+QString ChartWindowManager::orderLabel(int type)
+{
+    QStringList words = QString::fromLatin1(Protocol::OrderType::text(type)).split(QLatin1Char(' '));
+    for (QString& word : words)
+        word[0] = word.at(0).toUpper();
+    return words.join(QLatin1Char(' '));
 }
 
 void ChartWindowManager::setDrawState(int state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PositionMark.h"
 #include "SymbolTradePermissions.h"
 #include "TickData.h"
 #include "WorkspaceChart.h"
@@ -70,6 +71,9 @@ public:
     // A drawing tool (SymbolChartWidget::DrawStateValue) for every chart window.
     void setDrawState(int state);
 
+    // What a chart of the symbol marks: its open positions and pending orders.
+    static QList<PositionMark> positionMarks(const PositionDataStore* store, const QString& symbol);
+
 signals:
     void buy(QString symbol, double volume);
     void sell(QString symbol, double volume);
@@ -82,7 +86,7 @@ private:
     SymbolChartWidget* findChart(const QString& symbol, int period) const;
     void wire(SymbolChartWidget* chart);
     void attachOneClickPanel(SymbolChartWidget* chart);
-    static QList<QPair<bool, double>> positionMarks(const PositionDataStore* store, const QString& symbol);
+    static QString orderLabel(int type);
 
     TerminalContext* context;
     QMdiArea* area;

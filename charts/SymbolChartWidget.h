@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PositionMark.h"
 #include "CandleStick.h"
 #include "ChartObjectData.h"
 #include "IndicatorSeries.h"
@@ -141,10 +142,11 @@ public:
     QColor lineColor() const;
 
     // --- Position lines (SymbolChartWidget_positions.cpp) ---
-    using PositionSource = std::function<QList<QPair<bool, double>>(const QString& symbol)>;
-    // The (isBuy, price) marks of the symbol's open trades; set by the window manager.
+    using PositionSource = std::function<QList<PositionMark>(const QString& symbol)>;
+    // The marks of the symbol's open positions and pending orders; set by the window manager.
     void setPositionSource(PositionSource source) { positionSource = std::move(source); }
     void addPositionLine(bool isBuy, double price);
+    void addPositionLine(const PositionMark& mark);
     void addPositionLineAndReplot(bool isBuy, double price) override;
     void clearPositionLines();
     void refreshPositionLines();

@@ -1,6 +1,7 @@
 // Position lines: a dashed line with a "Buy"/"Sell" label at the price of
-// each open trade on the chart's symbol. Not drawn objects: never named,
-// listed or saved.
+// each open trade on the chart's symbol, and a dotted one labelled with its
+// type ("Buy Limit", ...) for each pending order. Not drawn objects: never
+// named, listed or saved.
 #include "SymbolChartWidget.h"
 
 #include "ChartColorRole.h"
@@ -17,9 +18,15 @@ bool SymbolChartWidget::isChartShown() const
 
 void SymbolChartWidget::addPositionLine(bool isBuy, double price)
 {
-    const QColor color = isBuy ? buyColor : sellColor;
+    addPositionLine(PositionMark{isBuy, price, isBuy ? QStringLiteral("Buy") : QStringLiteral("Sell"), false});
+}
+
+void SymbolChartWidget::addPositionLine(const PositionMark& mark)
+{
+    const double price = mark.price;
+    const QColor color = mark.isBuy ? buyColor : sellColor;
     auto* line = new QCPItemLine(this);
-    line->setPen(QPen(color, 1, Qt::DashLine));
+    line->setPen(QPen(color, 1, mark.pending ? Qt::DotLine : Qt::DashLine));
     for (QCPItemPosition* point : {line->start, line->end}) {
         point->setType(QCPItemPosition::ptPlotCoords);
         point->setAxes(xAxis, yAxis2);
@@ -29,8 +36,7 @@ void SymbolChartWidget::addPositionLine(bool isBuy, double price)
     label->position->setType(QCPItemPosition::ptPlotCoords);
     label->position->setAxes(xAxis, yAxis2);
     label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setText(QStringLiteral("%1 %2").arg(isBuy ? QStringLiteral("Buy") : QStringLiteral("Sell"))
-                       .arg(QString::number(price, 'f', m_digits)));
+    label->setText(QStringLiteral("%1 %2").arg(mark.label, QString::number(price, 'f', m_digits)));
     label->setColor(color);
     label->setPen(QPen(color));
     label->setBrush(QBrush(m_colors.at(int(ChartColorRole::Background))));
@@ -78,7 +84,7 @@ void SymbolChartWidget::refreshPositionLines()
     clearPositionLines();
     if (!positionSource)
         return;
-    for (const auto& mark : positionSource(symbol))
-        addPositionLine(mark.first, mark.second);
+    for (const PositionMark& mark : positionSource(symbol))
+        addPositionLine(mark);
     replot();
 }

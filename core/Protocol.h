@@ -59,6 +59,14 @@ enum : int {
 inline bool isMarket(int type) { return type == Buy || type == Sell; }
 inline bool isPending(int type) { return type >= BuyLimit && type <= SellStopLimit; }
 inline bool isStopLimit(int type) { return type == BuyStopLimit || type == SellStopLimit; }
+inline bool isBuySide(int type) { return type >= 0 && type % 2 == 0; }
+// The trade table's words for a type ("buy", "sell limit", ...); empty when unknown.
+inline const char* text(int type)
+{
+    static const char* const texts[] = {"buy",      "sell",      "buy limit",      "sell limit",
+                                        "buy stop", "sell stop", "buy limit stop", "sell limit stop"};
+    return type >= Buy && type <= SellStopLimit ? texts[type] : "";
+}
 }
 
 // "t_time" of a pending order.

@@ -46,9 +46,7 @@ const QColor stopLossTint(255, 182, 193);
 
 QString orderTypeText(int code)
 {
-    static const char* const texts[] = {"buy",      "sell",      "buy limit",      "sell limit",
-                                        "buy stop", "sell stop", "buy limit stop", "sell limit stop"};
-    return code >= 0 && code < 8 ? QLatin1String(texts[code]) : QString();
+    return QLatin1String(Protocol::OrderType::text(code));
 }
 
 // The state arrives as a number; a fraction is cut towards zero.

@@ -37,11 +37,7 @@ constexpr Qt::ItemFlags readOnlyFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled
 
 QString orderTypeText(int type)
 {
-    static const char* const texts[] = {"buy",        "sell",      "buy limit",      "sell limit",
-                                        "buy stop",   "sell stop", "buy limit stop", "sell limit stop"};
-    return Protocol::OrderType::isMarket(type) || Protocol::OrderType::isPending(type)
-        ? QLatin1String(texts[type])
-        : QString();
+    return QLatin1String(Protocol::OrderType::text(type));
 }
 
 QString priceOrEmpty(double value, int digits)

@@ -6,8 +6,10 @@
 #include "AxisTag.h"
 #include "ChartManager.h"
 #include "ChartObjectListDialog.h"
+#include "ChartWindowManager.h"
 #include "MetaTypes.h"
 #include "PopupAnswerer.h"
+#include "PositionDataStore.h"
 #include "SymbolChartWidget.h"
 #include "TerminalContext.h"
 #include "TestHelpers.h"
@@ -177,6 +179,7 @@ private slots:
     void lineColourRecoloursCurrentLinesAndTags();
     void objectListDeletesOneOrAll();
     void positionLinesShowTheSymbolsTrades();
+    void marksTakeTheSymbolsPositionsAndOrders();
     void menuChecksPeriodAndSwitchSavesTheLeftTimeframe();
 };
 
@@ -516,7 +519,7 @@ void TestChartDrawing::objectListDeletesOneOrAll()
 void TestChartDrawing::positionLinesShowTheSymbolsTrades()
 {
     SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
-    QList<QPair<bool, double>> marks = {{true, 1.1}, {false, 1.2}};
+    QList<PositionMark> marks = {{true, 1.1, "Buy"}, {false, 1.2, "Sell"}, {false, 1.25, "Sell Limit", true}};
     QString asked;
     chart.setPositionSource([&](const QString& symbol) {
         asked = symbol;
@@ -525,17 +528,19 @@ void TestChartDrawing::positionLinesShowTheSymbolsTrades()
     chart.refreshPositionLines();
     QCOMPARE(asked, QStringLiteral("EURUSD"));
     const auto lines = chart.positionLines();
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0).first->pen().color(), QColor(255, 255, 255));
     QCOMPARE(lines.at(0).first->pen().style(), Qt::DashLine);
     QVERIFY(lines.at(0).second->text().startsWith("Buy "));
     QCOMPARE(lines.at(1).first->pen().color(), QColor(192, 192, 192));
     QVERIFY(lines.at(1).second->text().startsWith("Sell "));
     QCOMPARE(lines.at(1).first->start->coords().y(), 1.2);
+    QCOMPARE(lines.at(2).first->pen().style(), Qt::DotLine);
+    QVERIFY(lines.at(2).second->text().startsWith("Sell Limit "));
     QVERIFY(chart.currentObjects().isEmpty()); // not drawn objects
 
-    marks = {{false, 1.3}};
-    const int itemsWithOne = chart.itemCount() - 2;
+    marks = {{false, 1.3, "Sell"}};
+    const int itemsWithOne = chart.itemCount() - 4;
     chart.refreshPositionLines();
     QCOMPARE(chart.positionLines().size(), 1);
     QCOMPARE(chart.itemCount(), itemsWithOne);
@@ -544,6 +549,29 @@ void TestChartDrawing::positionLinesShowTheSymbolsTrades()
     chart.clearPositionLines();
     QCOMPARE(chart.positionLines().size(), 0);
     chart.updateTradeLineRange(nullptr, nullptr, 1.0, QCPRange(0, 1)); // nothing to stretch
+}
+
+// Positions of the symbol by their side; pending orders by their type's side
+// and words; other symbols, even differing only in case, give nothing.
+void TestChartDrawing::marksTakeTheSymbolsPositionsAndOrders()
+{
+    PositionDataStore store;
+    using namespace TradeReplies;
+    store.setOpenPositions({position({1, "EURUSD", "buy", 0.1, 1.1}), position({2, "EURUSD", "sell", 0.1, 1.2}),
+                            position({3, "eurusd", "buy", 0.1, 1.3}), position({4, "GBPUSD", "buy", 0.1, 1.4})});
+    store.setPendingOrders({pendingOrder({5, "EURUSD", 2, 0.1, 1.05}), pendingOrder({6, "EURUSD", 5, 0.1, 1.0}),
+                            pendingOrder({7, "EURUSD", 7, 0.1, 1.25}), pendingOrder({8, "GBPUSD", 3, 0.1, 1.5})});
+    QStringList seen;
+    for (const PositionMark& mark : ChartWindowManager::positionMarks(&store, "EURUSD")) {
+        seen << QStringLiteral("%1 %2 %3 %4")
+                    .arg(mark.label)
+                    .arg(mark.price)
+                    .arg(mark.isBuy ? "buy-side" : "sell-side", mark.pending ? "dotted" : "dashed");
+    }
+    seen.sort();
+    QCOMPARE(seen, (QStringList{"Buy 1.1 buy-side dashed", "Buy Limit 1.05 buy-side dotted",
+                                "Sell 1.2 sell-side dashed", "Sell Limit Stop 1.25 sell-side dotted",
+                                "Sell Stop 1 sell-side dotted"}));
 }
 
 void TestChartDrawing::menuChecksPeriodAndSwitchSavesTheLeftTimeframe()

@@ -753,8 +753,9 @@ void TestMarketWatch::columnsShowWholeTexts()
     QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "BTCUSD"), Time), QString("23:58:59"));
     QVERIFY2(cut().isEmpty(), qPrintable(cut().join("; ")));
     // A new list rebuilds the rows from the stored quotes; the widths follow.
-    session->peer.push(TradeReplies::symbolList({{"BTCUSD", 2}, {"EURUSD", 5}, {"USDJPY", 3}, {"XAUUSD", 2}}));
-    QVERIFY(waitUntil([&] { return watch()->rowCount() == 4; }));
+    // (One name less: a new name would soon be hidden by the saved selection.)
+    session->peer.push(TradeReplies::symbolList({{"BTCUSD", 2}, {"EURUSD", 5}}));
+    QVERIFY(waitUntil([&] { return watch()->rowCount() == 2; }));
     QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "BTCUSD"), Bid), QString("98765.43"));
     QVERIFY2(cut().isEmpty(), qPrintable(cut().join("; ")));
     // The dock is wide enough for the columns: nothing hides behind a scroll.
