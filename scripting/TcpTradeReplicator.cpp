@@ -185,7 +185,10 @@ void TcpTradeReplicator::broadcast(const QJsonObject& message)
                     .arg(socket->bytesToWrite()));
             dropClient(socket);
         } else {
+            // Straight to the kernel: waiting for the event loop to flush
+            // each client costs a wake-up per client on every trade.
             socket->write(line);
+            socket->flush();
         }
     }
 }

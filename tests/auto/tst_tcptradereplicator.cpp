@@ -55,7 +55,19 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    ~StalledClient() { ::close(m_fd); }
+    ~StalledClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // Closes with a reset instead of an orderly shutdown.
+    void resetConnection()
+    {
+        const linger hard{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        ::close(m_fd);
+        m_fd = -1;
+    }
     bool connected() const { return m_fd >= 0 && m_connected; }
     // Takes what has arrived, without waiting; true once the server closed.
     bool readAvailable()
@@ -116,6 +128,7 @@ private slots:
     void clientsBeyondCapAreRefused();
     void clientInputIsDiscarded();
     void clientThatStopsReadingIsDropped();
+    void clientResetBeforeABroadcastIsDroppedInIt();
     void stopDeliversWrittenLinesThenDisconnects();
     void stopWaitsForASlowReader();
 
@@ -326,6 +339,27 @@ void TestTcpTradeReplicator::clientThatStopsReadingIsDropped()
     // The reader goes on as before.
     replicator->broadcast(trade(2));
     QVERIFY(waitUntil([&] { return reader.received.endsWith(lineOf(trade(2))); }));
+}
+
+// Lines go to the kernel during the broadcast, so a client whose connection
+// was reset fails there and leaves the list in the middle of the walk; the
+// clients on either side of it still get the line.
+void TestTcpTradeReplicator::clientResetBeforeABroadcastIsDroppedInIt()
+{
+    QVERIFY(startWithClients(1));
+    StalledClient reset(replicator->port());
+    QVERIFY(reset.connected());
+    QVERIFY(waitUntil([&] { return replicator->clientCount() == 2; }));
+    clients.push_back(std::make_unique<LineClient>(replicator->port()));
+    QVERIFY(waitUntil([&] { return replicator->clientCount() == 3; }));
+
+    reset.resetConnection();
+    replicator->broadcast(trade(1));
+    replicator->broadcast(trade(2));
+    const QByteArray expected = lineOf(trade(1)) + lineOf(trade(2));
+    for (const auto& client : clients)
+        QVERIFY(waitUntil([&] { return client->received == expected; }));
+    QVERIFY(waitUntil([&] { return replicator->clientCount() == 2; }));
 }
 
 void TestTcpTradeReplicator::stopDeliversWrittenLinesThenDisconnects()
