@@ -21,7 +21,7 @@ class TcpTradeReplicator : public QObject
 
 public:
     // More clients than this are refused at once.
-    static constexpr int MaxClients = 64;
+    static constexpr int MaxClients = 128;
     // A client whose unsent lines would pass this has stopped reading and is dropped.
     static constexpr qint64 MaxUnsentBytes = 1 << 20;
     // How long a stop waits for a client to take its last lines before closing hard.

@@ -153,9 +153,17 @@ bool TestTcpTradeReplicator::startWithClients(int count)
 {
     if (!replicator->start(0, QHostAddress(QHostAddress::LocalHost)))
         return false;
-    for (int i = 0; i < count; ++i)
+    // In groups the listen backlog takes at once, so no client waits on a
+    // retried handshake.
+    constexpr int group = 25;
+    for (int i = 0; i < count; ++i) {
         clients.push_back(std::make_unique<LineClient>(replicator->port()));
-    return waitUntil([&] { return replicator->clientCount() == count; });
+        const int connected = i + 1;
+        if ((connected % group == 0 || connected == count)
+            && !waitUntil([&] { return replicator->clientCount() == connected; }))
+            return false;
+    }
+    return true;
 }
 
 void TestTcpTradeReplicator::linesReachEveryClient()
@@ -278,7 +286,8 @@ void TestTcpTradeReplicator::clientsBeyondCapAreRefused()
     QVERIFY(waitUntil([&] { return another.socket.state() == QAbstractSocket::UnconnectedState; }));
     QCOMPARE(replicator->clientCount(), TcpTradeReplicator::MaxClients);
     QCOMPARE(logged(journal).filter(QStringLiteral("Replication\tTrade replication client refused")),
-             QStringList{QStringLiteral("Replication\tTrade replication client refused: 64 clients already connected")});
+             QStringList{QStringLiteral("Replication\tTrade replication client refused: %1 clients already connected")
+                             .arg(TcpTradeReplicator::MaxClients)});
 
     // The clients kept get every line; once one leaves there is room again.
     replicator->broadcast(trade(7));
