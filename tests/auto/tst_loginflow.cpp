@@ -325,7 +325,7 @@ void TestLoginFlow::demoReloginChoosesTheServerByAddress()
     window->relogin(1001, QStringLiteral("demo-pw"), QStringLiteral("Demo"), serverAddress);
     QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     QCOMPARE(dialog()->serverAddress(), serverAddress);
-    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("demo-pw"));
+    QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("demo-pw"));
 }
 
 void TestLoginFlow::sameSettingsWhileLoggedIn()

@@ -178,7 +178,7 @@ void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
     QVERIFY(waitUntil([&] { return window->findChild<LoginDialog*>()->login() == 4004; }));
     QVERIFY(waitUntil([&] { return client->isLoggedIn() && window->windowTitle().contains(QLatin1String("3003")); },
                       10000));
-    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("third-secret"));
+    QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("third-secret"));
     QCOMPARE(VaultCalls::read(vault, 3003, QStringLiteral("Demo")).password, QStringLiteral("third-secret"));
     QCOMPARE(VaultCalls::read(vault, 4004, QStringLiteral("Demo")).password, QStringLiteral("fourth-secret"));
     window->disconnectToBroker();
@@ -232,7 +232,7 @@ void TestLoginFlowSecret::savedAccountGoesOnlyToItsOwnServer()
     QVERIFY2(waitUntil([&] { return client->isLoggedIn(); }),
              qPrintable(window->findChild<QLabel*>(QStringLiteral("connectionLabel"))->text()));
     QCOMPARE(server->requests().first().value("id").toInt(), 5005);
-    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("demo-secret"));
+    QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("demo-secret"));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }
@@ -284,7 +284,7 @@ void TestLoginFlowSecret::savedPasswordSurvivesOtherLogins()
     auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
     emit tree->itemDoubleClicked(accountItemOf(tree, 2002), 0);
     QVERIFY(waitUntil([&] { return client->isLoggedIn() && statusOf(window.get()) == QLatin1String("connected"); }));
-    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("main-pw"));
+    QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("main-pw"));
     QTest::qWait(300);
     QCOMPARE(VaultCalls::read(vault, 2002, "Demo").password, QStringLiteral("main-pw"));
 
@@ -376,7 +376,7 @@ void TestLoginFlowSecret::holderNameWithDashes()
     server->clearFrames();
     emit tree->itemDoubleClicked(item, 0);
     QVERIFY(waitUntil([&] { return client->isLoggedIn() && statusOf(window.get()) == QLatin1String("connected"); }));
-    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("dash-pw"));
+    QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("dash-pw"));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 

@@ -7,6 +7,8 @@
 #include "MetaTypes.h"
 #include "PriceText.h"
 #include "ShowSymbolDialog.h"
+#include "SymbolDataStorage.h"
+#include "TerminalContext.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -394,6 +396,10 @@ void TestMarketWatch::savedEmptySelectionIsKept()
     QVERIFY(TestHelpers::writeFileBytes(TerminalSession::shownSymbolsPath(), "[]"));
     QVERIFY(session->start());
     session->peer.push(TradeReplies::symbolList(fiveSymbols));
+    // The list arrives (every symbol shown at first), then the saved choice
+    // is applied; the login's re-application later keeps it.
+    SymbolDataStorage* store = static_cast<TestWindow*>(session->window.get())->terminal()->symbolStore();
+    QVERIFY(waitUntil([&] { return store->symbols().size() == 5 && store->marketWatchSymbols().isEmpty(); }));
     QTest::qWait(700);
     QCOMPARE(TerminalSession::column(watch(), Symbol), QStringList());
     QCOMPARE(TestHelpers::readFileBytes(TerminalSession::shownSymbolsPath()), QByteArray("[]"));

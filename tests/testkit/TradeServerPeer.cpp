@@ -137,3 +137,12 @@ void TradeServerPeer::onTextMessage(const QString& text)
         reply.insert(it.key(), it.value());
     push(reply);
 }
+
+QJsonObject TradeServerPeer::firstLoginRequest() const
+{
+    for (const QJsonObject& frame : requests()) {
+        if (frame.contains(QLatin1String("password")))
+            return frame;
+    }
+    return QJsonObject();
+}

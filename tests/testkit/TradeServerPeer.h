@@ -33,6 +33,8 @@ public:
 
     QStringList frames() const;          // every text frame, in arrival order
     QList<QJsonObject> requests() const; // the same frames parsed
+    // The first login request recorded (it carries the password); empty when none.
+    QJsonObject firstLoginRequest() const;
     QStringList originHeaders() const;   // the Origin of each handshake, if any
     void clearFrames();
     int connectionCount() const;         // handshakes accepted so far
