@@ -47,7 +47,7 @@
 namespace {
 
 constexpr int LoopIterations = 3000000;
-constexpr int LoopRounds = 3;
+constexpr int LoopRounds = 5;
 constexpr int PrintSeconds = 10;
 constexpr int LinesPerSecond = 10000;
 constexpr int ProbeMs = 10;
@@ -70,7 +70,7 @@ bool waitFor(const std::function<bool()>& done, int ms)
     while (!done()) {
         if (clock.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        runEventLoop(5); // sleeps in the event loop, so the GUI thread's CPU share is its own work
     }
     return true;
 }
