@@ -426,6 +426,7 @@ private:
     void setScriptRunStatus(const QString& status);
     void showScriptRunOutput(int runId);
     void flushScriptOutput();
+    void dropUnshowableScriptOutput();
     void showScriptStatus(const QString& text, int timeoutMs);
     QString scriptRunItemText(int runId) const;
 

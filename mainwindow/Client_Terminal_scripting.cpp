@@ -232,10 +232,23 @@ void Client_Terminal::appendScriptRunLog(const QString& message)
         scriptOutputFlushTimer->start();
 }
 
+// Messages that newer pending ones would push out of the pane's last
+// OutputPaneBlockLimit lines are dropped unshown: the pane ends the same, and
+// a script that prints faster than the pane shows cannot build a backlog.
+void Client_Terminal::dropUnshowableScriptOutput()
+{
+    int lines = 0;
+    int keep = pendingScriptOutput.size();
+    while (keep > 0 && lines < OutputPaneBlockLimit)
+        lines += pendingScriptOutput.at(--keep).count(QLatin1Char('\n')) + 1;
+    pendingScriptOutput.erase(pendingScriptOutput.begin(), pendingScriptOutput.begin() + keep);
+}
+
 // At most about FlushLineBudget lines per tick; a longer message goes alone
 // in a tick of its own, so every message is shown and none overtakes it.
 void Client_Terminal::flushScriptOutput()
 {
+    dropUnshowableScriptOutput();
     int lines = 0;
     while (scriptOutputView && !pendingScriptOutput.isEmpty()) {
         const int messageLines = pendingScriptOutput.first().count(QLatin1Char('\n')) + 1;

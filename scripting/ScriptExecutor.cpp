@@ -109,6 +109,7 @@ void ScriptExecutor::execute(QString code, QString filename)
     {
         QMutexLocker lock(&m_mutex);
         m_stopRequested = m_shutdownRequested = m_pauseRequested = m_paused = false;
+        updateAttention();
         m_pendingCode = code;
         m_pendingFilename = filename;
         m_jobPending = true;
@@ -133,12 +134,14 @@ void ScriptExecutor::requestPause()
     QMutexLocker lock(&m_mutex);
     if (isRunning())
         m_pauseRequested = true;
+    updateAttention();
 }
 
 void ScriptExecutor::requestResume()
 {
     QMutexLocker lock(&m_mutex);
     m_pauseRequested = false;
+    updateAttention();
     if (m_paused)
         m_pauseCondition.wakeAll();
 }
@@ -163,6 +166,7 @@ void ScriptExecutor::requestStop()
         m_pauseRequested = m_paused = false;
         m_pauseCondition.wakeAll();
     }
+    updateAttention();
     interruptScript();
 }
 
@@ -188,6 +192,7 @@ bool ScriptExecutor::shutdown(int timeoutMs)
         QMutexLocker lock(&m_mutex);
         m_stopRequested = m_shutdownRequested = true;
         m_pauseRequested = m_paused = false;
+        updateAttention();
         m_jobCondition.wakeAll();
         m_pauseCondition.wakeAll();
         interruptScript();
@@ -298,7 +303,14 @@ void ScriptExecutor::endRun()
 {
     QMutexLocker lock(&m_mutex);
     m_stopRequested = m_pauseRequested = m_paused = false;
+    updateAttention();
     currentExecutor = nullptr;
+}
+
+// Under m_mutex.
+void ScriptExecutor::updateAttention()
+{
+    m_attention.store(m_pauseRequested || m_stopRequested || m_shutdownRequested, std::memory_order_release);
 }
 
 void ScriptExecutor::flushBatch()
@@ -319,14 +331,22 @@ void ScriptExecutor::writeRunLog()
     QStringList lines;
     {
         QMutexLocker lock(&m_mutex);
-        lines = m_logLines;
+        lines.swap(m_logLines);
     }
+    if (!m_logFile.isOpen())
+        return;
+    writeLogLines(lines);
+    m_logStream.flush();
+    m_logFile.close();
+}
+
+// On the script thread, the only writer while a run lasts.
+void ScriptExecutor::writeLogLines(const QStringList& lines)
+{
     if (!m_logFile.isOpen())
         return;
     for (const QString& line : lines)
         m_logStream << line;
-    m_logStream.flush();
-    m_logFile.close();
 }
 
 void ScriptExecutor::appendOutput(const QByteArray& bytes)
@@ -334,6 +354,7 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
     if (bytes.isEmpty())
         return;
     QString batch;
+    QStringList spilled;
     {
         QMutexLocker lock(&m_mutex);
         if (m_muteLogging)
@@ -341,15 +362,20 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
         const QString text = QString::fromUtf8(bytes);
         m_outputBatch << text;
         m_logLines << (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
+        // A long run's output goes to its log in blocks, not all kept in memory.
+        if (m_logLines.size() >= RunLogBlockLines)
+            spilled.swap(m_logLines);
         if (!m_batchTimer.isValid())
             m_batchTimer.start();
-        if (m_outputBatch.size() <= 19 && m_batchTimer.elapsed() <= 499)
-            return;
-        batch = m_outputBatch.join(QString());
-        m_outputBatch.clear();
-        m_batchTimer.restart();
+        if (m_outputBatch.size() > 19 || m_batchTimer.elapsed() > 499) {
+            batch = m_outputBatch.join(QString());
+            m_outputBatch.clear();
+            m_batchTimer.restart();
+        }
     }
-    emit log(batch);
+    writeLogLines(spilled);
+    if (!batch.isEmpty())
+        emit log(batch);
 }
 
 bool ScriptExecutor::takeStop()
@@ -366,6 +392,8 @@ bool ScriptExecutor::takeStop()
 
 int ScriptExecutor::onTraceEvent()
 {
+    if (!m_attention.load(std::memory_order_acquire))
+        return 0;
     waitWhilePaused();
     // Python 3.11 does not stop a loop without calls on an interrupt alone;
     // raising here does.

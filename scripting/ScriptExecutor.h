@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QWaitCondition>
+#include <atomic>
 #include <pthread.h>
 
 class ScriptBridge;
@@ -20,6 +21,7 @@ class ScriptExecutor : public QThread
 
 public:
     static constexpr int ShutdownTimeoutMs = 5000;
+    static constexpr int RunLogBlockLines = 2000;
 
     explicit ScriptExecutor(ScriptBridge* bridge, QObject* parent = nullptr);
     ~ScriptExecutor() override;
@@ -56,8 +58,10 @@ private:
     void waitWhilePaused();
     void flushBatch();
     void writeRunLog();
+    void writeLogLines(const QStringList& lines);
     void interruptScript();
     void endRun();
+    void updateAttention();
 
     ScriptBridge* m_bridge;
     QMutex m_mutex;
@@ -71,9 +75,12 @@ private:
     bool m_pauseRequested = false;
     bool m_paused = false;
     bool m_muteLogging = false;
+    // Set while a pause, stop or shut-down is asked for (under m_mutex), so
+    // the trace function's usual step takes no lock.
+    std::atomic<bool> m_attention{false};
     QStringList m_outputBatch;
     QElapsedTimer m_batchTimer;
-    QStringList m_logLines;
+    QStringList m_logLines; // run-log lines not yet written to m_logFile
     QFile m_logFile;
     QTextStream m_logStream;
     // A script is executing on m_nativeThread; the interrupt is aimed only then.

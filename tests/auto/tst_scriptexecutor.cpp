@@ -37,6 +37,7 @@ private slots:
     void runtimeFolderChecks();
     void printGoesToLogAndRunLog();
     void quickWritesArriveInBatches();
+    void longRunLogIsWholeAndInOrder();
     void errorTextNamesTheException();
     void blankCodeOnlyFinishes();
     void runLogNamedAfterTheScript_data();
@@ -178,6 +179,23 @@ void TestScriptExecutor::printGoesToLogAndRunLog()
     QFile log(QStringLiteral("Logs/scripts/") + logs.first());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(log.readAll()), QStringLiteral("a\n\n\u00e9rr\n"));
+}
+
+// The run log of a long run is written in blocks as it goes: every chunk
+// still lands once, in order, across the block edges.
+void TestScriptExecutor::longRunLogIsWholeAndInOrder()
+{
+    const int lines = ScriptExecutor::RunLogBlockLines * 2 + 7;
+    QVERIFY(runToEnd(QStringLiteral("for i in range(%1):\n    print(i)\n").arg(lines)));
+    QCOMPARE(errors(), QStringList());
+    const QStringList logs = runLogs();
+    QCOMPARE(logs.size(), 1);
+    QFile log(QStringLiteral("Logs/scripts/") + logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QString expected;
+    for (int i = 0; i < lines; ++i)
+        expected += QStringLiteral("%1\n\n").arg(i);
+    QCOMPARE(QString::fromUtf8(log.readAll()), expected);
 }
 
 void TestScriptExecutor::quickWritesArriveInBatches()

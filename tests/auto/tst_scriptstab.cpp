@@ -41,6 +41,7 @@ private slots:
     void scriptTradesThroughTheBridge();
     void selectingAnEarlierRunShowsItsOutput();
     void aRunKeepsItsNewest500Messages();
+    void fastOutputLeavesNoBacklog();
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
@@ -234,6 +235,22 @@ void TestScriptsTab::aRunKeepsItsNewest500Messages()
     QVERIFY(pane->document()->blockCount() <= 500);
     QVERIFY(log.join(QLatin1Char('\n')).endsWith(pane->toPlainText()));
     QVERIFY(pane->toPlainText().endsWith(QStringLiteral("5999\n")));
+}
+
+// Output far faster than the pane shows it (about 44,000 lines) must not
+// queue up behind the pane: shown in steps of 200 lines every 250 ms it would
+// take close to a minute, yet the pane can only keep the last 500 lines.
+void TestScriptsTab::fastOutputLeavesNoBacklog()
+{
+    const int row = runFromToolbar(QStringLiteral("for i in range(40000):\n    print(i)\n"));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    QPlainTextEdit* pane = window()->scriptOutputWidget();
+    QVERIFY(waitUntil([&] { return pane->toPlainText().endsWith(QStringLiteral("39999\n")); }, 10000));
+    // The tail shown has no gap: consecutive numbers up to the last one.
+    QStringList numbers = pane->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(numbers.size() >= 400, qPrintable(QString::number(numbers.size())));
+    for (int i = 0; i < numbers.size(); ++i)
+        QCOMPARE(numbers.at(i).toInt(), 40000 - numbers.size() + i);
 }
 
 QTEST_MAIN(TestScriptsTab)

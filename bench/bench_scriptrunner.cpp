@@ -1,0 +1,336 @@
+// Script-runner figures, each measured in this run through the real script
+// runner of a real main window (offscreen, private home):
+//  - a pure-Python loop of 3,000,000 iterations with the runner's pause trace
+//    installed, next to the same loop with the trace removed at the script's
+//    start (sys.settrace(None)); best of rounds, timed inside Python.
+//    Target: traced at most 2.5 times untraced.
+//  - a script printing 10,000 lines per second for 10 s, its output going
+//    where the program sends it (script editor, Scripts tab, journal), while
+//    a probe on the GUI thread runs on a fixed 10 ms schedule: every due time
+//    counts once, however late it fires. Target: 99th percentile lateness
+//    under 30 ms.
+//  - resident memory (/proc/self/statm) sampled every second during the
+//    print. Target: flat after the first seconds (under 4 MB growth from the
+//    3 s sample to the last one).
+// Also shown: how long after the script's end the Scripts tab's output pane
+// shows the script's last line, and the GUI thread's CPU share. The print
+// runs twice: each output batch is a journal row, and the journal fills to
+// its 10,000-row cap during the first run; the second shows memory after it.
+
+#include "PrivateHomeChild.h"
+#include "MetaTypes.h"
+#include "ScriptEditorDialog.h"
+#include "ScriptExecutor.h"
+#include "TestWindow.h"
+#include "TradeClient.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int LoopIterations = 3000000;
+constexpr int LoopRounds = 5;
+constexpr int PrintSeconds = 10;
+constexpr int LinesPerSecond = 10000;
+constexpr int ProbeMs = 10;
+constexpr double LoopRatioTarget = 2.5;
+constexpr double LatenessTarget = 30;
+constexpr double FlatAfterSecond = 3;
+constexpr double FlatGrowthMb = 4;
+
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        runEventLoop(5); // sleeps in the event loop, so the GUI thread's CPU share is its own work
+    }
+    return true;
+}
+
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::ceil(p * values.size()));
+    return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
+}
+
+const char* verdict(bool met) { return met ? "target met" : "TARGET MISSED"; }
+
+// Runs `code` as the user does (editor text, toolbar Run) and returns what
+// the script printed; empty when it did not finish in time.
+class ScriptRun
+{
+public:
+    explicit ScriptRun(TestWindow* window)
+        : window(window)
+    {
+        QObject::connect(window->scriptRunner(), &ScriptExecutor::log, &context,
+                         [this](const QString& text) { output += text; });
+        QObject::connect(window->scriptRunner(), &ScriptExecutor::finished, &context, [this] { ended = true; });
+    }
+
+    void start(const QString& code)
+    {
+        output.clear();
+        ended = false;
+        window->scriptEditorDialog()->codeEditor()->setText(code);
+        window->scriptRunAction()->trigger();
+    }
+
+    bool wait(int ms) { return waitFor([this] { return ended; }, ms); }
+
+    QString run(const QString& code, int ms = 120000)
+    {
+        start(code);
+        return wait(ms) ? output : QString();
+    }
+
+    QString output;
+
+private:
+    TestWindow* window;
+    QObject context;
+    bool ended = false;
+};
+
+QString loopScript(bool traced)
+{
+    return QStringLiteral("import sys, time\n"
+                          "%1\n"
+                          "def work(n):\n"
+                          "    total = 0\n"
+                          "    for i in range(n):\n"
+                          "        total += i * 7 % 13\n"
+                          "    return total\n"
+                          "started = time.perf_counter()\n"
+                          "work(%2)\n"
+                          "print('elapsed %.6f' % (time.perf_counter() - started))\n")
+        .arg(traced ? QStringLiteral("pass") : QStringLiteral("sys.settrace(None)"))
+        .arg(LoopIterations);
+}
+
+double loopSeconds(ScriptRun& run, bool traced)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("elapsed ([0-9.]+)")).match(run.run(loopScript(traced)));
+    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+bool measureLoops(ScriptRun& run)
+{
+    double traced = 1e300, untraced = 1e300;
+    for (int round = 0; round < LoopRounds; ++round) {
+        const double withTrace = loopSeconds(run, true);
+        const double withoutTrace = loopSeconds(run, false);
+        if (withTrace < 0 || withoutTrace < 0) {
+            std::printf("the loop script did not finish\n");
+            return false;
+        }
+        traced = std::min(traced, withTrace);
+        untraced = std::min(untraced, withoutTrace);
+    }
+    const double ratio = traced / untraced;
+    std::printf("pure-Python loop, %d iterations (best of %d): traced %.1f ms, untraced %.1f ms\n", LoopIterations,
+                LoopRounds, traced * 1e3, untraced * 1e3);
+    std::printf("traced / untraced: %.2f (target at most %.1f): %s\n", ratio, LoopRatioTarget,
+                verdict(ratio <= LoopRatioTarget));
+    return true;
+}
+
+QString printScript()
+{
+    // 100 lines every 10 ms on a fixed schedule.
+    return QStringLiteral("import time\n"
+                          "started = time.monotonic()\n"
+                          "n = 0\n"
+                          "for slot in range(%1):\n"
+                          "    for k in range(%2):\n"
+                          "        print('line %d of the printing script' % n)\n"
+                          "        n += 1\n"
+                          "    delay = started + (slot + 1) * 0.01 - time.monotonic()\n"
+                          "    if delay > 0:\n"
+                          "        time.sleep(delay)\n"
+                          "print('printed %d lines in %.2f s' % (n, time.monotonic() - started))\n")
+        .arg(PrintSeconds * 100)
+        .arg(LinesPerSecond / 100);
+}
+
+// True when one of the pane's last lines holds `text`.
+bool endsWithLineHolding(QPlainTextEdit* pane, const QString& text)
+{
+    QTextBlock block = pane->document()->lastBlock();
+    for (int n = 0; n < 3 && block.isValid(); ++n, block = block.previous())
+        if (block.text().contains(text))
+            return true;
+    return false;
+}
+
+// The Scripts tab's pane is the output view that keeps 500 blocks.
+QPlainTextEdit* scriptsTabPane(TestWindow* window)
+{
+    for (QPlainTextEdit* view : window->findChildren<QPlainTextEdit*>())
+        if (view->maximumBlockCount() == 500)
+            return view;
+    return nullptr;
+}
+
+struct PrintFigures
+{
+    std::vector<double> lateness;
+    std::vector<double> rss;
+    double scriptSeconds = 0;
+    double paneCatchUpSeconds = -1;
+    double guiCpuSeconds = 0;
+};
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+void printPrintFigures(const char* label, const PrintFigures& figures, const QString& lastLine)
+{
+    std::printf("%s printing script: %s (%.1f s in the runner); GUI thread busy %.0f%% of it\n", label,
+                qPrintable(lastLine.trimmed()), figures.scriptSeconds,
+                100 * figures.guiCpuSeconds / figures.scriptSeconds);
+    const double p99 = percentile(figures.lateness, 0.99);
+    std::printf("GUI probe while printing, %zu samples: median %.2f ms, p99 %.2f ms, max %.2f ms (target p99 under "
+                "%.0f ms): %s\n",
+                figures.lateness.size(), percentile(figures.lateness, 0.5), p99, percentile(figures.lateness, 1.0),
+                LatenessTarget, verdict(p99 < LatenessTarget));
+    std::printf("resident memory each second (MB):");
+    for (double mb : figures.rss)
+        std::printf(" %.1f", mb);
+    std::printf("\n");
+    const size_t from = size_t(FlatAfterSecond);
+    if (figures.rss.size() > from + 1) {
+        const double growth = figures.rss.back() - figures.rss.at(from);
+        std::printf("memory growth from %.0f s to the end: %.1f MB (target under %.0f MB): %s\n", FlatAfterSecond,
+                    growth, FlatGrowthMb, verdict(growth < FlatGrowthMb));
+    }
+    if (figures.paneCatchUpSeconds < 0)
+        std::printf("Scripts tab: the last line was not shown within 60 s of the script's end\n");
+    else
+        std::printf("Scripts tab: the last line shown %.2f s after the script's end\n", figures.paneCatchUpSeconds);
+}
+
+bool measurePrinting(TestWindow* window, ScriptRun& run, const char* label)
+{
+    PrintFigures figures;
+    QElapsedTimer clock;
+    const qint64 period = qint64(ProbeMs) * 1000000;
+    qint64 next = 1;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        for (; next * period <= now; ++next)
+            figures.lateness.push_back((now - next * period) / 1e6);
+        probe.start(int((next * period - now + 999999) / 1000000));
+    });
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] { figures.rss.push_back(residentMb()); });
+
+    figures.rss.push_back(residentMb());
+    const double cpuStart = threadCpuSeconds();
+    run.start(printScript());
+    clock.start();
+    probe.start(ProbeMs);
+    sampler.start(1000);
+    if (!run.wait((PrintSeconds + 60) * 1000)) {
+        std::printf("the printing script did not finish\n");
+        return false;
+    }
+    figures.scriptSeconds = clock.nsecsElapsed() / 1e9;
+    figures.guiCpuSeconds = threadCpuSeconds() - cpuStart;
+    probe.stop();
+    sampler.stop();
+    figures.rss.push_back(residentMb());
+
+    const QString lastLine = run.output.section(QLatin1Char('\n'), -2, -2);
+    QPlainTextEdit* pane = scriptsTabPane(window);
+    QElapsedTimer catchUp;
+    catchUp.start();
+    if (pane && waitFor([&] { return endsWithLineHolding(pane, QStringLiteral("printed ")); }, 60000))
+        figures.paneCatchUpSeconds = catchUp.nsecsElapsed() / 1e9;
+    printPrintFigures(label, figures, lastLine);
+    return true;
+}
+
+int runBenchmark(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    registerMetaTypes();
+    TradeClient client;
+    auto window = std::make_unique<TestWindow>(&client);
+    window->resize(1600, 1000);
+    window->show();
+    window->scriptEditorDialog()->show();
+    runEventLoop(500);
+
+    ScriptRun run(window.get());
+    if (run.run(QStringLiteral("print('ready')\n"), 30000).trimmed() != QStringLiteral("ready")) {
+        std::printf("the script runner did not start: %s\n",
+                    qPrintable(window->scriptEditorDialog()->outputText().right(400)));
+        return 1;
+    }
+    // The second print shows memory once the journal holds its most rows.
+    const bool ok = measureLoops(run) && measurePrinting(window.get(), run, "first")
+        && measurePrinting(window.get(), run, "second");
+    window.reset();
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+// The runner writes its run logs and the journal below the current folder,
+// so the measured run is a child process with a private home and folder.
+int main(int argc, char** argv)
+{
+    if (isPrivateHomeChild())
+        return runBenchmark(argc, argv);
+    return runInPrivateHome("bench_scriptrunner", argv);
+}
