@@ -1,7 +1,7 @@
 // What a script pays to reach the terminal, measured within one run against
 // a main window whose stores hold 200 symbols (all in the market watch),
-// 1,000 open positions and a 10,000-bar M1 series with its chart window
-// open and the Moving Average shown:
+// 1,000 open positions and a 10,000-bar H1 series, shown (with its Moving
+// Average) in one of the chart windows the window opens by default:
 // - per call, timed inside the interpreter (timeit, best of rounds, every
 //   candidate interleaved round by round so load drift touches all alike):
 //   a bare pybind11 method doing nothing, the scalar getters login and
