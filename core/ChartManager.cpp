@@ -64,18 +64,19 @@ void ChartManager::requestChartHistory(const QString& symbol, int interval, qint
 
 QList<CandleStick> ChartManager::candles(const QString& symbol, int period) const
 {
-    CandleSeries copy; // shares the bars; the list is built outside the lock
-    {
-        QMutexLocker locker(&historyMutex);
-        const auto bySymbol = history.constFind(symbol);
-        if (bySymbol == history.cend())
-            return {};
-        const auto series = bySymbol->constFind(period);
-        if (series == bySymbol->cend())
-            return {};
-        copy = *series;
-    }
-    return copy.toList();
+    return series(symbol, period).toList(); // the list is built outside the lock
+}
+
+CandleSeries ChartManager::series(const QString& symbol, int period) const
+{
+    QMutexLocker locker(&historyMutex);
+    const auto bySymbol = history.constFind(symbol);
+    if (bySymbol == history.cend())
+        return {};
+    const auto found = bySymbol->constFind(period);
+    if (found == bySymbol->cend())
+        return {};
+    return *found;
 }
 
 void ChartManager::setAccount(qint64 newLogin, const QString& newServerName)

@@ -39,6 +39,9 @@ public:
     void requestChartHistory(const QString& symbol, int interval, qint64 from, qint64 to);
     // Oldest first; empty (and nothing inserted) when none is cached.
     QList<CandleStick> candles(const QString& symbol, int period) const;
+    // The same bars, shared until written: a reader wanting a few of them
+    // copies only those.
+    CandleSeries series(const QString& symbol, int period) const;
     void setAccount(qint64 login, const QString& serverName);
     // Blocks until every queued file load, rewrite and append has finished.
     void waitForFileThreads();

@@ -123,11 +123,12 @@ QList<CandleStick> ScriptBridge::recentCandles(const QString& symbol, int period
 {
     if (!context || !context->chartManager())
         return {};
-    // A copy under the manager's lock; an unknown series adds nothing.
-    const QList<CandleStick> bars = context->chartManager()->candles(symbol, period);
-    if (limit <= 0 || limit >= bars.size())
-        return bars;
-    return bars.mid(bars.size() - limit);
+    // A shared copy under the manager's lock (an unknown series adds
+    // nothing); only the bars asked for are copied out of it.
+    const CandleSeries series = context->chartManager()->series(symbol, period);
+    const QVector<CandleStick>& bars = series.bars();
+    const int first = limit <= 0 || limit >= bars.size() ? 0 : bars.size() - limit;
+    return QList<CandleStick>(bars.cbegin() + first, bars.cend());
 }
 
 QList<Position> ScriptBridge::openPositions() const
