@@ -307,6 +307,7 @@ private slots: // trade tables and account summary (Client_Terminal_trades.cpp)
                                   double symbol_buy_price, double symbol_sell_volume, double symbol_sell_price,
                                   double symbol_net_profit);
     void showNetProfit(double profit);
+    void refreshNetTotals();
 
 private: // trade tables and account summary (Client_Terminal_trades.cpp)
     void connectPositionStore();
@@ -321,6 +322,7 @@ private: // trade tables and account summary (Client_Terminal_trades.cpp)
     double accountCredit = 0.0;
     double totalSwap = 0.0;
     QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
+    bool netTotalsStale = false; // a symbol's net row changed since the totals row was written
     QHash<qint64, int> tradeRowOf;                    // row of each position ticket in the trade table
 
     // chart windows (Client_Terminal_commands.cpp): thin calls into the chart area's manager

@@ -328,26 +328,40 @@ void Client_Terminal::applyProfitColor()
 // The figures are counted from the positions shown, whose profits follow
 // every tick: the sides by the one rule of NetTradeRow (sell in any letter
 // case), so the net table always agrees with the trade table.
+// One symbol's row now; the totals row once per tick batch (showNetProfit),
+// not once per symbol: summing every position for each changed symbol made a
+// batch cost symbols times positions.
 void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int, double, double, double, double, double)
 {
     QTableWidget* net = ui->netTableWidget;
+    for (int row = 0; row < net->rowCount() - 1; ++row) {
+        const QTableWidgetItem* name = net->item(row, NetSymbolColumn);
+        if (name && name->text() == symbol) {
+            writeNetRow(net, row, symbol, NetTradeRow::of(positionsBySymbol.value(symbol)));
+            netTotalsStale = true;
+            return;
+        }
+    }
+}
+
+void Client_Terminal::refreshNetTotals()
+{
+    QTableWidget* net = ui->netTableWidget;
+    netTotalsStale = false;
     if (net->rowCount() == 0)
         return;
     NetTradeRow totals;
     for (int row = 0; row < net->rowCount() - 1; ++row) {
-        const QTableWidgetItem* name = net->item(row, NetSymbolColumn);
-        if (!name)
-            continue;
-        const NetTradeRow figures = NetTradeRow::of(positionsBySymbol.value(name->text()));
-        if (name->text() == symbol)
-            writeNetRow(net, row, symbol, figures);
-        totals.add(figures);
+        if (const QTableWidgetItem* name = net->item(row, NetSymbolColumn))
+            totals.add(NetTradeRow::of(positionsBySymbol.value(name->text())));
     }
     writeNetTotals(net, totals, boldFont);
 }
 
 void Client_Terminal::showNetProfit(double profit)
 {
+    if (netTotalsStale)
+        refreshNetTotals();
     updateAccountSummary(profit);
 }
 
