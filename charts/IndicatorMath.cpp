@@ -559,12 +559,19 @@ void calculateRVI(IndicatorLines& output, const PriceVector& index, const PriceV
 
 // --- volume substitutes and power --------------------------------------------
 
+namespace {
+double pseudoVolume()
+{
+    return double(std::rand() % 1000 + 100);
+}
+} // namespace
+
 PriceVector pseudoVolumes(const PriceVector& index)
 {
     PriceVector volumes;
     volumes.reserve(index.size());
     for (int i = 0; i < index.size(); ++i)
-        volumes.append(double(std::rand() % 1000 + 100));
+        volumes.append(pseudoVolume());
     return volumes;
 }
 
@@ -575,6 +582,14 @@ void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, cons
         return;
     for (int t = nextBar(output, period); t < index.size() && t < volumes.size(); ++t)
         append(output, index[t], (close[t] - close[t - 1]) * volumes[t]);
+}
+
+void extendForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period)
+{
+    if (index.size() < period)
+        return;
+    for (int t = nextBar(output, period); t < index.size(); ++t)
+        append(output, index[t], (close[t] - close[t - 1]) * pseudoVolume());
 }
 
 void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,

@@ -64,6 +64,9 @@ void calculateRVI(IndicatorLines& output, const PriceVector& index, const PriceV
 PriceVector pseudoVolumes(const PriceVector& index);
 void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
                          const PriceVector& volumes, int period);
+// Force Index as a chart computes it: the volume of each bar it lacks is
+// drawn as that bar is computed, so a new bar costs one draw, not one per bar.
+void extendForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period);
 void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
                                        const PriceVector& high, const PriceVector& low, const PriceVector& close);
 void calculateOBV(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,

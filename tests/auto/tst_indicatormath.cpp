@@ -94,6 +94,24 @@ PriceSeries withFlatStretch(int n)
     return s;
 }
 
+// A falling parabolic SAR that lands exactly on a bar without range (bar 5):
+// the bar alone cannot tell which way the SAR runs.
+PriceSeries sarOnAFlatBar()
+{
+    QVector<double> high{10, 11, 12, 10, 9};
+    QVector<double> low{9, 10, 11, 8, 7};
+    IndicatorSeries sar;
+    calculateParabolicSAR({0, 1, 2, 3, 4}, high, low, sar, 0.2, 0.2);
+    const double previous = sar.values[4];
+    const double landing = previous + 0.2 * (7 - previous); // falling, extreme 7
+    high << landing << 11 << 12 << 13 << 12 << 10 << 9 << 9.5;
+    low << landing << 6 << 10 << 11 << 9 << 8 << 7 << 8;
+    QVector<double> close;
+    for (int i = 0; i < high.size(); ++i)
+        close.append((high[i] + low[i]) / 2);
+    return barsFrom(close, high, low, close);
+}
+
 PriceSeries firstBars(const PriceSeries& s, int n)
 {
     PriceSeries part;
@@ -268,6 +286,7 @@ void TestIndicatorMath::barByBarEqualsOneCalculation_data()
         QTest::newRow(qPrintable(spec.id + " walk")) << spec.id << false;
         QTest::newRow(qPrintable(spec.id + " flat stretch")) << spec.id << true;
     }
+    QTest::newRow("ParabolicSAR on a flat bar") << QString("ParabolicSAR") << false;
 }
 
 void TestIndicatorMath::barByBarEqualsOneCalculation()
@@ -277,7 +296,8 @@ void TestIndicatorMath::barByBarEqualsOneCalculation()
     // calculation over all the bars, after every bar.
     QFETCH(QString, id);
     QFETCH(bool, flat);
-    const PriceSeries whole = flat ? withFlatStretch(300) : walk(300);
+    const bool sarLanding = QByteArray(QTest::currentDataTag()).endsWith("on a flat bar");
+    const PriceSeries whole = sarLanding ? sarOnAFlatBar() : flat ? withFlatStretch(300) : walk(300);
     IndicatorLines grown;
     for (int n = 1; n <= whole.size(); ++n) {
         const PriceSeries bars = firstBars(whole, n);
@@ -582,6 +602,20 @@ void TestIndicatorMath::forceIndexVolumesStayWithinTheirRange()
     for (int i = 0; i < fi.keys.size(); ++i) {
         const int t = int(fi.keys[i]);
         QCOMPARE(fi.values[i], (s.close[t] - s.close[t - 1]) * volumes[t]);
+    }
+    // As a chart computes it, bar by bar: each value is a whole volume in
+    // range times the bar's close change.
+    IndicatorLines chart;
+    for (int n = 1; n <= s.size(); ++n)
+        chart = compute("ForceIndex", firstBars(s, n), chart);
+    const IndicatorSeries& grown = chart["fi"];
+    QCOMPARE(grown.keys, s.index.mid(14));
+    for (int i = 0; i < grown.keys.size(); ++i) {
+        const int t = int(grown.keys[i]);
+        const double volume = grown.values[i] / (s.close[t] - s.close[t - 1]);
+        const double whole = std::round(volume);
+        QVERIFY2(whole >= 100 && whole <= 1099 && std::fabs(volume - whole) < 1e-6,
+                 qPrintable(QString::number(volume, 'g', 17)));
     }
 }
 
