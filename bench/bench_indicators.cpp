@@ -24,7 +24,7 @@
 
 namespace {
 constexpr int Rounds = 5;
-constexpr int ReplotRounds = 15;
+constexpr int ReplotRounds = 30;
 
 // Best of several rounds, in milliseconds: the figure least disturbed by
 // other work on the machine. The preparation runs outside the clock.
@@ -146,28 +146,47 @@ QList<CandleStick> candles(int n)
     return list;
 }
 
-double replotMs(SymbolChartWidget& chart)
+const char* const shownIndicators[] = {"MACD", "RSI", "Adx", "CommodityChannelIndex", "WilliamsPercentRange",
+                                       "Bollinger", "Alligator", "MovingAverage"};
+
+// One replot as the window's redraw timer does it, painted at once; the
+// first replot after a change of layout is not counted.
+double timedReplot(SymbolChartWidget& chart)
 {
-    return bestMs([&] { QApplication::processEvents(); },
-                  [&] { chart.replot(QCustomPlot::rpImmediateRefresh); }, ReplotRounds);
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    return timer.nsecsElapsed() / 1e6;
 }
 
-// Returns the replot ratio with indicators to without.
+void showIndicators(SymbolChartWidget& chart, bool on)
+{
+    for (const char* id : shownIndicators)
+        chart.setIndicatorVisible(QString::fromLatin1(id), on);
+}
+
+// Returns the replot ratio with indicators to without. The two states take
+// turns, round by round, so that both see the same load on the machine.
 double replotFigures(int bars)
 {
     SymbolChartWidget chart(nullptr, QStringLiteral("BENCH"), 1);
     chart.resize(1200, 900);
     chart.show();
     chart.setCandleStickData(candles(bars));
+    showIndicators(chart, true);
+    chart.recalculateIndicators(); // the lines keep their data while hidden
     QApplication::processEvents();
-    const double plainMs = replotMs(chart);
 
-    for (const char* id : {"MACD", "RSI", "Adx", "CommodityChannelIndex", "WilliamsPercentRange", "Bollinger",
-                           "Alligator", "MovingAverage"})
-        chart.setIndicatorVisible(QString::fromLatin1(id), true);
-    chart.recalculateIndicators();
-    QApplication::processEvents();
-    const double shownMs = replotMs(chart);
+    double plainMs = 1e300;
+    double shownMs = 1e300;
+    for (int round = 0; round < ReplotRounds; ++round) {
+        showIndicators(chart, false);
+        plainMs = std::min(plainMs, timedReplot(chart));
+        showIndicators(chart, true);
+        shownMs = std::min(shownMs, timedReplot(chart));
+    }
 
     const double ratio = shownMs / plainMs;
     std::printf("chart window replot, %d bars loaded (1200 x 900, offscreen):\n", bars);
@@ -184,11 +203,10 @@ int runFigures(int argc, char** argv)
     QApplication app(argc, argv);
     calculationFigures(10000);
     const double extendRatio = calculationFigures(200000);
-    replotFigures(10000);
-    const double replotRatio = replotFigures(200000);
+    const double replotRatio = std::max(replotFigures(10000), replotFigures(200000));
     std::printf("target: extend all 21 by one bar under 1/100 of rebuilding at 200,000 bars: %s\n",
                 extendRatio < 0.01 ? "met" : "MISSED");
-    std::printf("target: replot with 5 panes + 3 overlays at most 2x the replot without (200,000 bars): %s\n",
+    std::printf("target: replot with 5 panes + 3 overlays at most 2x the replot without (both sizes): %s\n",
                 replotRatio <= 2.0 ? "met" : "MISSED");
     return 0;
 }
