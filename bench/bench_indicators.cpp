@@ -188,11 +188,16 @@ double replotFigures(int bars)
         shownMs = std::min(shownMs, timedReplot(chart));
     }
 
+    // For the record: what a new bar costs the window beyond the math, as it
+    // hands every computed line to its plot again.
+    const double recalcMs = bestMs([] {}, [&] { chart.recalculateIndicators(); });
+
     const double ratio = shownMs / plainMs;
     std::printf("chart window replot, %d bars loaded (1200 x 900, offscreen):\n", bars);
     std::printf("  no indicator shown                %10.3f ms\n", plainMs);
     std::printf("  5 panes + 3 overlays shown        %10.3f ms\n", shownMs);
     std::printf("  with / without                    %10.2f x\n", ratio);
+    std::printf("  recalculateIndicators, same shown %10.3f ms   (lines handed to the plot; no target)\n", recalcMs);
     return ratio;
 }
 
@@ -203,7 +208,8 @@ int runFigures(int argc, char** argv)
     QApplication app(argc, argv);
     calculationFigures(10000);
     const double extendRatio = calculationFigures(200000);
-    const double replotRatio = std::max(replotFigures(10000), replotFigures(200000));
+    const double smallRatio = replotFigures(10000);
+    const double replotRatio = std::max(smallRatio, replotFigures(200000));
     std::printf("target: extend all 21 by one bar under 1/100 of rebuilding at 200,000 bars: %s\n",
                 extendRatio < 0.01 ? "met" : "MISSED");
     std::printf("target: replot with 5 panes + 3 overlays at most 2x the replot without (both sizes): %s\n",
