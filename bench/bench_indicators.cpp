@@ -6,7 +6,10 @@
 //  - a chart window's replot (offscreen, 1200 x 900, bars loaded) with five
 //    indicator panes (MACD, RSI, ADX, CCI, Williams' %R) and three overlays
 //    (Bollinger Bands, Alligator, Moving Average) shown, next to the same
-//    window with none shown; target: at most twice the replot without.
+//    window with none shown; target: at most twice the replot without;
+//    the two states take turns so that both meet the same machine load;
+//  - for the record, no target: the window's recalculateIndicators with
+//    those indicators shown and no new bar (the lines handed to the plot).
 // The window reads its per-symbol settings, so it runs in a child process
 // with a throw-away HOME.
 #include "IndicatorTable.h"
