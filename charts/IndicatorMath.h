@@ -10,8 +10,10 @@
 //
 // Extending outputs hold one entry per bar from the indicator's first bar on
 // and grow from the bar after their last key; running values continue from
-// their own last entry. Rebuilding outputs are recomputed over every bar,
-// with 0 before the first computed bar.
+// their own last entry. Rebuilding outputs cover every bar, with 0 before the
+// first computed bar; as bars before the newest one never change, a call
+// recomputes only the bar that was newest at the previous call and the bars
+// since, which gives exactly what a calculation over every bar gives.
 using PriceVector = QVector<double>;
 
 // Applied price: 0 close (and any unknown value), 1 open, 2 high, 3 low,
