@@ -1,26 +1,41 @@
-// Indicator figures, each measured in this run on a 100,000-bar series:
-//  - all twenty-one indicators computed from empty outputs (a new candle set);
-//  - one more bar on outputs already filled (what each new bar costs the
-//    GUI thread): extending indicators only add the new bar, the rebuilding
-//    ones (Envelopes, Parabolic SAR, Alligator, RVI, Bulls/Bears Power) redo
-//    the series.
+// Indicator figures, each measured in this run:
+//  - on 10,000 and 200,000 bars: all twenty-one indicators rebuilt from empty
+//    outputs (a new candle set), and all twenty-one extended by one bar on
+//    outputs already filled (what each new bar costs the GUI thread);
+//    target: extending costs under 1/100 of rebuilding at 200,000 bars;
+//  - a chart window's replot (offscreen, 1200 x 900, bars loaded) with five
+//    indicator panes (MACD, RSI, ADX, CCI, Williams' %R) and three overlays
+//    (Bollinger Bands, Alligator, Moving Average) shown, next to the same
+//    window with none shown; target: at most twice the replot without;
+//    the two states take turns so that both meet the same machine load;
+//  - for the record, no target: the window's recalculateIndicators with
+//    those indicators shown and no new bar (the lines handed to the plot).
+// The window reads its per-symbol settings, so it runs in a child process
+// with a throw-away HOME.
 #include "IndicatorTable.h"
 #include "PriceSeries.h"
+#include "PrivateHomeChild.h"
+#include "SymbolChartWidget.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
-constexpr int Bars = 100000;
 constexpr int Rounds = 5;
+constexpr int ReplotRounds = 30;
 
-double bestMs(const std::function<void()>& work)
+// Best of several rounds, in milliseconds: the figure least disturbed by
+// other work on the machine. The preparation runs outside the clock.
+double bestMs(const std::function<void()>& prepare, const std::function<void()>& work, int rounds = Rounds)
 {
     double best = 1e300;
-    for (int i = 0; i < Rounds; ++i) {
+    for (int i = 0; i < rounds; ++i) {
+        prepare();
         QElapsedTimer timer;
         timer.start();
         work();
@@ -29,63 +44,186 @@ double bestMs(const std::function<void()>& work)
     return best;
 }
 
+CandleStick barAt(int i, double& price)
+{
+    const double open = price;
+    price += std::sin(i * 0.37) * 0.0008 + std::cos(i * 0.051) * 0.0003;
+    return CandleStick{qint64(1000000000) + qint64(i) * 60, open, std::max(open, price) + 0.0003,
+                       std::min(open, price) - 0.0002, price};
+}
+
 PriceSeries series(int n)
 {
     PriceSeries s;
     double price = 1.1;
-    for (int i = 0; i < n; ++i) {
-        const double open = price;
-        price += std::sin(i * 0.37) * 0.0008;
-        s.append(CandleStick{qint64(i) * 60, open, std::max(open, price) + 0.0003, std::min(open, price) - 0.0002,
-                             price});
-    }
+    for (int i = 0; i < n; ++i)
+        s.append(barAt(i, price));
     return s;
+}
+
+PriceSeries withoutNewest(PriceSeries s)
+{
+    for (QVector<double>* column : {&s.index, &s.time, &s.open, &s.high, &s.low, &s.close})
+        column->removeLast();
+    return s;
+}
+
+// A deep copy with room for one more entry. (reserve() alone leaves a shared
+// vector shared when its capacity already suffices, and the first append
+// would then copy it inside the clock.)
+QVector<double> ownCopy(const QVector<double>& values)
+{
+    QVector<double> copy(values.cbegin(), values.cend());
+    copy.reserve(copy.size() + 1);
+    return copy;
+}
+
+// The window grows its outputs in place: own copies with room for the bar.
+QVector<IndicatorLines> ownCopies(const QVector<IndicatorLines>& filled)
+{
+    QVector<IndicatorLines> copies;
+    for (const IndicatorLines& lines : filled) {
+        IndicatorLines own;
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+            own.insert(it.key(), IndicatorSeries{ownCopy(it->keys), ownCopy(it->values)});
+        copies.append(own);
+    }
+    return copies;
+}
+
+void computeAll(const PriceSeries& s, QVector<IndicatorLines>& outputs)
+{
+    const QVector<IndicatorSpec>& table = IndicatorTable::all();
+    for (int i = 0; i < table.size(); ++i)
+        table.at(i).compute(s, outputs[i]);
+}
+
+void printSlowestExtensions(const PriceSeries& longer, const QVector<IndicatorLines>& filled)
+{
+    const QVector<IndicatorSpec>& table = IndicatorTable::all();
+    QVector<QPair<double, QString>> costs;
+    for (int i = 0; i < table.size(); ++i) {
+        IndicatorLines out;
+        const double ms = bestMs([&] { out = ownCopies({filled.at(i)}).first(); },
+                                 [&] { table.at(i).compute(longer, out); });
+        costs.append({ms, table.at(i).id});
+    }
+    std::sort(costs.begin(), costs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("  slowest one-bar extensions:");
+    for (int i = 0; i < 4; ++i)
+        std::printf(" %s %.3f ms%s", qPrintable(costs.at(i).second), costs.at(i).first, i < 3 ? "," : "\n");
+}
+
+// Returns the extend / rebuild ratio.
+double calculationFigures(int bars)
+{
+    const PriceSeries longer = series(bars);
+    const PriceSeries shorter = withoutNewest(longer);
+    const int count = IndicatorTable::all().size();
+
+    QVector<IndicatorLines> outputs;
+    const double rebuildMs = bestMs([&] { outputs = QVector<IndicatorLines>(count); },
+                                    [&] { computeAll(longer, outputs); });
+
+    QVector<IndicatorLines> filled(count);
+    computeAll(shorter, filled);
+    const double extendMs = bestMs([&] { outputs = ownCopies(filled); }, [&] { computeAll(longer, outputs); }, 15);
+
+    const double ratio = extendMs / rebuildMs;
+    std::printf("%d bars, all %d indicators:\n", bars, count);
+    std::printf("  rebuild from empty outputs        %10.3f ms\n", rebuildMs);
+    std::printf("  extend by one bar                 %10.3f ms\n", extendMs);
+    std::printf("  extend / rebuild                  %10.5f   (1/%.0f)\n", ratio, 1.0 / ratio);
+    if (bars >= 200000)
+        printSlowestExtensions(longer, filled);
+    return ratio;
+}
+
+QList<CandleStick> candles(int n)
+{
+    QList<CandleStick> list;
+    list.reserve(n);
+    double price = 1.1;
+    for (int i = 0; i < n; ++i)
+        list.append(barAt(i, price));
+    return list;
+}
+
+const char* const shownIndicators[] = {"MACD", "RSI", "Adx", "CommodityChannelIndex", "WilliamsPercentRange",
+                                       "Bollinger", "Alligator", "MovingAverage"};
+
+// One replot as the window's redraw timer does it, painted at once; the
+// first replot after a change of layout is not counted.
+double timedReplot(SymbolChartWidget& chart)
+{
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void showIndicators(SymbolChartWidget& chart, bool on)
+{
+    for (const char* id : shownIndicators)
+        chart.setIndicatorVisible(QString::fromLatin1(id), on);
+}
+
+// Returns the replot ratio with indicators to without. The two states take
+// turns, round by round, so that both see the same load on the machine.
+double replotFigures(int bars)
+{
+    SymbolChartWidget chart(nullptr, QStringLiteral("BENCH"), 1);
+    chart.resize(1200, 900);
+    chart.show();
+    chart.setCandleStickData(candles(bars));
+    showIndicators(chart, true);
+    chart.recalculateIndicators(); // the lines keep their data while hidden
+    QApplication::processEvents();
+
+    double plainMs = 1e300;
+    double shownMs = 1e300;
+    for (int round = 0; round < ReplotRounds; ++round) {
+        showIndicators(chart, false);
+        plainMs = std::min(plainMs, timedReplot(chart));
+        showIndicators(chart, true);
+        shownMs = std::min(shownMs, timedReplot(chart));
+    }
+
+    // For the record: what a new bar costs the window beyond the math, as it
+    // hands every computed line to its plot again.
+    const double recalcMs = bestMs([] {}, [&] { chart.recalculateIndicators(); });
+
+    const double ratio = shownMs / plainMs;
+    std::printf("chart window replot, %d bars loaded (1200 x 900, offscreen):\n", bars);
+    std::printf("  no indicator shown                %10.3f ms\n", plainMs);
+    std::printf("  5 panes + 3 overlays shown        %10.3f ms\n", shownMs);
+    std::printf("  with / without                    %10.2f x\n", ratio);
+    std::printf("  recalculateIndicators, same shown %10.3f ms   (lines handed to the plot; no target)\n", recalcMs);
+    return ratio;
+}
+
+int runFigures(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    calculationFigures(10000);
+    const double extendRatio = calculationFigures(200000);
+    const double smallRatio = replotFigures(10000);
+    const double replotRatio = std::max(smallRatio, replotFigures(200000));
+    std::printf("target: extend all 21 by one bar under 1/100 of rebuilding at 200,000 bars: %s\n",
+                extendRatio < 0.01 ? "met" : "MISSED");
+    std::printf("target: replot with 5 panes + 3 overlays at most 2x the replot without (both sizes): %s\n",
+                replotRatio <= 2.0 ? "met" : "MISSED");
+    return 0;
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    const PriceSeries longer = series(Bars + 1);
-    PriceSeries shorter = longer;
-    for (QVector<double>* column : {&shorter.index, &shorter.time, &shorter.open, &shorter.high, &shorter.low,
-                                    &shorter.close})
-        column->removeLast();
-
-    const double full = bestMs([&] {
-        for (const IndicatorSpec& spec : IndicatorTable::all()) {
-            IndicatorLines out;
-            spec.compute(longer, out);
-        }
-    });
-    std::printf("all 21 indicators from empty, %d bars: %.1f ms\n", Bars, full);
-
-    QVector<IndicatorLines> filled;
-    for (const IndicatorSpec& spec : IndicatorTable::all()) {
-        IndicatorLines out;
-        spec.compute(shorter, out);
-        filled.append(out);
-    }
-    double oneBar = 0;
-    for (int i = 0; i < IndicatorTable::all().size(); ++i) {
-        const IndicatorSpec& spec = IndicatorTable::all().at(i);
-        // The window grows its outputs in place: copy them before the clock.
-        double ms = 1e300;
-        for (int round = 0; round < Rounds; ++round) {
-            IndicatorLines out = filled.at(i);
-            for (IndicatorSeries& line : out) {
-                line.keys.detach();
-                line.values.detach();
-                line.keys.reserve(line.keys.size() + 1);
-                line.values.reserve(line.values.size() + 1);
-            }
-            QElapsedTimer timer;
-            timer.start();
-            spec.compute(longer, out);
-            ms = std::min(ms, timer.nsecsElapsed() / 1e6);
-        }
-        oneBar += ms;
-        std::printf("  one new bar, %-26s %.3f ms\n", qPrintable(spec.id), ms);
-    }
-    std::printf("one new bar, all 21 indicators: %.1f ms\n", oneBar);
-    return 0;
+    if (!isPrivateHomeChild())
+        return runInPrivateHome("bench_indicators", argv);
+    return runFigures(argc, argv);
 }

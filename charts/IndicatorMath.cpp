@@ -28,11 +28,128 @@ void append(IndicatorSeries& output, double key, double value)
     output.values.append(value);
 }
 
-// Keys are the whole index sequence; values computed in full.
-void rebuild(IndicatorSeries& output, const PriceVector& index, const PriceVector& values)
+// A rebuilt output holds one entry per bar it was computed over. Bars that
+// were finished then cannot have changed since; only its newest bar (still
+// forming then) and the bars added after it need computing again. Returns
+// that first bar, or 0 when the output does not fit the series (empty, or
+// from another series), which means computing every bar.
+int rebuildFrom(const IndicatorSeries& output, const PriceVector& index)
 {
-    output.keys = index;
-    output.values = values;
+    const int held = output.keys.size();
+    if (held == 0 || held > index.size() || output.values.size() != held || output.keys.first() != index.first()
+        || output.keys.last() != index[held - 1])
+        return 0;
+    return held - 1;
+}
+
+int rebuildFrom(const IndicatorSeries& first, const IndicatorSeries& second, const PriceVector& index)
+{
+    return std::min(rebuildFrom(first, index), rebuildFrom(second, index));
+}
+
+// Keys become the whole index; values before `from` stay, the others are
+// zeroed for the caller to fill, so bars before the first computed one hold 0.
+void prepareRebuilt(IndicatorSeries& output, const PriceVector& index, int from)
+{
+    if (from == 0) {
+        output.keys = index;
+        output.values.fill(0.0, index.size());
+        return;
+    }
+    output.keys.resize(from);
+    output.values.resize(from);
+    for (int i = from; i < index.size(); ++i)
+        output.keys.append(index[i]);
+    output.values.resize(index.size());
+    std::fill(output.values.begin() + from, output.values.end(), 0.0);
+}
+
+// The parabolic SAR's running state after a bar.
+struct SarState {
+    double sar = 0.0;
+    double extreme = 0.0;
+    double acceleration = 0.0;
+    bool rising = true;
+};
+
+void advanceSar(SarState& s, double high, double low, double step, double maximum)
+{
+    const double candidate = s.sar + s.acceleration * (s.extreme - s.sar);
+    if (s.rising) {
+        if (high > s.extreme) {
+            s.extreme = high;
+            s.acceleration = std::min(s.acceleration + step, maximum);
+        }
+        if (candidate > low) {
+            s.sar = s.extreme;
+            s.extreme = low;
+            s.acceleration = step;
+            s.rising = false;
+        } else {
+            s.sar = candidate;
+        }
+    } else {
+        if (low < s.extreme) {
+            s.extreme = low;
+            s.acceleration = std::min(s.acceleration + step, maximum);
+        }
+        if (high > candidate) {
+            s.sar = s.extreme;
+            s.extreme = high;
+            s.acceleration = step;
+            s.rising = true;
+        } else {
+            s.sar = candidate;
+        }
+    }
+}
+
+// The trend after bar j, read back from its SAR: a rising SAR never lies
+// above the bar's low, a falling one never below its high. 1 rising,
+// -1 falling, 0 when the bar cannot tell (no range at the SAR, or NaN).
+int sarTrendAfter(const PriceVector& high, const PriceVector& low, const PriceVector& values, int j)
+{
+    const bool below = values[j] <= low[j];
+    const bool above = values[j] >= high[j];
+    if (below == above)
+        return 0;
+    return below ? 1 : -1;
+}
+
+// Restores the state after bar `last` from the values already computed: the
+// current leg began either at the start (bar 0) or at its reversal bar, whose
+// state is known outright; the bars since are replayed. False when a bar on
+// the way is ambiguous.
+bool restoreSar(const PriceVector& high, const PriceVector& low, const PriceVector& values, int last, double step,
+                double maximum, SarState& state)
+{
+    const int trend = sarTrendAfter(high, low, values, last);
+    if (trend == 0)
+        return false;
+    int start = last;
+    for (; start >= 1; --start) {
+        const int before = start == 1 ? 1 : sarTrendAfter(high, low, values, start - 1);
+        if (before == 0)
+            return false;
+        if (before != trend)
+            break;
+    }
+    if (start == 0) {
+        state = SarState{low[0], high[0], step, true};
+    } else {
+        state.sar = values[start];
+        state.rising = trend > 0;
+        state.extreme = state.rising ? high[start] : low[start];
+        state.acceleration = step;
+    }
+    for (int i = start + 1; i <= last; ++i)
+        advanceSar(state, high[i], low[i], step, maximum);
+    return true;
+}
+
+double smmaNext(double previous, double price, int period)
+{
+    return ((period - 1) * previous + price) / period;
 }
 
 double trueRange(const PriceVector& high, const PriceVector& low, const PriceVector& close, int j)
@@ -103,7 +220,7 @@ double smmaStep(const PriceVector& source, int period, int i, PriceVector& state
             result += source[j];
         result /= period;
     } else {
-        result = ((period - 1) * state[i - 1] + source[i]) / period;
+        result = smmaNext(state[i - 1], source[i], period);
     }
     state[i] = result;
     return result;
@@ -165,18 +282,19 @@ void calculateEnvelopes(const PriceVector& index, const PriceVector& close, Indi
     const int n = index.size();
     if (n < period)
         return;
-    PriceVector upper(n, 0.0);
-    PriceVector lower(n, 0.0);
-    for (int t = period - 1; t < n; ++t) {
+    IndicatorSeries& upper = output["upper"];
+    IndicatorSeries& lower = output["lower"];
+    const int from = rebuildFrom(upper, lower, index);
+    prepareRebuilt(upper, index, from);
+    prepareRebuilt(lower, index, from);
+    for (int t = std::max(period - 1, from); t < n; ++t) {
         double sum = 0.0;
         for (int j = t - period + 1; j <= t; ++j)
             sum += close[j];
         const double average = sum / period;
-        upper[t] = (1.0 + deviation / 100.0) * average;
-        lower[t] = (1.0 - deviation / 100.0) * average;
+        upper.values[t] = (1.0 + deviation / 100.0) * average;
+        lower.values[t] = (1.0 - deviation / 100.0) * average;
     }
-    rebuild(output["upper"], index, upper);
-    rebuild(output["lower"], index, lower);
 }
 
 void calculateParabolicSAR(const PriceVector& index, const PriceVector& high, const PriceVector& low,
@@ -185,65 +303,56 @@ void calculateParabolicSAR(const PriceVector& index, const PriceVector& high, co
     const int n = index.size();
     if (n <= 1)
         return;
+    // Values before the bar that was still forming last time are final;
+    // the state there is restored rather than replayed from bar 0.
+    const int from = rebuildFrom(output, index);
+    SarState state{low[0], high[0], step, true};
+    int first = 1;
+    if (from >= 2 && restoreSar(high, low, output.values, from - 1, step, maximum, state))
+        first = from;
     output.keys = index;
     output.values.resize(n);
-    double sar = low[0];
-    double extreme = high[0];
-    bool rising = true;
-    double acceleration = step;
-    for (int i = 1; i < n; ++i) {
-        const double candidate = sar + acceleration * (extreme - sar);
-        if (rising) {
-            if (high[i] > extreme) {
-                extreme = high[i];
-                acceleration = std::min(acceleration + step, maximum);
-            }
-            if (candidate > low[i]) {
-                sar = extreme;
-                extreme = low[i];
-                acceleration = step;
-                rising = false;
-            } else {
-                sar = candidate;
-            }
-        } else {
-            if (low[i] < extreme) {
-                extreme = low[i];
-                acceleration = std::min(acceleration + step, maximum);
-            }
-            if (high[i] > candidate) {
-                sar = extreme;
-                extreme = high[i];
-                acceleration = step;
-                rising = true;
-            } else {
-                sar = candidate;
-            }
-        }
-        output.values[i] = sar;
+    for (int i = first; i < n; ++i) {
+        advanceSar(state, high[i], low[i], step, maximum);
+        output.values[i] = state.sar;
     }
 }
 
-void calculateAlligator(const PriceVector& index, const PriceVector& close, IndicatorLines& output)
+namespace {
+// One Alligator line: the smoothed average of the closes moved `shift` bars
+// to the right. The entry of bar k is the average of bar k - shift, so every
+// entry held is final (its bar closed before the newest bar) and the last one
+// carries the average on.
+void alligatorLine(IndicatorSeries& line, const PriceVector& index, const PriceVector& close, int period, int shift)
 {
     const int n = index.size();
-    if (n <= 51)
+    const int held = rebuildFrom(line, index) + 1;
+    if (held > 1 && held - 1 - shift >= period - 1) {
+        double average = line.values.last();
+        for (int k = held; k < n; ++k) {
+            average = smmaNext(average, close[k - shift], period);
+            line.keys.append(index[k]);
+            line.values.append(average);
+        }
         return;
-    struct Line {
-        const char* name;
-        int period;
-        int shift;
-    };
-    for (const Line& line : {Line{"jaws", 13, 8}, Line{"teeth", 8, 5}, Line{"lips", 5, 3}}) {
-        PriceVector state(n, 0.0);
-        PriceVector average(n, 0.0);
-        for (int i = 0; i < n; ++i)
-            average[i] = smmaStep(close, line.period, i, state);
-        PriceVector shifted(n, 0.0);
-        for (int k = line.shift; k < n; ++k)
-            shifted[k] = average[k - line.shift];
-        rebuild(output[line.name], index, shifted);
     }
+    PriceVector state(n, 0.0);
+    PriceVector average(n, 0.0);
+    for (int i = 0; i < n; ++i)
+        average[i] = smmaStep(close, period, i, state);
+    prepareRebuilt(line, index, 0);
+    for (int k = shift; k < n; ++k)
+        line.values[k] = average[k - shift];
+}
+} // namespace
+
+void calculateAlligator(const PriceVector& index, const PriceVector& close, IndicatorLines& output)
+{
+    if (index.size() <= 51)
+        return;
+    alligatorLine(output["jaws"], index, close, 13, 8);
+    alligatorLine(output["teeth"], index, close, 8, 5);
+    alligatorLine(output["lips"], index, close, 5, 3);
 }
 
 // --- oscillators -------------------------------------------------------------
@@ -426,9 +535,12 @@ void calculateRVI(IndicatorLines& output, const PriceVector& index, const PriceV
     const int n = index.size();
     if (n < period)
         return;
-    PriceVector first(n, 0.0);
-    PriceVector second(n, 0.0);
-    for (int t = period - 1; t < n; ++t) {
+    IndicatorSeries& first = output["rvi1"];
+    IndicatorSeries& second = output["rvi2"];
+    const int from = rebuildFrom(first, second, index);
+    prepareRebuilt(first, index, from);
+    prepareRebuilt(second, index, from);
+    for (int t = std::max(period - 1, from); t < n; ++t) {
         double bodies = 0.0, ranges = 0.0, weightedBodies = 0.0, weightedRanges = 0.0;
         for (int m = 0; m < period; ++m) {
             const double weight = (m == 0 || m == 5) ? 2.0 : 1.0;
@@ -440,21 +552,26 @@ void calculateRVI(IndicatorLines& output, const PriceVector& index, const PriceV
             weightedRanges += weight * range;
         }
         // Bars without any range show no vigour either way.
-        first[t] = ranges == 0.0 ? 0.0 : bodies / ranges;
-        second[t] = weightedRanges == 0.0 ? 0.0 : weightedBodies / weightedRanges;
+        first.values[t] = ranges == 0.0 ? 0.0 : bodies / ranges;
+        second.values[t] = weightedRanges == 0.0 ? 0.0 : weightedBodies / weightedRanges;
     }
-    rebuild(output["rvi1"], index, first);
-    rebuild(output["rvi2"], index, second);
 }
 
 // --- volume substitutes and power --------------------------------------------
+
+namespace {
+double pseudoVolume()
+{
+    return double(std::rand() % 1000 + 100);
+}
+} // namespace
 
 PriceVector pseudoVolumes(const PriceVector& index)
 {
     PriceVector volumes;
     volumes.reserve(index.size());
     for (int i = 0; i < index.size(); ++i)
-        volumes.append(double(std::rand() % 1000 + 100));
+        volumes.append(pseudoVolume());
     return volumes;
 }
 
@@ -465,6 +582,14 @@ void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, cons
         return;
     for (int t = nextBar(output, period); t < index.size() && t < volumes.size(); ++t)
         append(output, index[t], (close[t] - close[t - 1]) * volumes[t]);
+}
+
+void extendForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period)
+{
+    if (index.size() < period)
+        return;
+    for (int t = nextBar(output, period); t < index.size(); ++t)
+        append(output, index[t], (close[t] - close[t - 1]) * pseudoVolume());
 }
 
 void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
@@ -535,8 +660,8 @@ void calculatePower(const PriceVector& index, const PriceVector& price, const Pr
     const int n = price.size();
     if (n < period)
         return;
-    PriceVector values(n, 0.0);
-    for (int i = period - 1; i < n; ++i)
-        values[i] = price[i] - emaBackward(close, period, i);
-    rebuild(output, index, values);
+    const int from = rebuildFrom(output, index);
+    prepareRebuilt(output, index, from);
+    for (int i = std::max(period - 1, from); i < n; ++i)
+        output.values[i] = price[i] - emaBackward(close, period, i);
 }

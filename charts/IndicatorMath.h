@@ -10,8 +10,10 @@
 //
 // Extending outputs hold one entry per bar from the indicator's first bar on
 // and grow from the bar after their last key; running values continue from
-// their own last entry. Rebuilding outputs are recomputed over every bar,
-// with 0 before the first computed bar.
+// their own last entry. Rebuilding outputs cover every bar, with 0 before the
+// first computed bar; as bars before the newest one never change, a call
+// recomputes only the bar that was newest at the previous call and the bars
+// since, which gives exactly what a calculation over every bar gives.
 using PriceVector = QVector<double>;
 
 // Applied price: 0 close (and any unknown value), 1 open, 2 high, 3 low,
@@ -64,6 +66,9 @@ void calculateRVI(IndicatorLines& output, const PriceVector& index, const PriceV
 PriceVector pseudoVolumes(const PriceVector& index);
 void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
                          const PriceVector& volumes, int period);
+// Force Index as a chart computes it: the volume of each bar it lacks is
+// drawn as that bar is computed, so a new bar costs one draw, not one per bar.
+void extendForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period);
 void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
                                        const PriceVector& high, const PriceVector& low, const PriceVector& close);
 void calculateOBV(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,

@@ -129,7 +129,7 @@ QVector<IndicatorSpec> buildTable()
                         }));
     table.append(single("ForceIndex", "Force Index", true, "fi", Qt::blue, {"fi", "forceindex"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
-                            calculateForceIndex(out, s.index, s.close, pseudoVolumes(s.index), p);
+                            extendForceIndex(out, s.index, s.close, p);
                         }));
     table.append(single("WilliamsPercentRange", "Williams' Percent Range", true, "williamsr", Qt::blue,
                         {"williams", "williamsr", "williams%r"}, [p](const PriceSeries& s, IndicatorSeries& out) {

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -222,10 +223,13 @@ void SymbolChartWidget::pushLinesToPlot(const IndicatorSpec& spec)
     for (const IndicatorLineSpec& line : spec.lines) {
         const IndicatorSeries data = output.value(line.name);
         QCPAbstractPlottable* plot = indicatorPlottable(spec.id, line.name);
+        // Outputs hold their bars in order; checking that is linear, while
+        // letting the plot sort every line again on each new bar is not.
+        const bool sorted = std::is_sorted(data.keys.cbegin(), data.keys.cend());
         if (auto* graph = qobject_cast<QCPGraph*>(plot))
-            graph->setData(data.keys, data.values);
+            graph->setData(data.keys, data.values, sorted);
         else if (auto* bars = qobject_cast<QCPBars*>(plot))
-            bars->setData(data.keys, data.values);
+            bars->setData(data.keys, data.values, sorted);
         fitLines.append(data);
     }
     if (spec.isPane)

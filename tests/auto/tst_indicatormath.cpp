@@ -19,6 +19,10 @@ private slots:
     void entryCounts();
     void oneMoreBarExtendsWithoutTouchingEarlierEntries_data();
     void oneMoreBarExtendsWithoutTouchingEarlierEntries();
+    void barByBarEqualsOneCalculation_data();
+    void barByBarEqualsOneCalculation();
+    void formingBarIsComputedAgain_data();
+    void formingBarIsComputedAgain();
     void rsiAnswersTheChangeIntoItsOwnBar();
     void rsiExtremes();
     void deMarkerStaysWithinZeroAndOne();
@@ -77,6 +81,91 @@ IndicatorLines compute(const QString& id, const PriceSeries& s, IndicatorLines l
 {
     IndicatorTable::find(id)->compute(s, lines);
     return lines;
+}
+
+// Bars 120 to 179 without any range, all at one price: zero spreads, and a
+// parabolic SAR that settles on the price itself.
+PriceSeries withFlatStretch(int n)
+{
+    PriceSeries s = walk(n);
+    const double price = s.close[119];
+    for (int i = 120; i < std::min(n, 180); ++i)
+        s.open[i] = s.high[i] = s.low[i] = s.close[i] = price;
+    return s;
+}
+
+// A falling parabolic SAR that lands exactly on a bar without range (bar 5):
+// the bar alone cannot tell which way the SAR runs.
+PriceSeries sarOnAFlatBar()
+{
+    QVector<double> high{10, 11, 12, 10, 9};
+    QVector<double> low{9, 10, 11, 8, 7};
+    IndicatorSeries sar;
+    calculateParabolicSAR({0, 1, 2, 3, 4}, high, low, sar, 0.2, 0.2);
+    const double previous = sar.values[4];
+    const double landing = previous + 0.2 * (7 - previous); // falling, extreme 7
+    high << landing << 11 << 12 << 13 << 12 << 10 << 9 << 9.5;
+    low << landing << 6 << 10 << 11 << 9 << 8 << 7 << 8;
+    QVector<double> close;
+    for (int i = 0; i < high.size(); ++i)
+        close.append((high[i] + low[i]) / 2);
+    return barsFrom(close, high, low, close);
+}
+
+PriceSeries firstBars(const PriceSeries& s, int n)
+{
+    PriceSeries part;
+    part.index = s.index.mid(0, n);
+    part.time = s.time.mid(0, n);
+    part.open = s.open.mid(0, n);
+    part.high = s.high.mid(0, n);
+    part.low = s.low.mid(0, n);
+    part.close = s.close.mid(0, n);
+    return part;
+}
+
+// The newest bar as it stood halfway through forming.
+PriceSeries halfFormed(PriceSeries s)
+{
+    const int last = s.size() - 1;
+    s.close[last] = (s.open[last] + s.close[last]) / 2;
+    s.high[last] = std::max(s.open[last], s.close[last]);
+    s.low[last] = std::min(s.open[last], s.close[last]);
+    return s;
+}
+
+// As the table computes it, but Force Index with fixed volumes, so that
+// two calculations can be compared.
+IndicatorLines computeRepeatable(const QString& id, const PriceSeries& s, IndicatorLines lines = {})
+{
+    if (id != QLatin1String("ForceIndex"))
+        return compute(id, s, lines);
+    QVector<double> volumes;
+    for (int i = 0; i < s.size(); ++i)
+        volumes.append(100 + (i * 37) % 1000);
+    calculateForceIndex(lines["fi"], s.index, s.close, volumes, 14);
+    return lines;
+}
+
+// Exact equality, naming the first bar that differs.
+void compareLines(const IndicatorLines& actual, const IndicatorLines& expected, int bars)
+{
+    QCOMPARE(actual.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const IndicatorSeries& got = actual.value(it.key());
+        QCOMPARE(got.keys, it->keys);
+        QCOMPARE(got.values.size(), it->values.size());
+        for (int i = 0; i < got.values.size(); ++i) {
+            const bool same = got.values[i] == it->values[i]
+                              || (std::isnan(got.values[i]) && std::isnan(it->values[i]));
+            QVERIFY2(same, qPrintable(QStringLiteral("%1 at entry %2 of %3 bars: %4, computed at once %5")
+                                          .arg(it.key())
+                                          .arg(i)
+                                          .arg(bars)
+                                          .arg(got.values[i], 0, 'g', 17)
+                                          .arg(it->values[i], 0, 'g', 17)));
+        }
+    }
 }
 
 bool near(double a, double b)
@@ -186,6 +275,71 @@ void TestIndicatorMath::oneMoreBarExtendsWithoutTouchingEarlierEntries()
         QCOMPARE(grown.keys.size(), it->keys.size() + 1);
         QCOMPARE(grown.keys.mid(0, it->keys.size()), it->keys);
         QCOMPARE(grown.values.mid(0, it->values.size()), it->values);
+    }
+}
+
+void TestIndicatorMath::barByBarEqualsOneCalculation_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("flat");
+    for (const IndicatorSpec& spec : IndicatorTable::all()) {
+        QTest::newRow(qPrintable(spec.id + " walk")) << spec.id << false;
+        QTest::newRow(qPrintable(spec.id + " flat stretch")) << spec.id << true;
+    }
+    QTest::newRow("ParabolicSAR on a flat bar") << QString("ParabolicSAR") << false;
+}
+
+void TestIndicatorMath::barByBarEqualsOneCalculation()
+{
+    // A chart computes its indicators once per new bar; whatever each one
+    // carries over from the previous call, the outputs must equal one
+    // calculation over all the bars, after every bar.
+    QFETCH(QString, id);
+    QFETCH(bool, flat);
+    const bool sarLanding = QByteArray(QTest::currentDataTag()).endsWith("on a flat bar");
+    const PriceSeries whole = sarLanding ? sarOnAFlatBar() : flat ? withFlatStretch(300) : walk(300);
+    IndicatorLines grown;
+    for (int n = 1; n <= whole.size(); ++n) {
+        const PriceSeries bars = firstBars(whole, n);
+        grown = computeRepeatable(id, bars, grown);
+        compareLines(grown, computeRepeatable(id, bars), n);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestIndicatorMath::formingBarIsComputedAgain_data()
+{
+    // Those recomputed over every bar, and those that leave the forming bar
+    // out: neither may keep a value of a bar that changed since.
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("flat");
+    for (const char* id : {"Envelopes", "ParabolicSAR", "Alligator", "RelativeVigorIndex", "BullsPower",
+                           "BearsPower", "MovingAverage", "MACD", "CommodityChannelIndex", "Momentum"}) {
+        QTest::newRow(qPrintable(QString(id) + " walk")) << QString(id) << false;
+        QTest::newRow(qPrintable(QString(id) + " flat stretch")) << QString(id) << true;
+    }
+}
+
+void TestIndicatorMath::formingBarIsComputedAgain()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, flat);
+    const PriceSeries whole = flat ? withFlatStretch(300) : walk(300);
+    IndicatorLines grown;
+    for (int n = 1; n <= whole.size(); ++n) {
+        // A new bar is computed half formed; on every other bar a menu choice
+        // recalculates again once it holds its final prices, so the next bar
+        // finds its predecessor seen either way.
+        PriceSeries bars = halfFormed(firstBars(whole, n));
+        grown = compute(id, bars, grown);
+        if (n % 2 == 0) {
+            bars = firstBars(whole, n);
+            grown = compute(id, bars, grown);
+        }
+        compareLines(grown, compute(id, bars), n);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
@@ -448,6 +602,20 @@ void TestIndicatorMath::forceIndexVolumesStayWithinTheirRange()
     for (int i = 0; i < fi.keys.size(); ++i) {
         const int t = int(fi.keys[i]);
         QCOMPARE(fi.values[i], (s.close[t] - s.close[t - 1]) * volumes[t]);
+    }
+    // As a chart computes it, bar by bar: each value is a whole volume in
+    // range times the bar's close change.
+    IndicatorLines chart;
+    for (int n = 1; n <= s.size(); ++n)
+        chart = compute("ForceIndex", firstBars(s, n), chart);
+    const IndicatorSeries& grown = chart["fi"];
+    QCOMPARE(grown.keys, s.index.mid(14));
+    for (int i = 0; i < grown.keys.size(); ++i) {
+        const int t = int(grown.keys[i]);
+        const double volume = grown.values[i] / (s.close[t] - s.close[t - 1]);
+        const double whole = std::round(volume);
+        QVERIFY2(whole >= 100 && whole <= 1099 && std::fabs(volume - whole) < 1e-6,
+                 qPrintable(QString::number(volume, 'g', 17)));
     }
 }
 
