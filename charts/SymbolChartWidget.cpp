@@ -116,6 +116,9 @@ void SymbolChartWidget::setupPlot()
         connect(rect->axis(QCPAxis::atBottom), qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
                 &SymbolChartWidget::rescaleYAxis);
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    // The legend is never shown, yet every replot lays out an entry per
+    // plottable (text measuring for thirty-odd indicator lines): keep it empty.
+    setAutoAddPlottableToLegend(false);
 
     // A fixed right margin keeps the price axis at one width; panes copy it.
     QCPAxisRect* price = axisRect();

@@ -256,11 +256,10 @@ void SymbolChartWidget::scaleByDrag(const QPoint& pos)
     if (span > 0.001 && span < 1000000.0) {
         const double centre = range.center();
         yAxis2->setRange(centre - span / 2, centre + span / 2);
-        replot();
     }
     m_scaleMoved = m_scaleMoved || pos != m_scaleLastPos;
     m_scaleLastPos = pos;
-    replot();
+    replot(); // once per mouse step, whether or not the span was allowed to change
 }
 
 void SymbolChartWidget::mouseReleaseEvent(QMouseEvent* event)

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -126,6 +127,8 @@ private slots:
     void timeframeSwitchShowsOnlyTheNewPeriod();
     void invalidTimeframeLabelKeepsPeriod();
     void redrawOnlyWhenDirty();
+    void oneReplotPerDragStep_data();
+    void oneReplotPerDragStep();
 };
 
 void TestSymbolChartWidget::historyRequestFrame_data()
@@ -412,6 +415,60 @@ void TestSymbolChartWidget::redrawOnlyWhenDirty()
     replotted.clear();
     chart.onDrawTimer(); // clean: no replot
     QCOMPARE(replotted.count(), 0);
+}
+
+void TestSymbolChartWidget::oneReplotPerDragStep_data()
+{
+    QTest::addColumn<int>("buttonValue");
+    QTest::addColumn<QPoint>("step");
+    QTest::addColumn<bool>("movesBars"); // else it scales the price axis
+
+    QTest::newRow("bar drag") << int(Qt::LeftButton) << QPoint(6, 0) << true;
+    QTest::newRow("price scaling") << int(Qt::RightButton) << QPoint(0, 3) << false;
+}
+
+void TestSymbolChartWidget::oneReplotPerDragStep()
+{
+    QFETCH(int, buttonValue);
+    const auto button = Qt::MouseButton(buttonValue);
+    QFETCH(QPoint, step);
+    QFETCH(bool, movesBars);
+
+    ChartRig rig;
+    QVERIFY(rig.start());
+    rig.cache(60, risingBars(1700000000 - 1700000000 % 3600 - 299 * 3600, 60, 300));
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+    chart.resize(800, 600);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCoreApplication::processEvents();
+
+    auto send = [&](QEvent::Type type, const QPoint& pos, Qt::MouseButton which, Qt::MouseButtons held) {
+        QMouseEvent event(type, pos, chart.mapToGlobal(pos), which, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&chart, &event);
+    };
+    QPoint pos(400, 300);
+    send(QEvent::MouseButtonPress, pos, button, button);
+    QCoreApplication::processEvents();
+    const QCPRange barsBefore = chart.barAxis()->range();
+    const QCPRange pricesBefore = chart.priceAxis()->range();
+
+    QSignalSpy replotted(&chart, &QCustomPlot::afterReplot);
+    for (int i = 0; i < 5; ++i) {
+        pos += step;
+        send(QEvent::MouseMove, pos, Qt::NoButton, button);
+        // Queued replots and paints run here.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(replotted.count(), 1);
+        replotted.clear();
+    }
+    send(QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+
+    if (movesBars)
+        QVERIFY(chart.barAxis()->range().lower < barsBefore.lower);
+    else
+        QVERIFY(chart.priceAxis()->range().size() > pricesBefore.size());
 }
 
 QTEST_MAIN(TestSymbolChartWidget)
