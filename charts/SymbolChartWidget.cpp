@@ -244,19 +244,40 @@ void SymbolChartWidget::onDrawTimer()
 {
     if (dirty)
         replot();
+    else
+        redrawTimer->stop(); // nothing new: sleep until the next tick
     dirty = false;
+}
+
+void SymbolChartWidget::markDirty()
+{
+    dirty = true;
+    if (!redrawHeld && !redrawTimer->isActive())
+        redrawTimer->start(redrawIntervalMs);
+}
+
+void SymbolChartWidget::holdRedraw()
+{
+    redrawHeld = true;
+    redrawTimer->stop();
+}
+
+void SymbolChartWidget::releaseRedraw()
+{
+    redrawHeld = false;
+    redrawTimer->start(redrawIntervalMs);
 }
 
 void SymbolChartWidget::startRedrawTimer()
 {
-    redrawTimer->start(redrawIntervalMs);
+    releaseRedraw();
 }
 
 void SymbolChartWidget::focusInEvent(QFocusEvent* event)
 {
     QCustomPlot::focusInEvent(event);
     if (redrawTimer && !redrawTimer->isActive())
-        redrawTimer->start(redrawIntervalMs);
+        releaseRedraw();
 }
 
 void SymbolChartWidget::setChartStyle(int style)

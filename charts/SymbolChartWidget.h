@@ -122,6 +122,7 @@ public:
     QColor bidTagColor() const { return tagColor; }
     int digits() const { return m_digits; }
     bool isDirty() const { return dirty; }
+    bool isRedrawScheduled() const { return redrawTimer->isActive(); }
     QString titleText() const;
 
     // --- Drawing tools and drawn objects (SymbolChartWidget_drawing.cpp) ---
@@ -270,6 +271,12 @@ private:
     int m_period;
     int m_digits = 0;
     bool dirty = false;
+    // The timer runs only while there is something to draw, so an idle chart
+    // costs no wake-ups; a mouse gesture holds it stopped until its release.
+    bool redrawHeld = false;
+    void markDirty();
+    void holdRedraw();
+    void releaseRedraw();
     bool fitting = false;
     bool oneClickVisible = false;
     QTimer* redrawTimer = nullptr;

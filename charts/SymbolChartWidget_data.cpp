@@ -105,7 +105,7 @@ void SymbolChartWidget::applyTick(const TickData& tick)
         openBar(tick);
     moveBidTag(tick.bid);
     widenPriceAxis(tick.bid);
-    dirty = true;
+    markDirty();
 }
 
 void SymbolChartWidget::updateFormingBar(double bid)

@@ -148,7 +148,7 @@ void SymbolChartWidget::mousePressEvent(QMouseEvent* event)
 {
     if (m_currentItem)
         return;
-    redrawTimer->stop();
+    holdRedraw();
     const QPointF at = chartPoint(event->pos());
     const int bar = wholeBar(at.x());
     if (drawState == DrawNone && event->button() == Qt::RightButton) {
@@ -266,7 +266,7 @@ void SymbolChartWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (drawState == DrawScaling && event->button() == Qt::RightButton) {
         drawState = DrawNone;
-        redrawTimer->start(redrawIntervalMs);
+        releaseRedraw();
         if (!m_scaleMoved)
             runContextMenu(event->globalPos());
         return;
@@ -278,7 +278,7 @@ void SymbolChartWidget::mouseReleaseEvent(QMouseEvent* event)
     m_crosshairVertical = nullptr;
     m_currentTag = nullptr;
     QCustomPlot::mouseReleaseEvent(event);
-    redrawTimer->start(redrawIntervalMs);
+    releaseRedraw();
     emit drawStateFinished();
 }
 

@@ -66,6 +66,10 @@ public slots:
 protected:
     // Accept, reject, Escape and the title bar all end here.
     void done(int result) override;
+    // The tick chart redraws only while the ticket is on screen: a hidden
+    // ticket costs no wake-ups.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private slots:
     // Connected by name from the form.

@@ -49,8 +49,20 @@ void New_Order::initTickChart()
     m_askTag->setPen(QPen(Qt::blue));
 
     m_redrawTimer = new QTimer(this);
+    m_redrawTimer->setInterval(RedrawIntervalMs);
     connect(m_redrawTimer, &QTimer::timeout, this, &New_Order::drawTickGraph);
-    m_redrawTimer->start(RedrawIntervalMs);
+}
+
+void New_Order::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_redrawTimer->start();
+}
+
+void New_Order::hideEvent(QHideEvent* event)
+{
+    m_redrawTimer->stop();
+    QDialog::hideEvent(event);
 }
 
 // Every symbol's ticks are kept, so a symbol chosen later shows its recent

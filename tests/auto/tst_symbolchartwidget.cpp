@@ -413,8 +413,12 @@ void TestSymbolChartWidget::redrawOnlyWhenDirty()
     QVERIFY(replotted.count() >= 1);
 
     replotted.clear();
-    chart.onDrawTimer(); // clean: no replot
+    chart.onDrawTimer(); // clean: no replot, and the timer sleeps
     QCOMPARE(replotted.count(), 0);
+    QVERIFY(!chart.isRedrawScheduled());
+    chart.applyTick(quote(1700000000 - 1700000000 % 3600 + 20, 1.21));
+    QVERIFY(chart.isRedrawScheduled());
+    QVERIFY(waitUntil([&] { return replotted.count() == 1; }));
 }
 
 void TestSymbolChartWidget::oneReplotPerDragStep_data()
