@@ -12,6 +12,7 @@
 // The run uses a private home folder, so no account file of the user is
 // touched.
 
+#include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
 #include "TestWindow.h"
 #include "MetaTypes.h"
@@ -139,14 +140,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(std::ceil(p * values.size())) - 1);
-    return values[index];
-}
 
 QJsonObject symbolList()
 {

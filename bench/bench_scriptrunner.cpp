@@ -17,6 +17,7 @@
 // runs twice: each output batch is a journal row, and the journal fills to
 // its 10,000-row cap during the first run; the second shows memory after it.
 
+#include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
 #include "MetaTypes.h"
 #include "ScriptEditorDialog.h"
@@ -82,15 +83,6 @@ double residentMb()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t rank = size_t(std::ceil(p * values.size()));
-    return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
 const char* verdict(bool met) { return met ? "target met" : "TARGET MISSED"; }
@@ -259,17 +251,7 @@ bool measurePrinting(TestWindow* window, ScriptRun& run, const char* label)
 {
     PrintFigures figures;
     QElapsedTimer clock;
-    const qint64 period = qint64(ProbeMs) * 1000000;
-    qint64 next = 1;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setSingleShot(true);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        for (; next * period <= now; ++next)
-            figures.lateness.push_back((now - next * period) / 1e6);
-        probe.start(int((next * period - now + 999999) / 1000000));
-    });
+    FixedScheduleProbe probe(ProbeMs);
     QTimer sampler;
     sampler.setTimerType(Qt::PreciseTimer);
     QObject::connect(&sampler, &QTimer::timeout, [&] { figures.rss.push_back(residentMb()); });
@@ -278,7 +260,7 @@ bool measurePrinting(TestWindow* window, ScriptRun& run, const char* label)
     const double cpuStart = threadCpuSeconds();
     run.start(printScript());
     clock.start();
-    probe.start(ProbeMs);
+    probe.start();
     sampler.start(1000);
     if (!run.wait((PrintSeconds + 60) * 1000)) {
         std::printf("the printing script did not finish\n");
@@ -287,6 +269,7 @@ bool measurePrinting(TestWindow* window, ScriptRun& run, const char* label)
     figures.scriptSeconds = clock.nsecsElapsed() / 1e9;
     figures.guiCpuSeconds = threadCpuSeconds() - cpuStart;
     probe.stop();
+    figures.lateness = probe.lateness();
     sampler.stop();
     figures.rss.push_back(residentMb());
 

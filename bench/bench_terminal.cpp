@@ -14,6 +14,7 @@
 // The run uses a private home folder, so no account file of the user is
 // touched.
 
+#include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
 #include "TestWindow.h"
 #include "MetaTypes.h"
@@ -309,40 +310,13 @@ Window measureWindow(int ms)
     return window;
 }
 
-// A probe on a fixed schedule: due times start + k x 10 ms; when it fires,
-// every due time passed since the last firing is one sample of lateness.
-class LatenessProbe
+std::vector<double> probeLateness(int ms)
 {
-public:
-    std::vector<double> run(int ms)
-    {
-        std::vector<double> lateness;
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setSingleShot(true);
-        QElapsedTimer clock;
-        qint64 next = 1;
-        const qint64 period = qint64(ProbeMs) * 1000000;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            for (; next * period <= now; ++next)
-                lateness.push_back((now - next * period) / 1e6);
-            timer.start(int((next * period - now + 999999) / 1000000));
-        });
-        clock.start();
-        timer.start(ProbeMs);
-        runEventLoop(ms);
-        return lateness;
-    }
-};
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t rank = size_t(std::ceil(p * values.size()));
-    return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
+    FixedScheduleProbe probe(ProbeMs);
+    probe.start();
+    runEventLoop(ms);
+    probe.stop();
+    return probe.lateness();
 }
 
 void printLateness(const char* phase, const std::vector<double>& lateness)
@@ -449,7 +423,7 @@ void measureIdle()
     std::printf("idle, logged in, no ticks (%.1f s): CPU %.3f %%, %.1f wake-ups/s\n", idle.seconds,
                 100.0 * idle.processNs / (idle.seconds * 1e9), idle.switches() / idle.seconds);
     printThreads(idle, idle.seconds * 1000, "ms CPU/s");
-    printLateness("idle", LatenessProbe().run(IdleSeconds * 1000));
+    printLateness("idle", probeLateness(IdleSeconds * 1000));
 }
 
 void measureRate(PeerControl& peer, int rate, double bareNs)
@@ -465,7 +439,7 @@ void measureRate(PeerControl& peer, int rate, double bareNs)
                 rate, ticks, window.seconds, ticks / window.seconds, perTickUs, perTickUs * 1e3 / bareNs,
                 100.0 * window.processNs / (window.seconds * 1e9), window.switches() / window.seconds);
     printThreads(window, double(qMax<qint64>(ticks, 1)), "us/tick");
-    printLateness(qPrintable(QStringLiteral("at %1 ticks/s").arg(rate)), LatenessProbe().run(ProbeSeconds * 1000));
+    printLateness(qPrintable(QStringLiteral("at %1 ticks/s").arg(rate)), probeLateness(ProbeSeconds * 1000));
     peer.ask(QStringLiteral("rate 0"));
     runEventLoop(500);
 }

@@ -6,6 +6,7 @@
 #include "AxisTag.h"
 #include "ChartManager.h"
 #include "ChartObjectListDialog.h"
+#include "ChartSession.h"
 #include "ChartWindowManager.h"
 #include "MetaTypes.h"
 #include "PopupAnswerer.h"
@@ -33,59 +34,14 @@ using TestHelpers::waitUntil;
 
 namespace {
 
-const QString Server = QStringLiteral("Test-Server");
-constexpr qint64 Login = 5001;
-
 QList<CandleStick> bars(int period, int count)
 {
-    const qint64 start = 1700000000 - 1700000000 % 3600 - qint64(count) * period * 60;
-    QList<CandleStick> list;
-    for (int i = 0; i < count; ++i) {
-        const double open = 1.1 + i * 0.001;
-        list.append(CandleStick{start + qint64(i) * period * 60, open, open + 0.0008, open - 0.0004, open + 0.0005});
-    }
-    return list;
+    return risingBars(1700000000 - 1700000000 % 3600 - qint64(count) * period * 60, period, count);
 }
 
-// A logged-in trade client and chart managers on one account folder; a
-// second manager stands for the program started again.
-struct Rig
-{
-    TradeServerPeer peer;
-    std::unique_ptr<TradeClient> client;
-    std::unique_ptr<TerminalContext> context;
-
-    ~Rig()
-    {
-        context.reset();
-        client.reset();
-    }
-
-    bool start()
-    {
-        if (!peer.listen())
-            return false;
-        client = std::make_unique<TradeClient>();
-        context = std::make_unique<TerminalContext>(client.get());
-        QSignalSpy loggedIn(client.get(), &TradeClient::loginSuccess);
-        if (!client->connectToServer(peer.url(), Login, QStringLiteral("pw"), Server))
-            return false;
-        if (!TestHelpers::waitForSignals(loggedIn, 1, 10000))
-            return false;
-        QDir(AccountPaths::accountFolder(Server, Login)).removeRecursively();
-        charts()->setAccount(Login, Server);
-        return true;
-    }
-
-    ChartManager* charts() const { return context->chartManager(); }
-
-    std::unique_ptr<ChartManager> restarted() const
-    {
-        auto manager = std::make_unique<ChartManager>(client.get());
-        manager->setAccount(Login, Server);
-        return manager;
-    }
-};
+// A logged-in trade client and chart managers on one account folder; its
+// restarted() manager stands for the program started again.
+using Rig = ChartSession;
 
 void cacheBars(ChartManager* manager, const QString& symbol, int period, int count = 40)
 {

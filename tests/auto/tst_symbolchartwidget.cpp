@@ -4,6 +4,7 @@
 
 #include "AccountPaths.h"
 #include "AxisTag.h"
+#include "ChartSession.h"
 #include "ChartManager.h"
 #include "ChartTimeframe.h"
 #include "MetaTypes.h"
@@ -28,17 +29,6 @@ namespace {
 
 const QString Symbol = QStringLiteral("EURUSD");
 
-// Bars of one period from `start`, each a little above the previous one.
-QList<CandleStick> risingBars(qint64 start, int period, int count, double base = 1.1)
-{
-    QList<CandleStick> bars;
-    for (int i = 0; i < count; ++i) {
-        const double open = base + i * 0.001;
-        bars.append(CandleStick{start + qint64(i) * period * 60, open, open + 0.0008, open - 0.0004, open + 0.0005});
-    }
-    return bars;
-}
-
 TickData quote(qint64 time, double bid)
 {
     TickData tick;
@@ -50,53 +40,10 @@ TickData quote(qint64 time, double bid)
     return tick;
 }
 
-struct ChartRig
+// The shared session, caching bars of the test's symbol.
+struct ChartRig : ChartSession
 {
-    TradeServerPeer peer;
-    std::unique_ptr<TradeClient> client;
-    std::unique_ptr<TerminalContext> context;
-
-    ~ChartRig()
-    {
-        context.reset();
-        client.reset();
-    }
-
-    bool start()
-    {
-        if (!peer.listen())
-            return false;
-        client = std::make_unique<TradeClient>();
-        context = std::make_unique<TerminalContext>(client.get());
-        QSignalSpy loggedIn(client.get(), &TradeClient::loginSuccess);
-        if (!client->connectToServer(peer.url(), 5001, QStringLiteral("pw"), QStringLiteral("Test-Server")))
-            return false;
-        if (!TestHelpers::waitForSignals(loggedIn, 1, 10000))
-            return false;
-        // Each rig starts without the history files an earlier one wrote.
-        QDir(AccountPaths::accountFolder(QStringLiteral("Test-Server"), 5001)).removeRecursively();
-        charts()->setAccount(5001, QStringLiteral("Test-Server"));
-        return true;
-    }
-
-    ChartManager* charts() const { return context->chartManager(); }
-
-    QList<QJsonObject> historyRequests() const
-    {
-        QList<QJsonObject> found;
-        for (const QJsonObject& request : peer.requests()) {
-            if (request.value("req_code").toInt() == 3)
-                found.append(request);
-        }
-        return found;
-    }
-
-    // Puts bars into the manager's cache as a reply would.
-    void cache(int period, const QList<CandleStick>& bars)
-    {
-        QSignalSpy ready(charts(), &ChartManager::readyChartHistory);
-        charts()->updateChartHistoryFromServer(TradeReplies::chartHistory(Symbol, period, bars));
-    }
+    void cache(int period, const QList<CandleStick>& bars) const { ChartSession::cache(Symbol, period, bars); }
 };
 
 QList<qint64> timesOf(const QList<CandleStick>& bars)
