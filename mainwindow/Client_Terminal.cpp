@@ -1,5 +1,4 @@
 #include "Client_Terminal.h"
-#include "LatencyProbe.h"
 #include "ui_Client_Terminal.h"
 
 #include "AboutDialog.h"
@@ -7,6 +6,7 @@
 #include "BrokerDirectoryClient.h"
 #include "ChangePasswordDlg.h"
 #include "ClientLanguage.h"
+#include "ConnectionStatusBar.h"
 #include "ChartManager.h"
 #include "ChartWindowManager.h"
 #include "JournalWidget.h"
@@ -144,7 +144,6 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     loginTimeoutTimer = new QTimer(this);
     loginTimeoutTimer->setSingleShot(true);
     connect(loginTimeoutTimer, &QTimer::timeout, this, &Client_Terminal::onLoginTimeout);
-    setupLatency();
 
     suspensionTimer = new QTimer(this);
     connect(suspensionTimer, &QTimer::timeout, this, &Client_Terminal::onSuspensionTimer);
@@ -153,11 +152,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
 
 Client_Terminal::~Client_Terminal()
 {
-    latencyTimer->stop();
-    // Every ping still running (the periodic one and the login's extra one)
-    // ends here, unheard: none may report after the labels it updates are gone.
-    disconnect(latencyProbe, nullptr, this, nullptr);
-    latencyProbe->shutdown();
+    connectionBar->shutdown();
     suspensionTimer->stop();
     brokerDirectory->stop();
     disconnect(brokerDirectory, nullptr, this, nullptr);
@@ -360,33 +355,10 @@ void Client_Terminal::setupConnectionToolBar()
 
 void Client_Terminal::createStatusBar()
 {
-    statusContainer = new QWidget();
-    auto* layout = new QHBoxLayout(statusContainer);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(4);
-
-    statusContainer->setObjectName(QStringLiteral("statusContainer"));
-    connectionIndicator = new QLabel(statusContainer);
-    connectionIndicator->setObjectName(QStringLiteral("connectionIndicator"));
-    connectionIndicator->setFixedSize(12, 12);
-    layout->addWidget(connectionIndicator);
-
-    const QFont statusFont(QStringLiteral("Segoe UI"), 7);
-    connectionLabel = new QLabel(QStringLiteral("disconnected"), statusContainer);
-    connectionLabel->setObjectName(QStringLiteral("connectionLabel"));
-    connectionLabel->setFont(statusFont);
-    connectionLabel->setStyleSheet(QStringLiteral("QLabel { color: #D32F2F; }"));
-    layout->addWidget(connectionLabel);
-
-    latencyLabel = new QLabel(statusContainer);
-    latencyLabel->setObjectName(QStringLiteral("latencyLabel"));
-    latencyLabel->setFont(statusFont);
-    latencyLabel->setStyleSheet(QStringLiteral("QLabel { color: #333333; }"));
-    layout->addWidget(latencyLabel);
-
-    statusBar()->addPermanentWidget(statusContainer, 0);
-    statusContainer->hide();
-    QTimer::singleShot(statusShowDelayMs, statusContainer, &QWidget::show);
+    connectionBar = new ConnectionStatusBar();
+    statusBar()->addPermanentWidget(connectionBar, 0);
+    connectionBar->hide();
+    QTimer::singleShot(statusShowDelayMs, connectionBar, &QWidget::show);
 }
 
 void Client_Terminal::connectTradeClient()

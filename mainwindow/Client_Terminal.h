@@ -26,13 +26,13 @@ class BrokerDirectoryClient;
 class ChangePasswordDlg;
 class ChartManager;
 class ChartWindowManager;
+class ConnectionStatusBar;
 class SymbolChartWidget;
 class PositionDataStore;
 class SymbolDataStorage;
 class TerminalContext;
 class TradeCommands;
 class JournalWidget;
-class LatencyProbe;
 class LoginDialog;
 class New_Order;
 class OpenDemoDlg;
@@ -56,7 +56,7 @@ class Client_Terminal;
 // the terminal's services (TerminalContext), which it takes by pointer and
 // does not own. Each concern lives in its own source file:
 //   Client_Terminal.cpp         construction, tables, close and destruction
-//   Client_Terminal_status.cpp  connection status and latency
+//   Client_Terminal_status.cpp  connection status (ConnectionStatusBar shows it)
 //   Client_Terminal_commands.cpp menu, toolbar and chart-area commands
 //   Client_Terminal_login.cpp   connection and login
 //   Client_Terminal_directory.cpp broker directory and server suspension
@@ -82,9 +82,10 @@ public:
 
     // Where the latency ping goes; set by each connection attempt.
     void setLatencyHost(const QString& host);
-    QString latencyHost() const { return m_latencyHost; }
+    QString latencyHost() const;
     // The ping command; tests point it at a stand-in.
     void setLatencyCommand(const QString& program, const QStringList& arguments);
+    ConnectionStatusBar* connectionStatusBar() const { return connectionBar; }
     // How long a login attempt may take before it is given up (30000 ms).
     void setLoginTimeout(int ms) { loginTimeoutMs = ms; }
     // How often a connected account's server is checked against the directory (30000 ms).
@@ -153,7 +154,6 @@ private:
     void createSounds();
     void setupConnectionToolBar();
     void createStatusBar();
-    void setupLatency();
     void connectTradeClient();
 
     // connection state
@@ -162,11 +162,6 @@ private:
     void onWebsocketClosed();
     void resetLatencyLabel(const QString& text);
     void clearUI();
-
-    // latency
-    void startLatencyPing();
-    void onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus, const QByteArray& output);
-    void showLatencyFromOutput(const QByteArray& output);
 
     void playSound(QMediaPlayer* player);
 
@@ -465,21 +460,13 @@ private:
 
     QTimer* suspensionTimer = nullptr;
     QTimer* loginTimeoutTimer = nullptr;
-    QTimer* latencyTimer = nullptr;
-    LatencyProbe* latencyProbe = nullptr; // runs the pings off the GUI thread
-    QString latencyProgram;
-    QStringList latencyArguments;
-    QString m_latencyHost;
 
     QMediaPlayer* loginSound = nullptr;
     QMediaPlayer* disconnectedSound = nullptr;
     QMediaPlayer* tradeSound = nullptr;
     QMediaPlayer* errorSound = nullptr;
 
-    QWidget* statusContainer = nullptr;
-    QLabel* connectionIndicator = nullptr;
-    QLabel* connectionLabel = nullptr;
-    QLabel* latencyLabel = nullptr;
+    ConnectionStatusBar* connectionBar = nullptr;
 
     QAction* openScriptAction = nullptr;
     QAction* runScriptAction = nullptr;

@@ -21,8 +21,7 @@
 #include "OpenDemoDlg.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
-#include "LatencyProbe.h"
-#include "PingReply.h"
+#include "ConnectionStatusBar.h"
 #include "TradeClient.h"
 
 #include <QJsonArray>
@@ -250,12 +249,12 @@ void Client_Terminal::onConnectionOpened()
 void Client_Terminal::onConnectionLost()
 {
     // A disconnect the user asked for has already said so.
-    if (disconnectRequested || connectionLabel->text() == QLatin1String("disconnected") || reconnectingShown)
+    if (disconnectRequested || connectionBar->statusText() == QLatin1String("disconnected") || reconnectingShown)
         return;
     if (loginTimeoutTimer->isActive()) {
         // While an attempt runs, only the loss of its own opened socket ends
         // it; the previous connection closing on the way is no news.
-        if (connectionLabel->text() == QLatin1String("connected"))
+        if (connectionBar->statusText() == QLatin1String("connected"))
             endAttempt(QStringLiteral("Connection Failed"));
         return;
     }
@@ -479,9 +478,7 @@ void Client_Terminal::connectStartUpAccount(const QJsonObject& entry, qint64 log
 
 void Client_Terminal::startExtraLatencyPing()
 {
-    if (latencyHost().isEmpty() || !PingReply::isAcceptableHost(latencyHost()))
-        return;
-    latencyProbe->start(LatencyProbe::Extra, latencyProgram, latencyArguments + QStringList{latencyHost()});
+    connectionBar->startExtraLatencyPing();
 }
 
 void Client_Terminal::openDemoAction()

@@ -1,0 +1,168 @@
+#include "ConnectionStatusBar.h"
+
+#include "LatencyProbe.h"
+#include "PingReply.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+
+constexpr int latencyIntervalMs = 3000;
+
+const char* const greyLatencyStyle = "QLabel { color: #888888; font-size: 8pt; padding-left: 8px; }";
+
+// A new style sheet re-polishes the label (and relayouts the status bar)
+// even when the text is the same; the ping repeats it every few seconds.
+void setStyleSheetIfChanged(QLabel* label, const QString& sheet)
+{
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
+} // namespace
+
+ConnectionStatusBar::ConnectionStatusBar(QWidget* parent)
+    : QWidget(parent)
+{
+    createLabels();
+    setupLatency();
+}
+
+void ConnectionStatusBar::createLabels()
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(4);
+
+    setObjectName(QStringLiteral("statusContainer"));
+    connectionIndicator = new QLabel(this);
+    connectionIndicator->setObjectName(QStringLiteral("connectionIndicator"));
+    connectionIndicator->setFixedSize(12, 12);
+    layout->addWidget(connectionIndicator);
+
+    const QFont statusFont(QStringLiteral("Segoe UI"), 7);
+    connectionLabel = new QLabel(QStringLiteral("disconnected"), this);
+    connectionLabel->setObjectName(QStringLiteral("connectionLabel"));
+    connectionLabel->setFont(statusFont);
+    connectionLabel->setStyleSheet(QStringLiteral("QLabel { color: #D32F2F; }"));
+    layout->addWidget(connectionLabel);
+
+    latencyLabel = new QLabel(this);
+    latencyLabel->setObjectName(QStringLiteral("latencyLabel"));
+    latencyLabel->setFont(statusFont);
+    latencyLabel->setStyleSheet(QStringLiteral("QLabel { color: #333333; }"));
+    layout->addWidget(latencyLabel);
+}
+
+void ConnectionStatusBar::setConnectionStatus(const QString& text, const QColor& colour)
+{
+    connectionLabel->setText(text == QLatin1String("Reconnecting") ? QStringLiteral("Reconnecting...") : text);
+
+    const QString lower = text.toLower();
+    QString icon;
+    if (lower.contains(QLatin1String("connected")) && !lower.contains(QLatin1String("disconnected")))
+        icon = QStringLiteral(":/icon/Finalconnect.png");
+    else if (lower.contains(QLatin1String("disconnected")) || lower.contains(QLatin1String("failed"))
+             || lower.contains(QLatin1String("timeout")))
+        icon = QStringLiteral(":/icon/finaldisconnect.png");
+
+    if (icon.isEmpty()) {
+        connectionIndicator->clear();
+        connectionIndicator->hide();
+    } else {
+        connectionIndicator->setPixmap(
+            QPixmap(icon).scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        connectionIndicator->show();
+    }
+    connectionLabel->setStyleSheet(QStringLiteral("QLabel {  color: %1;  font-family: 'Segoe UI';  font-size: 7pt;  "
+                                                  "font-style: italic;  font-weight: medium;}")
+                                       .arg(colour.name()));
+    emit statusTextChanged(connectionLabel->text());
+}
+
+QString ConnectionStatusBar::statusText() const
+{
+    return connectionLabel->text();
+}
+
+void ConnectionStatusBar::resetLatencyLabel(const QString& text)
+{
+    latencyLabel->setText(text);
+    setStyleSheetIfChanged(latencyLabel, QLatin1String(greyLatencyStyle));
+}
+
+void ConnectionStatusBar::setLatencyCommand(const QString& program, const QStringList& arguments)
+{
+    latencyProgram = program;
+    latencyArguments = arguments;
+}
+
+void ConnectionStatusBar::setupLatency()
+{
+    latencyProgram = QStringLiteral("ping");
+    latencyArguments = PingReply::defaultArguments();
+    latencyProbe = new LatencyProbe(this);
+    latencyTimer = new QTimer(this);
+    connect(latencyTimer, &QTimer::timeout, this, &ConnectionStatusBar::startLatencyPing);
+    connect(latencyProbe, &LatencyProbe::finished, this, &ConnectionStatusBar::onLatencyPingFinished);
+    connect(latencyProbe, &LatencyProbe::notStarted, this, [this](int kind) {
+        if (kind == LatencyProbe::Periodic)
+            resetLatencyLabel(QString());
+    });
+    latencyTimer->start(latencyIntervalMs);
+}
+
+void ConnectionStatusBar::shutdown()
+{
+    latencyTimer->stop();
+    // Every ping still running (the periodic one and the login's extra one)
+    // ends here, unheard.
+    disconnect(latencyProbe, nullptr, this, nullptr);
+    latencyProbe->shutdown();
+}
+
+void ConnectionStatusBar::startLatencyPing()
+{
+    if (m_latencyHost.isEmpty())
+        return;
+    if (!PingReply::isAcceptableHost(m_latencyHost)) {
+        resetLatencyLabel(QString());
+        return;
+    }
+    // The probe skips this one while the previous periodic ping still runs.
+    latencyProbe->start(LatencyProbe::Periodic, latencyProgram, latencyArguments + QStringList{m_latencyHost});
+}
+
+void ConnectionStatusBar::startExtraLatencyPing()
+{
+    if (m_latencyHost.isEmpty() || !PingReply::isAcceptableHost(m_latencyHost))
+        return;
+    latencyProbe->start(LatencyProbe::Extra, latencyProgram, latencyArguments + QStringList{m_latencyHost});
+}
+
+// The extra ping of an automatic login is read whatever its exit.
+void ConnectionStatusBar::onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus,
+                                                const QByteArray& output)
+{
+    if (kind == LatencyProbe::Periodic && (exitStatus != QProcess::NormalExit || exitCode != 0)) {
+        resetLatencyLabel(QString());
+        return;
+    }
+    showLatencyFromOutput(output);
+}
+
+void ConnectionStatusBar::showLatencyFromOutput(const QByteArray& output)
+{
+    const std::optional<int> ms = PingReply::milliseconds(output);
+    if (!ms) {
+        resetLatencyLabel(QString());
+        return;
+    }
+    latencyLabel->setText(QStringLiteral("%1 ms").arg(*ms));
+    setStyleSheetIfChanged(
+        latencyLabel, QStringLiteral("QLabel { color: %1; font-weight: bold; font-size: 8pt; padding-left: 8px; } ")
+                          .arg(PingReply::colourFor(*ms)));
+}

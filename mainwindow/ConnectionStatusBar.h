@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QProcess>
+#include <QStringList>
+#include <QWidget>
+
+class LatencyProbe;
+class QLabel;
+class QTimer;
+
+// The connection part of the main window's status bar. It owns the
+// connection text and its indicator icon, and the latency label with the
+// ping that feeds it: a periodic ping of the latency host, run off the GUI
+// thread by a LatencyProbe, and the extra ping of an automatic login.
+class ConnectionStatusBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ConnectionStatusBar(QWidget* parent = nullptr);
+
+    // The connection text, its colour and the indicator icon chosen by the text.
+    void setConnectionStatus(const QString& text, const QColor& colour);
+    // The connection text as shown.
+    QString statusText() const;
+    // The latency label's text in the neutral grey.
+    void resetLatencyLabel(const QString& text);
+
+    // Where the latency ping goes; set by each connection attempt.
+    void setLatencyHost(const QString& host) { m_latencyHost = host; }
+    QString latencyHost() const { return m_latencyHost; }
+    // The ping command; tests point it at a stand-in.
+    void setLatencyCommand(const QString& program, const QStringList& arguments);
+    // One ping besides the periodic ones, read whatever its exit.
+    void startExtraLatencyPing();
+    // Stops the pings: none may report after the labels they update are gone.
+    void shutdown();
+
+signals:
+    // The connection text changed to `text` (as shown).
+    void statusTextChanged(const QString& text);
+
+private:
+    void createLabels();
+    void setupLatency();
+    void startLatencyPing();
+    void onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus, const QByteArray& output);
+    void showLatencyFromOutput(const QByteArray& output);
+
+    QLabel* connectionIndicator = nullptr;
+    QLabel* connectionLabel = nullptr;
+    QLabel* latencyLabel = nullptr;
+    QTimer* latencyTimer = nullptr;
+    LatencyProbe* latencyProbe = nullptr; // runs the pings off the GUI thread
+    QString latencyProgram;
+    QStringList latencyArguments;
+    QString m_latencyHost;
+};
