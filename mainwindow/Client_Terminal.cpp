@@ -2,6 +2,7 @@
 #include "ui_Client_Terminal.h"
 
 #include "AboutDialog.h"
+#include "AccountsPanel.h"
 #include "AppConstants.h"
 #include "BrokerDirectoryClient.h"
 #include "ChangePasswordDlg.h"
@@ -86,6 +87,8 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     aboutDialog = new AboutDialog(this);
     ui->setupUi(this);
     Logger::instance();
+    accountsPanel = new AccountsPanel(ui->accountTreeWidget, loginDialog, context->session(), this);
+    connect(accountsPanel, &AccountsPanel::accountChosen, this, &Client_Terminal::switchToSavedAccount);
     chartWindows = new ChartWindowManager(context, ui->graphArea, this);
     connect(chartWindows, &ChartWindowManager::buy, this, &Client_Terminal::doInstantBuy);
     connect(chartWindows, &ChartWindowManager::sell, this, &Client_Terminal::doInstantSell);

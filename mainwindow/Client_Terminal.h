@@ -21,6 +21,7 @@
 #include <QUrl>
 
 class AboutDialog;
+class AccountsPanel;
 class AccountSession;
 class BrokerDirectoryClient;
 class ChangePasswordDlg;
@@ -36,7 +37,6 @@ class JournalWidget;
 class LoginDialog;
 class New_Order;
 class OpenDemoDlg;
-class QTreeWidgetItem;
 class QWebSocket;
 class QLabel;
 class QMediaPlayer;
@@ -172,7 +172,6 @@ private:
     void requestAccountData(qint64 login);
     void loginWithSavedAccount(const QString& serverName, qint64 login);
     void switchToSavedAccount(const QString& serverName, qint64 login);
-    void onAccountItemDoubleClicked(QTreeWidgetItem* item, int column);
     void autoLoginSavedAccount();
     void startExtraLatencyPing();
     void updateWindowTitle();
@@ -185,10 +184,6 @@ private:
     void connectStartUpAccount(const QJsonObject& entry, qint64 login, const QString& password);
     void askForStartUpPassword(const QJsonObject& entry, qint64 login);
     void showLoginFailedBox();
-    // The accounts tree keeps each account's identity in its item: the
-    // server name under Qt::UserRole, login and address under these.
-    static constexpr int AccountLoginRole = Qt::UserRole + 1;
-    static constexpr int AccountAddressRole = Qt::UserRole + 2;
     // The dialog's confirmation behind the current attempt; consumed by its login.
     LoginConfirmation attemptConfirmation;
     // A login request is out and its answer not yet acted on.
@@ -215,14 +210,11 @@ private:
     QWebSocket* brokerStatusSocket = nullptr;
     bool suspendedBoxShown = false;
 
-    // saved accounts and workspace files (Client_Terminal_accounts.cpp)
+    // saved-account entries and workspace files (Client_Terminal_accounts.cpp)
     void saveAccountEntry(const QJsonObject& entry);
     void saveWorkspace(qint64 login, const QString& serverName, const QString& serverUrl,
                        const QStringList& symbols);
     void restoreWorkspace(qint64 login, const QString& serverName);
-    void refreshAccountsTree();
-    void showAccountContextMenu(const QPoint& position);
-    void deleteSavedAccount(QTreeWidgetItem* item);
     void markAccountOnline();
 
     // language switching (Client_Terminal_language.cpp)
@@ -467,6 +459,7 @@ private:
     QMediaPlayer* errorSound = nullptr;
 
     ConnectionStatusBar* connectionBar = nullptr;
+    AccountsPanel* accountsPanel = nullptr;
 
     QAction* openScriptAction = nullptr;
     QAction* runScriptAction = nullptr;

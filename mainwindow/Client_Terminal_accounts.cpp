@@ -1,5 +1,4 @@
-// Saved accounts, the accounts tree and each account's workspace files.
-#include "MessageBox.h"
+// Saved-account entries and each account's workspace files.
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
@@ -15,24 +14,6 @@
 #include "Logger.h"
 #include "WorkspaceFiles.h"
 
-#include <QMenu>
-#include <QMessageBox>
-#include <QPainter>
-#include <QTreeWidget>
-
-namespace {
-
-QIcon currentAccountIcon()
-{
-    QPixmap dot(12, 12);
-    dot.fill(Qt::transparent);
-    QPainter painter(&dot);
-    painter.setBrush(Qt::green);
-    painter.drawEllipse(QRect(QPoint(3, 3), QPoint(9, 9)));
-    return QIcon(dot);
-}
-
-} // namespace
 
 void Client_Terminal::saveAccountEntry(const QJsonObject& entry)
 {
@@ -80,83 +61,4 @@ void Client_Terminal::restoreWorkspace(qint64 login, const QString& name)
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 QStringLiteral("The saved window state of account %1 on %2 was skipped: %3")
                                     .arg(login).arg(name, problem));
-}
-
-void Client_Terminal::refreshAccountsTree()
-{
-    loginDialog->loadSavedAccounts();
-    auto* tree = findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
-    if (!tree)
-        return;
-    tree->clear();
-    tree->setColumnCount(1);
-    tree->setHeaderLabels({QStringLiteral("Logins")});
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, &Client_Terminal::onAccountItemDoubleClicked,
-            Qt::UniqueConnection);
-    connect(tree, &QTreeWidget::customContextMenuRequested, this, &Client_Terminal::showAccountContextMenu,
-            Qt::UniqueConnection);
-
-    QHash<QString, QString> names;
-    for (const QJsonValue& value : AccountList().entries()) {
-        const QJsonObject entry = value.toObject();
-        names.insert(AccountList::entryKey(entry), entry.value(QLatin1String("name")).toString());
-    }
-
-    const qint64 dialogLogin = loginDialog->login();
-    const QString dialogServer = loginDialog->serverName();
-    for (const SavedAccount& account : loginDialog->savedAccounts()) {
-        QTreeWidgetItem* serverItem = nullptr;
-        for (int i = 0; i < tree->topLevelItemCount() && !serverItem; ++i) {
-            if (tree->topLevelItem(i)->text(0) == account.serverName)
-                serverItem = tree->topLevelItem(i);
-        }
-        if (!serverItem)
-            serverItem = new QTreeWidgetItem(tree, {account.serverName});
-
-        const bool current = account.login == dialogLogin && account.serverName == dialogServer;
-        QString name = names.value(AccountList::entryKey(account.login, account.serverName));
-        if (name.isEmpty() && current)
-            name = accountName();
-        auto* item = new QTreeWidgetItem(serverItem, {QStringLiteral("%1 - %2").arg(account.login).arg(name)});
-        item->setData(0, Qt::UserRole, account.serverName);
-        item->setData(0, AccountLoginRole, account.login);
-        item->setData(0, AccountAddressRole, account.serverAddress);
-        if (current) {
-            item->setIcon(0, currentAccountIcon());
-        } else {
-            QFont normal = item->font(0);
-            normal.setWeight(QFont::Normal);
-            item->setFont(0, normal);
-            item->setForeground(0, QBrush(Qt::lightGray));
-        }
-    }
-    tree->expandAll();
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-void Client_Terminal::showAccountContextMenu(const QPoint& position)
-{
-    auto* tree = findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
-    QMenu menu(tree);
-    QAction* remove = menu.addAction(tr("Delete"));
-    if (menu.exec(tree->viewport()->mapToGlobal(position)) == remove) {
-        if (QTreeWidgetItem* item = tree->itemAt(position))
-            deleteSavedAccount(item);
-    }
-}
-
-void Client_Terminal::deleteSavedAccount(QTreeWidgetItem* item)
-{
-    if (!item || !item->parent())
-        return;
-    // The item's data, not its text: a holder's name may contain " - ".
-    const QString name = item->data(0, Qt::UserRole).toString();
-    const qint64 login = item->data(0, AccountLoginRole).toLongLong();
-    if (name.isEmpty() || login <= 0)
-        return;
-    const auto answer = MessageBox::question(this, tr("Delete Account"),
-                                              tr("Are you sure you want to delete this account?"),
-                                              QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes && loginDialog->removeAccount(name, login))
-        delete item;
 }

@@ -9,6 +9,7 @@
 #include "SymbolDataStorage.h"
 
 #include "AboutDialog.h"
+#include "AccountsPanel.h"
 #include "AppConstants.h"
 #include "ChartWindowManager.h"
 #include "SymbolChartWidget.h"
@@ -76,7 +77,7 @@ void Client_Terminal::clearUI()
                                 ui->orderTableWidget, ui->netTableWidget})
         table->setRowCount(0);
     positionStore->clear();
-    refreshAccountsTree();
+    accountsPanel->refreshAccountsTree();
 }
 
 // Drawing tools: every chart window takes the tool; one use, then back to the cursor.

@@ -10,6 +10,7 @@
 #include "AccountAddress.h"
 #include "AccountList.h"
 #include "AccountPasswords.h"
+#include "AccountsPanel.h"
 #include "AccountSession.h"
 #include "AppConstants.h"
 #include "ChangePasswordDlg.h"
@@ -30,7 +31,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
-#include <QTreeWidgetItem>
 #include <QUrl>
 #include <utility>
 
@@ -155,7 +155,7 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     requestAccountData(currentLogin());
     updateComponents(true);
     openDemoDialog->hide();
-    refreshAccountsTree();
+    accountsPanel->refreshAccountsTree();
     QTimer::singleShot(500, this, [this] {
         applyShownSymbols();
         hideUnshownSymbolRows();
@@ -388,18 +388,6 @@ void Client_Terminal::switchToSavedAccount(const QString& name, qint64 login)
     } else {
         loginWithSavedAccount(name, login);
     }
-}
-
-void Client_Terminal::onAccountItemDoubleClicked(QTreeWidgetItem* item, int column)
-{
-    Q_UNUSED(column);
-    if (!item || !item->parent())
-        return;
-    // The item's data, not its text: a holder's name may contain " - ".
-    const qint64 login = item->data(0, AccountLoginRole).toLongLong();
-    const QString name = item->data(0, Qt::UserRole).toString();
-    if (login > 0 && !name.isEmpty())
-        switchToSavedAccount(name, login);
 }
 
 void Client_Terminal::autoLoginSavedAccount()
