@@ -8,6 +8,7 @@
 #include "ChangePasswordDlg.h"
 #include "ClientLanguage.h"
 #include "ConnectionStatusBar.h"
+#include "HistoryPanel.h"
 #include "ChartManager.h"
 #include "ChartWindowManager.h"
 #include "JournalWidget.h"
@@ -113,6 +114,9 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
 
     connectMarketData();
     setupTables();
+    history = new HistoryPanel({ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget}, tradeClient,
+                               symbolStore, this);
+    connectStatementSource();
     createTimeframeToolbarButtons();
     ui->tabWidget_3->setCurrentIndex(0);
     // Wide enough for whole prices; a saved layout replaces it at login.
@@ -125,7 +129,6 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
     connectPositionStore();
-    connectHistory();
     createDrawingAndTimeframeGroups();
     ui->txt_symbol->setPlaceholderText(QStringLiteral("Search market"));
     createSounds();
@@ -234,31 +237,6 @@ void Client_Terminal::setupTables()
     installTradeTableDelegate();
     trades->setAlternatingRowColors(true);
     trades->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
-
-    const QStringList historyHeaders[] = {
-        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("open time"), QStringLiteral("type"),
-         QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price (open)"),
-         QStringLiteral("price"), QStringLiteral("swap"), QStringLiteral("commission"), QStringLiteral("profit"),
-         QStringLiteral("close time")},
-        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"), QStringLiteral("type"),
-         QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price"),
-         QStringLiteral("price"), QStringLiteral("state")},
-        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("order"), QStringLiteral("time"),
-         QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("price"), QStringLiteral("swap"),
-         QStringLiteral("commission"), QStringLiteral("profit"), QStringLiteral("comment")},
-    };
-    QTableWidget* history[] = {ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget};
-    for (int i = 0; i < 3; ++i) {
-        QTableWidget* table = history[i];
-        table->setAlternatingRowColors(true);
-        table->verticalHeader()->hide();
-        setHeaders(table, historyHeaders[i]);
-        table->setContextMenuPolicy(Qt::CustomContextMenu);
-        selectWholeRows(table);
-        styleTableWidget(table);
-    }
-    ui->orderTableWidget->hide();
-    ui->dealTableWidget->hide();
 
     QTableWidget* net = ui->netTableWidget;
     net->setAlternatingRowColors(true);
@@ -416,4 +394,30 @@ void Client_Terminal::closeEvent(QCloseEvent* event)
     if (currentLogin() > 0 && !serverName().isEmpty())
         saveWorkspace(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
     QMainWindow::closeEvent(event);
+}
+
+// The statement's account facts, open trades and summary line come from
+// outside the history panel.
+void Client_Terminal::connectStatementSource()
+{
+    history->setStatementSource([this](StatementReport::Input& input) {
+        input.login = currentLogin();
+        input.clientName = accountName();
+        input.accountGroup = accountGroup;
+        input.serverName = serverName();
+        input.openRows = HistoryPanel::tableTexts(ui->tradeTableWidget);
+        input.balance = accountBalance;
+        if (const auto* summary = qobject_cast<const QLabel*>(ui->toolboxDockWidget->titleBarWidget()))
+            input.accountSummary = summary->text();
+    });
+}
+
+void Client_Terminal::historyTableLoad(QJsonObject response)
+{
+    history->historyTableLoad(response);
+}
+
+void Client_Terminal::historySwitch(int index)
+{
+    history->historySwitch(index);
 }

@@ -28,6 +28,7 @@ class ChangePasswordDlg;
 class ChartManager;
 class ChartWindowManager;
 class ConnectionStatusBar;
+class HistoryPanel;
 class SymbolChartWidget;
 class PositionDataStore;
 class SymbolDataStorage;
@@ -65,8 +66,6 @@ class Client_Terminal;
 //   Client_Terminal_trades.cpp  trade and net-trade tables, account summary
 //   Client_Terminal_tradecommands.cpp trade commands and responses
 //   Client_Terminal_replication.cpp trade replication to local clients
-//   Client_Terminal_history.cpp history tables
-//   Client_Terminal_report.cpp  the account statement
 //   Client_Terminal_language.cpp language switching
 //   Client_Terminal_scripting.cpp the script bridge, runner, editor and Scripts tab
 class Client_Terminal : public QMainWindow
@@ -225,26 +224,16 @@ private: // language switching (Client_Terminal_language.cpp)
     void rebuildWindowTitle();
     class ClientLanguage* language = nullptr;
 
-    // history tables and statement (Client_Terminal_history.cpp, Client_Terminal_report.cpp)
+    // history tables and statement (HistoryPanel)
 public:
-    // Where a written statement is handed to be shown; the desktop's URL
-    // opener when none is set.
-    void setStatementOpener(std::function<bool(const QUrl&)> opener);
+    HistoryPanel* historyPanel() const { return history; }
 
-public slots: // history tables and statement
+public slots: // history tables
     void historyTableLoad(QJsonObject response);
     void historySwitch(int index);
 
-private slots: // history tables and statement
-    void historyTableContext(QPoint pos);
-
 private: // history tables and statement
-    void connectHistory();
-    void colorHistoryRow();
-    void requestCustomHistory();
-    void writeStatement();
-    QByteArray statementHtml() const;
-    std::function<bool(const QUrl&)> statementOpener;
+    void connectStatementSource();
 
     // market watch (Client_Terminal_market.cpp)
 public:
@@ -460,6 +449,7 @@ private:
 
     ConnectionStatusBar* connectionBar = nullptr;
     AccountsPanel* accountsPanel = nullptr;
+    HistoryPanel* history = nullptr;
 
     QAction* openScriptAction = nullptr;
     QAction* runScriptAction = nullptr;
@@ -474,6 +464,5 @@ private:
     bool firstServerStateCheck = true;
     bool reconnectingShown = false;
     bool tradeTableAutoArrange = true;
-    int historyPeriod = 0;
     QFont boldFont;
 };

@@ -11,6 +11,7 @@
 #include "AboutDialog.h"
 #include "AccountsPanel.h"
 #include "AppConstants.h"
+#include "HistoryPanel.h"
 #include "ChartWindowManager.h"
 #include "SymbolChartWidget.h"
 #include "WorkspaceFiles.h"
@@ -73,9 +74,9 @@ void Client_Terminal::clearUI()
 {
     saveOpenCharts();
     chartWindows->closeAll();
-    for (QTableWidget* table : {ui->tradeTableWidget, ui->positionTableWidget, ui->dealTableWidget,
-                                ui->orderTableWidget, ui->netTableWidget})
+    for (QTableWidget* table : {ui->tradeTableWidget, ui->netTableWidget})
         table->setRowCount(0);
+    history->clear();
     positionStore->clear();
     accountsPanel->refreshAccountsTree();
 }

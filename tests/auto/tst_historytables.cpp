@@ -3,6 +3,7 @@
 // context menu's table switch and period requests, and the HTML statement.
 
 #include "FooterItem.h"
+#include "HistoryPanel.h"
 #include "ServerTime.h"
 #include "ServerTimeText.h"
 #include "TableStyle.h"
@@ -534,7 +535,7 @@ void TestHistoryTables::swapIsCountedOnce()
 
     // The statement shows that swap and the account's balance.
     QList<QUrl> opened;
-    session->window->setStatementOpener([&](const QUrl& url) {
+    session->window->historyPanel()->setStatementOpener([&](const QUrl& url) {
         opened << url;
         return true;
     });
@@ -869,7 +870,7 @@ void TestHistoryTables::statementOfTheAccount()
 
     const QString target = QDir::current().absoluteFilePath("chosen.html");
     QList<QUrl> opened;
-    session->window->setStatementOpener([&](const QUrl& url) {
+    session->window->historyPanel()->setStatementOpener([&](const QUrl& url) {
         opened << url;
         return true;
     });
@@ -930,7 +931,7 @@ void TestHistoryTables::statementCancelledWritesNothing()
 {
     QVERIFY(start());
     QList<QUrl> opened;
-    session->window->setStatementOpener([&](const QUrl& url) {
+    session->window->historyPanel()->setStatementOpener([&](const QUrl& url) {
         opened << url;
         return true;
     });
@@ -948,7 +949,7 @@ void TestHistoryTables::statementThatCannotBeWrittenIsReported()
     QVERIFY(start());
     QVERIFY(load(QJsonObject{{"positions", QJsonArray{QJsonObject{{"ticket", 1}}}}}));
     QList<QUrl> opened;
-    session->window->setStatementOpener([&](const QUrl& url) {
+    session->window->historyPanel()->setStatementOpener([&](const QUrl& url) {
         opened << url;
         return true;
     });

@@ -1,21 +1,33 @@
-// The history tables: closed positions, orders and deals of the last
-// trade-history reply, each with a totals row, one table shown at a time.
-#include "Client_Terminal.h"
-#include "ui_Client_Terminal.h"
+// Texts keep the main window's translation context: their catalogue entries
+// were made there.
+#include "HistoryPanel.h"
 
-#include "PositionDataStore.h"
-#include "SymbolDataStorage.h"
 #include "ColumnFitter.h"
 #include "FooterItem.h"
 #include "HistoryTotals.h"
 #include "JsonRead.h"
+#include "Logger.h"
+#include "MessageBox.h"
 #include "PriceText.h"
 #include "Protocol.h"
+#include "ProtocolRequests.h"
 #include "ServerTimeText.h"
+#include "SymbolDataStorage.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QJsonArray>
+#include <QLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTableWidget>
 #include <cmath>
 
 namespace {
@@ -280,20 +292,103 @@ void addOrderRow(QTableWidget* table, int rowIndex, const QJsonObject& order, Hi
         ++totals.filled;
 }
 
-} // namespace
 
-void Client_Terminal::connectHistory()
+enum HistoryPeriod { PeriodToday, PeriodWeek, PeriodMonth, PeriodAll, PeriodCustom };
+
+qint64 startOfDay(const QDate& date)
 {
-    connect(tradeClient, &TradeClient::tradeHistoryReceived, this, &Client_Terminal::historyTableLoad);
-    for (QTableWidget* table : {ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget})
-        connect(table, &QWidget::customContextMenuRequested, this, &Client_Terminal::historyTableContext);
+    return date.startOfDay().toSecsSinceEpoch();
 }
 
-void Client_Terminal::historyTableLoad(QJsonObject response)
+void setHeaders(QTableWidget* table, const QStringList& headers)
 {
-    QTableWidget* positions = ui->positionTableWidget;
-    QTableWidget* orders = ui->orderTableWidget;
-    QTableWidget* deals = ui->dealTableWidget;
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+void selectWholeRows(QTableWidget* table)
+{
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+} // namespace
+
+HistoryPanel::HistoryPanel(const Tables& tables, TradeClient* tradeClient, SymbolDataStorage* symbolStore,
+                           QObject* parent)
+    : QObject(parent)
+    , tables(tables)
+    , tradeClient(tradeClient)
+    , symbolStore(symbolStore)
+{
+    boldFont = QGuiApplication::font();
+    boldFont.setWeight(QFont::Bold);
+    setupTables();
+    connect(tradeClient, &TradeClient::tradeHistoryReceived, this, &HistoryPanel::historyTableLoad);
+    for (QTableWidget* table : {tables.positions, tables.orders, tables.deals})
+        connect(table, &QWidget::customContextMenuRequested, this, &HistoryPanel::historyTableContext);
+}
+
+void HistoryPanel::setupTables()
+{
+    const QStringList historyHeaders[] = {
+        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("open time"), QStringLiteral("type"),
+         QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price (open)"),
+         QStringLiteral("price"), QStringLiteral("swap"), QStringLiteral("commission"), QStringLiteral("profit"),
+         QStringLiteral("close time")},
+        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"), QStringLiteral("type"),
+         QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price"),
+         QStringLiteral("price"), QStringLiteral("state")},
+        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("order"), QStringLiteral("time"),
+         QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("price"), QStringLiteral("swap"),
+         QStringLiteral("commission"), QStringLiteral("profit"), QStringLiteral("comment")},
+    };
+    QTableWidget* history[] = {tables.positions, tables.orders, tables.deals};
+    for (int i = 0; i < 3; ++i) {
+        QTableWidget* table = history[i];
+        table->setAlternatingRowColors(true);
+        table->verticalHeader()->hide();
+        setHeaders(table, historyHeaders[i]);
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        selectWholeRows(table);
+        styleTableWidget(table);
+    }
+    tables.orders->hide();
+    tables.deals->hide();
+}
+
+void HistoryPanel::clear()
+{
+    for (QTableWidget* table : {tables.positions, tables.deals, tables.orders})
+        table->setRowCount(0);
+}
+
+void HistoryPanel::setStatementSource(std::function<void(StatementReport::Input&)> source)
+{
+    statementSource = std::move(source);
+}
+
+// Empty where a row has no cell.
+QList<QStringList> HistoryPanel::tableTexts(const QTableWidget* table)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            texts << (item ? item->text() : QString());
+        }
+        rows << texts;
+    }
+    return rows;
+}
+
+void HistoryPanel::historyTableLoad(QJsonObject response)
+{
+    QTableWidget* positions = tables.positions;
+    QTableWidget* orders = tables.orders;
+    QTableWidget* deals = tables.deals;
     const QJsonArray positionArray = arrayOf(response, Key::Positions);
     const QJsonArray dealArray = arrayOf(response, Key::Deals);
     const QJsonArray orderArray = arrayOf(response, Key::Orders);
@@ -321,9 +416,9 @@ void Client_Terminal::historyTableLoad(QJsonObject response)
         endFill(table);
 }
 
-void Client_Terminal::colorHistoryRow()
+void HistoryPanel::colorHistoryRow()
 {
-    QTableWidget* deals = ui->dealTableWidget;
+    QTableWidget* deals = tables.deals;
     for (int row = 0; row < deals->rowCount(); ++row) {
         const QTableWidgetItem* comment = deals->item(row, DealComment);
         if (!comment)
@@ -343,11 +438,161 @@ void Client_Terminal::colorHistoryRow()
     }
 }
 
-void Client_Terminal::historySwitch(int index)
+void HistoryPanel::historySwitch(int index)
 {
-    QTableWidget* tables[] = {ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget};
+    QTableWidget* shown[] = {tables.positions, tables.orders, tables.deals};
     if (index < 0 || index > 2)
         return;
     for (int i = 0; i < 3; ++i)
-        tables[i]->setVisible(i == index);
+        shown[i]->setVisible(i == index);
+}
+
+void HistoryPanel::setStatementOpener(std::function<bool(const QUrl&)> opener)
+{
+    statementOpener = std::move(opener);
+}
+
+void HistoryPanel::historyTableContext(QPoint pos)
+{
+    QMenu menu;
+    QAction* positions = menu.addAction(QCoreApplication::translate("Client_Terminal", "Positions"));
+    QAction* orders = menu.addAction(QCoreApplication::translate("Client_Terminal", "Orders"));
+    QAction* deals = menu.addAction(QCoreApplication::translate("Client_Terminal", "Deals"));
+    QMenu* period = menu.addMenu(QCoreApplication::translate("Client_Terminal", "Period"));
+    QAction* periods[] = {
+        period->addAction(QCoreApplication::translate("Client_Terminal", "Today")),
+        period->addAction(QCoreApplication::translate("Client_Terminal", "This week")),
+        period->addAction(QCoreApplication::translate("Client_Terminal", "This month")),
+        period->addAction(QCoreApplication::translate("Client_Terminal", "All")),
+    };
+    QAction* custom = period->addAction(QCoreApplication::translate("Client_Terminal", "Custom date"));
+    QMenu* report = menu.addMenu(QCoreApplication::translate("Client_Terminal", "Report"));
+    QAction* statement = report->addAction(QCoreApplication::translate("Client_Terminal", "HTML (Web Browser)"));
+    if (historyPeriod >= PeriodToday && historyPeriod <= PeriodAll)
+        periods[historyPeriod]->setIcon(QIcon(QStringLiteral(":/icon/check.png")));
+
+    // The three tables share one place, so any of them maps the point.
+    QAction* chosen = menu.exec(tables.positions->mapToGlobal(pos));
+    if (!chosen)
+        return;
+
+    const QDate today = QDate::currentDate();
+    const qint64 tomorrow = startOfDay(today.addDays(1));
+    if (chosen == positions) {
+        historySwitch(0);
+    } else if (chosen == orders) {
+        historySwitch(1);
+    } else if (chosen == deals) {
+        historySwitch(2);
+    } else if (chosen == periods[PeriodToday]) {
+        tradeClient->sendJson(ProtocolRequests::tradeHistory(startOfDay(today.addDays(-1)), tomorrow));
+        historyPeriod = PeriodToday;
+    } else if (chosen == periods[PeriodWeek]) {
+        tradeClient->requestHistory(-7);
+        historyPeriod = PeriodWeek;
+    } else if (chosen == periods[PeriodMonth]) {
+        tradeClient->requestHistory(-30);
+        historyPeriod = PeriodMonth;
+    } else if (chosen == periods[PeriodAll]) {
+        tradeClient->sendJson(ProtocolRequests::tradeHistory(0, -1));
+        historyPeriod = PeriodAll;
+    } else if (chosen == custom) {
+        requestCustomHistory();
+    } else if (chosen == statement) {
+        writeStatement();
+    }
+}
+
+void HistoryPanel::requestCustomHistory()
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QInputDialog dialog(tables.positions);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(QCoreApplication::translate("Client_Terminal", "Select Custom Date Range"));
+    dialog.setLabelText(QCoreApplication::translate("Client_Terminal", "Enter the start and the end date:"));
+    dialog.setTextValue(QStringLiteral("%1 to %2").arg(today, today));
+    // The dialog lays itself out when first shown and would then size itself
+    // to its contents; the fixed size comes after that.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    if (QLayout* layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    dialog.setFixedSize(400, 150);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString text = dialog.textValue();
+    if (text.isEmpty())
+        return;
+
+    const QStringList parts = text.split(QStringLiteral(" to "));
+    if (parts.size() != 2) {
+        MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Input Error"),
+                             QCoreApplication::translate("Client_Terminal", "Please use the format: YYYY-MM-DD to YYYY-MM-DD."));
+        return;
+    }
+    const QDate from = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
+    const QDate to = QDate::fromString(parts[1], QStringLiteral("yyyy-MM-dd"));
+    if (!from.isValid() || !to.isValid()) {
+        MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Invalid Date Format"),
+                             QCoreApplication::translate("Client_Terminal", "Please enter valid dates in the format YYYY-MM-DD."));
+        return;
+    }
+    if (from > to) {
+        MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Invalid Dates"),
+                             QCoreApplication::translate("Client_Terminal", "The start date must be before or equal to the end date."));
+        return;
+    }
+    tradeClient->sendJson(ProtocolRequests::tradeHistory(startOfDay(from), startOfDay(to.addDays(1))));
+    historyPeriod = PeriodCustom;
+    Logger::instance()->log(QStringLiteral("History Request"),
+                            QStringLiteral("Requested period: Custom date from %1 to %2")
+                                .arg(from.toString(Qt::TextDate), to.toString(Qt::TextDate)));
+}
+
+void HistoryPanel::writeStatement()
+{
+    // The proposed name holds only the login; the user picks the folder.
+    const QString path = QFileDialog::getSaveFileName(tables.positions, QCoreApplication::translate("Client_Terminal", "Save File"), StatementReport::fileName(statementInput().login),
+                                                      QCoreApplication::translate("Client_Terminal", "HTML Files(*.html)"));
+    if (path.isEmpty())
+        return;
+    // Written aside and swapped in whole: a failed write leaves an earlier
+    // statement of that name as it was, and nothing half-written is opened.
+    const QByteArray html = statementHtml();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        Logger::instance()->log(QStringLiteral("Report Request"),
+                                QStringLiteral("HTML report not saved as %1: %2").arg(path, reason));
+        MessageBox::warning(tables.positions, QStringLiteral("Account Statement"),
+                             QStringLiteral("The statement could not be saved as %1:\n%2").arg(path, reason));
+        return;
+    }
+    Logger::instance()->log(QStringLiteral("Report Request"),
+                            QStringLiteral("Requested HTML report saved as: %1").arg(path));
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (statementOpener)
+        statementOpener(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+StatementReport::Input HistoryPanel::statementInput() const
+{
+    StatementReport::Input input;
+    if (statementSource)
+        statementSource(input);
+    return input;
+}
+
+QByteArray HistoryPanel::statementHtml() const
+{
+    StatementReport::Input input = statementInput();
+    input.closedRows = tableTexts(tables.positions);
+    const QTableWidget* deals = tables.deals;
+    if (const QTableWidgetItem* totals = deals->item(deals->rowCount() - 1, 0))
+        input.dealsTotals = totals->text();
+    input.date = QDate::currentDate();
+    return StatementReport(input).html();
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "StatementReport.h"
+
+#include <QFont>
+#include <QJsonObject>
+#include <QObject>
+#include <QUrl>
+#include <functional>
+
+class QTableWidget;
+class SymbolDataStorage;
+class TradeClient;
+
+// The History tab of the toolbox. It owns the three history tables (closed
+// positions, orders, deals: one shown at a time, each with a totals row),
+// the history period and custom date range requested from the server, the
+// tables' menu, and the HTML account statement written from what they show.
+class HistoryPanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Tables
+    {
+        QTableWidget* positions;
+        QTableWidget* orders;
+        QTableWidget* deals;
+    };
+    HistoryPanel(const Tables& tables, TradeClient* tradeClient, SymbolDataStorage* symbolStore,
+                 QObject* parent = nullptr);
+
+    // Where a written statement is handed to be shown; the desktop's URL
+    // opener when none is set.
+    void setStatementOpener(std::function<bool(const QUrl&)> opener);
+    // What the statement needs from outside the history: the account, the
+    // open trades, the balance and the summary line.
+    void setStatementSource(std::function<void(StatementReport::Input&)> source);
+    // The displayed texts of a table's rows, one text per column.
+    static QList<QStringList> tableTexts(const QTableWidget* table);
+
+    // Empties the three tables.
+    void clear();
+
+public slots:
+    void historyTableLoad(QJsonObject response);
+    void historySwitch(int index);
+
+private:
+    void setupTables();
+    void historyTableContext(QPoint pos);
+    void colorHistoryRow();
+    void requestCustomHistory();
+    void writeStatement();
+    StatementReport::Input statementInput() const;
+    QByteArray statementHtml() const;
+
+    Tables tables;
+    TradeClient* tradeClient;
+    SymbolDataStorage* symbolStore;
+    std::function<bool(const QUrl&)> statementOpener;
+    std::function<void(StatementReport::Input&)> statementSource;
+    int historyPeriod = 0;
+    QFont boldFont;
+};
