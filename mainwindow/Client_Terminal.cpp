@@ -9,6 +9,7 @@
 #include "ClientLanguage.h"
 #include "ConnectionStatusBar.h"
 #include "HistoryPanel.h"
+#include "TradePanel.h"
 #include "ChartManager.h"
 #include "ChartWindowManager.h"
 #include "JournalWidget.h"
@@ -81,9 +82,6 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     , chartManager(context->chartManager())
     , ui(new Ui::Client_Terminal)
 {
-    boldFont = QGuiApplication::font();
-    boldFont.setWeight(QFont::Bold);
-
     loginDialog = new LoginDialog(this);
     aboutDialog = new AboutDialog(this);
     ui->setupUi(this);
@@ -104,7 +102,6 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
 
     createViewMenuEntries();
-    createToolboxTitleBar();
 
     connect(loginDialog, &QDialog::accepted, this, &Client_Terminal::connectToBroker);
     connect(brokerDirectory, &BrokerDirectoryClient::directoryReceived, this, &Client_Terminal::onBrokerDirectory);
@@ -128,7 +125,10 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
 
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
-    connectPositionStore();
+    trades = new TradePanel({ui->tradeTableWidget, ui->netTableWidget}, ui->toolboxDockWidget, tradeClient,
+                            positionStore, tradeCommands, this);
+    connect(trades, &TradePanel::orderTicketRequested, this, &Client_Terminal::openOrderTicket);
+    connectTradeCommands();
     createDrawingAndTimeframeGroups();
     ui->txt_symbol->setPlaceholderText(QStringLiteral("Search market"));
     createSounds();
@@ -201,16 +201,6 @@ void Client_Terminal::createViewMenuEntries()
     ui->menuTools->addAction(editor);
 }
 
-void Client_Terminal::createToolboxTitleBar()
-{
-    auto* title = new SummaryLineLabel(ui->toolboxDockWidget);
-    QFont font = title->font();
-    font.setWeight(QFont::Bold);
-    font.setPointSize(12);
-    title->setFont(font);
-    ui->toolboxDockWidget->setTitleBarWidget(title);
-}
-
 void Client_Terminal::setupTables()
 {
     QTableWidget* symbols = ui->symbolTableWidget;
@@ -224,28 +214,6 @@ void Client_Terminal::setupTables()
     symbols->setColumnHidden(7, true);
     symbols->setColumnHidden(8, true);
     symbols->setContextMenuPolicy(Qt::CustomContextMenu);
-
-    QTableWidget* trades = ui->tradeTableWidget;
-    trades->verticalHeader()->hide();
-    setHeaders(trades, {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"),
-                        QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("open Price"),
-                        QStringLiteral("S/L"), QStringLiteral("T/P"), QStringLiteral("current price"),
-                        QStringLiteral("swap"), QStringLiteral("profit")});
-    trades->setContextMenuPolicy(Qt::CustomContextMenu);
-    selectWholeRows(trades);
-    styleTableWidget(trades);
-    installTradeTableDelegate();
-    trades->setAlternatingRowColors(true);
-    trades->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
-
-    QTableWidget* net = ui->netTableWidget;
-    net->setAlternatingRowColors(true);
-    net->verticalHeader()->hide();
-    setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
-                     QStringLiteral("Buy Price Average"), QStringLiteral("Sell Volume"),
-                     QStringLiteral("Sell Price Average"), QStringLiteral("Net Volume"), QStringLiteral("Profit")});
-    styleTableWidget(net);
-    selectWholeRows(net);
 }
 
 void Client_Terminal::createTimeframeToolbarButtons()
@@ -405,10 +373,9 @@ void Client_Terminal::connectStatementSource()
         input.clientName = accountName();
         input.accountGroup = accountGroup;
         input.serverName = serverName();
-        input.openRows = HistoryPanel::tableTexts(ui->tradeTableWidget);
-        input.balance = accountBalance;
-        if (const auto* summary = qobject_cast<const QLabel*>(ui->toolboxDockWidget->titleBarWidget()))
-            input.accountSummary = summary->text();
+        input.openRows = HistoryPanel::tableTexts(trades->tradeTable());
+        input.balance = trades->balance();
+        input.accountSummary = trades->summaryText();
     });
 }
 

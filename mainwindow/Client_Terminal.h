@@ -48,6 +48,7 @@ class QTimer;
 class ScriptBridge;
 class QToolBar;
 class TradeClient;
+class TradePanel;
 
 namespace Ui {
 class Client_Terminal;
@@ -63,7 +64,6 @@ class Client_Terminal;
 //   Client_Terminal_directory.cpp broker directory and server suspension
 //   Client_Terminal_accounts.cpp saved accounts and workspace files
 //   Client_Terminal_market.cpp  market watch
-//   Client_Terminal_trades.cpp  trade and net-trade tables, account summary
 //   Client_Terminal_tradecommands.cpp trade commands and responses
 //   Client_Terminal_replication.cpp trade replication to local clients
 //   Client_Terminal_language.cpp language switching
@@ -146,7 +146,6 @@ private slots:
 private:
     // construction steps
     void createViewMenuEntries();
-    void createToolboxTitleBar();
     void setupTables();
     void createTimeframeToolbarButtons();
     void createDrawingAndTimeframeGroups();
@@ -191,7 +190,6 @@ private:
     // Drops the answer of a saved-password read overtaken by a newer request.
     quint64 savedLoginRequest = 0;
     QString accountGroup;
-    QString accountCurrency;
     int loginTimeoutMs = 30000;
     // The socket that was lost had a successful login, so the connection
     // worker is retrying on its own.
@@ -273,33 +271,11 @@ private: // market watch (Client_Terminal_market.cpp)
     bool applyingShownSymbols = false;
     bool marketWatchFillPending = false;
 
-    // trade tables and account summary (Client_Terminal_trades.cpp)
-private slots: // trade tables and account summary (Client_Terminal_trades.cpp)
-    void onPosition(QJsonObject obj);
-    void onOrder(QJsonObject obj);
-    void onOpenPositionChanged();
-    void postionPriceChanged(Position position);
-    void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
-                                  double symbol_buy_price, double symbol_sell_volume, double symbol_sell_price,
-                                  double symbol_net_profit);
-    void showNetProfit(double profit);
-    void refreshNetTotals();
+    // trade and net tables, account summary (TradePanel)
+public:
+    TradePanel* tradePanel() const { return trades; }
 
-private: // trade tables and account summary (Client_Terminal_trades.cpp)
-    void connectPositionStore();
-    void installTradeTableDelegate();
-    void tradeTableLoad();
-    void rebuildNetTable();
-    void applyProfitColor();
-    void updateAccountSummary(double netProfit);
-    double currentNetProfit() const;
-    double accountBalance = 0.0;
-    double accountMargin = 0.0; // used margin
-    double accountCredit = 0.0;
-    double totalSwap = 0.0;
-    QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
-    bool netTotalsStale = false; // a symbol's net row changed since the totals row was written
-    QHash<qint64, int> tradeRowOf;                    // row of each position ticket in the trade table
+private:
 
     // chart windows (Client_Terminal_commands.cpp): thin calls into the chart area's manager
 public:
@@ -340,19 +316,12 @@ signals: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     void responseSoundPlayed(QUrl sound);
 
 private slots: // trade commands and responses (Client_Terminal_tradecommands.cpp)
-    void onCloseTrade(qint64 ticket, int type);
-    void tradeItemDoubleClicked(QTableWidgetItem* item);
-    void contextTradeMenu(QPoint pos);
     void onTradeResponse(const TradeResponse& response);
 
 private: // trade commands and responses (Client_Terminal_tradecommands.cpp)
     void connectTradeCommands();
-    // Shows a refused command's reason; true when it was refused.
-    bool showRefusal(const QString& reason);
     void showQuietRefusal(const QString& reason);
-    bool refuseReadOnly();
     void openOrderTicket(const QString& symbol, int mode, qint64 ticket);
-    void toggleTradeTableAutoArrange();
     void applySymbolTradePermissions(const QString& symbol, SymbolTradePermissions permissions);
     void takeAccountOffline();
     void playResponseSound(QMediaPlayer* player);
@@ -450,6 +419,7 @@ private:
     ConnectionStatusBar* connectionBar = nullptr;
     AccountsPanel* accountsPanel = nullptr;
     HistoryPanel* history = nullptr;
+    TradePanel* trades = nullptr;
 
     QAction* openScriptAction = nullptr;
     QAction* runScriptAction = nullptr;
@@ -463,6 +433,4 @@ private:
     bool suspensionDetectionEnabled = true;
     bool firstServerStateCheck = true;
     bool reconnectingShown = false;
-    bool tradeTableAutoArrange = true;
-    QFont boldFont;
 };

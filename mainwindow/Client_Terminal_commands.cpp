@@ -12,6 +12,7 @@
 #include "AccountsPanel.h"
 #include "AppConstants.h"
 #include "HistoryPanel.h"
+#include "TradePanel.h"
 #include "ChartWindowManager.h"
 #include "SymbolChartWidget.h"
 #include "WorkspaceFiles.h"
@@ -74,8 +75,7 @@ void Client_Terminal::clearUI()
 {
     saveOpenCharts();
     chartWindows->closeAll();
-    for (QTableWidget* table : {ui->tradeTableWidget, ui->netTableWidget})
-        table->setRowCount(0);
+    trades->clear();
     history->clear();
     positionStore->clear();
     accountsPanel->refreshAccountsTree();

@@ -24,6 +24,7 @@
 #include "ProtocolRequests.h"
 #include "ConnectionStatusBar.h"
 #include "TradeClient.h"
+#include "TradePanel.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -126,9 +127,10 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     session->setAccount(login, tradeClient->brokerName());
     session->setAccountName(JsonRead::toString(obj.value(Protocol::Key::AccountName)));
     accountGroup = JsonRead::toString(obj.value(Protocol::Key::AccountGroup));
-    accountCurrency = JsonRead::toString(obj.value(Protocol::Key::Currency));
-    if (accountCurrency.isEmpty())
-        accountCurrency = JsonRead::toString(obj.value(Protocol::Key::DepositCurrency));
+    QString currency = JsonRead::toString(obj.value(Protocol::Key::Currency));
+    if (currency.isEmpty())
+        currency = JsonRead::toString(obj.value(Protocol::Key::DepositCurrency));
+    trades->setAccountCurrency(currency);
     const QString password = tradeClient->password();
 
     chartManager->setAccount(currentLogin(), serverName());

@@ -1,28 +1,38 @@
-// The trade and net-trade tables and the account summary.
-#include "Client_Terminal.h"
-#include "ui_Client_Terminal.h"
-
-#include "PositionDataStore.h"
-#include "SymbolDataStorage.h"
+// Texts keep the main window's translation context: their catalogue entries
+// were made there.
+#include "TradePanel.h"
 
 #include "AccountSummary.h"
+#include "AppConstants.h"
 #include "ColumnFitter.h"
 #include "FooterItem.h"
 #include "JsonRead.h"
 #include "Logger.h"
+#include "MessageBox.h"
 #include "NetTradeRow.h"
+#include "PositionDataStore.h"
 #include "PriceText.h"
 #include "Protocol.h"
 #include "ServerTime.h"
 #include "SummaryItemDelegate.h"
+#include "SummaryLineLabel.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
+#include "TradeCommands.h"
 #include "TradeRowKind.h"
 
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTableWidget>
 
 namespace {
+
 
 // The row count last written to the log; one per process, so the first
 // rebuild always logs.
@@ -180,28 +190,130 @@ void writeNetTotals(QTableWidget* net, const NetTradeRow& totals, const QFont& b
     }
 }
 
+
+// The order ticket's request modes for a row of the trade table.
+enum TicketMode { ModifyOrderMode = 1, ModifyPositionMode = 2, DeleteOrderMode = 3, ClosePositionMode = 4,
+                  CloseByMode = 10 };
+
+// What the context menu and the double click need of a trade-table row.
+struct TradeRow
+{
+    QString kind; // TradeRowKind::Position, TradeRowKind::Order or empty
+    QString symbol;
+    qint64 ticket = 0;
+};
+
+TradeRow tradeRow(const QTableWidget* table, int row)
+{
+    TradeRow result;
+    if (const QTableWidgetItem* symbol = table->item(row, SymbolColumn)) {
+        result.kind = symbol->data(Qt::UserRole).toString();
+        result.symbol = symbol->text();
+    }
+    if (const QTableWidgetItem* ticket = table->item(row, TicketColumn))
+        result.ticket = ticket->text().toLongLong();
+    return result;
+}
+
+void setHeaders(QTableWidget* table, const QStringList& headers)
+{
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+void selectWholeRows(QTableWidget* table)
+{
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
 } // namespace
 
-void Client_Terminal::connectPositionStore()
+TradePanel::TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient,
+                       PositionDataStore* positionStore, TradeCommands* tradeCommands, QObject* parent)
+    : QObject(parent)
+    , tables(tables)
+    , toolbox(toolbox)
+    , tradeClient(tradeClient)
+    , positionStore(positionStore)
+    , tradeCommands(tradeCommands)
 {
-    connect(tradeClient, &TradeClient::openPositionsReceived, this, &Client_Terminal::onPosition);
-    connect(tradeClient, &TradeClient::pendingOrdersReceived, this, &Client_Terminal::onOrder);
-    connect(positionStore, &PositionDataStore::openPositionChanged, this, &Client_Terminal::onOpenPositionChanged);
-    connect(positionStore, &PositionDataStore::positionProfitChanged, this, &Client_Terminal::postionPriceChanged);
-    connect(positionStore, &PositionDataStore::netProfitChanged, this, &Client_Terminal::showNetProfit);
+    boldFont = QGuiApplication::font();
+    boldFont.setWeight(QFont::Bold);
+    createSummaryLine();
+    setupTables();
+    connectPositionStore();
+    connect(tables.trades, &QTableWidget::itemDoubleClicked, this, &TradePanel::tradeItemDoubleClicked);
+    connect(tables.trades, &QWidget::customContextMenuRequested, this, &TradePanel::contextTradeMenu);
+}
+
+void TradePanel::createSummaryLine()
+{
+    auto* title = new SummaryLineLabel(toolbox);
+    QFont font = title->font();
+    font.setWeight(QFont::Bold);
+    font.setPointSize(12);
+    title->setFont(font);
+    toolbox->setTitleBarWidget(title);
+}
+
+void TradePanel::setupTables()
+{
+    QTableWidget* trades = tables.trades;
+    trades->verticalHeader()->hide();
+    setHeaders(trades, {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"),
+                        QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("open Price"),
+                        QStringLiteral("S/L"), QStringLiteral("T/P"), QStringLiteral("current price"),
+                        QStringLiteral("swap"), QStringLiteral("profit")});
+    trades->setContextMenuPolicy(Qt::CustomContextMenu);
+    selectWholeRows(trades);
+    styleTableWidget(trades);
+    installTradeTableDelegate();
+    trades->setAlternatingRowColors(true);
+    trades->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+
+    QTableWidget* net = tables.net;
+    net->setAlternatingRowColors(true);
+    net->verticalHeader()->hide();
+    setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
+                     QStringLiteral("Buy Price Average"), QStringLiteral("Sell Volume"),
+                     QStringLiteral("Sell Price Average"), QStringLiteral("Net Volume"), QStringLiteral("Profit")});
+    styleTableWidget(net);
+    selectWholeRows(net);
+}
+
+void TradePanel::clear()
+{
+    for (QTableWidget* table : {tables.trades, tables.net})
+        table->setRowCount(0);
+}
+
+QString TradePanel::summaryText() const
+{
+    const auto* summary = qobject_cast<const QLabel*>(toolbox->titleBarWidget());
+    return summary ? summary->text() : QString();
+}
+
+void TradePanel::connectPositionStore()
+{
+    connect(tradeClient, &TradeClient::openPositionsReceived, this, &TradePanel::onPosition);
+    connect(tradeClient, &TradeClient::pendingOrdersReceived, this, &TradePanel::onOrder);
+    connect(positionStore, &PositionDataStore::openPositionChanged, this, &TradePanel::onOpenPositionChanged);
+    connect(positionStore, &PositionDataStore::positionProfitChanged, this, &TradePanel::postionPriceChanged);
+    connect(positionStore, &PositionDataStore::netProfitChanged, this, &TradePanel::showNetProfit);
     connect(positionStore, &PositionDataStore::symbolNetProfitChanged, this,
-            &Client_Terminal::onSymbolNetProfitChanged);
-    connectTradeCommands();
+            &TradePanel::onSymbolNetProfitChanged);
 }
 
-void Client_Terminal::installTradeTableDelegate()
+void TradePanel::installTradeTableDelegate()
 {
-    auto* delegate = new SummaryItemDelegate(ui->tradeTableWidget);
-    ui->tradeTableWidget->setItemDelegateForColumn(ProfitColumn, delegate);
-    connect(delegate, &SummaryItemDelegate::clicked, this, &Client_Terminal::onCloseTrade);
+    auto* delegate = new SummaryItemDelegate(tables.trades);
+    tables.trades->setItemDelegateForColumn(ProfitColumn, delegate);
+    connect(delegate, &SummaryItemDelegate::clicked, this, &TradePanel::onCloseTrade);
 }
 
-void Client_Terminal::onPosition(QJsonObject obj)
+void TradePanel::onPosition(QJsonObject obj)
 {
     using JsonRead::toDouble;
     accountBalance = toDouble(obj.value(Protocol::Key::Balance));
@@ -224,23 +336,23 @@ void Client_Terminal::onPosition(QJsonObject obj)
     // Chart windows redraw their position lines from the table once they exist.
 }
 
-void Client_Terminal::onOrder(QJsonObject obj)
+void TradePanel::onOrder(QJsonObject obj)
 {
     positionStore->setPendingOrders(obj.value(Protocol::Key::Array).toArray());
 }
 
-void Client_Terminal::onOpenPositionChanged()
+void TradePanel::onOpenPositionChanged()
 {
     tradeTableLoad();
     tradeClient->requestHistory(-1);
 }
 
-double Client_Terminal::currentNetProfit() const
+double TradePanel::currentNetProfit() const
 {
     return positionStore->totalProfit();
 }
 
-void Client_Terminal::tradeTableLoad()
+void TradePanel::tradeTableLoad()
 {
     // Chart windows drop and redraw their net-volume labels here once they exist.
     positionsBySymbol.clear();
@@ -248,7 +360,7 @@ void Client_Terminal::tradeTableLoad()
 
     const QList<Position> positions = positionStore->openPositions();
     const QList<PendingOrder> orders = positionStore->pendingOrders();
-    QTableWidget* table = ui->tradeTableWidget;
+    QTableWidget* table = tables.trades;
     table->setUpdatesEnabled(false);
     table->setRowCount(0);
     table->setRowCount(positions.size() + orders.size());
@@ -275,9 +387,9 @@ void Client_Terminal::tradeTableLoad()
     }
 }
 
-void Client_Terminal::rebuildNetTable()
+void TradePanel::rebuildNetTable()
 {
-    QTableWidget* net = ui->netTableWidget;
+    QTableWidget* net = tables.net;
     net->setUpdatesEnabled(false);
     net->setRowCount(0);
     net->setRowCount(positionsBySymbol.size() + 1);
@@ -293,7 +405,7 @@ void Client_Terminal::rebuildNetTable()
     net->setUpdatesEnabled(true);
 }
 
-void Client_Terminal::postionPriceChanged(Position position)
+void TradePanel::postionPriceChanged(Position position)
 {
     const auto mirrored = positionsBySymbol.find(position.symbol);
     if (mirrored != positionsBySymbol.end()) {
@@ -303,7 +415,7 @@ void Client_Terminal::postionPriceChanged(Position position)
         }
     }
 
-    QTableWidget* table = ui->tradeTableWidget;
+    QTableWidget* table = tables.trades;
     int row = tradeRowOf.value(position.ticket, -1);
     if (row < 0 || !isPositionRow(table, row, position.ticket)) {
         for (row = 0; row < table->rowCount() && !isPositionRow(table, row, position.ticket); ++row) {
@@ -318,9 +430,9 @@ void Client_Terminal::postionPriceChanged(Position position)
     colourTradeRow(table, row);
 }
 
-void Client_Terminal::applyProfitColor()
+void TradePanel::applyProfitColor()
 {
-    QTableWidget* table = ui->tradeTableWidget;
+    QTableWidget* table = tables.trades;
     for (int row = 0; row < table->rowCount(); ++row)
         colourTradeRow(table, row);
 }
@@ -331,9 +443,9 @@ void Client_Terminal::applyProfitColor()
 // One symbol's row now; the totals row once per tick batch (showNetProfit),
 // not once per symbol: summing every position for each changed symbol made a
 // batch cost symbols times positions.
-void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int, double, double, double, double, double)
+void TradePanel::onSymbolNetProfitChanged(QString symbol, int, double, double, double, double, double)
 {
-    QTableWidget* net = ui->netTableWidget;
+    QTableWidget* net = tables.net;
     for (int row = 0; row < net->rowCount() - 1; ++row) {
         const QTableWidgetItem* name = net->item(row, NetSymbolColumn);
         if (name && name->text() == symbol) {
@@ -344,9 +456,9 @@ void Client_Terminal::onSymbolNetProfitChanged(QString symbol, int, double, doub
     }
 }
 
-void Client_Terminal::refreshNetTotals()
+void TradePanel::refreshNetTotals()
 {
-    QTableWidget* net = ui->netTableWidget;
+    QTableWidget* net = tables.net;
     netTotalsStale = false;
     if (net->rowCount() == 0)
         return;
@@ -358,16 +470,16 @@ void Client_Terminal::refreshNetTotals()
     writeNetTotals(net, totals, boldFont);
 }
 
-void Client_Terminal::showNetProfit(double profit)
+void TradePanel::showNetProfit(double profit)
 {
     if (netTotalsStale)
         refreshNetTotals();
     updateAccountSummary(profit);
 }
 
-void Client_Terminal::updateAccountSummary(double netProfit)
+void TradePanel::updateAccountSummary(double netProfit)
 {
-    auto* label = qobject_cast<QLabel*>(ui->toolboxDockWidget->titleBarWidget());
+    auto* label = qobject_cast<QLabel*>(toolbox->titleBarWidget());
     if (!label)
         return;
     const AccountSummary summary(accountBalance, accountCredit, accountMargin, totalSwap);
@@ -377,3 +489,102 @@ void Client_Terminal::updateAccountSummary(double netProfit)
     font.setWeight(QFont::Bold);
     label->setFont(font);
 }
+bool TradePanel::showRefusal(const QString& reason)
+{
+    if (reason.isEmpty())
+        return false;
+    QString text = reason;
+    if (reason == TradeCommands::readOnlyRefusal())
+        text = QCoreApplication::translate("Client_Terminal", "Trade operations restricted in Read Only Mode.");
+    else if (reason == TradeCommands::notConnectedRefusal())
+        text = QCoreApplication::translate("Client_Terminal", "Not connected to a trade server.");
+    MessageBox::warning(tables.trades, QCoreApplication::translate("Client_Terminal", "Warning"), text);
+    return true;
+}
+
+bool TradePanel::refuseReadOnly()
+{
+    return isInvestorLogin && showRefusal(TradeCommands::readOnlyRefusal());
+}
+
+void TradePanel::onCloseTrade(qint64 ticket, int type)
+{
+    if (type == 1)
+        showRefusal(tradeCommands->closePosition(ticket).reason);
+    else if (type == 2)
+        showRefusal(tradeCommands->deletePendingOrder(ticket).reason);
+}
+
+void TradePanel::sendCloseAllRequest(int subType)
+{
+    showRefusal(tradeCommands->closeAll(subType).reason);
+}
+
+// The ticket is shown without blocking; it reports in its own label.
+void TradePanel::tradeItemDoubleClicked(QTableWidgetItem* item)
+{
+    if (refuseReadOnly() || !item)
+        return;
+    const TradeRow row = tradeRow(tables.trades, item->row());
+    if (row.kind == TradeRowKind::Position)
+        emit orderTicketRequested(row.symbol, ClosePositionMode, row.ticket);
+    else if (row.kind == TradeRowKind::Order)
+        emit orderTicketRequested(row.symbol, ModifyOrderMode, row.ticket);
+}
+
+void TradePanel::contextTradeMenu(QPoint pos)
+{
+    QTableWidget* table = tables.trades;
+    const QTableWidgetItem* item = table->itemAt(pos);
+    if (!item)
+        return;
+    const TradeRow row = tradeRow(table, item->row());
+
+    QMenu menu(tables.trades);
+    QAction* closePosition = menu.addAction(QCoreApplication::translate("Client_Terminal", "Close Position"));
+    QAction* closeBy = menu.addAction(QCoreApplication::translate("Client_Terminal", "Close By Hedge"));
+    QAction* closeAll = menu.addAction(QCoreApplication::translate("Client_Terminal", "Close All Position"));
+    QAction* closeProfit = menu.addAction(QCoreApplication::translate("Client_Terminal", "Close All Profit Position"));
+    QAction* closeLoss = menu.addAction(QCoreApplication::translate("Client_Terminal", "Close All Loss Position"));
+    QAction* modifyPosition = menu.addAction(QCoreApplication::translate("Client_Terminal", "Modify Position"));
+    QAction* deleteOrder = menu.addAction(QCoreApplication::translate("Client_Terminal", "Delete Order"));
+    QAction* modifyOrder = menu.addAction(QCoreApplication::translate("Client_Terminal", "Modify Order"));
+    menu.addSeparator();
+    QAction* autoArrange = menu.addAction(QCoreApplication::translate("Client_Terminal", "Auto Arrange"));
+    if (tradeTableAutoArrange)
+        autoArrange->setIcon(QIcon(QStringLiteral(":/icon/check.png")));
+
+    const QList<QAction*> positionEntries = {closePosition, closeBy, closeAll, closeProfit, closeLoss, modifyPosition};
+    const QList<QAction*> orderEntries = {deleteOrder, modifyOrder};
+    const bool mayTrade = !isInvestorLogin;
+    for (QAction* entry : positionEntries)
+        entry->setEnabled(mayTrade && row.kind == TradeRowKind::Position);
+    for (QAction* entry : orderEntries)
+        entry->setEnabled(mayTrade && row.kind == TradeRowKind::Order);
+
+    const QHash<QAction*, int> ticketModes = {{closePosition, ClosePositionMode}, {closeBy, CloseByMode},
+                                              {modifyPosition, ModifyPositionMode}, {deleteOrder, DeleteOrderMode},
+                                              {modifyOrder, ModifyOrderMode}};
+    const QHash<QAction*, int> closeAllModes = {{closeAll, Protocol::CloseAllMode::All},
+                                                {closeProfit, Protocol::CloseAllMode::Profit},
+                                                {closeLoss, Protocol::CloseAllMode::Loss}};
+
+    QAction* chosen = menu.exec(table->viewport()->mapToGlobal(pos));
+    if (!chosen)
+        return;
+    if (chosen == autoArrange)
+        toggleTradeTableAutoArrange();
+    else if (closeAllModes.contains(chosen))
+        sendCloseAllRequest(closeAllModes.value(chosen));
+    else if (ticketModes.contains(chosen))
+        emit orderTicketRequested(row.symbol, ticketModes.value(chosen), row.ticket);
+}
+
+// The next rebuild of the table stretches its columns again, whatever the choice.
+void TradePanel::toggleTradeTableAutoArrange()
+{
+    tradeTableAutoArrange = !tradeTableAutoArrange;
+    tables.trades->horizontalHeader()->setSectionResizeMode(tradeTableAutoArrange ? QHeaderView::Fixed
+                                                                                         : QHeaderView::Interactive);
+}
+

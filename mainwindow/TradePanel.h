@@ -1,0 +1,98 @@
+#pragma once
+
+#include "PendingOrder.h"
+#include "Position.h"
+
+#include <QFont>
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+
+class PositionDataStore;
+class QDockWidget;
+class QPoint;
+class QTableWidget;
+class QTableWidgetItem;
+class TradeClient;
+class TradeCommands;
+
+// The Trade and Net Trade tabs of the toolbox and its title line. It owns
+// the trade table (open positions and pending orders, their close icons,
+// double click and context menu), the net table (a row per symbol and a
+// totals row) and the account summary line with the account figures it is
+// made of. Commands go to TradeCommands; an order ticket it wants opened is
+// announced for the window to open.
+class TradePanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Tables
+    {
+        QTableWidget* trades;
+        QTableWidget* net;
+    };
+    TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient, PositionDataStore* positionStore,
+               TradeCommands* tradeCommands, QObject* parent = nullptr);
+
+    QTableWidget* tradeTable() const { return tables.trades; }
+    QTableWidget* netTable() const { return tables.net; }
+    // The account summary line as shown.
+    QString summaryText() const;
+    double balance() const { return accountBalance; }
+    // The currency the summary line names; the login's.
+    void setAccountCurrency(const QString& currency) { accountCurrency = currency; }
+
+    void sendCloseAllRequest(int subType);
+    // Shows a refused command's reason in a box; true when it was refused.
+    bool showRefusal(const QString& reason);
+    // Empties both tables.
+    void clear();
+
+signals:
+    // The order ticket is to open for `symbol` in `mode` (for `ticket`).
+    void orderTicketRequested(const QString& symbol, int mode, qint64 ticket);
+
+private:
+    void setupTables();
+    void createSummaryLine();
+    void connectPositionStore();
+    void installTradeTableDelegate();
+    void onPosition(QJsonObject obj);
+    void onOrder(QJsonObject obj);
+    void onOpenPositionChanged();
+    void postionPriceChanged(Position position);
+    void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
+                                  double symbol_buy_price, double symbol_sell_volume, double symbol_sell_price,
+                                  double symbol_net_profit);
+    void showNetProfit(double profit);
+    void refreshNetTotals();
+    void tradeTableLoad();
+    void rebuildNetTable();
+    void applyProfitColor();
+    void updateAccountSummary(double netProfit);
+    double currentNetProfit() const;
+
+    void onCloseTrade(qint64 ticket, int type);
+    void tradeItemDoubleClicked(QTableWidgetItem* item);
+    void contextTradeMenu(QPoint pos);
+    bool refuseReadOnly();
+    void toggleTradeTableAutoArrange();
+
+    Tables tables;
+    QDockWidget* toolbox;
+    TradeClient* tradeClient;
+    PositionDataStore* positionStore;
+    TradeCommands* tradeCommands;
+    QString accountCurrency;
+    double accountBalance = 0.0;
+    double accountMargin = 0.0; // used margin
+    double accountCredit = 0.0;
+    double totalSwap = 0.0;
+    QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
+    bool netTotalsStale = false; // a symbol's net row changed since the totals row was written
+    QHash<qint64, int> tradeRowOf; // row of each position ticket in the trade table
+    bool tradeTableAutoArrange = true;
+    QFont boldFont;
+};
