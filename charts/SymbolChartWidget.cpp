@@ -242,8 +242,10 @@ QString SymbolChartWidget::titleText() const
 
 void SymbolChartWidget::onDrawTimer()
 {
-    if (dirty)
+    if (dirty) {
+        recalculateFormingBar();
         replot();
+    }
     else
         redrawTimer->stop(); // nothing new: sleep until the next tick
     dirty = false;

@@ -83,6 +83,9 @@ public:
     // Recomputes the indicator outputs (they feed the panes and their fit)
     // and fits the value axes to the bars in view.
     void recalculateIndicators();
+    // Ticks of the forming bar only mark it changed; the redraw brings the
+    // indicators up to date once per frame, not once per tick.
+    void recalculateFormingBar();
     // The lines whose values in view fit a pane's value axis, by pane name
     // ("Adx", "MACD", ...); set by the indicators after each calculation.
     void setPaneFitLines(const QString& pane, const QList<IndicatorSeries>& lines);
@@ -214,6 +217,7 @@ private:
     void showPane(QCPAxisRect* rect);
     void hidePane(QCPAxisRect* rect);
     void setOverlayLineVisible(const QString& id, const QString& line, bool visible);
+    void computeIndicators();
     void pushLinesToPlot(const IndicatorSpec& spec);
 
     // Drawing (SymbolChartWidget_drawing.cpp).
@@ -294,5 +298,9 @@ private:
     mutable QMutex indicatorLock;
     QMap<QString, IndicatorLines> indicatorOutputs;                    // by indicator id
     QMap<QString, QMap<QString, QCPAbstractPlottable*>> indicatorPlots; // id -> line -> plottable
+    // Per indicator id: the bars the outputs had when their lines last
+    // reached the plot; absent, the plot lines are replaced whole.
+    QMap<QString, int> plottedBars;
+    bool formingBarChanged = false; // since the last calculation
     QString lastTooltip;
 };

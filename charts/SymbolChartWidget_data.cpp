@@ -116,6 +116,7 @@ void SymbolChartWidget::updateFormingBar(double bid)
     last->high = bar.high;
     last->low = bar.low;
     last->close = bar.close;
+    formingBarChanged = true;
     if (bid < bar.open)
         tagColor = Qt::red;
 }
