@@ -130,7 +130,7 @@ void SymbolChartWidget::openBar(const TickData& tick)
                                         finished.low, finished.close);
     // The new bar opens at the start of its period, as the server's bars do,
     // so the next history reply replaces it rather than adding a second one.
-    const qint64 openTime = ChartTimeframe::barOpenTime(tick.timestamp, m_period);
+    const qint64 openTime = ChartTimeframe::newBarOpen(tick.timestamp, finished.time, m_period);
     const double index = series.size();
     series.append(CandleStick{openTime, tick.bid, tick.bid, tick.bid, tick.bid});
     candleChart->addData(index, tick.bid, tick.bid, tick.bid, tick.bid);

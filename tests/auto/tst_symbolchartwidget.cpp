@@ -69,6 +69,7 @@ private slots:
     void lastBarFollowsTicksAndClosesWithFinalPrices();
     void barOfTick_data();
     void barOfTick();
+    void weeklyBarsOpenOnTheServersMonday();
     void priceAxisFitsBarsInView();
     void panesFitTheirValuesInViewByBar();
     void timeframeSwitchShowsOnlyTheNewPeriod();
@@ -226,6 +227,24 @@ void TestSymbolChartWidget::barOfTick_data()
     QTest::newRow("MN same month") << 40000 << jan2023 << jan2023 + 20 * 86400 << 0 << jan2023;
     QTest::newRow("MN next month") << 40000 << jan2023 << feb2023 + 5 << 1 << feb2023;
     QTest::newRow("MN same month a year on") << 40000 << jan2023 << jan2024 + 3600 << 1 << jan2024;
+    // The server's clock two hours ahead of UTC: its months begin at 22:00
+    // UTC of the day before.
+    QTest::newRow("MN server clock, last day in UTC") << 40000 << jan2023 - 7200 << feb2023 - 7201 << 0
+                                                      << jan2023 - 7200;
+    QTest::newRow("MN server clock, next month") << 40000 << jan2023 - 7200 << feb2023 - 7200 << 1
+                                                 << feb2023 - 7200;
+
+    // The server's weeks start on Monday (1 January 2024 was one); the
+    // epoch's on Thursday.
+    const qint64 monday = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 day = 86400;
+    QTest::newRow("W1 Thursday") << 10080 << monday << monday + 3 * day + 3600 << 0 << monday;
+    QTest::newRow("W1 Sunday night") << 10080 << monday << monday + 7 * day - 1 << 0 << monday;
+    QTest::newRow("W1 next Monday") << 10080 << monday << monday + 7 * day << 1 << monday + 7 * day;
+    QTest::newRow("W1 a week skipped") << 10080 << monday << monday + 16 * day << 1 << monday + 14 * day;
+    QTest::newRow("W1 Sunday-evening weeks") << 10080 << monday - 7200 << monday + 7 * day - 7200 << 1
+                                             << monday + 7 * day - 7200;
+    QTest::newRow("W1 older") << 10080 << monday << monday - 1 << -1 << monday;
 }
 
 void TestSymbolChartWidget::barOfTick()
@@ -236,7 +255,36 @@ void TestSymbolChartWidget::barOfTick()
     QFETCH(int, order);
     QFETCH(qint64, newBarOpen);
     QCOMPARE(ChartTimeframe::compareBars(tick, barOpen, period), order);
-    QCOMPARE(ChartTimeframe::barOpenTime(tick, period), newBarOpen);
+    if (order > 0)
+        QCOMPARE(ChartTimeframe::newBarOpen(tick, barOpen, period), newBarOpen);
+}
+
+void TestSymbolChartWidget::weeklyBarsOpenOnTheServersMonday()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    // The server's weekly bars open on Mondays; the newest on 1 January 2024.
+    const qint64 monday = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 week = 7 * 86400;
+    rig.cache(10080, risingBars(monday - 9 * week, 10080, 10));
+    SymbolChartWidget chart(rig.charts(), Symbol, 10080);
+    QCOMPARE(chart.priceSeries().size(), 10);
+
+    // Thursday, where weeks counted from the epoch would begin: the same bar.
+    chart.applyTick(quote(monday + 3 * 86400 + 600, 1.3));
+    QCOMPARE(chart.priceSeries().size(), 10);
+    QCOMPARE(chart.priceSeries().high.last(), 1.3);
+
+    // The next Monday opens the next bar there; the finished one goes back
+    // to the cache at its own Monday.
+    chart.applyTick(quote(monday + week + 60, 1.31));
+    QCOMPARE(chart.priceSeries().size(), 11);
+    QCOMPARE(chart.priceSeries().time.last(), double(monday + week));
+    const QList<CandleStick> cached = rig.charts()->candles(Symbol, 10080);
+    QCOMPARE(cached.size(), 10);
+    for (const CandleStick& bar : cached)
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(bar.time, Qt::UTC).date().dayOfWeek(), 1);
+    QCOMPARE(cached.last().high, 1.3);
 }
 
 void TestSymbolChartWidget::priceAxisFitsBarsInView()
