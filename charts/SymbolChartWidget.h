@@ -218,6 +218,10 @@ private:
     void hidePane(QCPAxisRect* rect);
     void setOverlayLineVisible(const QString& id, const QString& line, bool visible);
     void computeIndicators();
+    // Cuts the indicator outputs to bars 0 .. count - 1; the plot follows at
+    // the next calculation.
+    void keepIndicatorBars(int count);
+    bool applyChangedBars(const QVector<CandleStick>& bars, qint64 changedFrom);
     void pushLinesToPlot(const IndicatorSpec& spec);
 
     // Drawing (SymbolChartWidget_drawing.cpp).
@@ -302,5 +306,8 @@ private:
     // reached the plot; absent, the plot lines are replaced whole.
     QMap<QString, int> plottedBars;
     bool formingBarChanged = false; // since the last calculation
+    // The chart manager's history revision this window's bars reflect; 0
+    // when they came from elsewhere.
+    quint64 historyRevision = 0;
     QString lastTooltip;
 };

@@ -98,6 +98,22 @@ void SymbolChartWidget::clearIndicatorOutputs()
     plottedBars.clear(); // the next calculation replaces every plot line whole
 }
 
+void SymbolChartWidget::keepIndicatorBars(int count)
+{
+    QMutexLocker locker(&indicatorLock);
+    paneFitLines.clear(); // copies would share the outputs being cut
+    for (IndicatorLines& lines : indicatorOutputs) {
+        for (IndicatorSeries& line : lines) {
+            const int keep = int(std::lower_bound(line.keys.cbegin(), line.keys.cend(), double(count))
+                                 - line.keys.cbegin());
+            line.keys.resize(keep);
+            line.values.resize(keep);
+        }
+    }
+    for (int& plotted : plottedBars)
+        plotted = std::min(plotted, count);
+}
+
 QCPAbstractPlottable* SymbolChartWidget::indicatorPlottable(const QString& id, const QString& line) const
 {
     return indicatorPlots.value(id).value(line);

@@ -145,6 +145,7 @@ void TestSymbolChartWidget::cacheShownAtOnceThenReplyMerged()
     QCOMPARE((chart.candles()->data()->end() - 1)->close, reply.at(1).close);
 
     // A reply of another period leaves the window alone.
+    rig.charts()->requestChartHistory(Symbol, 5, t0, -1);
     rig.peer.push(TradeReplies::chartHistory(Symbol, 5, risingBars(t0, 5, 10)));
     QVERIFY(waitUntil([&] { return !rig.charts()->candles(Symbol, 5).isEmpty(); }));
     QTest::qWait(50);
