@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using TestHelpers::waitUntil;
@@ -70,6 +72,7 @@ private slots:
     void barOfTick_data();
     void barOfTick();
     void weeklyBarsOpenOnTheServersMonday();
+    void repliesOnALongChartKeepItAsOneCalculation();
     void priceAxisFitsBarsInView();
     void panesFitTheirValuesInViewByBar();
     void timeframeSwitchShowsOnlyTheNewPeriod();
@@ -286,6 +289,69 @@ void TestSymbolChartWidget::weeklyBarsOpenOnTheServersMonday()
     for (const CandleStick& bar : cached)
         QCOMPARE(QDateTime::fromSecsSinceEpoch(bar.time, Qt::UTC).date().dayOfWeek(), 1);
     QCOMPARE(cached.last().high, 1.3);
+}
+
+void TestSymbolChartWidget::repliesOnALongChartKeepItAsOneCalculation()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    const qint64 t0 = 1600000000 - 1600000000 % 3600;
+    QList<CandleStick> bars;
+    for (int i = 0; i < 3000; ++i) {
+        const double open = 1.1 + 0.01 * std::sin(i * 0.05);
+        bars << CandleStick{t0 + i * 3600, open, open + 0.002, open - 0.0015, open + 0.0007 * std::cos(i * 0.3)};
+    }
+    rig.cache(60, bars);
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+    for (const IndicatorSpec& spec : SymbolChartWidget::indicators())
+        chart.setIndicatorVisible(spec.id, true);
+    chart.recalculateIndicators();
+    // A live tick forms a bar the cache does not hold yet.
+    chart.applyTick(quote(t0 + 3000 * 3600 + 10, 1.2));
+    QCOMPARE(chart.priceSeries().size(), 3001);
+
+    // The newest two bars again, changed, and three more; then one that
+    // rewrites a bar far back.
+    const QList<QList<CandleStick>> replies = {
+        {CandleStick{t0 + 2998 * 3600, 1.1, 1.13, 1.09, 1.12}, CandleStick{t0 + 2999 * 3600, 1.12, 1.14, 1.1, 1.11},
+         CandleStick{t0 + 3000 * 3600, 1.11, 1.2, 1.1, 1.19}, CandleStick{t0 + 3001 * 3600, 1.19, 1.2, 1.15, 1.16},
+         CandleStick{t0 + 3002 * 3600, 1.16, 1.17, 1.12, 1.13}},
+        {CandleStick{t0 + 100 * 3600, 1.0, 1.3, 0.9, 1.2}}};
+    for (const QList<CandleStick>& reply : replies) {
+        const QList<CandleStick> before = rig.charts()->candles(Symbol, 60);
+        rig.peer.push(TradeReplies::chartHistory(Symbol, 60, reply));
+        QVERIFY(waitUntil([&] { return rig.charts()->candles(Symbol, 60).size() != before.size()
+                                       || rig.charts()->candles(Symbol, 60).at(100).high == 1.3; }));
+        QCoreApplication::processEvents();
+
+        const QList<CandleStick> cached = rig.charts()->candles(Symbol, 60);
+        PriceSeries expected;
+        for (const CandleStick& bar : cached)
+            expected.append(bar);
+        QCOMPARE(chart.priceSeries().time, expected.time);
+        QCOMPARE(chart.priceSeries().close, expected.close);
+        QCOMPARE(chart.candles()->data()->size(), cached.size());
+        QCOMPARE((chart.candles()->data()->end() - 1)->close, cached.last().close);
+        for (const IndicatorSpec& spec : SymbolChartWidget::indicators()) {
+            IndicatorLines fresh;
+            spec.compute(expected, fresh);
+            const IndicatorLines shown = chart.indicatorSeries(spec.queryNames.first());
+            for (const auto& answer : spec.answers) {
+                QVERIFY2(shown.value(answer.first).keys == fresh.value(answer.second).keys, qPrintable(spec.id));
+                QVERIFY2(shown.value(answer.first).values == fresh.value(answer.second).values, qPrintable(spec.id));
+            }
+            for (const IndicatorLineSpec& line : spec.lines) {
+                auto* graph = qobject_cast<QCPGraph*>(chart.indicatorPlottable(spec.id, line.name));
+                if (!graph)
+                    continue;
+                const IndicatorSeries& want = fresh.value(line.name);
+                QCOMPARE((graph->data()->end() - 1)->value, want.values.last());
+                QCOMPARE(graph->dataCount(), int(std::count_if(want.keys.cbegin(), want.keys.cend(), [&](double key) {
+                             return key >= line.firstDrawn;
+                         })));
+            }
+        }
+    }
 }
 
 void TestSymbolChartWidget::priceAxisFitsBarsInView()
