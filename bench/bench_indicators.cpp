@@ -247,11 +247,12 @@ double newBarFigures(int bars)
         chart.onDrawTimer();
         QApplication::processEvents();
     }
+    const int worstRound = int(std::max_element(costs.cbegin(), costs.cend()) - costs.cbegin());
     std::sort(costs.begin(), costs.end());
     const double median = costs.at(costs.size() / 2);
     std::printf("a new bar on the chart window, %d bars, 5 panes + 3 overlays shown:\n", bars);
-    std::printf("  median %.3f ms, best %.3f ms, worst %.3f ms (of %d)\n", median, costs.first(), costs.last(),
-                int(costs.size()));
+    std::printf("  median %.3f ms, best %.3f ms, worst %.3f ms (round %d of %d)\n", median, costs.first(),
+                costs.last(), worstRound + 1, int(costs.size()));
     return median;
 }
 

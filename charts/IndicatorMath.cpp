@@ -70,8 +70,17 @@ int rebuildFrom(const IndicatorSeries& first, const IndicatorSeries& second, con
 void prepareRebuilt(IndicatorSeries& output, const PriceVector& index, int from)
 {
     if (from == 0) {
-        output.keys = index;
-        output.values.fill(0.0, index.size());
+        // Own vectors with room to grow: sharing the index would make the
+        // first new bar copy it and every output that shares it.
+        const int room = index.size() + index.size() / 8 + 64;
+        output.keys.clear();
+        output.keys.reserve(room);
+        output.keys.resize(index.size()); // appending a whole vector to an empty one would share it
+        std::copy(index.cbegin(), index.cend(), output.keys.begin());
+        output.values.clear();
+        output.values.reserve(room);
+        output.values.resize(index.size());
+        std::fill(output.values.begin(), output.values.end(), 0.0);
         return;
     }
     output.keys.resize(from);
@@ -330,7 +339,12 @@ void calculateParabolicSAR(const PriceVector& index, const PriceVector& high, co
     int first = 1;
     if (from >= 2 && restoreSar(high, low, output.values, from - 1, step, maximum, state))
         first = from;
-    output.keys = index;
+    // Keys of their own, extended: sharing the index would make the next
+    // bar copy it whole.
+    if (from == 0 || output.keys.size() > n)
+        output.keys.clear();
+    for (int i = output.keys.size(); i < n; ++i)
+        output.keys.append(index[i]);
     output.values.resize(n);
     for (int i = first; i < n; ++i) {
         advanceSar(state, high[i], low[i], step, maximum);

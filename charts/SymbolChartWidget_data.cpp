@@ -61,7 +61,9 @@ void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
     ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
     QVector<QCPFinancialData> points;
-    points.reserve(data.size());
+    // Room for new bars: the candles take this vector over, and a long
+    // series copied at its first new bar would stall the window.
+    points.reserve(data.size() + data.size() / 8 + 64);
     for (const CandleStick& bar : qAsConst(data)) {
         points.append(QCPFinancialData(series.size(), bar.open, bar.high, bar.low, bar.close));
         series.append(bar);

@@ -250,13 +250,15 @@ void SymbolChartWidget::recalculateFormingBar()
 }
 
 namespace {
-// The plot points of a line from output entry `first` on.
+// The plot points of a line from output entry `first` on, with room for
+// `spare` more: a container set from them grows into that room, rather than
+// copying a long line at its first new bar.
 template <typename Point>
-QVector<Point> pointsFrom(const IndicatorSeries& data, int first)
+QVector<Point> pointsFrom(const IndicatorSeries& data, int first, int spare = 0)
 {
     const int count = std::min(data.keys.size(), data.values.size());
     QVector<Point> points;
-    points.reserve(std::max(0, count - first));
+    points.reserve(std::max(0, count - first) + spare);
     for (int i = first; i < count; ++i)
         points.append(Point(data.keys.at(i), data.values.at(i)));
     return points;
@@ -270,11 +272,11 @@ void syncLine(Container& plotted, const IndicatorSeries& data, int from, int fir
 {
     const double start = std::max(from, firstDrawn);
     const int first = int(std::lower_bound(data.keys.cbegin(), data.keys.cend(), start) - data.keys.cbegin());
-    const QVector<Point> points = pointsFrom<Point>(data, first);
     if (from < 0) {
-        plotted.set(points, true);
+        plotted.set(pointsFrom<Point>(data, first, data.keys.size() / 8 + 64), true);
         return;
     }
+    const QVector<Point> points = pointsFrom<Point>(data, first);
     plotted.removeAfter(from - 0.5); // the bars are whole numbers
     plotted.add(points, true);
 }
