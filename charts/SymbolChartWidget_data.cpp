@@ -51,7 +51,7 @@ void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
     series.clear();
     clearIndicatorOutputs();
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
-    ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
+    ticker->setDateTimeFormat(timeLabelFormat(m_period));
     QVector<QCPFinancialData> points;
     points.reserve(data.size());
     for (const CandleStick& bar : qAsConst(data)) {
@@ -68,6 +68,7 @@ void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
     const int n = series.size();
     if (n > 0)
         setBottomRange(n < barsInView ? QCPRange(0, barsInView) : QCPRange(n - barsInView, n));
+    layoutPositionLines(); // they may have been laid out before there were bars
 }
 
 void SymbolChartWidget::setBottomRange(const QCPRange& range)
