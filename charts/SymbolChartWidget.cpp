@@ -70,6 +70,7 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     setMouseTracking(true);
     // The first quote brings the symbol's digits for the position labels.
     connect(this, &SymbolChartWidget::quoteApplied, this, &SymbolChartWidget::followQuoteDigits);
+    connect(this, &QCustomPlot::beforeReplot, this, &SymbolChartWidget::cullPositionLines);
 
     // Bars drag sideways only; the price axis follows through the fit.
     axisRect()->setRangeDrag(Qt::Horizontal);

@@ -275,6 +275,7 @@ private:
     void removePositionLinesFrom(int first);
     void placePositionLines();
     void followQuoteDigits();
+    void cullPositionLines();
 
     QList<QPair<QCPItemLine*, QCPItemText*>> m_positionLines;
     QList<PositionMark> m_positionMarks; // one per line, in the same order

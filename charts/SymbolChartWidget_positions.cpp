@@ -5,10 +5,15 @@
 //
 // A refresh rebuilds the whole set in one pass, reusing the items it already
 // has, and replots once: a symbol with a thousand positions costs one
-// replot, not one per line.
+// replot, not one per line. Each replot draws only what can be seen: lines
+// inside the price range, one per pixel row and style, and labels that do
+// not overlap one drawn already.
 #include "SymbolChartWidget.h"
 
 #include "ChartColorRole.h"
+
+#include <QFontMetrics>
+#include <QSet>
 
 namespace {
 const QColor buyColor(255, 255, 255);
@@ -155,4 +160,35 @@ void SymbolChartWidget::followQuoteDigits()
 {
     if (m_positionDigits != m_digits)
         layoutPositionLines();
+}
+
+// Before each replot: hides what would be drawn over itself or outside the
+// price range, so that many positions cost what the visible rows cost.
+void SymbolChartWidget::cullPositionLines()
+{
+    if (m_positionLines.isEmpty())
+        return;
+    const QCPRange prices = yAxis2->range();
+    const int labelHeight = QFontMetrics(m_positionLines.first().second->font()).height() + 4;
+    QSet<qint64> lineRows;  // pixel row and style
+    QSet<int> labelRows;    // pixel rows taken by a label drawn
+    for (int i = 0; i < m_positionLines.size(); ++i) {
+        const PositionMark& mark = m_positionMarks.at(i);
+        const auto& pair = m_positionLines.at(i);
+        const bool inRange = prices.contains(mark.price);
+        const int row = inRange ? qRound(yAxis2->coordToPixel(mark.price)) : 0;
+        const qint64 lineKey = qint64(row) * 4 + (mark.isBuy ? 1 : 0) + (mark.pending ? 2 : 0);
+        bool lineShown = false;
+        if (inRange && !lineRows.contains(lineKey)) {
+            lineRows.insert(lineKey);
+            lineShown = true;
+        }
+        pair.first->setVisible(lineShown);
+        bool labelShown = inRange;
+        for (int r = row - labelHeight + 1; labelShown && r < row + labelHeight; ++r)
+            labelShown = !labelRows.contains(r);
+        if (labelShown)
+            labelRows.insert(row);
+        pair.second->setVisible(labelShown);
+    }
 }
