@@ -16,6 +16,7 @@
 namespace {
 constexpr int redrawIntervalMs = 50;
 constexpr int paneMaximumHeight = 100;
+constexpr int paneLeastMargin = 4;
 constexpr double candleWidth = 0.6;
 
 // Initial colours in ChartColorRole order; the chart manager's colours
@@ -198,6 +199,13 @@ void SymbolChartWidget::stylePane(QCPAxisRect* rect)
     value->setBasePen(QPen(m_colors.at(1)));
     value->ticker()->setTickCount(3);
     rect->setMaximumSize(QWIDGETSIZE_MAX, paneMaximumHeight);
+    // Small minimums, so that many panes share what the price pane leaves
+    // (at least half of the window stays the price pane's).
+    rect->setMinimumSize(rect->minimumSize().width(), 0);
+    QMargins least = rect->minimumMargins();
+    least.setTop(paneLeastMargin);
+    least.setBottom(paneLeastMargin);
+    rect->setMinimumMargins(least);
 }
 
 void SymbolChartWidget::createCandles()
