@@ -125,6 +125,9 @@ private:
     TerminalContext* context() const { return static_cast<TestWindow*>(session->window.get())->terminal(); }
     QString response() const { return widget<QLabel>("responseLabel")->text(); }
     bool waitForResponseText(const QString& text);
+    // The ticket's trade request reached the peer: any other frame (a
+    // history or chart request of the window) says nothing about it.
+    bool waitForTradeRequest();
 
     template<typename T>
     T* widget(const char* name) const
@@ -249,6 +252,17 @@ int TestOrderTicket::accountDataRequestsUpToMarker()
 bool TestOrderTicket::waitForResponseText(const QString& text)
 {
     return waitUntil([&] { return response() == text; });
+}
+
+bool TestOrderTicket::waitForTradeRequest()
+{
+    return waitUntil([&] {
+        for (const QJsonObject& request : session->peer.requests()) {
+            if (request.value("req_code").toInt() == 4 && request.value("type").toInt() != 5)
+                return true;
+        }
+        return false;
+    });
 }
 
 // ---- requests on the wire ----
@@ -522,7 +536,7 @@ void TestOrderTicket::answerTexts()
     ticket->setRequestType(New_Order::NewOrder, 0);
     ticket->show();
     click("buyButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     answer.insert("type", 0);
     session->peer.push(tradeResponse(answer));
     QVERIFY2(waitForResponseText(text), qPrintable(response()));
@@ -554,7 +568,7 @@ void TestOrderTicket::accountDataFollowsACloseOnly()
     ticket->setRequestType(close ? New_Order::ClosePosition : New_Order::NewOrder, close ? BuyTicket : 0);
     ticket->show();
     click(close ? "placeButton" : "buyButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     session->peer.push(tradeResponse(QJsonObject{{"status", status}, {"msg", "Answer"}, {"type", close ? 4 : 0},
                                                  {"symbol", "EURUSD"}}));
     QVERIFY(waitUntil([&] { return widget<QPushButton>("placeButton")->text() == QLatin1String("OK"); }));
@@ -580,7 +594,7 @@ void TestOrderTicket::closedTicketIsIdleAgain()
     ticket->show();
     QVERIFY(QTest::qWaitForWindowExposed(ticket));
     click("buyButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     session->peer.push(tradeResponse(QJsonObject{{"status", 10018}, {"msg", "Closed"}, {"type", 0}}));
     QVERIFY(waitForResponseText("Closed"));
     if (way == 0)
@@ -626,7 +640,7 @@ void TestOrderTicket::answersToOtherSendersAreNotShown()
     ticket->setRequestType(New_Order::NewOrder, 0);
     ticket->show();
     click("buyButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     QSignalSpy answers(session->client.get(), &TradeClient::tradeResponseReceived);
     session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Position closed"}, {"type", 4},
                                                  {"order_id", 999}, {"symbol", "GBPUSD"}}));
@@ -729,7 +743,7 @@ void TestOrderTicket::successMarksTheChart()
     ticket->setRequestType(New_Order::NewOrder, 0);
     ticket->show();
     click("sellButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     QVERIFY(chart.marks.isEmpty()); // nothing is marked before the answer
     session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Sold"}, {"type", 0}, {"order_type", 1},
                                                  {"price", 1.1}, {"symbol", "EURUSD"}}));
