@@ -128,6 +128,8 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     trades = new TradePanel({ui->tradeTableWidget, ui->netTableWidget}, ui->toolboxDockWidget, tradeClient,
                             positionStore, tradeCommands, this);
     connect(trades, &TradePanel::orderTicketRequested, this, &Client_Terminal::openOrderTicket);
+    connect(trades, &TradePanel::positionsReplied, chartWindows, &ChartWindowManager::refreshPositionLines);
+    connect(trades, &TradePanel::netVolumeSymbolsChanged, chartWindows, &ChartWindowManager::updateNetVolumes);
     connectTradeCommands();
     createDrawingAndTimeframeGroups();
     ui->txt_symbol->setPlaceholderText(QStringLiteral("Search market"));

@@ -288,6 +288,7 @@ public:
 
 public slots: // chart windows
     void showChartGraph(QString symbol);
+    void updateChartWithnetVolume(QString symbol, SymbolChartWidget* chart);
 
 private slots: // chart windows
     void onTimeframeChanged(int interval);

@@ -187,6 +187,11 @@ void Client_Terminal::onZoomOut()
     chartWindows->zoomActiveChart(false);
 }
 
+void Client_Terminal::updateChartWithnetVolume(QString symbol, SymbolChartWidget* chart)
+{
+    chartWindows->updateChartWithnetVolume(symbol, chart);
+}
+
 void Client_Terminal::resetChartColors()
 {
     chartWindows->resetColors();

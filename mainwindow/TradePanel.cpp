@@ -289,6 +289,13 @@ void TradePanel::clear()
         table->setRowCount(0);
 }
 
+void TradePanel::clearAccountFigures()
+{
+    accountBalance = accountMargin = accountCredit = totalSwap = 0.0;
+    if (auto* summary = qobject_cast<QLabel*>(toolbox->titleBarWidget()))
+        summary->clear();
+}
+
 QString TradePanel::summaryText() const
 {
     const auto* summary = qobject_cast<const QLabel*>(toolbox->titleBarWidget());
@@ -333,7 +340,9 @@ void TradePanel::onPosition(QJsonObject obj)
     totalSwap = swap;
     // The store's floating profit at once, so equity is right also while no ticks come.
     updateAccountSummary(currentNetProfit());
-    // Chart windows redraw their position lines from the table once they exist.
+    // After every reply, changed or not: a chart opened before its bars or
+    // its first quote lays its lines out again.
+    emit positionsReplied();
 }
 
 void TradePanel::onOrder(QJsonObject obj)
@@ -354,7 +363,8 @@ double TradePanel::currentNetProfit() const
 
 void TradePanel::tradeTableLoad()
 {
-    // Chart windows drop and redraw their net-volume labels here once they exist.
+    // Symbols whose positions are gone lose their net-volume label below.
+    const QStringList labelled = positionsBySymbol.keys();
     positionsBySymbol.clear();
     tradeRowOf.clear();
 
@@ -378,6 +388,7 @@ void TradePanel::tradeTableLoad()
     styleTableWidget(table);
     ColumnFitter::fitColumns(table);
     table->setUpdatesEnabled(true);
+    emit netVolumeSymbolsChanged(labelled + positionsBySymbol.keys());
     rebuildNetTable();
 
     if (table->rowCount() != loggedTradeRowCount) {

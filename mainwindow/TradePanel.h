@@ -50,9 +50,16 @@ public:
     // Empties both tables.
     void clear();
 
+    // No account is live: no balance may stay on show as if it were.
+    void clearAccountFigures();
+
 signals:
     // The order ticket is to open for `symbol` in `mode` (for `ticket`).
     void orderTicketRequested(const QString& symbol, int mode, qint64 ticket);
+    // A positions reply was taken in, changed or not.
+    void positionsReplied();
+    // These symbols' net volumes may have changed (their positions came or went).
+    void netVolumeSymbolsChanged(const QStringList& symbols);
 
 private:
     void setupTables();

@@ -5,8 +5,11 @@
 // message built from a successful trade.
 
 #include "AppConstants.h"
+#include "ChartWindowManager.h"
 #include "MetaTypes.h"
+#include "OneClickTradingButtons.h"
 #include "SummaryItemDelegate.h"
+#include "SymbolChartWidget.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -81,6 +84,8 @@ private slots:
     void menuEntries();
     void autoArrangeToggles();
     void readOnlyRefusesCloseAndDoubleClick();
+    void readOnlyGreysTheOneClickPanel_data();
+    void readOnlyGreysTheOneClickPanel();
     void lookupsByTicket();
     void responseSounds_data();
     void responseSounds();
@@ -364,6 +369,29 @@ void TestTradeCommands::readOnlyRefusesCloseAndDoubleClick()
     emit trades()->itemDoubleClicked(trades()->item(0, 3));
     QCOMPARE(warnings, (QStringList{readOnlyWarning, readOnlyWarning, readOnlyWarning}));
     QCOMPARE(framesUpToMarker().size(), 1); // the marker alone
+}
+
+void TestTradeCommands::readOnlyGreysTheOneClickPanel_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only login") << true;
+    QTest::newRow("trading login") << false;
+}
+
+// A chart's one-click panel looks as dead as it is in a read-only session.
+void TestTradeCommands::readOnlyGreysTheOneClickPanel()
+{
+    QFETCH(bool, readOnly);
+    QVERIFY(start(QJsonObject{{"is_investor_password", readOnly}}));
+    SymbolChartWidget* chart = session->window->chartWindowManager()->createNewChart("EURUSD", 1);
+    QVERIFY(chart);
+    auto* panel = chart->findChild<OneClickTradingButtons*>();
+    QVERIFY(panel);
+    for (const char* side : {"buyBackLabel", "sellBackLabel"}) {
+        auto* back = panel->findChild<QLabel*>(QLatin1String(side));
+        QCOMPARE(back->isEnabled(), !readOnly);
+        QCOMPARE(back->styleSheet().startsWith(QLatin1String("background-color: rgb(200,200,200);")), readOnly);
+    }
 }
 
 void TestTradeCommands::lookupsByTicket()
