@@ -122,6 +122,12 @@ void TradeClientWorker::stopConnection()
     sendQueue.clear();
 }
 
+void TradeClientWorker::replacePassword(qlonglong forLogin, const QString& oldPassword, const QString& newPassword)
+{
+    if (forLogin == login && password == oldPassword)
+        password = newPassword;
+}
+
 // A close frame only makes sense on an open WebSocket; a socket still in
 // its handshake is dropped instead. Always code 1000, never a reason text.
 void TradeClientWorker::closeSocket()

@@ -41,6 +41,8 @@ public slots:
     void startConnection(const QUrl& url, qlonglong login, const QString& password,
                          const QString& broker);
     void stopConnection();
+    // The next login of this session (a reconnect) sends `newPassword`.
+    void replacePassword(qlonglong login, const QString& oldPassword, const QString& newPassword);
     void enqueueMessage(const QString& msg);
     void sendJson(const QJsonObject& request);
     void requestHistory(int nLastDays);

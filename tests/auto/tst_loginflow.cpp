@@ -3,7 +3,9 @@
 #include "AccountList.h"
 #include "AppConstants.h"
 #include "TestWindow.h"
+#include "ChangePasswordDlg.h"
 #include "DirectoryPeer.h"
+#include "HttpPeer.h"
 #include "LoginDialog.h"
 #include "MetaTypes.h"
 #include "TestHelpers.h"
@@ -17,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -80,6 +83,7 @@ private slots:
     void unreachableServerDoesNotLeaveReconnecting();
     void logoutEndsTheConnection();
     void lostConnectionShowsReconnecting();
+    void reconnectAfterPasswordChangeSendsTheNewOne();
     void withdrawnServerSuspendsTheAccount();
     void firstDirectoryReplyNeverDisconnects();
     void hostileServerNameStaysInside();
@@ -393,6 +397,31 @@ void TestLoginFlow::lostConnectionShowsReconnecting()
     QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("reconnecting..."); }));
     // The worker logs in again by itself.
     QVERIFY(waitUntil([&] { return server->connectionCount() == 2 && client->isLoggedIn(); }, 10000));
+    QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
+}
+
+void TestLoginFlow::reconnectAfterPasswordChangeSendsTheNewOne()
+{
+    makeWindow();
+    BoxAnswerer boxes;
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    HttpPeer service;
+    QVERIFY(service.listen());
+    auto* change = window->findChild<ChangePasswordDlg*>();
+    change->setServicePort(service.port());
+    window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->trigger();
+    change->findChild<QLineEdit*>(QStringLiteral("txtMain"))->setText(QStringLiteral("secret-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("fresh-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew2"))->setText(QStringLiteral("fresh-pw"));
+    QTest::mouseClick(change->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return boxes.seen().contains(QStringLiteral("Change Password|Password changed successfully!")); }));
+
+    server->clearFrames();
+    server->dropConnection();
+    QVERIFY(waitUntil([&] { return !server->firstLoginRequest().isEmpty(); }, 10000));
+    QCOMPARE(server->connectionCount(), 2);
+    QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("fresh-pw"));
     QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
 }
 
