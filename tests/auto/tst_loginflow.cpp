@@ -10,11 +10,13 @@
 #include "MetaTypes.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
+#include "TradeReplies.h"
 #include "TradeServerPeer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,6 +86,8 @@ private slots:
     void logoutEndsTheConnection();
     void lostConnectionShowsReconnecting();
     void reconnectAfterPasswordChangeSendsTheNewOne();
+    void accountFiguresGoWithTheAccount_data();
+    void accountFiguresGoWithTheAccount();
     void withdrawnServerSuspendsTheAccount();
     void firstDirectoryReplyNeverDisconnects();
     void hostileServerNameStaysInside();
@@ -423,6 +427,44 @@ void TestLoginFlow::reconnectAfterPasswordChangeSendsTheNewOne()
     QCOMPARE(server->connectionCount(), 2);
     QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("fresh-pw"));
     QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
+}
+
+void TestLoginFlow::accountFiguresGoWithTheAccount_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("disconnect") << "disconnect";
+    QTest::newRow("refused login") << "refused login";
+    QTest::newRow("lost, no reconnect") << "lost";
+}
+
+// The summary line and the title show a live account only: once the
+// account is gone its balance and name go too.
+void TestLoginFlow::accountFiguresGoWithTheAccount()
+{
+    QFETCH(QString, ending);
+    makeWindow();
+    BoxAnswerer boxes;
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    server->push(TradeReplies::openPositions(QJsonArray(), 12345.67, 0, 0));
+    auto* summary = qobject_cast<QLabel*>(window->findChild<QDockWidget*>(QStringLiteral("toolboxDockWidget"))->titleBarWidget());
+    QVERIFY(waitUntil([&] { return summary->text().contains(QStringLiteral("12")); }));
+    QVERIFY(window->windowTitle().startsWith(QStringLiteral("Ada Lovelace (1001, ")));
+
+    if (ending == QLatin1String("disconnect")) {
+        window->disconnectToBroker();
+    } else if (ending == QLatin1String("refused login")) {
+        server->setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
+        loginThroughDialog(QStringLiteral("other-pw"));
+        QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("Login Failed"); }));
+    } else {
+        // Refused on its reconnect, the connection is over for good.
+        server->setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
+        server->dropConnection();
+        QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("Login Failed"); }, 10000));
+    }
+    QVERIFY(waitUntil([&] { return summary->text().isEmpty(); }));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Velmarix Client Terminal"));
 }
 
 void TestLoginFlow::withdrawnServerSuspendsTheAccount()
