@@ -109,6 +109,12 @@ void TradeClient::releasePriceDataBuffer(PriceDataBuffer* buffer)
     d->runBlocking([worker, buffer] { worker->releasePriceDataBuffer(buffer); });
 }
 
+void TradeClient::setMaxReplyBytes(qint64 bytes)
+{
+    TradeClientWorker* worker = d->worker;
+    d->post([worker, bytes] { worker->setMaxReplyBytes(bytes); });
+}
+
 QString TradeClient::brokerName() const
 {
     QMutexLocker locker(&d->mutex);

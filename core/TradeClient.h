@@ -45,6 +45,9 @@ public:
     // taken back from the worker before it goes.
     void setPriceDataBuffer(PriceDataBuffer* buffer);
 
+    // The largest reply accepted (Protocol::MaxReplyBytes); tests lower it.
+    void setMaxReplyBytes(qint64 bytes);
+
     QString brokerName() const;
     QString password() const;
     QString serverUrl() const;

@@ -75,6 +75,7 @@ private slots:
     void staleTicksNotAnnouncedAfterReconnect();
     void bufferDestroyedWhileTicksStream();
     void destructionClosesWith1000();
+    void oversizeReplyIsExplained();
 
 private:
     void logIn(TradeClient& client, qint64 login = 77, const QString& broker = QStringLiteral("Demo"));
@@ -369,6 +370,28 @@ void TestTradeClient::destructionClosesWith1000()
     delete client;
     QVERIFY(waitUntil([&] { return raw.countOf("tcp closed") == 1; }));
     QCOMPARE(raw.events().filter(QRegularExpression("^close ")), QStringList{"close 1000 "});
+}
+
+// A reply over the limit ends the connection; the journal says why, with
+// the limit, and not only "Disconnected".
+void TestTradeClient::oversizeReplyIsExplained()
+{
+    TradeClient client;
+    client.setMaxReplyBytes(1000);
+    logIn(client);
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    peer->push({{"res_code", 5}, {"text", QString(3000, QLatin1Char('x'))}});
+    QVERIFY(waitForSignals(lost, 1, 5000));
+    QString line;
+    QVERIFY(waitUntil([&] {
+        for (const QList<QVariant>& entry : qAsConst(journal)) {
+            if (entry.at(2).toString().startsWith(QLatin1String("Disconnected from Demo")))
+                line = entry.at(2).toString();
+        }
+        return !line.isEmpty();
+    }));
+    QVERIFY2(line.contains(QLatin1String("larger than the limit of 1000 bytes")), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestTradeClient)
