@@ -76,6 +76,8 @@ TradeClientWorker::~TradeClientWorker()
 void TradeClientWorker::setPriceDataBuffer(PriceDataBuffer* buffer)
 {
     priceBuffer = buffer;
+    if (priceBuffer && socketOpened)
+        priceBuffer->connectionOpened();
 }
 
 void TradeClientWorker::releasePriceDataBuffer(PriceDataBuffer* buffer)
@@ -196,6 +198,9 @@ void TradeClientWorker::sendQueuedMessages()
 void TradeClientWorker::handleConnected()
 {
     socketOpened = true;
+    // Before the login goes out: its replies and quotes follow at once.
+    if (priceBuffer)
+        priceBuffer->connectionOpened();
     emit stateChanged(true, loginSucceeded);
     Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Connected to %1").arg(broker));
     pingTimer->start();
@@ -232,6 +237,8 @@ void TradeClientWorker::handleDisconnected()
         Logger::instance()->log(QStringLiteral("Network"), disconnectText());
     partialReplyBytes = 0;
     socketOpened = false;
+    if (priceBuffer)
+        priceBuffer->connectionClosed();
     emit stateChanged(false, loginSucceeded);
     pingTimer->stop();
     awaitingPong = false;
