@@ -162,6 +162,7 @@ private:
     void onWebsocketClosed();
     void resetLatencyLabel(const QString& text);
     void clearUI();
+    void clearAccountFigures();
 
     // latency
     void startLatencyPing();
@@ -494,6 +495,7 @@ private:
     bool suspensionDetectionEnabled = true;
     bool firstServerStateCheck = true;
     bool reconnectingShown = false;
+    bool titleNamesAccount = false; // the title shows an account, live or being logged in
     bool tradeTableAutoArrange = true;
     int historyPeriod = 0;
     QFont boldFont;

@@ -186,6 +186,7 @@ void Client_Terminal::updateWindowTitle()
     if (isInvestorLogin)
         title += QStringLiteral(" [READ-ONLY MODE]");
     setWindowTitle(title);
+    titleNamesAccount = true;
 }
 
 void Client_Terminal::requestAccountData(qint64 login)
@@ -267,6 +268,7 @@ void Client_Terminal::onConnectionLost()
         setConnectionStatus(QStringLiteral("reconnecting..."), QColor(255, 140, 0));
     } else {
         setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
+        clearAccountFigures();
     }
 }
 
