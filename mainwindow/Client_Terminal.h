@@ -425,7 +425,8 @@ private:
     void connectScriptExecutor();
     void addScriptRun(const QString& name);
     void appendScriptRunLog(const QString& message);
-    void setScriptRunStatus(const QString& status);
+    void setScriptRunStatus(const QString& status, const QString& error = QString());
+    static QString errorSummary(const QString& error);
     void showScriptRunOutput(int runId);
     void flushScriptOutput();
     void dropUnshowableScriptOutput();
