@@ -427,7 +427,7 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
         QMutexLocker lock(&m_mutex);
         if (m_muteLogging)
             return;
-        QString text = QString::fromUtf8(bytes);
+        QString text = QString::fromUtf8(bytes.constData(), bytes.size());
         // Shown and logged texts would end at a NUL character.
         if (text.contains(QChar(0)))
             text.replace(QChar(0), QStringLiteral("\\x00"));
