@@ -71,6 +71,18 @@ void Client_Terminal::shutdownScripting()
     scriptExecutor = nullptr;
 }
 
+// Quitting drops the editor's text: unsaved edits are asked about first.
+bool Client_Terminal::confirmScriptEditsBeforeClose()
+{
+    return !scriptEditor || scriptEditor->maybeDiscardChanges();
+}
+
+void Client_Terminal::closeWithoutQuestions()
+{
+    askBeforeClosing = false;
+    close();
+}
+
 void Client_Terminal::createScriptsTab()
 {
     auto* tab = new QWidget;

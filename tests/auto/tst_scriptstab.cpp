@@ -4,6 +4,7 @@
 // trades through quillon.bridge against the local trade server. One window
 // for the whole test, as the program has one script runner.
 
+#include "MessageBox.h"
 #include "MetaTypes.h"
 #include "PopupAnswerer.h"
 #include "ScriptEditorDialog.h"
@@ -49,6 +50,7 @@ private slots:
     void selectingAnEarlierRunShowsItsOutput();
     void aRunKeepsItsNewest500Messages();
     void fastOutputLeavesNoBacklog();
+    void quitWithUnsavedEditsAsks();
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
@@ -349,6 +351,17 @@ void TestScriptsTab::fastOutputLeavesNoBacklog()
     QVERIFY2(numbers.size() >= 400, qPrintable(QString::number(numbers.size())));
     for (int i = 0; i < numbers.size(); ++i)
         QCOMPARE(numbers.at(i).toInt(), 40000 - numbers.size() + i);
+}
+
+void TestScriptsTab::quitWithUnsavedEditsAsks()
+{
+    editor()->codeEditor()->setText(QStringLiteral("unsaved = 1\n"));
+    MessageBox::clearAnsweredBoxes();
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
+    QVERIFY(!window()->close());
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("Unsaved Changes|The script has unsaved changes. Save them first?")});
+    QCOMPARE(editor()->codeEditor()->text(), QStringLiteral("unsaved = 1\n"));
 }
 
 QTEST_MAIN(TestScriptsTab)
