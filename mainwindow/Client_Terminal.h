@@ -403,6 +403,8 @@ private: // trade replication (Client_Terminal_replication.cpp)
 public: // scripts: runner, editor, the Scripts tab (Client_Terminal_scripting.cpp)
     void executeScript(const QString& code, const QString& filename);
     class ScriptEditorDialog* scriptEditorDialog() const { return scriptEditor; }
+    // A close asked for by the system (SIGTERM) asks the user nothing.
+    void closeWithoutQuestions();
     class ScriptExecutor* scriptRunner() const { return scriptExecutor; }
     const QMap<int, ScriptRunInfo>& scriptRunRecords() const { return scriptRuns; }
     class QListWidget* scriptRunListWidget() const { return scriptRunList; }
@@ -426,8 +428,10 @@ private:
     void connectScriptEditor();
     void connectScriptExecutor();
     void addScriptRun(const QString& name);
+    bool confirmScriptEditsBeforeClose();
     void appendScriptRunLog(const QString& message);
-    void setScriptRunStatus(const QString& status);
+    void setScriptRunStatus(const QString& status, const QString& error = QString());
+    static QString errorSummary(const QString& error);
     void showScriptRunOutput(int runId);
     void flushScriptOutput();
     void dropUnshowableScriptOutput();
@@ -441,6 +445,7 @@ private:
     int currentScriptRunId = -1;
     int shownScriptRunId = -1;
     bool scriptStopRequested = false;
+    bool askBeforeClosing = true;
     QStringList pendingScriptOutput;
     class QListWidget* scriptRunList = nullptr;
     class QPlainTextEdit* scriptOutputView = nullptr;
