@@ -298,7 +298,7 @@ ChartManager::SettingsRead ChartManager::readSettingsFile(const QString& path, C
     if (content->damage.isEmpty())
         return SettingsRead::Whole;
     const QString aside = AccountFileReader::keepAside(path, QStringLiteral("damaged"));
-    const QString what = QStringLiteral("The chart settings file %1 is damaged (%2; %3 entries left out)")
+    const QString what = QStringLiteral("The chart settings file %1 is damaged (%2; %3 unusable entries skipped)")
                              .arg(path, content->damage)
                              .arg(content->skipped);
     if (aside.isEmpty()) {

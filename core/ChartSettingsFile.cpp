@@ -51,7 +51,6 @@ bool ChartSettingsFile::readCount(QDataStream& in, int cap, const char* what, qi
     }
     if (*count > cap) {
         markDamaged(content, QStringLiteral("more than %1 %2").arg(cap).arg(QLatin1String(what)));
-        content->skipped += *count - cap;
         *count = cap;
         *capped = true;
     }

@@ -43,7 +43,7 @@ public:
         bool hasLevels = false;
         // Empty for a whole file; else the first fault found.
         QString damage;
-        // Entries left out (beyond a cap or unusable).
+        // Entries read but left out as unusable (not those past a cap).
         int skipped = 0;
     };
 
