@@ -38,6 +38,7 @@ class New_Order;
 class OpenDemoDlg;
 class QTreeWidgetItem;
 class QWebSocket;
+struct WorkspaceChart;
 class QLabel;
 class QMediaPlayer;
 class QMessageBox;
@@ -163,6 +164,7 @@ private:
     void resetLatencyLabel(const QString& text);
     void clearUI();
     void clearAccountFigures();
+    void clearSessionTables();
 
     // latency
     void startLatencyPing();
@@ -191,6 +193,11 @@ private:
     void connectStartUpAccount(const QJsonObject& entry, qint64 login, const QString& password);
     void askForStartUpPassword(const QJsonObject& entry, qint64 login);
     void showLoginFailedBox();
+    void clearSessionKeepingCharts();
+    void hideChartsUntilLogin();
+    void showChartsKeptHidden();
+    // The chart windows were hidden by a lost connection or a failed login.
+    bool chartsHiddenUntilLogin = false;
     // The accounts tree keeps each account's identity in its item: the
     // server name under Qt::UserRole, login and address under these.
     static constexpr int AccountLoginRole = Qt::UserRole + 1;
@@ -226,6 +233,8 @@ private:
     void saveWorkspace(qint64 login, const QString& serverName, const QString& serverUrl,
                        const QStringList& symbols);
     void restoreWorkspace(qint64 login, const QString& serverName);
+    void restoreWorkspaceCharts(qint64 login, const QString& serverName, const QList<WorkspaceChart>& saved,
+                                const QStringList& symbols);
     void refreshAccountsTree();
     void showAccountContextMenu(const QPoint& position);
     void deleteSavedAccount(QTreeWidgetItem* item);
@@ -278,6 +287,7 @@ private: // market watch (Client_Terminal_market.cpp)
     void connectMarketData();
     void applyShownSymbols();
     void saveShownSymbols();
+    void saveMarketWatchSymbols();
     void hideUnshownSymbolRows();
     void updateMarketWatchRow(const TickData& tick);
     void fillMarketWatch();

@@ -73,6 +73,12 @@ void Client_Terminal::clearUI()
 {
     saveOpenCharts();
     chartWindows->closeAll();
+    chartsHiddenUntilLogin = false;
+    clearSessionTables();
+}
+
+void Client_Terminal::clearSessionTables()
+{
     for (QTableWidget* table : {ui->tradeTableWidget, ui->positionTableWidget, ui->dealTableWidget,
                                 ui->orderTableWidget, ui->netTableWidget})
         table->setRowCount(0);
