@@ -238,6 +238,7 @@ private:
     // Drawing (SymbolChartWidget_drawing.cpp).
     QPointF chartPoint(const QPoint& pos) const;
     int takeObjectId();
+    int nextObjectId(int highest) const;
     void registerObject(QCPAbstractItem* item, int id, const QString& name);
     QCPItemStraightLine* makeStraightLine(const QPointF& p1, const QPointF& p2, const QColor& color);
     QCPItemLine* makeTrendLine(const QPointF& start, const QPointF& end);

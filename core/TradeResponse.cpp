@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "Protocol.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ TradeResponse TradeResponse::fromJson(const QJsonObject& reply)
     response.symbol = JsonRead::toString(reply.value(K::Symbol));
     response.ticket = reply.contains(K::OrderId) ? JsonRead::toInt64(reply.value(K::OrderId))
                                                  : JsonRead::toInt64(reply.value(K::Ticket));
-    response.message = JsonRead::toString(reply.value(K::Message));
-    response.failReason = JsonRead::toString(reply.value(K::FailReason));
+    // Shown in boxes, the status bar and the journal: capped once here.
+    response.message = ShownText::capped(JsonRead::toString(reply.value(K::Message)));
+    response.failReason = ShownText::capped(JsonRead::toString(reply.value(K::FailReason)));
     return response;
 }
 

@@ -116,9 +116,10 @@ void AccountsPanel::deleteSavedAccount(QTreeWidgetItem* item)
     const qint64 login = item->data(0, AccountLoginRole).toLongLong();
     if (name.isEmpty() || login <= 0)
         return;
-    const auto answer = MessageBox::question(m_tree, QCoreApplication::translate("Client_Terminal", "Delete Account"),
-                                              QCoreApplication::translate("Client_Terminal", "Are you sure you want to delete this account?"),
-                                              QMessageBox::Yes | QMessageBox::No);
+    const auto answer = MessageBox::question(
+        m_tree, QCoreApplication::translate("Client_Terminal", "Delete Account"),
+        QCoreApplication::translate("Client_Terminal", "Are you sure you want to delete this account?"),
+        QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes && loginDialog->removeAccount(name, login))
         delete item;
 }

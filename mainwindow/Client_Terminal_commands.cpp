@@ -21,6 +21,7 @@
 #include "TradeClient.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
@@ -75,10 +76,25 @@ void Client_Terminal::clearUI()
 {
     saveOpenCharts();
     chartWindows->closeAll();
+    chartsHiddenUntilLogin = false;
+    clearSessionTables();
+}
+
+void Client_Terminal::clearSessionTables()
+{
     trades->clear();
     history->clear();
     positionStore->clear();
+    clearAccountFigures();
     accountsPanel->refreshAccountsTree();
+}
+
+// No account is live: no balance or account name may stay on show as if it were.
+void Client_Terminal::clearAccountFigures()
+{
+    trades->clearAccountFigures();
+    titleNamesAccount = false;
+    setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 }
 
 // Drawing tools: every chart window takes the tool; one use, then back to the cursor.

@@ -526,20 +526,23 @@ void HistoryPanel::requestCustomHistory()
 
     const QStringList parts = text.split(QStringLiteral(" to "));
     if (parts.size() != 2) {
-        MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Input Error"),
-                             QCoreApplication::translate("Client_Terminal", "Please use the format: YYYY-MM-DD to YYYY-MM-DD."));
+        MessageBox::warning(
+            tables.positions, QCoreApplication::translate("Client_Terminal", "Input Error"),
+            QCoreApplication::translate("Client_Terminal", "Please use the format: YYYY-MM-DD to YYYY-MM-DD."));
         return;
     }
     const QDate from = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
     const QDate to = QDate::fromString(parts[1], QStringLiteral("yyyy-MM-dd"));
     if (!from.isValid() || !to.isValid()) {
-        MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Invalid Date Format"),
-                             QCoreApplication::translate("Client_Terminal", "Please enter valid dates in the format YYYY-MM-DD."));
+        MessageBox::warning(
+            tables.positions, QCoreApplication::translate("Client_Terminal", "Invalid Date Format"),
+            QCoreApplication::translate("Client_Terminal", "Please enter valid dates in the format YYYY-MM-DD."));
         return;
     }
     if (from > to) {
-        MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Invalid Dates"),
-                             QCoreApplication::translate("Client_Terminal", "The start date must be before or equal to the end date."));
+        MessageBox::warning(
+            tables.positions, QCoreApplication::translate("Client_Terminal", "Invalid Dates"),
+            QCoreApplication::translate("Client_Terminal", "The start date must be before or equal to the end date."));
         return;
     }
     tradeClient->sendJson(ProtocolRequests::tradeHistory(startOfDay(from), startOfDay(to.addDays(1))));
@@ -552,8 +555,10 @@ void HistoryPanel::requestCustomHistory()
 void HistoryPanel::writeStatement()
 {
     // The proposed name holds only the login; the user picks the folder.
-    const QString path = QFileDialog::getSaveFileName(tables.positions, QCoreApplication::translate("Client_Terminal", "Save File"), StatementReport::fileName(statementInput().login),
-                                                      QCoreApplication::translate("Client_Terminal", "HTML Files(*.html)"));
+    const QString path
+        = QFileDialog::getSaveFileName(tables.positions, QCoreApplication::translate("Client_Terminal", "Save File"),
+                                       StatementReport::fileName(statementInput().login),
+                                       QCoreApplication::translate("Client_Terminal", "HTML Files(*.html)"));
     if (path.isEmpty())
         return;
     // Written aside and swapped in whole: a failed write leaves an earlier

@@ -6,6 +6,7 @@
 
 #include "AppConstants.h"
 #include "ChartWindowManager.h"
+#include "Logger.h"
 #include "MetaTypes.h"
 #include "OneClickTradingButtons.h"
 #include "SummaryItemDelegate.h"
@@ -26,6 +27,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -89,6 +92,8 @@ private slots:
     void lookupsByTicket();
     void responseSounds_data();
     void responseSounds();
+    void longServerReasonIsCapped_data();
+    void longServerReasonIsCapped();
     void permissions_data();
     void permissions();
     void disabledAccountEndsTheSession_data();
@@ -446,6 +451,32 @@ void TestTradeCommands::responseSounds()
     QFETCH(QStringList, played);
     QVERIFY(start());
     QCOMPARE(soundsOf({response}), played);
+}
+
+void TestTradeCommands::longServerReasonIsCapped_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("reason") << "fail_reason";
+    QTest::newRow("message") << "msg";
+}
+
+// A 200 KB reason from the server is shown as its first 1000 characters and
+// the count of the rest, in the status bar and in the journal.
+void TestTradeCommands::longServerReasonIsCapped()
+{
+    QFETCH(QString, key);
+    QVERIFY(start());
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    const QString reason = QString(200 * 1024, QLatin1Char('z'));
+    soundsOf({QJsonObject{{"status", 10019}, {key, reason}}});
+    const QString shown = reason.left(1000) + QStringLiteral(" ... (203800 more characters)");
+    QCOMPARE(session->window->statusBar()->currentMessage(), QStringLiteral("Trade failed: ") + shown);
+    QStringList failures;
+    for (const QList<QVariant>& line : qAsConst(journal)) {
+        if (line.at(2).toString().startsWith(QLatin1String("Trade failed")))
+            failures << line.at(2).toString();
+    }
+    QCOMPARE(failures, QStringList{QStringLiteral("Trade failed: ") + shown});
 }
 
 void TestTradeCommands::permissions_data()
