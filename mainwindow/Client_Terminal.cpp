@@ -10,6 +10,7 @@
 #include "ConnectionStatusBar.h"
 #include "HistoryPanel.h"
 #include "TradePanel.h"
+#include "MarketWatchPanel.h"
 #include "ChartManager.h"
 #include "ChartWindowManager.h"
 #include "JournalWidget.h"
@@ -28,6 +29,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,19 +56,6 @@ QPushButton* flatButton(const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setStyleSheet(QLatin1String(flatButtonStyle));
     return button;
-}
-
-void setHeaders(QTableWidget* table, const QStringList& headers)
-{
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-}
-
-void selectWholeRows(QTableWidget* table)
-{
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
 } // namespace
@@ -109,8 +98,13 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     setupBrokerStatusWebSocket();
     QTimer::singleShot(0, this, &Client_Terminal::refreshBrokerList);
 
-    connectMarketData();
-    setupTables();
+    marketWatch = new MarketWatchPanel(ui->symbolTableWidget, ui->txt_symbol, ui->actionNew_Order, symbolStore,
+                                       tradeClient, this);
+    connect(marketWatch, &MarketWatchPanel::symbolPriceChanged, this, &Client_Terminal::symbolPriceChanged);
+    connect(marketWatch, &MarketWatchPanel::orderTicketRequested, this, &Client_Terminal::openOrderTicket);
+    connect(marketWatch, &MarketWatchPanel::chartRequested, this, &Client_Terminal::showChartGraph);
+    connect(marketWatch, &MarketWatchPanel::widthWanted, this, &Client_Terminal::widenMarketDock);
+    connect(symbolStore, &SymbolDataStorage::symbolSettingChanged, this, &Client_Terminal::onSymbolSettingChanged);
     history = new HistoryPanel({ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget}, tradeClient,
                                symbolStore, this);
     connectStatementSource();
@@ -132,7 +126,6 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     connect(trades, &TradePanel::netVolumeSymbolsChanged, chartWindows, &ChartWindowManager::updateNetVolumes);
     connectTradeCommands();
     createDrawingAndTimeframeGroups();
-    ui->txt_symbol->setPlaceholderText(QStringLiteral("Search market"));
     createSounds();
     setupConnectionToolBar();
     adjustFontAndUI();
@@ -203,21 +196,6 @@ void Client_Terminal::createViewMenuEntries()
     ui->menuTools->addAction(editor);
 }
 
-void Client_Terminal::setupTables()
-{
-    QTableWidget* symbols = ui->symbolTableWidget;
-    symbols->setDragEnabled(true);
-    symbols->setDragDropOverwriteMode(false);
-    symbols->verticalHeader()->hide();
-    setHeaders(symbols, {QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
-                         QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
-                         QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L")});
-    symbols->setAlternatingRowColors(true);
-    symbols->setColumnHidden(7, true);
-    symbols->setColumnHidden(8, true);
-    symbols->setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
 void Client_Terminal::createTimeframeToolbarButtons()
 {
     auto* spacer = new QWidget(ui->timeframeToolBar);
@@ -245,7 +223,6 @@ void Client_Terminal::createDrawingAndTimeframeGroups()
 
     connect(ui->actionZoomIn, &QAction::triggered, this, &Client_Terminal::onZoomIn);
     connect(ui->actionZoomOut, &QAction::triggered, this, &Client_Terminal::onZoomOut);
-    connect(ui->txt_symbol, &QLineEdit::editingFinished, this, &Client_Terminal::onFilterSymbol);
 
     auto* timeframeGroup = new QActionGroup(this);
     timeframeGroup->setExclusive(true);
@@ -393,4 +370,27 @@ void Client_Terminal::historyTableLoad(QJsonObject response)
 void Client_Terminal::historySwitch(int index)
 {
     history->historySwitch(index);
+}
+
+TickData Client_Terminal::latestTick(const QString& symbol) const
+{
+    return symbolStore->tick(symbol);
+}
+
+void Client_Terminal::onSymbolSettingChanged()
+{
+    if (ui->graphArea->subWindowList().isEmpty())
+        openDefaultCharts();
+    // The order ticket's symbol list joins with the order ticket.
+}
+
+// Widens the market dock, up to half the window, by what its table lacks.
+void Client_Terminal::widenMarketDock(int pixels)
+{
+    QDockWidget* dock = ui->marketDockWidget;
+    if (dock->isFloating() || !dock->isVisible())
+        return;
+    const int width = qMin(dock->width() + pixels, this->width() / 2);
+    if (width > dock->width())
+        resizeDocks({dock}, {width}, Qt::Horizontal);
 }

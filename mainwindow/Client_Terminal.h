@@ -36,6 +36,7 @@ class TerminalContext;
 class TradeCommands;
 class JournalWidget;
 class LoginDialog;
+class MarketWatchPanel;
 class New_Order;
 class OpenDemoDlg;
 class QWebSocket;
@@ -64,7 +65,6 @@ class Client_Terminal;
 //   Client_Terminal_login.cpp   connection and login
 //   Client_Terminal_directory.cpp broker directory and server suspension
 //   Client_Terminal_accounts.cpp saved accounts and workspace files
-//   Client_Terminal_market.cpp  market watch
 //   Client_Terminal_tradecommands.cpp trade commands and responses
 //   Client_Terminal_replication.cpp trade replication to local clients
 //   Client_Terminal_language.cpp language switching
@@ -142,12 +142,10 @@ private slots:
     void resetChartColors();
     void openCopyTradingPage();
     void openEconomicCalendarPage();
-    void onFilterSymbol();
 
 private:
     // construction steps
     void createViewMenuEntries();
-    void setupTables();
     void createTimeframeToolbarButtons();
     void createDrawingAndTimeframeGroups();
     void createSounds();
@@ -243,44 +241,15 @@ public slots: // history tables
 private: // history tables and statement
     void connectStatementSource();
 
-    // market watch (Client_Terminal_market.cpp)
+    // market watch (MarketWatchPanel)
 public:
     // The store's latest tick of the symbol; a record with an empty symbol when none.
     TickData latestTick(const QString& symbol) const;
+    MarketWatchPanel* marketWatchPanel() const { return marketWatch; }
 
-private slots: // market watch (Client_Terminal_market.cpp)
-    void onTicks(const QList<TickData>& ticks);
-    void onPrice(TickData current_tick);
-    void onSymbolListChanged(QStringList symbols);
+private: // market watch
     void onSymbolSettingChanged();
-    void showTickContextMenu(QPoint pos);
-    void symbolDoubleClicked(QTableWidgetItem* item);
-    void on_symbolTableWidget_itemSelectionChanged();
-
-private: // market watch (Client_Terminal_market.cpp)
-    void connectMarketData();
-    void applyShownSymbols();
-    void saveShownSymbols();
-    void saveMarketWatchSymbols();
-    void hideUnshownSymbolRows();
-    void updateMarketWatchRow(const TickData& tick);
-    void fillMarketWatch();
-    int marketWatchRow(const QString& symbol) const;
-    QString shownSymbolsFolder() const;
-    void buildMarketWatchColumnsMenu();
-    void chooseMarketWatchColors();
-    void chooseMarketWatchFontSize();
-    void showSymbolChooser();
-    void showSymbolSpecification(const QString& symbol);
-    void openNewOrderForSymbol(const QString& symbol);
-    QString selectedSymbol;
-    QStringList shownSymbolSelection;
-    QStringList marketWatchSymbols;
-    QString symbolFilter;
-    QHash<QString, int> marketWatchRowOf; // first row of each symbol, rebuilt by every fill
-    QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
-    bool applyingShownSymbols = false;
-    bool marketWatchFillPending = false;
+    void widenMarketDock(int pixels);
 
     // trade and net tables, account summary (TradePanel)
 public:
@@ -437,6 +406,7 @@ private:
     AccountsPanel* accountsPanel = nullptr;
     HistoryPanel* history = nullptr;
     TradePanel* trades = nullptr;
+    MarketWatchPanel* marketWatch = nullptr;
 
     QAction* openScriptAction = nullptr;
     QAction* runScriptAction = nullptr;

@@ -13,6 +13,8 @@
 #include "AppConstants.h"
 #include "HistoryPanel.h"
 #include "TradePanel.h"
+#include "MarketWatchPanel.h"
+#include "New_Order.h"
 #include "ChartWindowManager.h"
 #include "SymbolChartWidget.h"
 #include "WorkspaceFiles.h"
@@ -40,7 +42,7 @@ void Client_Terminal::on_actionNew_Order_triggered()
         return;
     }
     // The market watch's selected symbol; none keeps the ticket's own.
-    openNewOrderForSymbol(selectedSymbol);
+    openOrderTicket(marketWatch->selectedSymbol(), New_Order::NewOrder, 0);
 }
 
 void Client_Terminal::on_actionAbout_triggered()
@@ -146,7 +148,7 @@ void Client_Terminal::showChartGraph(QString symbol)
         adjustFontAndUI();
         chartWindows->tile();
     }
-    selectedSymbol = symbol;
+    marketWatch->setSelectedSymbol(symbol);
 }
 
 void Client_Terminal::setMdiWindowsVisible(bool visible)

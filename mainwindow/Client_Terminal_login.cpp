@@ -25,6 +25,7 @@
 #include "ConnectionStatusBar.h"
 #include "TradeClient.h"
 #include "TradePanel.h"
+#include "MarketWatchPanel.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -113,11 +114,10 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
 
     tradeClient->requestHistory(-1);
 
-    selectedSymbol.clear();
+    marketWatch->forgetAccount();
     positionStore->clear();
     symbolStore->clear();
     symbolStore->clearSymbols();
-    shownSymbolSelection.clear();
 
     const qint64 login = readLogin(obj.value(Protocol::Key::Login));
     const QString broker = tradeClient->brokerName();
@@ -131,7 +131,7 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     chartManager->setAccount(login, broker);
     restoreWorkspace(login, broker);
     showChartsKeptHidden();
-    applyShownSymbols();
+    marketWatch->applyShownSymbols();
 
     AccountSession* session = context->session();
     session->setAccount(login, tradeClient->brokerName());
@@ -168,8 +168,8 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     openDemoDialog->hide();
     accountsPanel->refreshAccountsTree();
     QTimer::singleShot(500, this, [this] {
-        applyShownSymbols();
-        hideUnshownSymbolRows();
+        marketWatch->applyShownSymbols();
+        marketWatch->hideUnshownSymbolRows();
     });
 }
 

@@ -1,37 +1,37 @@
-// The market watch: live quotes of the shown symbols, the tick hub, the
-// search field, the account's choice of shown symbols and the table's menu.
-#include "MessageBox.h"
-#include "Client_Terminal.h"
-#include "ui_Client_Terminal.h"
+// Texts keep the main window's translation context: their catalogue entries
+// were made there.
+#include "MarketWatchPanel.h"
 
 #include "AccountPaths.h"
 #include "AppConstants.h"
 #include "ColumnFitter.h"
 #include "Logger.h"
+#include "MessageBox.h"
 #include "New_Order.h"
-#include "PositionDataStore.h"
-#include "SymbolDataStorage.h"
 #include "PriceText.h"
 #include "ServerTime.h"
 #include "ShowSymbolDialog.h"
+#include "SymbolDataStorage.h"
 #include "SymbolSpecificationDialog.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
 #include "WorkspaceFiles.h"
 
+#include <QAction>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QTableWidget>
 #include <QTimer>
 #include <exception>
 
@@ -64,19 +64,6 @@ QString serverClock(qint64 serverTime, const QTimeZone& zone)
     return serverTime < 1 ? QStringLiteral("00:00:00") : formatServerTime(serverTime, zone);
 }
 
-// Widens the market dock, up to half the window, so that its fitted columns
-// show whole beside the vertical scroll bar.
-void widenDockFor(QMainWindow* window, QDockWidget* dock, const QTableWidget* table, int columnsWidth)
-{
-    const int needed = columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
-    const int shortBy = needed - table->viewport()->width();
-    if (shortBy <= 0 || dock->isFloating() || !dock->isVisible())
-        return;
-    const int width = qMin(dock->width() + shortBy, window->width() / 2);
-    if (width > dock->width())
-        window->resizeDocks({dock}, {width}, Qt::Horizontal);
-}
-
 void warnReadOnly(QWidget* parent)
 {
     MessageBox::warning(parent, QCoreApplication::translate("Client_Terminal", "Warning"),
@@ -86,36 +73,63 @@ void warnReadOnly(QWidget* parent)
 
 } // namespace
 
-void Client_Terminal::connectMarketData()
+MarketWatchPanel::MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QAction* newOrderAction,
+                                   SymbolDataStorage* symbolStore, TradeClient* tradeClient, QObject* parent)
+    : QObject(parent)
+    , m_table(table)
+    , filter(filter)
+    , newOrderAction(newOrderAction)
+    , symbolStore(symbolStore)
+    , tradeClient(tradeClient)
 {
-    connect(symbolStore, &SymbolDataStorage::ticksUpdated, this, &Client_Terminal::onTicks);
-    connect(symbolStore, &SymbolDataStorage::symbolSettingChanged, this, &Client_Terminal::onSymbolSettingChanged);
-    connect(symbolStore, &SymbolDataStorage::symbolListChanged, this, &Client_Terminal::onSymbolListChanged);
+    connect(symbolStore, &SymbolDataStorage::ticksUpdated, this, &MarketWatchPanel::onTicks);
+    connect(symbolStore, &SymbolDataStorage::symbolListChanged, this, &MarketWatchPanel::onSymbolListChanged);
 
     // One pending re-application however many list changes arrive at once.
     shownSymbolsTimer = new QTimer(this);
     shownSymbolsTimer->setSingleShot(true);
     shownSymbolsTimer->setInterval(reapplyShownSymbolsDelayMs);
-    connect(shownSymbolsTimer, &QTimer::timeout, this, &Client_Terminal::applyShownSymbols);
+    connect(shownSymbolsTimer, &QTimer::timeout, this, &MarketWatchPanel::applyShownSymbols);
 
-    connect(ui->symbolTableWidget, &QTableWidget::itemDoubleClicked, this, &Client_Terminal::symbolDoubleClicked);
-    connect(ui->symbolTableWidget, &QWidget::customContextMenuRequested, this,
-            &Client_Terminal::showTickContextMenu);
+    connect(table, &QTableWidget::itemDoubleClicked, this, &MarketWatchPanel::symbolDoubleClicked);
+    connect(table, &QWidget::customContextMenuRequested, this, &MarketWatchPanel::showTickContextMenu);
+    connect(table, &QTableWidget::itemSelectionChanged, this, &MarketWatchPanel::onSelectionChanged);
+    filter->setPlaceholderText(QStringLiteral("Search market"));
+    connect(filter, &QLineEdit::editingFinished, this, &MarketWatchPanel::onFilterSymbol);
+    setupTable();
 }
 
-TickData Client_Terminal::latestTick(const QString& symbol) const
+void MarketWatchPanel::setupTable()
 {
-    return symbolStore->tick(symbol);
+    QTableWidget* symbols = m_table;
+    symbols->setDragEnabled(true);
+    symbols->setDragDropOverwriteMode(false);
+    symbols->verticalHeader()->hide();
+    symbols->setColumnCount(MarketColumnCount);
+    symbols->setHorizontalHeaderLabels({QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
+                                        QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
+                                        QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L")});
+    symbols->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    symbols->setAlternatingRowColors(true);
+    symbols->setColumnHidden(HighPercentColumn, true);
+    symbols->setColumnHidden(LowPercentColumn, true);
+    symbols->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-void Client_Terminal::onTicks(const QList<TickData>& ticks)
+void MarketWatchPanel::forgetAccount()
+{
+    m_selectedSymbol.clear();
+    shownSymbolSelection.clear();
+}
+
+void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
 {
     for (const TickData& tick : ticks)
         onPrice(tick);
 }
 
 // The position store takes its ticks on the same route, before the window.
-void Client_Terminal::onPrice(TickData current_tick)
+void MarketWatchPanel::onPrice(TickData current_tick)
 {
     if (current_tick.symbol.isEmpty() || current_tick.timestamp == 0)
         return;
@@ -130,9 +144,9 @@ void Client_Terminal::onPrice(TickData current_tick)
     }
 }
 
-int Client_Terminal::marketWatchRow(const QString& symbol) const
+int MarketWatchPanel::marketWatchRow(const QString& symbol) const
 {
-    const QTableWidget* table = ui->symbolTableWidget;
+    const QTableWidget* table = m_table;
     const int cached = marketWatchRowOf.value(symbol, -1);
     const QTableWidgetItem* item = cached >= 0 ? table->item(cached, SymbolColumn) : nullptr;
     if (item && item->text() == symbol)
@@ -145,14 +159,14 @@ int Client_Terminal::marketWatchRow(const QString& symbol) const
     return -1;
 }
 
-void Client_Terminal::updateMarketWatchRow(const TickData& tick)
+void MarketWatchPanel::updateMarketWatchRow(const TickData& tick)
 {
     if (tick.symbol.isEmpty() || tick.timestamp == 0)
         return;
     const int row = marketWatchRow(tick.symbol);
     if (row < 0)
         return;
-    QTableWidget* table = ui->symbolTableWidget;
+    QTableWidget* table = m_table;
     const int digits = PriceText::clampDigits(tick.digits);
     auto cell = [&](int column) { return table->item(row, column); };
 
@@ -180,7 +194,7 @@ void Client_Terminal::updateMarketWatchRow(const TickData& tick)
     put(LowPercentColumn, PriceText::percentFrom(tick.bid, tick.bidLow));
 }
 
-void Client_Terminal::fillMarketWatch()
+void MarketWatchPanel::fillMarketWatch()
 {
     QStringList rows;
     for (const QString& symbol : qAsConst(marketWatchSymbols)) {
@@ -188,7 +202,7 @@ void Client_Terminal::fillMarketWatch()
             rows.append(symbol);
     }
 
-    QTableWidget* table = ui->symbolTableWidget;
+    QTableWidget* table = m_table;
     table->setUpdatesEnabled(false);
     table->setRowCount(0);
     table->setRowCount(rows.size());
@@ -216,19 +230,24 @@ void Client_Terminal::fillMarketWatch()
     styleTableWidget(table);
     const int columnsWidth = ColumnFitter::fitColumns(table);
     table->setUpdatesEnabled(true);
-    widenDockFor(this, ui->marketDockWidget, table, columnsWidth);
+    // Wider, up to the dock's limit, so that the fitted columns show whole
+    // beside the vertical scroll bar.
+    const int needed = columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    const int shortBy = needed - table->viewport()->width();
+    if (shortBy > 0)
+        emit widthWanted(shortBy);
 }
 
-void Client_Terminal::onFilterSymbol()
+void MarketWatchPanel::onFilterSymbol()
 {
-    const QString filter = ui->txt_symbol->text().toUpper();
-    if (filter == symbolFilter)
+    const QString text = filter->text().toUpper();
+    if (text == symbolFilter)
         return;
-    symbolFilter = filter;
+    symbolFilter = text;
     fillMarketWatch();
 }
 
-void Client_Terminal::onSymbolListChanged(QStringList symbols)
+void MarketWatchPanel::onSymbolListChanged(QStringList symbols)
 {
     if (symbols == marketWatchSymbols)
         return;
@@ -242,14 +261,7 @@ void Client_Terminal::onSymbolListChanged(QStringList symbols)
     shownSymbolsTimer->start();
 }
 
-void Client_Terminal::onSymbolSettingChanged()
-{
-    if (ui->graphArea->subWindowList().isEmpty())
-        openDefaultCharts();
-    // The order ticket's symbol list joins with the order ticket.
-}
-
-QString Client_Terminal::shownSymbolsFolder() const
+QString MarketWatchPanel::shownSymbolsFolder() const
 {
     // The account the trade client is logged in with, whatever the login
     // dialog shows meanwhile.
@@ -259,7 +271,7 @@ QString Client_Terminal::shownSymbolsFolder() const
     return AccountPaths::accountFolder(tradeClient->brokerName(), login);
 }
 
-void Client_Terminal::applyShownSymbols()
+void MarketWatchPanel::applyShownSymbols()
 {
     const QString folder = shownSymbolsFolder();
     if (folder.isEmpty())
@@ -297,7 +309,7 @@ void Client_Terminal::applyShownSymbols()
 // "symbols" follows the shown list as soon as it is known, not only at a
 // clean close: a crash or kill leaves the last known list, never an empty
 // file. Nothing known yet (no symbols) leaves the saved list alone.
-void Client_Terminal::saveMarketWatchSymbols()
+void MarketWatchPanel::saveMarketWatchSymbols()
 {
     const QString folder = shownSymbolsFolder();
     const QStringList shown = symbolStore->shownSymbols();
@@ -308,7 +320,7 @@ void Client_Terminal::saveMarketWatchSymbols()
                                 QStringLiteral("Cannot write the symbol list of the account in %1").arg(folder));
 }
 
-void Client_Terminal::saveShownSymbols()
+void MarketWatchPanel::saveShownSymbols()
 {
     const QString folder = shownSymbolsFolder();
     if (folder.isEmpty())
@@ -320,75 +332,75 @@ void Client_Terminal::saveShownSymbols()
     saveMarketWatchSymbols();
 }
 
-void Client_Terminal::hideUnshownSymbolRows()
+void MarketWatchPanel::hideUnshownSymbolRows()
 {
-    QTableWidget* table = ui->symbolTableWidget;
+    QTableWidget* table = m_table;
     for (int row = 0; row < table->rowCount(); ++row) {
         if (const QTableWidgetItem* item = table->item(row, SymbolColumn))
             table->setRowHidden(row, !symbolStore->symbolInfo(item->text()).shown);
     }
 }
 
-void Client_Terminal::on_symbolTableWidget_itemSelectionChanged()
+void MarketWatchPanel::onSelectionChanged()
 {
-    const int row = ui->symbolTableWidget->currentRow();
+    const int row = m_table->currentRow();
     if (row < 0)
         return;
-    if (const QTableWidgetItem* item = ui->symbolTableWidget->item(row, SymbolColumn))
-        selectedSymbol = item->text();
+    if (const QTableWidgetItem* item = m_table->item(row, SymbolColumn))
+        m_selectedSymbol = item->text();
 }
 
-void Client_Terminal::symbolDoubleClicked(QTableWidgetItem* item)
+void MarketWatchPanel::symbolDoubleClicked(QTableWidgetItem* item)
 {
     if (isInvestorLogin) {
-        warnReadOnly(this);
+        warnReadOnly(m_table);
         return;
     }
-    if (const QTableWidgetItem* symbol = ui->symbolTableWidget->item(item->row(), SymbolColumn))
+    if (const QTableWidgetItem* symbol = m_table->item(item->row(), SymbolColumn))
         openNewOrderForSymbol(symbol->text());
 }
 
-void Client_Terminal::openNewOrderForSymbol(const QString& symbol)
+void MarketWatchPanel::openNewOrderForSymbol(const QString& symbol)
 {
-    openOrderTicket(symbol, New_Order::NewOrder, 0);
+    emit orderTicketRequested(symbol, New_Order::NewOrder, 0);
 }
 
-void Client_Terminal::showSymbolSpecification(const QString& symbol)
+void MarketWatchPanel::showSymbolSpecification(const QString& symbol)
 {
     if (symbol.isEmpty())
         return;
-    auto* sheet = new SymbolSpecificationDialog(symbol, symbolStore, this);
+    auto* sheet = new SymbolSpecificationDialog(symbol, symbolStore, m_table);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->show();
 }
 
-void Client_Terminal::showTickContextMenu(QPoint pos)
+void MarketWatchPanel::showTickContextMenu(QPoint pos)
 {
-    QTableWidget* table = ui->symbolTableWidget;
+    QTableWidget* table = m_table;
     const QTableWidgetItem* item = table->itemAt(pos);
     if (!item)
         return;
     const QTableWidgetItem* symbolItem = table->item(item->row(), SymbolColumn);
     const QString symbol = symbolItem ? symbolItem->text() : QString();
 
-    QMenu menu(this);
-    menu.addAction(ui->actionNew_Order);
-    QAction* showChart = menu.addAction(tr("Show Chart"));
-    QAction* changeColor = menu.addAction(tr("Change Color"));
-    QAction* changeFont = menu.addAction(tr("Change Font Size"));
+    QMenu menu(m_table);
+    menu.addAction(newOrderAction);
+    QAction* showChart = menu.addAction(QCoreApplication::translate("Client_Terminal", "Show Chart"));
+    QAction* changeColor = menu.addAction(QCoreApplication::translate("Client_Terminal", "Change Color"));
+    QAction* changeFont = menu.addAction(QCoreApplication::translate("Client_Terminal", "Change Font Size"));
     menu.addSeparator();
-    QAction* addHide = menu.addAction(tr("Add/Hide Symbol"));
-    QAction* symbolDetails = menu.addAction(tr("Symbol Specification"));
-    QAction* columns = menu.addAction(tr("Columns"));
+    QAction* addHide = menu.addAction(QCoreApplication::translate("Client_Terminal", "Add/Hide Symbol"));
+    QAction* symbolDetails = menu.addAction(QCoreApplication::translate("Client_Terminal", "Symbol Specification"));
+    QAction* columns = menu.addAction(QCoreApplication::translate("Client_Terminal", "Columns"));
 
     QAction* chosen = menu.exec(table->viewport()->mapToGlobal(pos));
     if (!chosen)
         return;
-    if (chosen == ui->actionNew_Order) {
+    if (chosen == newOrderAction) {
         if (!isInvestorLogin)
             openNewOrderForSymbol(symbol);
     } else if (chosen == showChart) {
-        showChartGraph(symbol);
+        emit chartRequested(symbol);
     } else if (chosen == changeColor) {
         chooseMarketWatchColors();
     } else if (chosen == changeFont) {
@@ -402,36 +414,40 @@ void Client_Terminal::showTickContextMenu(QPoint pos)
     }
 }
 
-void Client_Terminal::showSymbolChooser()
+void MarketWatchPanel::showSymbolChooser()
 {
     // Each tick of a box changes the store at once; the choice is saved with it.
-    ShowSymbolDialog chooser(symbolStore, shownSymbolsFolder(), this);
-    connect(&chooser, &ShowSymbolDialog::shownSymbolsChanged, this, &Client_Terminal::saveShownSymbols);
+    ShowSymbolDialog chooser(symbolStore, shownSymbolsFolder(), m_table);
+    connect(&chooser, &ShowSymbolDialog::shownSymbolsChanged, this, &MarketWatchPanel::saveShownSymbols);
     chooser.exec();
 }
 
-void Client_Terminal::chooseMarketWatchColors()
+void MarketWatchPanel::chooseMarketWatchColors()
 {
-    QMessageBox box(this);
-    box.setWindowTitle(tr("Change Table Color"));
-    box.setText(tr("Change color for:"));
-    QPushButton* oneColor = box.addButton(tr("one color"), QMessageBox::ActionRole);
-    QPushButton* custom = box.addButton(tr("custom design"), QMessageBox::ActionRole);
+    QMessageBox box(m_table);
+    box.setWindowTitle(QCoreApplication::translate("Client_Terminal", "Change Table Color"));
+    box.setText(QCoreApplication::translate("Client_Terminal", "Change color for:"));
+    QPushButton* oneColor
+        = box.addButton(QCoreApplication::translate("Client_Terminal", "one color"), QMessageBox::ActionRole);
+    QPushButton* custom
+        = box.addButton(QCoreApplication::translate("Client_Terminal", "custom design"), QMessageBox::ActionRole);
     box.exec();
 
-    QTableWidget* table = ui->symbolTableWidget;
+    QTableWidget* table = m_table;
     if (box.clickedButton() == oneColor) {
-        const QColor color = QColorDialog::getColor(Qt::white, this, tr("Select Table Color"));
+        const QColor color = QColorDialog::getColor(
+            Qt::white, m_table, QCoreApplication::translate("Client_Terminal", "Select Table Color"));
         if (color.isValid())
             table->setStyleSheet(
                 QStringLiteral("QTableWidget { background-color: %1; alternate-background-color: %1;}")
                     .arg(color.name()));
     } else if (box.clickedButton() == custom) {
-        const QColor base = QColorDialog::getColor(Qt::white, this, tr("Select Base Color"));
+        const QColor base = QColorDialog::getColor(Qt::white, m_table,
+                                                   QCoreApplication::translate("Client_Terminal", "Select Base Color"));
         if (!base.isValid())
             return;
-        const QColor alternate =
-            QColorDialog::getColor(QColor(240, 240, 240), this, tr("Select Alternate Color"));
+        const QColor alternate = QColorDialog::getColor(
+            QColor(240, 240, 240), m_table, QCoreApplication::translate("Client_Terminal", "Select Alternate Color"));
         if (!alternate.isValid())
             return;
         table->setStyleSheet(
@@ -440,16 +456,16 @@ void Client_Terminal::chooseMarketWatchColors()
     }
 }
 
-void Client_Terminal::chooseMarketWatchFontSize()
+void MarketWatchPanel::chooseMarketWatchFontSize()
 {
     const QStringList sizes = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
                                QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
     bool accepted = false;
-    const QString choice = QInputDialog::getItem(this, QStringLiteral("Select Font Size"),
+    const QString choice = QInputDialog::getItem(m_table, QStringLiteral("Select Font Size"),
                                                  QStringLiteral("Font Size:"), sizes, 0, false, &accepted);
     if (!accepted || choice.isEmpty())
         return;
-    QTableWidget* table = ui->symbolTableWidget;
+    QTableWidget* table = m_table;
     const int size = choice.toInt();
     QFont font = table->font();
     font.setPointSize(size);
@@ -457,13 +473,13 @@ void Client_Terminal::chooseMarketWatchFontSize()
     table->verticalHeader()->setDefaultSectionSize(size + 5);
 }
 
-void Client_Terminal::buildMarketWatchColumnsMenu()
+void MarketWatchPanel::buildMarketWatchColumnsMenu()
 {
     const QStringList names = {QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
                                QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
                                QStringLiteral("Time"), QStringLiteral("Change %H"), QStringLiteral("Change %L")};
-    QHeaderView* header = ui->symbolTableWidget->horizontalHeader();
-    QMenu menu(this);
+    QHeaderView* header = m_table->horizontalHeader();
+    QMenu menu(m_table);
     for (int column = 0; column < names.size(); ++column) {
         QAction* entry = menu.addAction(names.at(column));
         entry->setCheckable(true);

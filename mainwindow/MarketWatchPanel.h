@@ -1,0 +1,86 @@
+#pragma once
+
+#include "TickData.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+class QAction;
+class QLineEdit;
+class QPoint;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+class SymbolDataStorage;
+class TradeClient;
+
+// The Market Watch tab of the market dock. It owns the market-watch table
+// (a row per shown symbol, updated from the one tick route), its search
+// field, its context menu with the columns menu, colours and font size, the
+// symbol selected in it, and the account's choice of shown symbols with its
+// saving. What it cannot do itself (an order ticket, a chart, a wider dock)
+// it announces for the window to do.
+class MarketWatchPanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QAction* newOrderAction, SymbolDataStorage* symbolStore,
+                     TradeClient* tradeClient, QObject* parent = nullptr);
+
+    QTableWidget* table() const { return m_table; }
+    QString selectedSymbol() const { return m_selectedSymbol; }
+    void setSelectedSymbol(const QString& symbol) { m_selectedSymbol = symbol; }
+    // A new account: no symbol selected, no choice of shown symbols read yet.
+    void forgetAccount();
+
+public slots:
+    // Shows the symbols the account chose (all when it chose none yet).
+    void applyShownSymbols();
+    void hideUnshownSymbolRows();
+
+signals:
+    void symbolPriceChanged(TickData tick);
+    // The order ticket is to open for `symbol` in `mode` (for `ticket`).
+    void orderTicketRequested(const QString& symbol, int mode, qint64 ticket);
+    void chartRequested(const QString& symbol);
+    // The fitted columns need `pixels` more than the table shows.
+    void widthWanted(int pixels);
+
+private:
+    void onFilterSymbol();
+    void onTicks(const QList<TickData>& ticks);
+    void onPrice(TickData current_tick);
+    void onSymbolListChanged(QStringList symbols);
+    void showTickContextMenu(QPoint pos);
+    void symbolDoubleClicked(QTableWidgetItem* item);
+    void onSelectionChanged();
+    void setupTable();
+    void saveShownSymbols();
+    void saveMarketWatchSymbols();
+    void updateMarketWatchRow(const TickData& tick);
+    void fillMarketWatch();
+    int marketWatchRow(const QString& symbol) const;
+    QString shownSymbolsFolder() const;
+    void buildMarketWatchColumnsMenu();
+    void chooseMarketWatchColors();
+    void chooseMarketWatchFontSize();
+    void showSymbolChooser();
+    void showSymbolSpecification(const QString& symbol);
+    void openNewOrderForSymbol(const QString& symbol);
+
+    QTableWidget* m_table;
+    QLineEdit* filter;
+    QAction* newOrderAction; // the window's New Order action, shared by the menu
+    SymbolDataStorage* symbolStore;
+    TradeClient* tradeClient;
+    QString m_selectedSymbol;
+    QStringList shownSymbolSelection;
+    QStringList marketWatchSymbols;
+    QString symbolFilter;
+    QHash<QString, int> marketWatchRowOf; // first row of each symbol, rebuilt by every fill
+    QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
+    bool applyingShownSymbols = false;
+    bool marketWatchFillPending = false;
+};
