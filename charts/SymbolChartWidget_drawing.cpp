@@ -6,6 +6,7 @@
 #include "AxisTag.h"
 #include "ChartColorRole.h"
 #include "ChartManager.h"
+#include "PriceDigits.h"
 
 #include <QHash>
 #include <QMessageBox>
@@ -65,7 +66,7 @@ QColor SymbolChartWidget::lineColor() const
 
 QString SymbolChartWidget::priceText(double price) const
 {
-    return QString::number(price, 'f', m_digits);
+    return QString::number(price, 'f', PriceDigits::clamped(m_digits));
 }
 
 QPointF SymbolChartWidget::chartPoint(const QPoint& pos) const
