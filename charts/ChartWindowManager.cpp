@@ -179,6 +179,7 @@ void ChartWindowManager::attachOneClickPanel(SymbolChartWidget* chart)
     auto* panel = new OneClickTradingButtons(chart->symbol);
     panel->setVolume(0.1);
     panel->setChartWindows(context->chartWindows());
+    panel->setSession(context->session());
     chart->setOneClickPanel(panel);
     connect(panel, &OneClickTradingButtons::buyButtonClicked, chart, &SymbolChartWidget::buy);
     connect(panel, &OneClickTradingButtons::sellButtonClicked, chart, &SymbolChartWidget::sell);

@@ -3,6 +3,7 @@
 
 #include "AxisTag.h"
 #include "ChartManager.h"
+#include "ChartObjectCounter.h"
 #include "ChartTimeframe.h"
 #include "MyDateTimeTicker.h"
 
@@ -55,8 +56,7 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     setupPlot();
     createLabels();
     buildContextMenu();
-    m_objectCounter = QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client"))
-                          .value(QStringLiteral("%1_objects").arg(symbol)).toInt();
+    m_objectCounter = ChartObjectCounter::stored(symbol);
 
     if (chartManager) {
         connect(chartManager, &ChartManager::readyChartHistory, this, &SymbolChartWidget::onReadyChartHistory,
@@ -262,8 +262,10 @@ QString SymbolChartWidget::titleText() const
 
 void SymbolChartWidget::onDrawTimer()
 {
-    if (dirty)
+    if (dirty) {
+        recalculateFormingBar();
         replot();
+    }
     else
         redrawTimer->stop(); // nothing new: sleep until the next tick
     dirty = false;

@@ -84,6 +84,9 @@ public:
     // Recomputes the indicator outputs (they feed the panes and their fit)
     // and fits the value axes to the bars in view.
     void recalculateIndicators();
+    // Ticks of the forming bar only mark it changed; the redraw brings the
+    // indicators up to date once per frame, not once per tick.
+    void recalculateFormingBar();
     // The lines whose values in view fit a pane's value axis, by pane name
     // ("Adx", "MACD", ...); set by the indicators after each calculation.
     void setPaneFitLines(const QString& pane, const QList<IndicatorSeries>& lines);
@@ -225,11 +228,17 @@ private:
     void showPane(QCPAxisRect* rect);
     void hidePane(QCPAxisRect* rect);
     void setOverlayLineVisible(const QString& id, const QString& line, bool visible);
+    void computeIndicators();
+    // Cuts the indicator outputs to bars 0 .. count - 1; the plot follows at
+    // the next calculation.
+    void keepIndicatorBars(int count);
+    bool applyChangedBars(const QVector<CandleStick>& bars, qint64 changedFrom);
     void pushLinesToPlot(const IndicatorSpec& spec);
 
     // Drawing (SymbolChartWidget_drawing.cpp).
     QPointF chartPoint(const QPoint& pos) const;
     int takeObjectId();
+    int nextObjectId(int highest) const;
     void registerObject(QCPAbstractItem* item, int id, const QString& name);
     QCPItemStraightLine* makeStraightLine(const QPointF& p1, const QPointF& p2, const QColor& color);
     QCPItemLine* makeTrendLine(const QPointF& start, const QPointF& end);
@@ -318,5 +327,12 @@ private:
     mutable QMutex indicatorLock;
     QMap<QString, IndicatorLines> indicatorOutputs;                    // by indicator id
     QMap<QString, QMap<QString, QCPAbstractPlottable*>> indicatorPlots; // id -> line -> plottable
+    // Per indicator id: the bars the outputs had when their lines last
+    // reached the plot; absent, the plot lines are replaced whole.
+    QMap<QString, int> plottedBars;
+    bool formingBarChanged = false; // since the last calculation
+    // The chart manager's history revision this window's bars reflect; 0
+    // when they came from elsewhere.
+    quint64 historyRevision = 0;
     QString lastTooltip;
 };

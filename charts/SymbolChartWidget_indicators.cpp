@@ -61,6 +61,23 @@ void SymbolChartWidget::clearIndicatorOutputs()
 {
     QMutexLocker locker(&indicatorLock);
     indicatorOutputs.clear();
+    plottedBars.clear(); // the next calculation replaces every plot line whole
+}
+
+void SymbolChartWidget::keepIndicatorBars(int count)
+{
+    QMutexLocker locker(&indicatorLock);
+    paneFitLines.clear(); // copies would share the outputs being cut
+    for (IndicatorLines& lines : indicatorOutputs) {
+        for (IndicatorSeries& line : lines) {
+            const int keep = int(std::lower_bound(line.keys.cbegin(), line.keys.cend(), double(count))
+                                 - line.keys.cbegin());
+            line.keys.resize(keep);
+            line.values.resize(keep);
+        }
+    }
+    for (int& plotted : plottedBars)
+        plotted = std::min(plotted, count);
 }
 
 QCPAbstractPlottable* SymbolChartWidget::indicatorPlottable(const QString& id, const QString& line) const
@@ -162,42 +179,93 @@ void SymbolChartWidget::removePaneFromLayout(QCPAxisRect* rect)
 
 void SymbolChartWidget::recalculateIndicators()
 {
-    {
-        QMutexLocker locker(&indicatorLock);
-        for (const QString& id : IndicatorTable::recalculationOrder()) {
-            const IndicatorSpec& spec = *IndicatorTable::find(id);
-            // The overlays without a shown condition are always computed;
-            // hidden panes catch up when they are shown again.
-            const bool always = id == QLatin1String("MovingAverage") || id == QLatin1String("ParabolicSAR")
-                                || id == QLatin1String("Envelopes") || id == QLatin1String("Alligator");
-            const bool wanted = always || (id == QLatin1String("Bollinger")
-                                               ? indicatorPlottable(id, QStringLiteral("ml"))->visible()
-                                               : isPaneShown(id));
-            if (!wanted)
-                continue;
-            spec.compute(series, indicatorOutputs[id]);
-            pushLinesToPlot(spec);
-        }
-    }
+    computeIndicators();
     rescaleYAxis(xAxis->range());
 }
+
+void SymbolChartWidget::computeIndicators()
+{
+    QMutexLocker locker(&indicatorLock);
+    for (const QString& id : IndicatorTable::recalculationOrder()) {
+        const IndicatorSpec& spec = *IndicatorTable::find(id);
+        // The overlays without a shown condition are always computed;
+        // hidden panes catch up when they are shown again.
+        const bool always = id == QLatin1String("MovingAverage") || id == QLatin1String("ParabolicSAR")
+                            || id == QLatin1String("Envelopes") || id == QLatin1String("Alligator");
+        const bool wanted = always || (id == QLatin1String("Bollinger")
+                                           ? indicatorPlottable(id, QStringLiteral("ml"))->visible()
+                                           : isPaneShown(id));
+        if (!wanted)
+            continue;
+        // The fit's copies would share the outputs, and extending a shared
+        // output copies it whole.
+        paneFitLines.remove(id);
+        spec.compute(series, indicatorOutputs[id]);
+        pushLinesToPlot(spec);
+    }
+    formingBarChanged = false;
+}
+
+void SymbolChartWidget::recalculateFormingBar()
+{
+    if (!formingBarChanged || series.isEmpty())
+        return;
+    // The caller replots; only the panes' values moved with the bar.
+    computeIndicators();
+    fitPanes(xAxis->range());
+}
+
+namespace {
+// The plot points of a line from output entry `first` on, with room for
+// `spare` more: a container set from them grows into that room, rather than
+// copying a long line at its first new bar.
+template <typename Point>
+QVector<Point> pointsFrom(const IndicatorSeries& data, int first, int spare = 0)
+{
+    const int count = std::min(data.keys.size(), data.values.size());
+    QVector<Point> points;
+    points.reserve(std::max(0, count - first) + spare);
+    for (int i = first; i < count; ++i)
+        points.append(Point(data.keys.at(i), data.values.at(i)));
+    return points;
+}
+
+// Brings a plot line to the output from bar `from` on (all of it when from
+// is negative), leaving out the warm-up bars before `firstDrawn`. Bars
+// before `from` are as plotted before, so a new bar costs its own points.
+template <typename Point, typename Container>
+void syncLine(Container& plotted, const IndicatorSeries& data, int from, int firstDrawn)
+{
+    const double start = std::max(from, firstDrawn);
+    const int first = int(std::lower_bound(data.keys.cbegin(), data.keys.cend(), start) - data.keys.cbegin());
+    if (from < 0) {
+        plotted.set(pointsFrom<Point>(data, first, data.keys.size() / 8 + 64), true);
+        return;
+    }
+    const QVector<Point> points = pointsFrom<Point>(data, first);
+    plotted.removeAfter(from - 0.5); // the bars are whole numbers
+    plotted.add(points, true);
+}
+} // namespace
 
 void SymbolChartWidget::pushLinesToPlot(const IndicatorSpec& spec)
 {
     const IndicatorLines& output = indicatorOutputs.value(spec.id);
+    // Outputs change only from the bar that was forming at their last
+    // calculation on; none reached the plot yet: every point goes.
+    const int plotted = plottedBars.value(spec.id, 0);
+    const int from = plotted > 0 ? plotted - 1 : -1;
     QList<IndicatorSeries> fitLines;
     for (const IndicatorLineSpec& line : spec.lines) {
         const IndicatorSeries data = output.value(line.name);
         QCPAbstractPlottable* plot = indicatorPlottable(spec.id, line.name);
-        // Outputs hold their bars in order; checking that is linear, while
-        // letting the plot sort every line again on each new bar is not.
-        const bool sorted = std::is_sorted(data.keys.cbegin(), data.keys.cend());
         if (auto* graph = qobject_cast<QCPGraph*>(plot))
-            graph->setData(data.keys, data.values, sorted);
+            syncLine<QCPGraphData>(*graph->data(), data, from, line.firstDrawn);
         else if (auto* bars = qobject_cast<QCPBars*>(plot))
-            bars->setData(data.keys, data.values, sorted);
+            syncLine<QCPBarsData>(*bars->data(), data, from, line.firstDrawn);
         fitLines.append(data);
     }
+    plottedBars.insert(spec.id, series.size());
     if (spec.isPane)
         setPaneFitLines(spec.id, fitLines);
 }

@@ -1,6 +1,7 @@
 // Indicators inside a chart window: panes in the one-column layout, the
 // recalculation as bars arrive, per-symbol settings, the script query (also
 // from another thread) and the value tooltip.
+#include "IndicatorTable.h"
 #include "SymbolChartWidget.h"
 
 #include <QAction>
@@ -85,6 +86,9 @@ private slots:
     void bollingerAnswersWithOnlyItsMiddleLineShown();
     void hiddenPaneKeepsItsValuesAndCatchesUp();
     void newCandleSetStartsOver();
+    void linesFollowTicksAsOneCalculationOverTheBars();
+    void warmUpsStayOffThePlot_data();
+    void warmUpsStayOffThePlot();
     void queryFromAnotherThreadGetsConsistentCopies();
     void tooltipShowsTheNearestValue();
     void tooltipNamesTheShownLineUnderTheCursor();
@@ -192,6 +196,98 @@ void TestIndicatorPanes::bollingerAnswersWithOnlyItsMiddleLineShown()
     const IndicatorLines answer = chart->indicatorSeries("bollinger");
     QCOMPARE(answer.keys(), (QStringList{"bl", "ml", "tl"}));
     QCOMPARE(answer.value("tl").values.size(), 60);
+}
+
+void TestIndicatorPanes::linesFollowTicksAsOneCalculationOverTheBars()
+{
+    // Every indicator shown; 40 bars formed live after 80 of history, each
+    // from five ticks (open, a high, a low, back, close), with a redraw now
+    // and then as the window's timer gives one.
+    auto chart = chartOf("EURUSD", 80);
+    for (const IndicatorSpec& spec : SymbolChartWidget::indicators())
+        toggle(*chart, spec.id, true);
+    QList<CandleStick> expected = bars(80);
+    qint64 time = expected.last().time + 60;
+    int ticks = 0;
+    for (int bar = 0; bar < 40; ++bar, time += 60) {
+        const double open = 1.13 + 0.004 * std::sin(bar * 0.9);
+        const double move = 0.0009 * std::cos(bar * 1.7);
+        const QVector<double> prices{open, open + 0.0012 + 0.0001 * (bar % 4), open - 0.001, open + move / 2,
+                                     open + move};
+        for (int i = 0; i < prices.size(); ++i) {
+            chart->applyTick(quote("EURUSD", time + 5 + 10 * i, prices[i]));
+            if (++ticks % 3 == 0)
+                chart->onDrawTimer();
+        }
+        expected.append(CandleStick{time, open, *std::max_element(prices.cbegin(), prices.cend()),
+                                    *std::min_element(prices.cbegin(), prices.cend()), open + move});
+    }
+    chart->onDrawTimer();
+
+    PriceSeries finalBars;
+    for (const CandleStick& bar : expected)
+        finalBars.append(bar);
+    QCOMPARE(chart->priceSeries().close, finalBars.close);
+    QCOMPARE(chart->priceSeries().high, finalBars.high);
+    for (const IndicatorSpec& spec : SymbolChartWidget::indicators()) {
+        IndicatorLines fresh;
+        spec.compute(finalBars, fresh);
+        const IndicatorLines shown = chart->indicatorSeries(spec.queryNames.first());
+        for (const auto& answer : spec.answers) {
+            const IndicatorSeries& got = shown.value(answer.first);
+            const IndicatorSeries& want = fresh.value(answer.second);
+            const QString what = spec.id + " " + answer.second;
+            QVERIFY2(got.keys == want.keys, qPrintable(what));
+            QVERIFY2(got.values == want.values, qPrintable(what));
+        }
+        // The plot holds the same points, from the line's first drawn bar.
+        for (const IndicatorLineSpec& line : spec.lines) {
+            const IndicatorSeries& want = fresh.value(line.name);
+            QCPAbstractPlottable* plot = chart->indicatorPlottable(spec.id, line.name);
+            QVector<double> keys, values;
+            if (auto* graph = qobject_cast<QCPGraph*>(plot)) {
+                for (const QCPGraphData& point : *graph->data())
+                    keys << point.key, values << point.value;
+            } else if (auto* bars = qobject_cast<QCPBars*>(plot)) {
+                for (const QCPBarsData& point : *bars->data())
+                    keys << point.key, values << point.value;
+            }
+            const int first = int(std::lower_bound(want.keys.cbegin(), want.keys.cend(), double(line.firstDrawn))
+                                  - want.keys.cbegin());
+            const QString what = spec.id + " plot " + line.name;
+            QVERIFY2(keys == want.keys.mid(first), qPrintable(what));
+            QVERIFY2(values == want.values.mid(first), qPrintable(what));
+        }
+    }
+}
+
+void TestIndicatorPanes::warmUpsStayOffThePlot_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<double>("firstDrawn");
+    QTest::newRow("envelopes upper") << "Envelopes" << "upper" << 13.0;
+    QTest::newRow("envelopes lower") << "Envelopes" << "lower" << 13.0;
+    QTest::newRow("jaws") << "Alligator" << "jaws" << 20.0;
+    QTest::newRow("teeth") << "Alligator" << "teeth" << 12.0;
+    QTest::newRow("lips") << "Alligator" << "lips" << 7.0;
+    QTest::newRow("psar") << "ParabolicSAR" << "psar" << 1.0;
+    QTest::newRow("cci") << "CommodityChannelIndex" << "cci" << 13.0;
+}
+
+void TestIndicatorPanes::warmUpsStayOffThePlot()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, line);
+    QFETCH(double, firstDrawn);
+    auto chart = chartOf("EURUSD", 80);
+    toggle(*chart, id, true);
+    auto* graph = qobject_cast<QCPGraph*>(chart->indicatorPlottable(id, line));
+    QVERIFY(graph && graph->dataCount() > 0);
+    QCOMPARE(graph->data()->constBegin()->key, firstDrawn);
+    // The output and the script query keep every entry.
+    const IndicatorLines answer = chart->indicatorSeries(IndicatorTable::find(id)->queryNames.first());
+    QCOMPARE(answer.value(line).keys.first(), 0.0);
 }
 
 void TestIndicatorPanes::hiddenPaneKeepsItsValuesAndCatchesUp()
