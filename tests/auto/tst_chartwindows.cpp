@@ -482,11 +482,13 @@ void TestChartWindows::defaultColoursKeepDrawingsOfAChartWithoutBars()
     TerminalSession session;
     QVERIFY(session.start());
     writeSavedChart(TerminalSession::Login, "EURUSD", 5, Qt::black, {{5, 1.1, 9, 1.2, "Trend Line 3"}});
-    // A colour chosen in the symbol's H1 chart: the M5 chart then takes the
-    // symbol's colours without reading its own file.
+    // A colour chosen in the symbol's H1 chart, since closed: the M5 chart
+    // then takes the symbol's colours without reading its own file.
     SymbolChartWidget* hour = session.window->createNewChart("EURUSD", 60);
     hour->setBackgroundColor(QColor(90, 0, 0));
     hour->saveChartSettings();
+    session.window->findChild<QMdiArea*>("graphArea")->subWindowList().first()->close();
+    QVERIFY(waitUntil([&] { return session.window->chartWindowManager()->charts().isEmpty(); }));
     QVERIFY(session.window->createNewChart("EURUSD", 5)); // no bars come for it
     QPushButton* defaults = nullptr;
     for (QPushButton* button : session.window->findChildren<QPushButton*>())
