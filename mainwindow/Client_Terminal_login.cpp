@@ -301,7 +301,8 @@ void Client_Terminal::onConnectionLost()
     } else {
         setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
     }
-    hideChartsUntilLogin();
+    // The chart windows stay shown while the worker reconnects: a short
+    // drop must not blank the chart area. Only a failed login hides them.
 }
 
 void Client_Terminal::onConnectionError()

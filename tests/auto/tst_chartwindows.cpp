@@ -498,8 +498,8 @@ void TestChartWindows::defaultColoursKeepDrawingsOfAChartWithoutBars()
     QCOMPARE(savedChart(TerminalSession::Login, "EURUSD", 5).objects, QStringList{"Trend Line 3"});
 }
 
-// A lost connection hides the chart windows and the reconnect's login shows
-// them again; a refused login keeps them (hidden), so the layout survives.
+// A lost connection keeps the chart windows through the reconnect; a
+// refused login keeps them too, hidden, so the layout survives.
 void TestChartWindows::lostConnectionAndRefusedLoginKeepTheCharts()
 {
     TerminalSession session;
@@ -517,10 +517,8 @@ void TestChartWindows::lostConnectionAndRefusedLoginKeepTheCharts()
 
     QSignalSpy loggedIn(session.client.get(), &TradeClient::loginSuccess);
     session.peer.dropConnection();
-    QVERIFY(waitUntil([&] { return status->text() == QLatin1String("reconnecting..."); }));
-    QVERIFY(allHidden(true));
     QVERIFY(TestHelpers::waitForSignals(loggedIn, 1, 15000));
-    QVERIFY(waitUntil([&] { return allHidden(false); }));
+    QVERIFY(allHidden(false));
     QCOMPARE(session.window->chartWindowManager()->charts(), (QList<SymbolChartWidget*>{minute, hour}));
 
     session.peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
