@@ -182,9 +182,14 @@ void SymbolChartWidget::fibonacciClick(const QPointF& at)
 {
     FibonacciAnchor& anchor = fibonacciAnchor();
     if (anchor.stage == 0) {
-        QMessageBox::information(this, tr("Draw Fibonacci Retracement"), tr("Now click on the lowest Candle."));
+        auto* box = new QMessageBox(QMessageBox::Information, tr("Draw Fibonacci Retracement"),
+                                    tr("Now click on the lowest Candle."), QMessageBox::Ok, this);
+        if (!runOwnedDialog(box))
+            return; // the window closed under its box
         anchor.first = at;
         anchor.stage = 1;
+        // The box took this click's release: redrawing resumes here.
+        releaseRedraw();
         return;
     }
     for (double level : fibonacciLevels) {
@@ -216,9 +221,15 @@ void SymbolChartWidget::mouseMoveEvent(QMouseEvent* event)
         scaleByDrag(event->pos());
         return;
     }
-    if (!m_currentItem || drawState == DrawNone || drawState == DrawFibonacci || drawState == DrawScaling) {
-        if (drawState == DrawNone)
-            offerIndicatorTooltips(event);
+    // Value tooltips while an item is being drawn (a line, the crosshair):
+    // then the cursor stands on a bar and a price the user is choosing.
+    if (!m_currentItem) {
+        hideIndicatorTooltip();
+        QCustomPlot::mouseMoveEvent(event);
+        return;
+    }
+    offerIndicatorTooltips(event);
+    if (drawState == DrawNone || drawState == DrawFibonacci || drawState == DrawScaling) {
         QCustomPlot::mouseMoveEvent(event);
         return;
     }

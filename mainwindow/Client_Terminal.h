@@ -163,6 +163,7 @@ private:
     void onWebsocketClosed();
     void resetLatencyLabel(const QString& text);
     void clearUI();
+    void clearAccountFigures();
     void clearSessionTables();
 
     // latency
@@ -346,6 +347,7 @@ public:
 
 public slots: // chart windows
     void showChartGraph(QString symbol);
+    void updateChartWithnetVolume(QString symbol, SymbolChartWidget* chart);
 
 private slots: // chart windows
     void onTimeframeChanged(int interval);
@@ -411,6 +413,8 @@ private: // trade replication (Client_Terminal_replication.cpp)
 public: // scripts: runner, editor, the Scripts tab (Client_Terminal_scripting.cpp)
     void executeScript(const QString& code, const QString& filename);
     class ScriptEditorDialog* scriptEditorDialog() const { return scriptEditor; }
+    // A close asked for by the system (SIGTERM) asks the user nothing.
+    void closeWithoutQuestions();
     class ScriptExecutor* scriptRunner() const { return scriptExecutor; }
     const QMap<int, ScriptRunInfo>& scriptRunRecords() const { return scriptRuns; }
     class QListWidget* scriptRunListWidget() const { return scriptRunList; }
@@ -434,8 +438,10 @@ private:
     void connectScriptEditor();
     void connectScriptExecutor();
     void addScriptRun(const QString& name);
+    bool confirmScriptEditsBeforeClose();
     void appendScriptRunLog(const QString& message);
-    void setScriptRunStatus(const QString& status);
+    void setScriptRunStatus(const QString& status, const QString& error = QString());
+    static QString errorSummary(const QString& error);
     void showScriptRunOutput(int runId);
     void flushScriptOutput();
     void dropUnshowableScriptOutput();
@@ -449,6 +455,7 @@ private:
     int currentScriptRunId = -1;
     int shownScriptRunId = -1;
     bool scriptStopRequested = false;
+    bool askBeforeClosing = true;
     QStringList pendingScriptOutput;
     class QListWidget* scriptRunList = nullptr;
     class QPlainTextEdit* scriptOutputView = nullptr;
@@ -503,6 +510,7 @@ private:
     bool suspensionDetectionEnabled = true;
     bool firstServerStateCheck = true;
     bool reconnectingShown = false;
+    bool titleNamesAccount = false; // the title shows an account, live or being logged in
     bool tradeTableAutoArrange = true;
     int historyPeriod = 0;
     QFont boldFont;

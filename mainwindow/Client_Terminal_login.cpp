@@ -195,6 +195,7 @@ void Client_Terminal::updateWindowTitle()
     if (isInvestorLogin)
         title += QStringLiteral(" [READ-ONLY MODE]");
     setWindowTitle(title);
+    titleNamesAccount = true;
 }
 
 void Client_Terminal::requestAccountData(qint64 login)
@@ -300,6 +301,7 @@ void Client_Terminal::onConnectionLost()
         setConnectionStatus(QStringLiteral("reconnecting..."), QColor(255, 140, 0));
     } else {
         setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
+        clearAccountFigures();
     }
     // The chart windows stay shown while the worker reconnects: a short
     // drop must not blank the chart area. Only a failed login hides them.

@@ -17,12 +17,17 @@
 #include "WorkspaceFiles.h"
 
 #include <QAction>
+#include <QJsonArray>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <stdexcept>
 
 using TestHelpers::waitUntil;
 
@@ -140,6 +145,10 @@ private slots:
     void chartsReopenAtNextLogin();
     void chartsSurviveLogoutBeforeClose();
     void restoreReloadsOpenChartsAndMendsBadPeriods();
+    void toolbarShowsTheActiveChartsPeriod();
+    void netVolumeLabel_data();
+    void netVolumeLabel();
+    void chartThatCannotBeMadeIsReported();
     void chartsReopenWithColoursBarsAndDrawings();
     void accountSwitchKeepsEachAccountsCharts();
     void defaultColoursKeepDrawingsOfAChartWithoutBars();
@@ -394,6 +403,132 @@ void TestChartWindows::restoreReloadsOpenChartsAndMendsBadPeriods()
     QCOMPARE(charts->restoreCharts({*sameChart, *badPeriod}), 1);
     QCOMPARE(chartLines(session.window.get()), (QStringList{"EURUSD,60", "GBPUSD,60"}));
     QCOMPARE(charts->charts().first(), open);
+}
+
+// The toolbar shows the period of the chart in front, not the last change
+// made anywhere.
+void TestChartWindows::toolbarShowsTheActiveChartsPeriod()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.window->resize(1200, 800);
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+    SymbolChartWidget* hourly = session.window->createNewChart("EURUSD", 60);
+    SymbolChartWidget* weekly = session.window->createNewChart("GBPUSD", 10080);
+    QVERIFY(hourly && weekly);
+    auto* area = session.window->findChild<QMdiArea*>("graphArea");
+    auto* h1 = session.window->findChild<QAction*>("actionH1");
+    auto* w1 = session.window->findChild<QAction*>("actionW1");
+    auto* d1 = session.window->findChild<QAction*>("actionD1");
+
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(hourly->parentWidget()));
+    QVERIFY(waitUntil([&] { return h1->isChecked(); }));
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(weekly->parentWidget()));
+    QVERIFY(waitUntil([&] { return w1->isChecked(); }));
+
+    // A chart behind changes its period: the toolbar keeps the front one's.
+    QAction daily(QStringLiteral("D1"));
+    hourly->onTimeframeChanged(&daily);
+    QCOMPARE(hourly->period(), 1440);
+    QCoreApplication::processEvents(); // the change is reported through the event loop
+    QVERIFY(w1->isChecked());
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(hourly->parentWidget()));
+    QVERIFY(waitUntil([&] { return d1->isChecked(); }));
+}
+
+void TestChartWindows::netVolumeLabel_data()
+{
+    QTest::addColumn<QStringList>("positions"); // "side lots"
+    QTest::addColumn<QString>("label");         // empty: none
+    QTest::newRow("buys and a sell") << QStringList{"buy 0.10", "buy 0.20", "sell 0.05"} << "Net Volume: 0.25";
+    QTest::newRow("cancelling out") << QStringList{"buy 0.10", "sell 0.10"} << "";
+    QTest::newRow("sells alone") << QStringList{"sell 0.05", "sell 0.30"} << "Net Volume: -0.35";
+}
+
+void TestChartWindows::netVolumeLabel()
+{
+    QFETCH(QStringList, positions);
+    QFETCH(QString, label);
+    TerminalSession session;
+    QVERIFY(session.start());
+    ChartWindowManager* charts = session.window->chartWindowManager();
+    QPointer<SymbolChartWidget> chart = session.window->createNewChart("EURUSD", 60);
+    QVERIFY(chart);
+
+    QJsonArray array;
+    qint64 ticket = 100;
+    for (const QString& entry : positions) {
+        TradeReplies::PositionSpec spec;
+        spec.ticket = ++ticket;
+        spec.symbol = "EURUSD";
+        spec.type = entry.section(' ', 0, 0);
+        spec.lots = entry.section(' ', 1, 1).toDouble();
+        spec.price = 1.1;
+        array.append(TradeReplies::position(spec));
+    }
+    TradeReplies::PositionSpec other; // another symbol's position counts nothing
+    other.ticket = 1;
+    other.symbol = "GBPUSD";
+    other.lots = 5;
+    array.append(TradeReplies::position(other));
+    session.peer.push(TradeReplies::openPositions(array, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return chart->positionLines().size() == positions.size(); }));
+
+    auto* text = qobject_cast<QCPItemText*>(charts->chartItemsOf("EURUSD").value("netVolume"));
+    if (label.isEmpty()) {
+        QVERIFY(!text);
+    } else {
+        QVERIFY(text);
+        QCOMPARE(text->text(), label);
+        QVERIFY(chart->hasItem(text));
+        QCOMPARE(text->position->pixelPosition(), QPointF(100, 25));
+        QCOMPARE(text->color(), QColor(Qt::yellow));
+        QCOMPARE(text->brush().color(), QColor(0, 0, 0, 150));
+    }
+
+    // The positions go: so does the label.
+    session.peer.push(TradeReplies::openPositions(QJsonArray{}, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return chart->positionLines().isEmpty(); }));
+    QVERIFY(!charts->chartItemsOf("EURUSD").value("netVolume"));
+    for (int i = 0; i < chart->itemCount(); ++i)
+        QVERIFY(!qobject_cast<QCPItemText*>(chart->item(i))
+                || !qobject_cast<QCPItemText*>(chart->item(i))->text().startsWith("Net Volume"));
+
+    // A chart that closes takes its symbol's items with it.
+    session.peer.push(TradeReplies::openPositions(array, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return chart->positionLines().size() == positions.size(); }));
+    charts->closeAll();
+    QVERIFY(!chart);
+    QVERIFY(charts->chartItemsOf("EURUSD").isEmpty());
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Chart is null for symbol:.*EURUSD"));
+    session.window->updateChartWithnetVolume("EURUSD", nullptr);
+}
+
+namespace {
+// A chart area whose windows cannot be built.
+class FailingCharts : public ChartWindowManager
+{
+public:
+    using ChartWindowManager::ChartWindowManager;
+
+protected:
+    SymbolChartWidget* makeChart(const QString&, int) override { throw std::runtime_error("no room for bars"); }
+};
+} // namespace
+
+void TestChartWindows::chartThatCannotBeMadeIsReported()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    QMdiArea area;
+    FailingCharts charts(static_cast<TestWindow*>(session.window.get())->terminal(), &area);
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("Error creating chart for symbol:.*EURUSD.*Error:.*no room for bars"));
+    QCOMPARE(charts.createNewChart("EURUSD", 60), nullptr);
+    QVERIFY(area.subWindowList().isEmpty());
+    QVERIFY(charts.charts().isEmpty());
 }
 
 // A chart that comes back at the next login paints its saved colours and
