@@ -196,7 +196,7 @@ private:
     void clearSessionKeepingCharts();
     void hideChartsUntilLogin();
     void showChartsKeptHidden();
-    // The chart windows were hidden by a lost connection or a failed login.
+    // The chart windows were hidden by a failed login.
     bool chartsHiddenUntilLogin = false;
     // The accounts tree keeps each account's identity in its item: the
     // server name under Qt::UserRole, login and address under these.
