@@ -59,7 +59,7 @@ void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
     series.clear();
     clearIndicatorOutputs();
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
-    ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
+    ticker->setDateTimeFormat(timeLabelFormat(m_period));
     QVector<QCPFinancialData> points;
     // Room for new bars: the candles take this vector over, and a long
     // series copied at its first new bar would stall the window.
@@ -78,6 +78,7 @@ void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
     const int n = series.size();
     if (n > 0)
         setBottomRange(n < barsInView ? QCPRange(0, barsInView) : QCPRange(n - barsInView, n));
+    layoutPositionLines(); // they may have been laid out before there were bars
 }
 
 void SymbolChartWidget::setBottomRange(const QCPRange& range)

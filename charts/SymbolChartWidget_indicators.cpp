@@ -1,11 +1,11 @@
 // Indicators of the chart window: their plot lines, recalculation, panes,
-// per-symbol settings, the script query and the value tooltip.
+// per-symbol settings and the script query (the value tooltip is in
+// SymbolChartWidget_tooltips.cpp).
 #include "SymbolChartWidget.h"
 
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QSettings>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -23,40 +23,6 @@ QSettings indicatorSettings()
 {
     return QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client"));
 }
-
-// The lines the mouse-move handler offers for the tooltip, in its order:
-// display name, indicator id, line name.
-struct TooltipLine {
-    const char* display;
-    const char* id;
-    const char* line;
-};
-const TooltipLine tooltipLines[] = {
-    {"Bears Power", "BearsPower", "bearsp"},
-    {"Bulls Power", "BullsPower", "bullsp"},
-    {"Money Flow Index", "MoneyFlowIndex", "mfi"},
-    {"RSI", "RSI", "rsi"},
-    {"Commodity Channel Index", "CommodityChannelIndex", "cci"},
-    {"Momentum", "Momentum", "momentum"},
-    {"Standard Deviation", "StandardDeviation", "stddev"},
-    {"Force Index", "ForceIndex", "fi"},
-    {"Williams %R", "WilliamsPercentRange", "williamsr"},
-    {"DeMarker", "DeMarker", "dm"},
-    {"Average True Range", "AverageTrueRange", "atr"},
-    {"On Balance Volume", "OnBalanceVolume", "obv"},
-    {"Accumulation/Distribution", "AccumulationDistribution", "ad"},
-    {"ADX", "Adx", "adx"},
-    {"Bollinger", "Bollinger", "bl"},
-    {"Moving Average", "MovingAverage", "ma"},
-    {"Parabolic SAR", "ParabolicSAR", "psar"},
-    {"Envelope Upper", "Envelopes", "upper"},
-    {"Envelope Lower", "Envelopes", "lower"},
-    {"Alligator Jaws", "Alligator", "jaws"},
-    {"Alligator Teeth", "Alligator", "teeth"},
-    {"Alligator Lips", "Alligator", "lips"},
-    {"RVI Line 1", "RelativeVigorIndex", "rvi1"},
-    {"RVI Line 2", "RelativeVigorIndex", "rvi2"},
-};
 } // namespace
 
 void SymbolChartWidget::createIndicatorLines()
@@ -365,50 +331,4 @@ IndicatorLines SymbolChartWidget::indicatorSeries(const QString& name) const
     for (const auto& line : spec->answers)
         answer.insert(line.first, output.value(line.second));
     return answer;
-}
-
-// --- tooltip -------------------------------------------------------------------
-
-bool SymbolChartWidget::offerIndicatorTooltips(QMouseEvent* event)
-{
-    bool shown = false;
-    for (const TooltipLine& offered : tooltipLines) {
-        QCPAbstractPlottable* plot = indicatorPlottable(offered.id, offered.line);
-        if (!plot || !plot->visible() || plot->selectTest(event->localPos(), false) < 0)
-            continue;
-        IndicatorSeries data;
-        {
-            QMutexLocker locker(&indicatorLock);
-            data = indicatorOutputs.value(offered.id).value(offered.line);
-        }
-        showIndicatorTooltip(data, offered.display, event);
-        shown = true;
-    }
-    if (!shown) {
-        QToolTip::hideText();
-        lastTooltip.clear();
-    }
-    return shown;
-}
-
-void SymbolChartWidget::showIndicatorTooltip(const IndicatorSeries& data, const QString& displayName,
-                                             QMouseEvent* event)
-{
-    if (data.keys.isEmpty() || data.values.isEmpty()) {
-        QToolTip::hideText();
-        lastTooltip.clear();
-        return;
-    }
-    const double bar = xAxis->pixelToCoord(event->localPos().x());
-    int nearest = 0;
-    const int count = std::min(data.keys.size(), data.values.size());
-    for (int i = 1; i < count; ++i) {
-        if (std::fabs(data.keys.at(i) - bar) < std::fabs(data.keys.at(nearest) - bar))
-            nearest = i;
-    }
-    const QString text = QStringLiteral("%1\nValue: %2").arg(displayName).arg(data.values.at(nearest), 0, 'g', 6);
-    if (text == lastTooltip)
-        return;
-    QToolTip::showText(event->globalPos(), text, this);
-    lastTooltip = text;
 }

@@ -1,5 +1,6 @@
 #include "ChartManager.h"
 
+#include "AccountFileReader.h"
 #include "ChartPaths.h"
 #include "CandleHistoryFile.h"
 #include "ChartColorRole.h"
@@ -412,7 +413,8 @@ bool ChartManager::loadChartSettings(const QString& symbol, int period)
     if (path.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     ChartSettingsFile::Content content;
-    if (!ChartSettingsFile::read(path, &content))
+    const SettingsRead read = readSettingsFile(path, &content);
+    if (read == SettingsRead::Missing)
         return false;
     if (content.hasColors && colors.value(symbol).isEmpty())
         colors.insert(symbol, content.colors);
@@ -420,23 +422,54 @@ bool ChartManager::loadChartSettings(const QString& symbol, int period)
         objects[symbol].insert(period, content.objects);
     if (content.hasLevels)
         levels[symbol].insert(period, content.levels);
+    // What was read whole goes back into a new file at once.
+    if (read == SettingsRead::KeptAside)
+        writeChartSettings(symbol, period);
     return true;
+}
+
+ChartManager::SettingsRead ChartManager::readSettingsFile(const QString& path, ChartSettingsFile::Content* content)
+{
+    if (!ChartSettingsFile::read(path, content))
+        return SettingsRead::Missing;
+    if (content->damage.isEmpty())
+        return SettingsRead::Whole;
+    const QString aside = AccountFileReader::keepAside(path, QStringLiteral("damaged"));
+    const QString what = QStringLiteral("The chart settings file %1 is damaged (%2; %3 unusable entries skipped)")
+                             .arg(path, content->damage)
+                             .arg(content->skipped);
+    if (aside.isEmpty()) {
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                what + QStringLiteral(" and could not be kept aside; it was left unchanged."));
+        return SettingsRead::Stuck;
+    }
+    Logger::instance()->log(QStringLiteral("Terminal"),
+                            what + QStringLiteral("; it was kept as %1 and what was read whole stays.").arg(aside));
+    return SettingsRead::KeptAside;
 }
 
 bool ChartManager::writeChartSettings(const QString& symbol, int period)
 {
     const auto symbolObjects = objects.constFind(symbol);
     const auto symbolLevels = levels.constFind(symbol);
+    const bool hasColors = colors.contains(symbol);
     const bool hasObjects = symbolObjects != objects.cend() && symbolObjects->contains(period);
     const bool hasLevels = symbolLevels != levels.cend() && symbolLevels->contains(period);
-    if (!colors.contains(symbol) && !hasObjects && !hasLevels)
+    if (!hasColors && !hasObjects && !hasLevels)
         return true;
     const QString path = settingsPath(symbol, period);
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return false;
+    // A section never loaded keeps what the file holds: new colours for a
+    // chart that has no bars yet must not wipe its saved drawings.
     ChartSettingsFile::Content content;
-    content.colors = colors.value(symbol);
-    content.objects = hasObjects ? symbolObjects->value(period) : QList<ChartObjectData>();
-    content.levels = hasLevels ? symbolLevels->value(period) : QList<double>();
+    if ((!hasColors || !hasObjects || !hasLevels) && readSettingsFile(path, &content) == SettingsRead::Stuck)
+        return false;
+    if (hasColors)
+        content.colors = colors.value(symbol);
+    if (hasObjects)
+        content.objects = symbolObjects->value(period);
+    if (hasLevels)
+        content.levels = symbolLevels->value(period);
     return ChartSettingsFile::write(path, content);
 }

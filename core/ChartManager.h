@@ -5,6 +5,7 @@
 #include "ChartColor.h"
 #include "ChartObjectData.h"
 #include "LogThrottle.h"
+#include "ChartSettingsFile.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -30,7 +31,10 @@ class TradeClient;
 // reads copies through candles(); historyMutex guards the cache.
 //
 // Settings (colours per symbol, drawn objects and price levels per symbol
-// and period) live on the GUI thread only.
+// and period) live on the GUI thread only. A write never replaces a section
+// the cache has not loaded: it keeps what the file holds. A damaged settings
+// file is kept aside ("<file>.damaged-<time>") with one journal line, and
+// what was read whole goes into a new file.
 class ChartManager : public QObject
 {
     Q_OBJECT
@@ -90,6 +94,11 @@ signals:
     void readyChartHistory(QString symbol, int period);
 
 private:
+    // How a settings file read went: not there, whole, damaged and kept
+    // aside, or damaged and stuck where it is (it could not be moved).
+    enum class SettingsRead { Missing, Whole, KeptAside, Stuck };
+
+    SettingsRead readSettingsFile(const QString& path, ChartSettingsFile::Content* content);
     QString historyPath(const QString& symbol, int period) const;
     QString settingsPath(const QString& symbol, int period) const;
     void runOnFileThread(std::function<void()> job);

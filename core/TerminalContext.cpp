@@ -27,8 +27,7 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
     , chartRegistry(new ChartWindowRegistry(this))
 {
     buffer->setInterval(tickBatchIntervalMs);
-    connect(client, &TradeClient::websocketConnected, buffer, &PriceDataBuffer::beginTimer);
-    connect(client, &TradeClient::websocketDisconnected, buffer, &PriceDataBuffer::endTimer);
+    // The connection's worker opens and closes the buffer's batching itself.
     client->setPriceDataBuffer(buffer);
 
     // The one tick route: each batch reaches the symbol store, which

@@ -4,7 +4,9 @@
 #include "IndicatorTable.h"
 #include "SymbolChartWidget.h"
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
@@ -90,6 +92,9 @@ private slots:
     void warmUpsStayOffThePlot();
     void queryFromAnotherThreadGetsConsistentCopies();
     void tooltipShowsTheNearestValue();
+    void tooltipNamesTheShownLineUnderTheCursor();
+    void pricePaneKeepsHalfTheHeight();
+    void timeframeChoiceSavesIndicatorSettings();
 };
 
 void TestIndicatorPanes::freshSymbolShowsNothingButComputesOverlays()
@@ -391,6 +396,105 @@ void TestIndicatorPanes::tooltipShowsTheNearestValue()
     chart->showIndicatorTooltip(line, "RSI", &move);
     QVERIFY(!chart->offerIndicatorTooltips(&move));
     QCOMPARE(chart->lastTooltipText(), QString());
+}
+
+// RVI shown and hidden again keeps the geometry of the row MACD now has:
+// its lines must not answer there. Tooltips come while the crosshair is up.
+void TestIndicatorPanes::tooltipNamesTheShownLineUnderTheCursor()
+{
+    auto chart = chartOf("EURCHF", 120);
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+    toggle(*chart, "RelativeVigorIndex", true);
+    toggle(*chart, "MACD", true);
+    chart->replot();
+    toggle(*chart, "RelativeVigorIndex", false);
+    toggle(*chart, "RSI", true);
+    chart->replot();
+    QCOMPARE(rows(*chart), (QStringList{"MACD", "RSI"}));
+
+    auto moveTo = [&](const QPointF& at) {
+        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at.toPoint()), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(chart.get(), &move);
+    };
+    // The pixel of a line's entry in a pane.
+    auto pixel = [&](const QString& pane, const IndicatorSeries& line, int i) {
+        QCPAxisRect* rect = chart->pane(pane);
+        return QPointF(rect->axis(QCPAxis::atBottom)->coordToPixel(line.keys.at(i)),
+                       rect->axis(QCPAxis::atRight)->coordToPixel(line.values.at(i)));
+    };
+    auto expected = [](const QString& name, double value) {
+        return QStringLiteral("%1\nValue: %2").arg(name).arg(value, 0, 'g', 6);
+    };
+    const IndicatorSeries rsi = chart->indicatorSeries("rsi").value("rsi");
+    const IndicatorSeries signal = chart->indicatorSeries("macd").value("signal");
+    QVERIFY(rsi.keys.size() > 60 && signal.keys.size() > 60);
+    const int i = rsi.keys.size() - 30;
+    const int j = signal.keys.size() - 30;
+
+    // No item being drawn: the plot's own handling, no tooltip.
+    moveTo(pixel("RSI", rsi, i));
+    QCOMPARE(chart->lastTooltipText(), QString());
+
+    chart->drawState = SymbolChartWidget::DrawCrosshair;
+    chart->startCrosshair();
+    moveTo(pixel("RSI", rsi, i));
+    QCOMPARE(chart->lastTooltipText(), expected("RSI", rsi.values.at(i)));
+    moveTo(pixel("MACD", signal, j));
+    QCOMPARE(chart->lastTooltipText(), expected("MACD Signal", signal.values.at(j)));
+
+    // In the RSI pane, four bars right of its last value: nothing is under the cursor.
+    const QRect pane = chart->pane("RSI")->rect();
+    const QPointF away(chart->pane("RSI")->axis(QCPAxis::atBottom)->coordToPixel(rsi.keys.last() + 4),
+                       pane.center().y());
+    QVERIFY(pane.contains(away.toPoint()));
+    moveTo(away);
+    QCOMPARE(chart->lastTooltipText(), QString());
+}
+
+// Sixteen panes in a 535-pixel window: the bars keep half of it, also after
+// a resize, and every pane has a row of its own in the window.
+void TestIndicatorPanes::pricePaneKeepsHalfTheHeight()
+{
+    auto chart = chartOf("EURJPY");
+    chart->resize(800, 535);
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+    for (const QString& pane : SymbolChartWidget::paneNames())
+        chart->setIndicatorVisible(pane, true);
+    chart->recalculateIndicators();
+    for (int height : {535, 700}) {
+        chart->resize(800, height);
+        QCoreApplication::processEvents();
+        chart->replot();
+        QVERIFY2(chart->axisRect()->outerRect().height() >= height / 2,
+                 qPrintable(QString::number(chart->axisRect()->outerRect().height())));
+        for (const QString& pane : SymbolChartWidget::paneNames()) {
+            // (the layout rounds each row, so the last may reach a few pixels beyond)
+            const QRect outer = chart->pane(pane)->outerRect();
+            QVERIFY2(outer.height() > 0 && outer.top() < height, qPrintable(pane));
+        }
+    }
+}
+
+void TestIndicatorPanes::timeframeChoiceSavesIndicatorSettings()
+{
+    auto chart = chartOf("AUDUSD");
+    chart->setIndicatorVisible("RSI", true); // shown, not yet saved
+    QSettings settings("Orvanta", "Client");
+    QVERIFY(!settings.contains("Indicator/AUDUSD/RSI"));
+    QAction* m5 = nullptr;
+    for (QAction* action : chart->contextMenu()->actions().first()->menu()->actions()) {
+        if (action->text() == "M5")
+            m5 = action;
+    }
+    QVERIFY(m5);
+    chart->handleMenuAction(m5);
+    QCOMPARE(chart->period(), 5);
+    settings.sync();
+    QCOMPARE(settings.value("Indicator/AUDUSD/RSI").toBool(), true);
+    QCOMPARE(settings.value("Indicator/AUDUSD/MACD", true).toBool(), false);
 }
 
 QTEST_MAIN(TestIndicatorPanes)

@@ -8,6 +8,7 @@
 #include "ChartManager.h"
 #include "ChartTimeframe.h"
 #include "MetaTypes.h"
+#include "MyDateTimeTicker.h"
 #include "SymbolChartWidget.h"
 #include "TerminalContext.h"
 #include "TestHelpers.h"
@@ -80,6 +81,8 @@ private slots:
     void redrawOnlyWhenDirty();
     void oneReplotPerDragStep_data();
     void oneReplotPerDragStep();
+    void timeLabelsOfLongPeriodsCarryTheYear_data();
+    void timeLabelsOfLongPeriodsCarryTheYear();
 };
 
 void TestSymbolChartWidget::historyRequestFrame_data()
@@ -535,6 +538,36 @@ void TestSymbolChartWidget::oneReplotPerDragStep()
         QVERIFY(chart.barAxis()->range().lower < barsBefore.lower);
     else
         QVERIFY(chart.priceAxis()->range().size() > pricesBefore.size());
+}
+
+void TestSymbolChartWidget::timeLabelsOfLongPeriodsCarryTheYear_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<bool>("year");
+    QTest::newRow("H1") << 60 << false;
+    QTest::newRow("D1") << 1440 << false;
+    QTest::newRow("W1") << 10080 << true;
+    QTest::newRow("MN") << 43200 << true;
+}
+
+void TestSymbolChartWidget::timeLabelsOfLongPeriodsCarryTheYear()
+{
+    QFETCH(int, period);
+    QFETCH(bool, year);
+    SymbolChartWidget chart(nullptr, Symbol, period);
+    // Bars from the middle of 2019 on: their labels' years are 2019 and 2020.
+    const qint64 start = 1561939200; // 1 Jul 2019 00:00 UTC
+    QList<CandleStick> bars;
+    for (int i = 0; i < 20; ++i)
+        bars.append(CandleStick{start + qint64(i) * 7 * 86400, 1.1, 1.2, 1.0, 1.15});
+    chart.setCandleStickData(bars);
+    auto ticker = chart.barAxis()->ticker().dynamicCast<MyDateTimeTicker>();
+    QVERIFY(ticker);
+    for (int bar : {0, 19}) {
+        const QString label = ticker->getTickLabel(bar, QLocale(), QLatin1Char('g'), 0);
+        const QString shown = QDateTime::fromSecsSinceEpoch(bars.at(bar).time).toString(QStringLiteral("yyyy"));
+        QVERIFY2(label.contains(shown) == year, qPrintable(label));
+    }
 }
 
 QTEST_MAIN(TestSymbolChartWidget)
