@@ -403,6 +403,9 @@ public: // scripts: runner, editor, the Scripts tab (Client_Terminal_scripting.c
     class ScriptEditorDialog* scriptEditorDialog() const { return scriptEditor; }
     // A close asked for by the system (SIGTERM) asks the user nothing.
     void closeWithoutQuestions();
+    // Ends the script runner (bounded); false when a script still runs and
+    // the process must end without tearing down what it can reach.
+    bool shutdownScripting();
     class ScriptExecutor* scriptRunner() const { return scriptExecutor; }
     const QMap<int, ScriptRunInfo>& scriptRunRecords() const { return scriptRuns; }
     class QListWidget* scriptRunListWidget() const { return scriptRunList; }
@@ -421,7 +424,6 @@ private slots:
 
 private:
     void setupScripting();
-    void shutdownScripting();
     void createScriptsTab();
     void connectScriptEditor();
     void connectScriptExecutor();
@@ -444,6 +446,7 @@ private:
     int shownScriptRunId = -1;
     bool scriptStopRequested = false;
     bool askBeforeClosing = true;
+    bool scriptingLingers = false;
     QStringList pendingScriptOutput;
     class QListWidget* scriptRunList = nullptr;
     class QPlainTextEdit* scriptOutputView = nullptr;

@@ -135,6 +135,12 @@ void ScriptBridge::dropWaitingRequests(quint64 run, const QString& why)
         emit logMessage(QStringLiteral("%1 waiting script request(s) dropped: %2").arg(dropped).arg(why));
 }
 
+bool ScriptBridge::hasThreadsLeftBehind() const
+{
+    QMutexLocker locker(&runMutex);
+    return !leftBehind.isEmpty();
+}
+
 bool ScriptBridge::isRunCurrent(quint64 run) const
 {
     QMutexLocker locker(&runMutex);
