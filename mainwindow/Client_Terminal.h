@@ -393,7 +393,13 @@ public:
 
 private: // trade replication (Client_Terminal_replication.cpp)
     void handOffReplication(const QJsonObject& message);
+    void awaitPositionsClosedByCloseAll(const QJsonObject& response);
+    void replicatePositionsClosedByCloseAll();
     class TcpTradeReplicator* tradeReplicator = nullptr;
+    // A close-all names no positions: those open when it succeeded, until
+    // the next positions reply shows which went.
+    QHash<qint64, Position> closeAllCandidates;
+    qint64 closeAllTimestamp = 0;
 
     // The script bridge and its hooks (Client_Terminal_scripting.cpp).
     void setupScriptBridge();
