@@ -29,11 +29,6 @@ const QString sendRawKey = QStringLiteral("send_raw");
 // Lots times 10000 must stay a whole number a JSON double holds exactly.
 constexpr double largestLots = 9007199254740992.0 / Protocol::LotUnits;
 
-qint64 monotonicMs()
-{
-    return QDeadlineTimer::current().deadline();
-}
-
 std::optional<int> expiry(int expirationMinutes)
 {
     if (expirationMinutes < 0)
