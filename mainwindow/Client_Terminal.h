@@ -38,6 +38,7 @@ class New_Order;
 class OpenDemoDlg;
 class QTreeWidgetItem;
 class QWebSocket;
+struct WorkspaceChart;
 class QLabel;
 class QMediaPlayer;
 class QMessageBox;
@@ -162,6 +163,8 @@ private:
     void onWebsocketClosed();
     void resetLatencyLabel(const QString& text);
     void clearUI();
+    void clearAccountFigures();
+    void clearSessionTables();
 
     // latency
     void startLatencyPing();
@@ -190,6 +193,11 @@ private:
     void connectStartUpAccount(const QJsonObject& entry, qint64 login, const QString& password);
     void askForStartUpPassword(const QJsonObject& entry, qint64 login);
     void showLoginFailedBox();
+    void clearSessionKeepingCharts();
+    void hideChartsUntilLogin();
+    void showChartsKeptHidden();
+    // The chart windows were hidden by a lost connection or a failed login.
+    bool chartsHiddenUntilLogin = false;
     // The accounts tree keeps each account's identity in its item: the
     // server name under Qt::UserRole, login and address under these.
     static constexpr int AccountLoginRole = Qt::UserRole + 1;
@@ -225,6 +233,8 @@ private:
     void saveWorkspace(qint64 login, const QString& serverName, const QString& serverUrl,
                        const QStringList& symbols);
     void restoreWorkspace(qint64 login, const QString& serverName);
+    void restoreWorkspaceCharts(qint64 login, const QString& serverName, const QList<WorkspaceChart>& saved,
+                                const QStringList& symbols);
     void refreshAccountsTree();
     void showAccountContextMenu(const QPoint& position);
     void deleteSavedAccount(QTreeWidgetItem* item);
@@ -277,6 +287,7 @@ private: // market watch (Client_Terminal_market.cpp)
     void connectMarketData();
     void applyShownSymbols();
     void saveShownSymbols();
+    void saveMarketWatchSymbols();
     void hideUnshownSymbolRows();
     void updateMarketWatchRow(const TickData& tick);
     void fillMarketWatch();
@@ -336,6 +347,7 @@ public:
 
 public slots: // chart windows
     void showChartGraph(QString symbol);
+    void updateChartWithnetVolume(QString symbol, SymbolChartWidget* chart);
 
 private slots: // chart windows
     void onTimeframeChanged(int interval);
@@ -507,6 +519,7 @@ private:
     bool suspensionDetectionEnabled = true;
     bool firstServerStateCheck = true;
     bool reconnectingShown = false;
+    bool titleNamesAccount = false; // the title shows an account, live or being logged in
     bool tradeTableAutoArrange = true;
     int historyPeriod = 0;
     QFont boldFont;

@@ -49,7 +49,12 @@ void Client_Terminal::setupScripting()
     createScriptsTab();
     connectScriptEditor();
     connectScriptExecutor();
-    connect(scriptBridge, &ScriptBridge::logMessage, this, &Client_Terminal::onScriptLog);
+    // The bridge also reports on things no script asked for (every trade
+    // response): only a running script's lines belong in its log.
+    connect(scriptBridge, &ScriptBridge::logMessage, this, [this](const QString& message) {
+        if (currentScriptRunId >= 0)
+            onScriptLog(message);
+    });
 }
 
 // The window goes before the runner's signals could reach it; the wait for

@@ -4,6 +4,7 @@
 // trades through quillon.bridge against the local trade server. One window
 // for the whole test, as the program has one script runner.
 
+#include "Logger.h"
 #include "MessageBox.h"
 #include "MetaTypes.h"
 #include "PopupAnswerer.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -52,6 +54,7 @@ private slots:
     void selectingAnEarlierRunShowsItsOutput();
     void aRunKeepsItsNewest500Messages();
     void fastOutputLeavesNoBacklog();
+    void tradeResponseWithoutScriptStaysOutOfTheScriptLog();
     void quitWithUnsavedEditsAsks();
     void hugeLineKeepsTheGuiResponsive();
 
@@ -354,6 +357,25 @@ void TestScriptsTab::fastOutputLeavesNoBacklog()
     QVERIFY2(numbers.size() >= 400, qPrintable(QString::number(numbers.size())));
     for (int i = 0; i < numbers.size(); ++i)
         QCOMPARE(numbers.at(i).toInt(), 40000 - numbers.size() + i);
+}
+
+// With no script running, the bridge's report of a trade response is no
+// script's output: neither the journal (under "Script") nor a run gets it.
+void TestScriptsTab::tradeResponseWithoutScriptStaysOutOfTheScriptLog()
+{
+    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }, 30000));
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    QSignalSpy responses(session->client.get(), &TradeClient::tradeResponseReceived);
+    const QString output = window()->scriptOutputWidget()->toPlainText();
+    session->peer.push({{"res_code", 7}, {"status", 10009}, {"ticket", 77}, {"msg", "Done"}});
+    QVERIFY(TestHelpers::waitForSignals(responses, 1, 10000));
+    for (const QList<QVariant>& line : qAsConst(journal)) {
+        const bool scriptLine = line.at(1).toString() == QLatin1String("Script");
+        QVERIFY2(!(scriptLine && line.at(2).toString().startsWith(QLatin1String("Trade response"))),
+                 qPrintable(line.at(2).toString()));
+    }
+    QTest::qWait(300); // a flush of the output pane, had anything been queued
+    QCOMPARE(window()->scriptOutputWidget()->toPlainText(), output);
 }
 
 void TestScriptsTab::quitWithUnsavedEditsAsks()
