@@ -125,7 +125,12 @@ void ScriptBridge::revoke(const QString& reason)
 
 void ScriptBridge::dropWaitingRequests(quint64 run, const QString& why)
 {
-    const int dropped = pacer.dropRun(run);
+    int dropped = 0;
+    const QHash<QString, int> byKey = pacer.dropRun(run);
+    for (auto key = byKey.cbegin(); key != byKey.cend(); ++key) {
+        limiter.refund(key.key(), key.value(), RequestBurst); // the next run owes nothing for them
+        dropped += key.value();
+    }
     if (dropped > 0)
         emit logMessage(QStringLiteral("%1 waiting script request(s) dropped: %2").arg(dropped).arg(why));
 }

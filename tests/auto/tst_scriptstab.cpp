@@ -222,6 +222,8 @@ void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
     const QString refused = folder.filePath(QStringLiteral("refused"));
     const int row = runFromToolbar(QStringLiteral("import threading, time\n"
                                                   "def trade():\n"
+                                                  "    for i in range(50):\n" // fills the queue
+                                                  "        bridge.create_buy_order('EURUSD', 0.01)\n"
                                                   "    while True:\n"
                                                   "        try:\n"
                                                   "            bridge.create_buy_order('EURUSD', 0.01)\n"
