@@ -139,6 +139,7 @@ bool SymbolChartWidget::applyChangedBars(const QVector<CandleStick>& bars, qint6
     const int n = series.size();
     setBottomRange(n < barsInView ? QCPRange(0, barsInView) : QCPRange(n - barsInView, n));
     rescaleYAxis(xAxis->range());
+    layoutPositionLines(); // over the bars now in view
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "ChartObjectCounter.h"
 #include "ChartTimeframe.h"
 #include "Logger.h"
+#include "PriceDigits.h"
 
 #include <QHash>
 #include <QMessageBox>
@@ -62,7 +63,7 @@ QColor SymbolChartWidget::lineColor() const
 
 QString SymbolChartWidget::priceText(double price) const
 {
-    return QString::number(price, 'f', m_digits);
+    return QString::number(price, 'f', PriceDigits::clamped(m_digits));
 }
 
 QPointF SymbolChartWidget::chartPoint(const QPoint& pos) const

@@ -115,7 +115,6 @@ bool SymbolChartWidget::runOwnedDialog(QDialog* dialog)
 {
     const QPointer<SymbolChartWidget> alive(this);
     const QPointer<QDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->exec();
     if (guard)
         guard->deleteLater();

@@ -11,6 +11,7 @@
 #include "SymbolChartWidget.h"
 
 #include "ChartColorRole.h"
+#include "PriceDigits.h"
 
 #include <QFontMetrics>
 #include <QSet>
@@ -65,7 +66,8 @@ void SymbolChartWidget::stylePositionLine(const QPair<QCPItemLine*, QCPItemText*
 {
     const QColor color = mark.isBuy ? buyColor : sellColor;
     pair.first->setPen(QPen(color, 1, mark.pending ? Qt::DotLine : Qt::DashLine));
-    pair.second->setText(QStringLiteral("%1 %2").arg(mark.label, QString::number(mark.price, 'f', m_digits)));
+    pair.second->setText(
+        QStringLiteral("%1 %2").arg(mark.label, QString::number(mark.price, 'f', PriceDigits::clamped(m_digits))));
     pair.second->setColor(color);
     pair.second->setPen(QPen(color));
     pair.second->setBrush(QBrush(m_colors.at(int(ChartColorRole::Background))));

@@ -186,7 +186,7 @@ private:
     void clearSessionKeepingCharts();
     void hideChartsUntilLogin();
     void showChartsKeptHidden();
-    // The chart windows were hidden by a lost connection or a failed login.
+    // The chart windows were hidden by a failed login.
     bool chartsHiddenUntilLogin = false;
     // The dialog's confirmation behind the current attempt; consumed by its login.
     LoginConfirmation attemptConfirmation;
@@ -319,7 +319,13 @@ public:
 
 private: // trade replication (Client_Terminal_replication.cpp)
     void handOffReplication(const QJsonObject& message);
+    void awaitPositionsClosedByCloseAll(const QJsonObject& response);
+    void replicatePositionsClosedByCloseAll();
     class TcpTradeReplicator* tradeReplicator = nullptr;
+    // A close-all names no positions: those open when it succeeded, until
+    // the next positions reply shows which went.
+    QHash<qint64, Position> closeAllCandidates;
+    qint64 closeAllTimestamp = 0;
 
     // The script bridge and its hooks (Client_Terminal_scripting.cpp).
     void setupScriptBridge();
@@ -329,6 +335,9 @@ public: // scripts: runner, editor, the Scripts tab (Client_Terminal_scripting.c
     class ScriptEditorDialog* scriptEditorDialog() const { return scriptEditor; }
     // A close asked for by the system (SIGTERM) asks the user nothing.
     void closeWithoutQuestions();
+    // Ends the script runner (bounded); false when a script still runs and
+    // the process must end without tearing down what it can reach.
+    bool shutdownScripting();
     class ScriptExecutor* scriptRunner() const { return scriptExecutor; }
     const QMap<int, ScriptRunInfo>& scriptRunRecords() const { return scriptRuns; }
     class QListWidget* scriptRunListWidget() const { return scriptRunList; }
@@ -347,7 +356,6 @@ private slots:
 
 private:
     void setupScripting();
-    void shutdownScripting();
     void createScriptsTab();
     void connectScriptEditor();
     void connectScriptExecutor();
@@ -370,6 +378,7 @@ private:
     int shownScriptRunId = -1;
     bool scriptStopRequested = false;
     bool askBeforeClosing = true;
+    bool scriptingLingers = false;
     QStringList pendingScriptOutput;
     class QListWidget* scriptRunList = nullptr;
     class QPlainTextEdit* scriptOutputView = nullptr;

@@ -304,7 +304,8 @@ void Client_Terminal::onConnectionLost()
         setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
         clearAccountFigures();
     }
-    hideChartsUntilLogin();
+    // The chart windows stay shown while the worker reconnects: a short
+    // drop must not blank the chart area. Only a failed login hides them.
 }
 
 void Client_Terminal::onConnectionError()

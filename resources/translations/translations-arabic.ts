@@ -92,6 +92,13 @@
     </message>
 </context>
 <context>
+    <name>ChartWindowManager</name>
+    <message>
+        <source>Net Volume: %1</source>
+        <translation>صافي الحجم: %1</translation>
+    </message>
+</context>
+<context>
     <name>ClientLanguage</name>
     <message>
         <source>English</source>
@@ -135,6 +142,14 @@
 </context>
 <context>
     <name>Client_Terminal</name>
+    <message>
+        <source>%1 (line %2)</source>
+        <translation>%1 (السطر %2)</translation>
+    </message>
+    <message>
+        <source>ERROR: %1</source>
+        <translation>خطأ: %1</translation>
+    </message>
     <message>
         <source>Draw Fibonacci Retracement</source>
         <translation>رسم تصحيح فيبوناتشي</translation>
@@ -1045,6 +1060,132 @@
         <source>Change Colors</source>
         <translation>تغيير الألوان</translation>
     </message>
+    <message>
+        <source>%1
+Value: %2</source>
+        <translation>%1
+القيمة: %2</translation>
+    </message>
+    <message>
+        <source>Bears Power</source>
+        <translation>قوة الدببة</translation>
+    </message>
+    <message>
+        <source>Bulls Power</source>
+        <translation>قوة الثيران</translation>
+    </message>
+    <message>
+        <source>Money Flow Index</source>
+        <translation>مؤشر تدفق الأموال</translation>
+    </message>
+    <message>
+        <source>RSI</source>
+        <translation>RSI</translation>
+    </message>
+    <message>
+        <source>Commodity Channel Index</source>
+        <translation>مؤشر قناة السلع</translation>
+    </message>
+    <message>
+        <source>Momentum</source>
+        <translation>الزخم</translation>
+    </message>
+    <message>
+        <source>Standard Deviation</source>
+        <translation>الانحراف المعياري</translation>
+    </message>
+    <message>
+        <source>Force Index</source>
+        <translation>مؤشر القوة</translation>
+    </message>
+    <message>
+        <source>Williams %R</source>
+        <translation>Williams %R</translation>
+    </message>
+    <message>
+        <source>DeMarker</source>
+        <translation>DeMarker</translation>
+    </message>
+    <message>
+        <source>Average True Range</source>
+        <translation>متوسط المدى الحقيقي</translation>
+    </message>
+    <message>
+        <source>On Balance Volume</source>
+        <translation>حجم التوازن</translation>
+    </message>
+    <message>
+        <source>Accumulation/Distribution</source>
+        <translation>التجميع/التوزيع</translation>
+    </message>
+    <message>
+        <source>ADX</source>
+        <translation>ADX</translation>
+    </message>
+    <message>
+        <source>Bollinger</source>
+        <translation>بولينجر</translation>
+    </message>
+    <message>
+        <source>Moving Average</source>
+        <translation>المتوسط المتحرك</translation>
+    </message>
+    <message>
+        <source>Parabolic SAR</source>
+        <translation>Parabolic SAR</translation>
+    </message>
+    <message>
+        <source>Envelope Upper</source>
+        <translation>الغلاف العلوي</translation>
+    </message>
+    <message>
+        <source>Envelope Lower</source>
+        <translation>الغلاف السفلي</translation>
+    </message>
+    <message>
+        <source>Alligator Jaws</source>
+        <translation>فكوك التمساح</translation>
+    </message>
+    <message>
+        <source>Alligator Teeth</source>
+        <translation>أسنان التمساح</translation>
+    </message>
+    <message>
+        <source>Alligator Lips</source>
+        <translation>شفاه التمساح</translation>
+    </message>
+    <message>
+        <source>RVI Line 1</source>
+        <translation>خط RVI 1</translation>
+    </message>
+    <message>
+        <source>RVI Line 2</source>
+        <translation>خط RVI 2</translation>
+    </message>
+    <message>
+        <source>ADX +DI</source>
+        <translation>ADX +DI</translation>
+    </message>
+    <message>
+        <source>ADX -DI</source>
+        <translation>ADX -DI</translation>
+    </message>
+    <message>
+        <source>MACD</source>
+        <translation>MACD</translation>
+    </message>
+    <message>
+        <source>MACD Signal</source>
+        <translation>إشارة MACD</translation>
+    </message>
+    <message>
+        <source>Bollinger Middle</source>
+        <translation>بولينجر الأوسط</translation>
+    </message>
+    <message>
+        <source>Bollinger Upper</source>
+        <translation>بولينجر العلوي</translation>
+    </message>
 </context>
 <context>
     <name>ShowSymbolDialog</name>
@@ -1059,6 +1200,14 @@
 </context>
 <context>
     <name>ScriptEditorDialog</name>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>تغييرات غير محفوظة</translation>
+    </message>
+    <message>
+        <source>The script has unsaved changes. Save them first?</source>
+        <translation>في البرنامج النصي تغييرات غير محفوظة. هل تريد حفظها أولاً؟</translation>
+    </message>
     <message>
         <source>Ready</source>
         <translation>جاهز</translation>

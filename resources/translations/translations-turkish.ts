@@ -92,6 +92,13 @@
     </message>
 </context>
 <context>
+    <name>ChartWindowManager</name>
+    <message>
+        <source>Net Volume: %1</source>
+        <translation>Net Hacim: %1</translation>
+    </message>
+</context>
+<context>
     <name>ClientLanguage</name>
     <message>
         <source>Turkish</source>
@@ -135,6 +142,14 @@
 </context>
 <context>
     <name>Client_Terminal</name>
+    <message>
+        <source>%1 (line %2)</source>
+        <translation>%1 (satır %2)</translation>
+    </message>
+    <message>
+        <source>ERROR: %1</source>
+        <translation>HATA: %1</translation>
+    </message>
     <message>
         <source>Draw Fibonacci Retracement</source>
         <translation>Fibonacci Düzeltmesi Çiz</translation>
@@ -1045,6 +1060,132 @@
         <source>Change Colors</source>
         <translation>Renkleri Değiştir</translation>
     </message>
+    <message>
+        <source>%1
+Value: %2</source>
+        <translation>%1
+Değer: %2</translation>
+    </message>
+    <message>
+        <source>Bears Power</source>
+        <translation>Ayı Gücü</translation>
+    </message>
+    <message>
+        <source>Bulls Power</source>
+        <translation>Boğa Gücü</translation>
+    </message>
+    <message>
+        <source>Money Flow Index</source>
+        <translation>Para Akışı Endeksi</translation>
+    </message>
+    <message>
+        <source>RSI</source>
+        <translation>RSI</translation>
+    </message>
+    <message>
+        <source>Commodity Channel Index</source>
+        <translation>Emtia Kanal Endeksi</translation>
+    </message>
+    <message>
+        <source>Momentum</source>
+        <translation>Momentum</translation>
+    </message>
+    <message>
+        <source>Standard Deviation</source>
+        <translation>Standart Sapma</translation>
+    </message>
+    <message>
+        <source>Force Index</source>
+        <translation>Kuvvet Endeksi</translation>
+    </message>
+    <message>
+        <source>Williams %R</source>
+        <translation>Williams %R</translation>
+    </message>
+    <message>
+        <source>DeMarker</source>
+        <translation>DeMarker</translation>
+    </message>
+    <message>
+        <source>Average True Range</source>
+        <translation>Ortalama Gerçek Aralık</translation>
+    </message>
+    <message>
+        <source>On Balance Volume</source>
+        <translation>Denge Hacmi</translation>
+    </message>
+    <message>
+        <source>Accumulation/Distribution</source>
+        <translation>Birikim/Dağılım</translation>
+    </message>
+    <message>
+        <source>ADX</source>
+        <translation>ADX</translation>
+    </message>
+    <message>
+        <source>Bollinger</source>
+        <translation>Bollinger</translation>
+    </message>
+    <message>
+        <source>Moving Average</source>
+        <translation>Hareketli Ortalama</translation>
+    </message>
+    <message>
+        <source>Parabolic SAR</source>
+        <translation>Parabolik SAR</translation>
+    </message>
+    <message>
+        <source>Envelope Upper</source>
+        <translation>Zarf Üst</translation>
+    </message>
+    <message>
+        <source>Envelope Lower</source>
+        <translation>Zarf Alt</translation>
+    </message>
+    <message>
+        <source>Alligator Jaws</source>
+        <translation>Alligator Çenesi</translation>
+    </message>
+    <message>
+        <source>Alligator Teeth</source>
+        <translation>Alligator Dişleri</translation>
+    </message>
+    <message>
+        <source>Alligator Lips</source>
+        <translation>Alligator Dudakları</translation>
+    </message>
+    <message>
+        <source>RVI Line 1</source>
+        <translation>RVI Çizgi 1</translation>
+    </message>
+    <message>
+        <source>RVI Line 2</source>
+        <translation>RVI Çizgi 2</translation>
+    </message>
+    <message>
+        <source>ADX +DI</source>
+        <translation>ADX +DI</translation>
+    </message>
+    <message>
+        <source>ADX -DI</source>
+        <translation>ADX -DI</translation>
+    </message>
+    <message>
+        <source>MACD</source>
+        <translation>MACD</translation>
+    </message>
+    <message>
+        <source>MACD Signal</source>
+        <translation>MACD Sinyali</translation>
+    </message>
+    <message>
+        <source>Bollinger Middle</source>
+        <translation>Bollinger Orta</translation>
+    </message>
+    <message>
+        <source>Bollinger Upper</source>
+        <translation>Bollinger Üst</translation>
+    </message>
 </context>
 <context>
     <name>ShowSymbolDialog</name>
@@ -1059,6 +1200,14 @@
 </context>
 <context>
     <name>ScriptEditorDialog</name>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>Kaydedilmemiş Değişiklikler</translation>
+    </message>
+    <message>
+        <source>The script has unsaved changes. Save them first?</source>
+        <translation>Betikte kaydedilmemiş değişiklikler var. Önce kaydedilsin mi?</translation>
+    </message>
     <message>
         <source>Ready</source>
         <translation>Hazır</translation>

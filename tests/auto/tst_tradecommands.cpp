@@ -468,7 +468,8 @@ void TestTradeCommands::longServerReasonIsCapped()
     QVERIFY(start());
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
     const QString reason = QString(200 * 1024, QLatin1Char('z'));
-    soundsOf({QJsonObject{{"status", 10019}, {key, reason}}});
+    // A status without a text of its own: the server's text is what shows.
+    soundsOf({QJsonObject{{"status", 10030}, {key, reason}}});
     const QString shown = reason.left(1000) + QStringLiteral(" ... (203800 more characters)");
     QCOMPARE(session->window->statusBar()->currentMessage(), QStringLiteral("Trade failed: ") + shown);
     QStringList failures;
