@@ -21,6 +21,7 @@
 #include "PrivateHomeChild.h"
 #include "MetaTypes.h"
 #include "ScriptEditorDialog.h"
+#include "ScriptsPanel.h"
 #include "ScriptExecutor.h"
 #include "TestWindow.h"
 #include "TradeClient.h"
@@ -95,17 +96,17 @@ public:
     explicit ScriptRun(TestWindow* window)
         : window(window)
     {
-        QObject::connect(window->scriptRunner(), &ScriptExecutor::log, &context,
+        QObject::connect(window->scriptsPanel()->scriptRunner(), &ScriptExecutor::log, &context,
                          [this](const QString& text) { output += text; });
-        QObject::connect(window->scriptRunner(), &ScriptExecutor::finished, &context, [this] { ended = true; });
+        QObject::connect(window->scriptsPanel()->scriptRunner(), &ScriptExecutor::finished, &context, [this] { ended = true; });
     }
 
     void start(const QString& code)
     {
         output.clear();
         ended = false;
-        window->scriptEditorDialog()->codeEditor()->setText(code);
-        window->scriptRunAction()->trigger();
+        window->scriptsPanel()->scriptEditorDialog()->codeEditor()->setText(code);
+        window->scriptsPanel()->scriptRunAction()->trigger();
     }
 
     bool wait(int ms) { return waitFor([this] { return ended; }, ms); }
@@ -291,13 +292,13 @@ int runBenchmark(int argc, char** argv)
     auto window = std::make_unique<TestWindow>(&client);
     window->resize(1600, 1000);
     window->show();
-    window->scriptEditorDialog()->show();
+    window->scriptsPanel()->scriptEditorDialog()->show();
     runEventLoop(500);
 
     ScriptRun run(window.get());
     if (run.run(QStringLiteral("print('ready')\n"), 30000).trimmed() != QStringLiteral("ready")) {
         std::printf("the script runner did not start: %s\n",
-                    qPrintable(window->scriptEditorDialog()->outputText().right(400)));
+                    qPrintable(window->scriptsPanel()->scriptEditorDialog()->outputText().right(400)));
         return 1;
     }
     // The second print shows memory once the journal holds its most rows.

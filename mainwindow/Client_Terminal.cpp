@@ -10,6 +10,7 @@
 #include "ConnectionStatusBar.h"
 #include "HistoryPanel.h"
 #include "TradePanel.h"
+#include "ScriptsPanel.h"
 #include "MarketWatchPanel.h"
 #include "ChartManager.h"
 #include "ChartWindowManager.h"
@@ -127,9 +128,9 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     connectTradeCommands();
     createDrawingAndTimeframeGroups();
     createSounds();
+    setupScriptBridge();
     setupConnectionToolBar();
     adjustFontAndUI();
-    setupScriptBridge();
     setupScripting();
     language = new ClientLanguage(this);
     language->addLanguageMenu(ui->menuView);
@@ -268,16 +269,15 @@ void Client_Terminal::setupConnectionToolBar()
     connect(ui->actionCopyTrading, &QAction::triggered, this, &Client_Terminal::viewCopyTradingAction);
 
     bar->addSeparator();
-    auto* scripts = new QLabel(QStringLiteral("Scripts"), bar);
-    scripts->setStyleSheet(QStringLiteral("QLabel { color: #555555; padding: 0 6px; }"));
-    bar->addWidget(scripts);
-    openScriptAction = bar->addAction(QStringLiteral("Open"));
-    runScriptAction = bar->addAction(QStringLiteral("Run"));
-    pauseScriptAction = bar->addAction(QStringLiteral("Pause"));
-    pauseScriptAction->setEnabled(false);
-    connect(openScriptAction, &QAction::triggered, this, &Client_Terminal::openScriptFromToolbar);
-    connect(runScriptAction, &QAction::triggered, this, &Client_Terminal::runScriptFromToolbar);
-    connect(pauseScriptAction, &QAction::triggered, this, &Client_Terminal::togglePauseScriptFromToolbar);
+    auto* scriptsLabel = new QLabel(QStringLiteral("Scripts"), bar);
+    scriptsLabel->setStyleSheet(QStringLiteral("QLabel { color: #555555; padding: 0 6px; }"));
+    bar->addWidget(scriptsLabel);
+    QAction* open = bar->addAction(QStringLiteral("Open"));
+    QAction* run = bar->addAction(QStringLiteral("Run"));
+    QAction* pause = bar->addAction(QStringLiteral("Pause"));
+    pause->setEnabled(false);
+    // The bridge is made first: the panel's runner takes it.
+    scripts = new ScriptsPanel(scriptBridge, {open, run, pause}, this);
     ui->actionChangePassword->setEnabled(false);
 }
 
@@ -338,7 +338,7 @@ void Client_Terminal::adjustFontAndUI()
 
 void Client_Terminal::closeEvent(QCloseEvent* event)
 {
-    if (askBeforeClosing && !confirmScriptEditsBeforeClose()) {
+    if (askBeforeClosing && !scripts->confirmEditsBeforeClose()) {
         event->ignore();
         return;
     }

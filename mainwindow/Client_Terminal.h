@@ -2,7 +2,6 @@
 
 #include "BrokerDirectory.h"
 #include "PendingOrder.h"
-#include "ScriptRunInfo.h"
 #include "Position.h"
 #include "LoginConfirmation.h"
 #include "SymbolTradePermissions.h"
@@ -48,6 +47,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QTimer;
 class ScriptBridge;
+class ScriptsPanel;
 class QToolBar;
 class TradeClient;
 class TradePanel;
@@ -68,7 +68,7 @@ class Client_Terminal;
 //   Client_Terminal_tradecommands.cpp trade commands and responses
 //   Client_Terminal_replication.cpp trade replication to local clients
 //   Client_Terminal_language.cpp language switching
-//   Client_Terminal_scripting.cpp the script bridge, runner, editor and Scripts tab
+//   Client_Terminal_scripting.cpp the script bridge and its hooks, the Scripts tab's place
 class Client_Terminal : public QMainWindow
 {
     Q_OBJECT
@@ -136,9 +136,6 @@ private slots:
     void viewChartAction();
     void viewCopyTradingAction();
     void openScriptEditor();
-    void openScriptFromToolbar();
-    void runScriptFromToolbar();
-    void togglePauseScriptFromToolbar();
     void resetChartColors();
     void openCopyTradingPage();
     void openEconomicCalendarPage();
@@ -330,61 +327,19 @@ private: // trade replication (Client_Terminal_replication.cpp)
     // The script bridge and its hooks (Client_Terminal_scripting.cpp).
     void setupScriptBridge();
 
-public: // scripts: runner, editor, the Scripts tab (Client_Terminal_scripting.cpp)
+public: // scripts: runner, editor, the Scripts tab (ScriptsPanel)
     void executeScript(const QString& code, const QString& filename);
-    class ScriptEditorDialog* scriptEditorDialog() const { return scriptEditor; }
+    ScriptsPanel* scriptsPanel() const { return scripts; }
     // A close asked for by the system (SIGTERM) asks the user nothing.
     void closeWithoutQuestions();
     // Ends the script runner (bounded); false when a script still runs and
     // the process must end without tearing down what it can reach.
     bool shutdownScripting();
-    class ScriptExecutor* scriptRunner() const { return scriptExecutor; }
-    const QMap<int, ScriptRunInfo>& scriptRunRecords() const { return scriptRuns; }
-    class QListWidget* scriptRunListWidget() const { return scriptRunList; }
-    class QPlainTextEdit* scriptOutputWidget() const { return scriptOutputView; }
-    class QPushButton* scriptStopButton() const { return stopScriptButton; }
-    QAction* scriptRunAction() const { return runScriptAction; }
-    QAction* scriptPauseAction() const { return pauseScriptAction; }
-
-private slots:
-    void onScriptLog(const QString& message);
-    void onScriptError(const QString& message);
-    void onScriptExecutionFinished();
-    void onScriptRunSelectionChanged(int row);
-    void onRemoveScriptRun();
-    void onStopScriptRun();
 
 private:
     void setupScripting();
-    void createScriptsTab();
-    void connectScriptEditor();
-    void connectScriptExecutor();
-    void addScriptRun(const QString& name);
-    bool confirmScriptEditsBeforeClose();
-    void appendScriptRunLog(const QString& message);
-    void setScriptRunStatus(const QString& status, const QString& error = QString());
-    static QString errorSummary(const QString& error);
-    void showScriptRunOutput(int runId);
-    void flushScriptOutput();
-    void dropUnshowableScriptOutput();
-    void showScriptStatus(const QString& text, int timeoutMs);
-    QString scriptRunItemText(int runId) const;
-
-    class ScriptEditorDialog* scriptEditor = nullptr;
-    class ScriptExecutor* scriptExecutor = nullptr;
-    QMap<int, ScriptRunInfo> scriptRuns;
-    int nextScriptRunId = 1;
-    int currentScriptRunId = -1;
-    int shownScriptRunId = -1;
-    bool scriptStopRequested = false;
+    void showStatusMessage(const QString& text, int timeoutMs);
     bool askBeforeClosing = true;
-    bool scriptingLingers = false;
-    QStringList pendingScriptOutput;
-    class QListWidget* scriptRunList = nullptr;
-    class QPlainTextEdit* scriptOutputView = nullptr;
-    class QPushButton* stopScriptButton = nullptr;
-    class QPushButton* removeScriptRunButton = nullptr;
-    QTimer* scriptOutputFlushTimer = nullptr;
 private:
 
     TerminalContext* context;
@@ -417,9 +372,7 @@ private:
     TradePanel* trades = nullptr;
     MarketWatchPanel* marketWatch = nullptr;
 
-    QAction* openScriptAction = nullptr;
-    QAction* runScriptAction = nullptr;
-    QAction* pauseScriptAction = nullptr;
+    ScriptsPanel* scripts = nullptr;
 
     // account state
     // The account the window shows, kept by the session.

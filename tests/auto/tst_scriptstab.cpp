@@ -9,6 +9,7 @@
 #include "MetaTypes.h"
 #include "PopupAnswerer.h"
 #include "ScriptEditorDialog.h"
+#include "ScriptsPanel.h"
 #include "ScriptExecutor.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -60,9 +61,9 @@ private slots:
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
-    ScriptEditorDialog* editor() const { return window()->scriptEditorDialog(); }
-    QString itemText(int row) const { return window()->scriptRunListWidget()->item(row)->text(); }
-    int runCount() const { return window()->scriptRunListWidget()->count(); }
+    ScriptEditorDialog* editor() const { return window()->scriptsPanel()->scriptEditorDialog(); }
+    QString itemText(int row) const { return window()->scriptsPanel()->scriptRunListWidget()->item(row)->text(); }
+    int runCount() const { return window()->scriptsPanel()->scriptRunListWidget()->count(); }
     // Runs `code` from the editor through the toolbar; the new run's row.
     int runFromToolbar(const QString& code);
     bool waitForStatus(int row, const QString& status);
@@ -85,7 +86,7 @@ void TestScriptsTab::cleanupTestCase()
 int TestScriptsTab::runFromToolbar(const QString& code)
 {
     editor()->codeEditor()->setText(code);
-    window()->scriptRunAction()->trigger();
+    window()->scriptsPanel()->scriptRunAction()->trigger();
     return runCount() - 1;
 }
 
@@ -98,7 +99,7 @@ void TestScriptsTab::newEditorHoldsTheCommentLine()
 {
     QCOMPARE(editor()->codeEditor()->text(), QStringLiteral("# Write your Python strategy here\n"));
     QCOMPARE(editor()->statusText(), QStringLiteral("Ready"));
-    QCOMPARE(window()->scriptPauseAction()->isEnabled(), false);
+    QCOMPARE(window()->scriptsPanel()->scriptPauseAction()->isEnabled(), false);
 }
 
 void TestScriptsTab::blankScriptAddsNoRun()
@@ -114,22 +115,22 @@ void TestScriptsTab::bufferRunIsListedAndFinishes()
     const int row = runFromToolbar(QStringLiteral("print('hello from the script')"));
     QCOMPARE(row, 0);
     QCOMPARE(itemText(row), QStringLiteral("#1 <buffer> (Running)"));
-    QVERIFY(!window()->scriptRunAction()->isEnabled());
-    QCOMPARE(window()->scriptPauseAction()->text(), QStringLiteral("Pause Script"));
+    QVERIFY(!window()->scriptsPanel()->scriptRunAction()->isEnabled());
+    QCOMPARE(window()->scriptsPanel()->scriptPauseAction()->text(), QStringLiteral("Pause Script"));
     QVERIFY(editor()->isVisible());
     QCOMPARE(editor()->statusText(), QStringLiteral("Running <in-memory>..."));
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
     QCOMPARE(itemText(row), QStringLiteral("#1 <buffer> (Finished)"));
     QVERIFY(waitUntil([this] {
-        return window()->scriptOutputWidget()->toPlainText().contains(QStringLiteral("hello from the script"));
+        return window()->scriptsPanel()->scriptOutputWidget()->toPlainText().contains(QStringLiteral("hello from the script"));
     }));
     const QString output = editor()->outputText();
     QVERIFY2(output.contains(QStringLiteral("--- Running <in-memory> ---")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("] hello from the script")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("--- Finished ---")), qPrintable(output));
     QCOMPARE(editor()->statusText(), QStringLiteral("Finished"));
-    QVERIFY(window()->scriptRunAction()->isEnabled());
-    QVERIFY(!window()->scriptStopButton()->isEnabled());
+    QVERIFY(window()->scriptsPanel()->scriptRunAction()->isEnabled());
+    QVERIFY(!window()->scriptsPanel()->scriptStopButton()->isEnabled());
 }
 
 void TestScriptsTab::errorEndsTheRunAsError_data()
@@ -150,22 +151,22 @@ void TestScriptsTab::errorEndsTheRunAsError()
     QFETCH(QString, shown);
     const int row = runFromToolbar(code);
     QVERIFY(waitForStatus(row, QStringLiteral("Error")));
-    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }));
     // The end signal does not overwrite it; the line numbers are the editor's.
     QCOMPARE(itemText(row), QStringLiteral("#%1 <buffer> ").arg(row + 1) + shown);
     const QString firstLine = shown.mid(8).section(QStringLiteral(" (line"), 0, 0);
     QVERIFY2(editor()->outputText().contains(QStringLiteral("ERROR: ") + firstLine), qPrintable(editor()->outputText()));
-    QVERIFY(waitUntil([&] { return window()->scriptOutputWidget()->toPlainText().contains(firstLine); }));
+    QVERIFY(waitUntil([&] { return window()->scriptsPanel()->scriptOutputWidget()->toPlainText().contains(firstLine); }));
 }
 
 void TestScriptsTab::stopEndsTheRunAsStopped()
 {
     const int row = runFromToolbar(QStringLiteral("while True:\n    pass\n"));
-    QVERIFY(window()->scriptStopButton()->isEnabled());
+    QVERIFY(window()->scriptsPanel()->scriptStopButton()->isEnabled());
     QTest::qWait(200);
-    QTest::mouseClick(window()->scriptStopButton(), Qt::LeftButton);
+    QTest::mouseClick(window()->scriptsPanel()->scriptStopButton(), Qt::LeftButton);
     QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
-    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }, 30000));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
     const QString output = editor()->outputText();
     QVERIFY2(output.contains(QStringLiteral("] Script stopped by user")), qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("ERROR: Script stopped")), qPrintable(output));
@@ -188,12 +189,12 @@ void TestScriptsTab::secondStopEndsAScriptThatCaughtTheFirst()
                                                   "    time.sleep(60)\n")
                                        .arg(caught));
     QTest::qWait(200);
-    window()->scriptStopButton()->click();
+    window()->scriptsPanel()->scriptStopButton()->click();
     QVERIFY(waitUntil([&] { return QFileInfo::exists(caught); }));
-    QVERIFY(window()->scriptStopButton()->isEnabled());
-    window()->scriptStopButton()->click();
+    QVERIFY(window()->scriptsPanel()->scriptStopButton()->isEnabled());
+    window()->scriptsPanel()->scriptStopButton()->click();
     QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
-    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }));
 }
 
 // A script that swallows every interrupt is refused every bridge call a few
@@ -208,10 +209,10 @@ void TestScriptsTab::ignoringStopLosesTheBridge()
                                                   "    except KeyboardInterrupt:\n"
                                                   "        pass\n"));
     QTest::qWait(200);
-    window()->scriptStopButton()->click();
+    window()->scriptsPanel()->scriptStopButton()->click();
     QVERIFY(waitForStatus(row, QStringLiteral("Error")));
     QVERIFY2(itemText(row).contains(QStringLiteral("RuntimeError: Script stopped by user")), qPrintable(itemText(row)));
-    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }));
 }
 
 // A thread the script started keeps trading after Stop: nothing it asks for
@@ -241,7 +242,7 @@ void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
         return count;
     };
     QVERIFY(waitUntil([&] { return orders() > 12; })); // the queue is in use
-    window()->scriptStopButton()->click();
+    window()->scriptsPanel()->scriptStopButton()->click();
     QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
     QVERIFY(waitUntil([&] { return QFileInfo::exists(refused); }));
     const int atRefusal = orders();
@@ -271,11 +272,11 @@ void TestScriptsTab::removingTheRunningRunIsRefused()
     }
     QCOMPARE(boxText, QStringLiteral("Stop the running script before removing it from the list."));
     QCOMPARE(runCount(), row + 1);
-    window()->scriptStopButton()->click();
+    window()->scriptsPanel()->scriptStopButton()->click();
     QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
-    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }, 30000));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
     // An ended run can go.
-    window()->scriptRunListWidget()->setCurrentRow(row);
+    window()->scriptsPanel()->scriptRunListWidget()->setCurrentRow(row);
     remove->click();
     QCOMPARE(runCount(), row);
 }
@@ -283,7 +284,7 @@ void TestScriptsTab::removingTheRunningRunIsRefused()
 void TestScriptsTab::pauseAndResumeFromTheToolbar()
 {
     const int row = runFromToolbar(QStringLiteral("import time\nfor i in range(300):\n    time.sleep(0.01)\n"));
-    QAction* pause = window()->scriptPauseAction();
+    QAction* pause = window()->scriptsPanel()->scriptPauseAction();
     QVERIFY(pause->isEnabled());
     pause->trigger();
     QCOMPARE(pause->text(), QStringLiteral("Resume Script"));
@@ -317,10 +318,10 @@ void TestScriptsTab::selectingAnEarlierRunShowsItsOutput()
     QVERIFY(waitForStatus(first, QStringLiteral("Finished")));
     const int second = runFromToolbar(QStringLiteral("print('second run output')"));
     QVERIFY(waitForStatus(second, QStringLiteral("Finished")));
-    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }));
     QVERIFY(itemText(second).startsWith(QStringLiteral("#%1 ").arg(second + 2))); // one run was removed
-    window()->scriptRunListWidget()->setCurrentRow(first);
-    QCOMPARE(window()->scriptOutputWidget()->toPlainText(), QStringLiteral("first run output\n"));
+    window()->scriptsPanel()->scriptRunListWidget()->setCurrentRow(first);
+    QCOMPARE(window()->scriptsPanel()->scriptOutputWidget()->toPlainText(), QStringLiteral("first run output\n"));
 }
 
 void TestScriptsTab::aRunKeepsItsNewest500Messages()
@@ -328,18 +329,18 @@ void TestScriptsTab::aRunKeepsItsNewest500Messages()
     // 12000 chunks reach the window as at least 600 messages of at most 20.
     const int row = runFromToolbar(QStringLiteral("for i in range(6000):\n    print(i)\n"));
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
-    const int id = window()->scriptRunListWidget()->item(row)->data(Qt::UserRole).toInt();
-    const QStringList log = window()->scriptRunRecords().value(id).log;
+    const int id = window()->scriptsPanel()->scriptRunListWidget()->item(row)->data(Qt::UserRole).toInt();
+    const QStringList log = window()->scriptsPanel()->scriptRunRecords().value(id).log;
     QCOMPARE(log.size(), 500);
     QVERIFY(log.last().endsWith(QStringLiteral("5999\n")));
     QVERIFY(!log.first().startsWith(QStringLiteral("0\n"))); // the oldest went
     // The pane catches up in bounded steps and keeps at most 500 blocks.
-    QPlainTextEdit* pane = window()->scriptOutputWidget();
+    QPlainTextEdit* pane = window()->scriptsPanel()->scriptOutputWidget();
     QVERIFY(waitUntil([&] { return pane->toPlainText().endsWith(QStringLiteral("5999\n")); }, 30000));
     QVERIFY(pane->document()->blockCount() <= 500);
     // Selected again, the run shows at once the tail of what it kept.
-    window()->scriptRunListWidget()->setCurrentRow(0);
-    window()->scriptRunListWidget()->setCurrentRow(row);
+    window()->scriptsPanel()->scriptRunListWidget()->setCurrentRow(0);
+    window()->scriptsPanel()->scriptRunListWidget()->setCurrentRow(row);
     QVERIFY(pane->document()->blockCount() <= 500);
     QVERIFY(log.join(QLatin1Char('\n')).endsWith(pane->toPlainText()));
     QVERIFY(pane->toPlainText().endsWith(QStringLiteral("5999\n")));
@@ -352,7 +353,7 @@ void TestScriptsTab::fastOutputLeavesNoBacklog()
 {
     const int row = runFromToolbar(QStringLiteral("for i in range(40000):\n    print(i)\n"));
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
-    QPlainTextEdit* pane = window()->scriptOutputWidget();
+    QPlainTextEdit* pane = window()->scriptsPanel()->scriptOutputWidget();
     QVERIFY(waitUntil([&] { return pane->toPlainText().endsWith(QStringLiteral("39999\n")); }, 10000));
     // The tail shown has no gap: consecutive numbers up to the last one.
     QStringList numbers = pane->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -365,10 +366,10 @@ void TestScriptsTab::fastOutputLeavesNoBacklog()
 // script's output: neither the journal (under "Script") nor a run gets it.
 void TestScriptsTab::tradeResponseWithoutScriptStaysOutOfTheScriptLog()
 {
-    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }, 30000));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
     QSignalSpy responses(session->client.get(), &TradeClient::tradeResponseReceived);
-    const QString output = window()->scriptOutputWidget()->toPlainText();
+    const QString output = window()->scriptsPanel()->scriptOutputWidget()->toPlainText();
     session->peer.push({{"res_code", 7}, {"status", 10009}, {"ticket", 77}, {"msg", "Done"}});
     QVERIFY(TestHelpers::waitForSignals(responses, 1, 10000));
     for (const QList<QVariant>& line : qAsConst(journal)) {
@@ -377,7 +378,7 @@ void TestScriptsTab::tradeResponseWithoutScriptStaysOutOfTheScriptLog()
                  qPrintable(line.at(2).toString()));
     }
     QTest::qWait(300); // a flush of the output pane, had anything been queued
-    QCOMPARE(window()->scriptOutputWidget()->toPlainText(), output);
+    QCOMPARE(window()->scriptsPanel()->scriptOutputWidget()->toPlainText(), output);
 }
 
 void TestScriptsTab::quitWithUnsavedEditsAsks()
@@ -406,7 +407,7 @@ void TestScriptsTab::hugeLineKeepsTheGuiResponsive()
     sinceTick.start();
     probe.start();
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
-    QVERIFY(waitUntil([this] { return window()->scriptOutputWidget()->toPlainText().contains(QStringLiteral("done")); }));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptOutputWidget()->toPlainText().contains(QStringLiteral("done")); }));
     QTest::qWait(300); // the editor's and the tab's timed steps
     probe.stop();
     QVERIFY2(worstGap < 100, qPrintable(QString::number(worstGap)));
