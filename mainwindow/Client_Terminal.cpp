@@ -2,6 +2,8 @@
 #include "ui_Client_Terminal.h"
 
 #include "AboutDialog.h"
+#include "AccountSession.h"
+#include "AccountWorkspace.h"
 #include "AccountsPanel.h"
 #include "AppConstants.h"
 #include "BrokerDirectoryClient.h"
@@ -12,6 +14,8 @@
 #include "TradePanel.h"
 #include "ScriptsPanel.h"
 #include "MarketWatchPanel.h"
+#include "SessionController.h"
+#include "TerminalSounds.h"
 #include "ChartManager.h"
 #include "ChartWindowManager.h"
 #include "JournalWidget.h"
@@ -36,7 +40,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -44,7 +47,6 @@
 
 namespace {
 
-constexpr int suspensionCheckIntervalMs = 30000;
 constexpr int statusShowDelayMs = 300;
 
 const char* const flatButtonStyle =
@@ -65,19 +67,15 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     : QMainWindow(parent)
     , context(context)
     , tradeClient(context->tradeClient())
-    , positionStore(context->positionStore())
     , symbolStore(context->symbolStore())
     , tradeCommands(context->tradeCommands())
-    , brokerDirectory(context->brokerDirectory())
-    , chartManager(context->chartManager())
     , ui(new Ui::Client_Terminal)
 {
     loginDialog = new LoginDialog(this);
     aboutDialog = new AboutDialog(this);
     ui->setupUi(this);
     Logger::instance();
-    accountsPanel = new AccountsPanel(ui->accountTreeWidget, loginDialog, context->session(), this);
-    connect(accountsPanel, &AccountsPanel::accountChosen, this, &Client_Terminal::switchToSavedAccount);
+    accounts = new AccountsPanel(ui->accountTreeWidget, loginDialog, context->session(), this);
     chartWindows = new ChartWindowManager(context, ui->graphArea, this);
     connect(chartWindows, &ChartWindowManager::buy, this, &Client_Terminal::doInstantBuy);
     connect(chartWindows, &ChartWindowManager::sell, this, &Client_Terminal::doInstantSell);
@@ -92,12 +90,6 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
 
     createViewMenuEntries();
-
-    connect(loginDialog, &QDialog::accepted, this, &Client_Terminal::connectToBroker);
-    connect(brokerDirectory, &BrokerDirectoryClient::directoryReceived, this, &Client_Terminal::onBrokerDirectory);
-    brokerDirectory->start();
-    setupBrokerStatusWebSocket();
-    QTimer::singleShot(0, this, &Client_Terminal::refreshBrokerList);
 
     marketWatch = new MarketWatchPanel(ui->symbolTableWidget, ui->txt_symbol, ui->actionNew_Order, symbolStore,
                                        tradeClient, this);
@@ -121,13 +113,13 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
     trades = new TradePanel({ui->tradeTableWidget, ui->netTableWidget}, ui->toolboxDockWidget, tradeClient,
-                            positionStore, tradeCommands, this);
+                            context->positionStore(), tradeCommands, this);
     connect(trades, &TradePanel::orderTicketRequested, this, &Client_Terminal::openOrderTicket);
     connect(trades, &TradePanel::positionsReplied, chartWindows, &ChartWindowManager::refreshPositionLines);
     connect(trades, &TradePanel::netVolumeSymbolsChanged, chartWindows, &ChartWindowManager::updateNetVolumes);
     connectTradeCommands();
     createDrawingAndTimeframeGroups();
-    createSounds();
+    sounds = new TerminalSounds(this);
     setupScriptBridge();
     setupConnectionToolBar();
     adjustFontAndUI();
@@ -135,30 +127,19 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     language = new ClientLanguage(this);
     language->addLanguageMenu(ui->menuView);
     connect(language, &ClientLanguage::languageChanged, this, &Client_Terminal::switchLanguage);
-    QTimer::singleShot(0, this, &Client_Terminal::autoLoginSavedAccount);
 
     auto* defaultColors = flatButton(QStringLiteral("Default Colors"), ui->cursorsToolBar);
     ui->cursorsToolBar->addWidget(defaultColors);
     connect(defaultColors, &QPushButton::clicked, this, &Client_Terminal::resetChartColors);
 
     createStatusBar();
-    connectTradeClient();
-    loginTimeoutTimer = new QTimer(this);
-    loginTimeoutTimer->setSingleShot(true);
-    connect(loginTimeoutTimer, &QTimer::timeout, this, &Client_Terminal::onLoginTimeout);
-
-    suspensionTimer = new QTimer(this);
-    connect(suspensionTimer, &QTimer::timeout, this, &Client_Terminal::onSuspensionTimer);
-    suspensionTimer->start(suspensionCheckIntervalMs);
+    createSession();
 }
 
 Client_Terminal::~Client_Terminal()
 {
     connectionBar->shutdown();
-    suspensionTimer->stop();
-    brokerDirectory->stop();
-    disconnect(brokerDirectory, nullptr, this, nullptr);
-    loginTimeoutTimer->stop();
+    session->stop();
     shutdownScripting();
     // Chart windows go first: their handlers reach members destroyed below.
     qDeleteAll(ui->graphArea->subWindowList());
@@ -182,18 +163,15 @@ void Client_Terminal::createViewMenuEntries()
 
     auto* suspension = new QAction(tr("Toggle Suspension Detection"), this);
     suspension->setCheckable(true);
-    suspension->setChecked(suspensionDetectionEnabled);
+    suspension->setChecked(true); // detection starts enabled
     connect(suspension, &QAction::toggled, suspension, [this](bool on) {
-        suspensionDetectionEnabled = on;
-        Logger::instance()->log(QStringLiteral("Network"),
-                                QStringLiteral("Suspension detection ")
-                                    + (on ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+        session->setSuspensionDetectionEnabled(on);
     }, Qt::DirectConnection);
     ui->menuView->addAction(suspension);
 
     ui->menuTools->addSeparator();
     auto* editor = new QAction(tr("Python Script Editor"), this);
-    connect(editor, &QAction::triggered, this, &Client_Terminal::openScriptEditor);
+    connect(editor, &QAction::triggered, this, [this] { scripts->openScriptEditor(); });
     ui->menuTools->addAction(editor);
 }
 
@@ -234,29 +212,6 @@ void Client_Terminal::createDrawingAndTimeframeGroups()
     }
 }
 
-void Client_Terminal::createSounds()
-{
-    auto make = [this](const char* url) {
-        auto* player = new QMediaPlayer(this);
-        player->setMedia(QUrl(QLatin1String(url)));
-        player->setVolume(100);
-        return player;
-    };
-    loginSound = make("qrc:/sound/login.wav");
-    disconnectedSound = make("qrc:/sound/disconnected.wav");
-    tradeSound = make("qrc:/sound/trade.wav");
-    errorSound = make("qrc:/sound/error.wav");
-}
-
-void Client_Terminal::playSound(QMediaPlayer* player)
-{
-    // Playing is asynchronous; without an audio device the player only reports an error.
-    if (player->error() != QMediaPlayer::NoError && player->error() != QMediaPlayer::ResourceError)
-        return;
-    player->setPosition(0);
-    player->play();
-}
-
 void Client_Terminal::setupConnectionToolBar()
 {
     QToolBar* bar = ui->connectionToolBar;
@@ -281,23 +236,41 @@ void Client_Terminal::setupConnectionToolBar()
     ui->actionChangePassword->setEnabled(false);
 }
 
+// The session tells the window's parts of its turns through the window's
+// wiring; the parts never reach it or one another.
+void Client_Terminal::createSession()
+{
+    workspace = new AccountWorkspace(context, chartWindows,
+                                     {[this] { return saveGeometry(); }, [this] { return saveState(0); },
+                                      [this](const QByteArray& bytes) { restoreGeometry(bytes); },
+                                      [this](const QByteArray& bytes) { restoreState(bytes, 0); }});
+    session = new SessionController({context, loginDialog, chartWindows, sounds, workspace, ui->centralwidget}, this);
+    connect(session, &SessionController::statusChanged, connectionBar, &ConnectionStatusBar::setConnectionStatus);
+    connect(connectionBar, &ConnectionStatusBar::statusTextChanged, session, &SessionController::setShownStatus);
+    connect(session, &SessionController::latencyTextReset, connectionBar, &ConnectionStatusBar::resetLatencyLabel);
+    connect(session, &SessionController::latencyHostChanged, connectionBar, &ConnectionStatusBar::setLatencyHost);
+    connect(session, &SessionController::extraLatencyPingWanted, connectionBar,
+            &ConnectionStatusBar::startExtraLatencyPing);
+    connect(session, &SessionController::loginStateChanged, this, &Client_Terminal::updateComponents);
+    connect(session, &SessionController::tablesClearWanted, this, &Client_Terminal::clearSessionTables);
+    connect(session, &SessionController::accountGone, this, &Client_Terminal::clearAccountFigures);
+    connect(session, &SessionController::accountTitleChanged, this, &Client_Terminal::showAccountTitle);
+    connect(session, &SessionController::savedAccountsChanged, accounts, &AccountsPanel::refreshAccountsTree);
+    connect(session, &SessionController::accountSwitching, marketWatch, &MarketWatchPanel::forgetAccount);
+    connect(session, &SessionController::accountCurrencyChanged, trades, &TradePanel::setAccountCurrency);
+    connect(session, &SessionController::shownSymbolsDue, marketWatch, &MarketWatchPanel::applyShownSymbols);
+    connect(session, &SessionController::shownSymbolsSettled, marketWatch, &MarketWatchPanel::applyShownSymbols);
+    connect(session, &SessionController::shownSymbolsSettled, marketWatch, &MarketWatchPanel::hideUnshownSymbolRows);
+    connect(session, &SessionController::loggedIn, openDemoDialog, &QWidget::hide);
+    connect(accounts, &AccountsPanel::accountChosen, session, &SessionController::switchToSavedAccount);
+}
+
 void Client_Terminal::createStatusBar()
 {
     connectionBar = new ConnectionStatusBar();
     statusBar()->addPermanentWidget(connectionBar, 0);
     connectionBar->hide();
     QTimer::singleShot(statusShowDelayMs, connectionBar, &QWidget::show);
-}
-
-void Client_Terminal::connectTradeClient()
-{
-    // The sound first: for one closed socket it runs before the state change.
-    connect(tradeClient, &TradeClient::websocketDisconnected, this, &Client_Terminal::onWebsocketClosed);
-    connect(tradeClient, &TradeClient::websocketConnected, this, &Client_Terminal::onConnectionOpened);
-    connect(tradeClient, &TradeClient::websocketDisconnected, this, &Client_Terminal::onConnectionLost);
-    connect(tradeClient, &TradeClient::loginSuccess, this, &Client_Terminal::onLogin);
-    connect(tradeClient, &TradeClient::loginFail, this, &Client_Terminal::onLoginFailed);
-    connect(tradeClient, &TradeClient::errorOccurred, this, &Client_Terminal::onConnectionError);
 }
 
 void Client_Terminal::adjustToolbarAppearance(QToolBar* toolBar)
@@ -342,8 +315,7 @@ void Client_Terminal::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (currentLogin() > 0 && !serverName().isEmpty())
-        saveWorkspace(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
+    session->saveCurrentWorkspace();
     QMainWindow::closeEvent(event);
 }
 
@@ -353,8 +325,8 @@ void Client_Terminal::connectStatementSource()
 {
     history->setStatementSource([this](StatementReport::Input& input) {
         input.login = currentLogin();
-        input.clientName = accountName();
-        input.accountGroup = accountGroup;
+        input.clientName = context->session()->accountName();
+        input.accountGroup = session->accountGroup();
         input.serverName = serverName();
         input.openRows = HistoryPanel::tableTexts(trades->tradeTable());
         input.balance = trades->balance();

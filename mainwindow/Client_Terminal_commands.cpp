@@ -74,31 +74,6 @@ void Client_Terminal::openEconomicCalendarPage()
     QDesktopServices::openUrl(calendar);
 }
 
-void Client_Terminal::clearUI()
-{
-    saveOpenCharts();
-    chartWindows->closeAll();
-    chartsHiddenUntilLogin = false;
-    clearSessionTables();
-}
-
-void Client_Terminal::clearSessionTables()
-{
-    trades->clear();
-    history->clear();
-    positionStore->clear();
-    clearAccountFigures();
-    accountsPanel->refreshAccountsTree();
-}
-
-// No account is live: no balance or account name may stay on show as if it were.
-void Client_Terminal::clearAccountFigures()
-{
-    trades->clearAccountFigures();
-    titleNamesAccount = false;
-    setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
-}
-
 // Drawing tools: every chart window takes the tool; one use, then back to the cursor.
 void Client_Terminal::on_actionCrosshair_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawCrosshair); }
 void Client_Terminal::on_actionHorizontal_Line_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawHorizontalLine); }
@@ -215,14 +190,3 @@ void Client_Terminal::resetChartColors()
     chartWindows->resetColors();
 }
 
-// The session's chart windows are about to close: their lines are kept, so
-// the next login of the account reopens them.
-void Client_Terminal::saveOpenCharts()
-{
-    const QList<WorkspaceChart> charts = chartWindows->workspaceCharts();
-    if (currentLogin() <= 0 || serverName().isEmpty() || charts.isEmpty())
-        return;
-    const WorkspaceFiles files = WorkspaceFiles::forAccount(serverName(), currentLogin());
-    if (files.isValid())
-        files.writeCharts(charts);
-}

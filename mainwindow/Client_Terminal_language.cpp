@@ -3,6 +3,7 @@
 #include "ui_Client_Terminal.h"
 
 #include "AppConstants.h"
+#include "SessionController.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -42,7 +43,7 @@ void Client_Terminal::switchLanguage(const QString& languageFile)
 void Client_Terminal::rebuildWindowTitle()
 {
     if (titleNamesAccount)
-        updateWindowTitle();
+        setWindowTitle(session->accountTitle());
     else
         setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 }

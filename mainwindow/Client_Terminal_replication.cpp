@@ -7,6 +7,7 @@
 #include "PositionDataStore.h"
 #include "Protocol.h"
 #include "TcpTradeReplicator.h"
+#include "TerminalContext.h"
 #include "TradeClient.h"
 #include "TradeReplicationMessage.h"
 
@@ -69,11 +70,11 @@ void Client_Terminal::replicateTradeResponse(const QJsonObject& response)
 void Client_Terminal::awaitPositionsClosedByCloseAll(const QJsonObject& response)
 {
     closeAllCandidates.clear();
-    for (const Position& position : positionStore->openPositions())
+    for (const Position& position : context->positionStore()->openPositions())
         closeAllCandidates.insert(position.ticket, position);
     const QJsonValue timestamp = response.value(Protocol::Key::Timestamp);
     closeAllTimestamp = timestamp.isDouble() ? qint64(timestamp.toDouble()) : QDateTime::currentSecsSinceEpoch();
-    connect(positionStore, &PositionDataStore::openPositionChanged, this,
+    connect(context->positionStore(), &PositionDataStore::openPositionChanged, this,
             &Client_Terminal::replicatePositionsClosedByCloseAll, Qt::UniqueConnection);
 }
 
@@ -84,7 +85,7 @@ void Client_Terminal::replicatePositionsClosedByCloseAll()
     if (closeAllCandidates.isEmpty())
         return;
     QHash<qint64, Position> closed = closeAllCandidates;
-    for (const Position& position : positionStore->openPositions())
+    for (const Position& position : context->positionStore()->openPositions())
         closed.remove(position.ticket);
     if (closed.isEmpty())
         return; // a pending-orders reply, or the positions are not in yet

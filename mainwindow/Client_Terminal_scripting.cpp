@@ -37,11 +37,6 @@ void Client_Terminal::showStatusMessage(const QString& text, int timeoutMs)
         statusBar()->showMessage(text, timeoutMs);
 }
 
-void Client_Terminal::openScriptEditor()
-{
-    scripts->openScriptEditor();
-}
-
 void Client_Terminal::executeScript(const QString& code, const QString& filename)
 {
     scripts->executeScript(code, filename);

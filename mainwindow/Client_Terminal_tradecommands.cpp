@@ -16,11 +16,12 @@
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "TradeClient.h"
+#include "TerminalContext.h"
+#include "TerminalSounds.h"
 #include "TradePanel.h"
 
 #include <QDateTime>
 #include <QHeaderView>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -34,7 +35,6 @@ constexpr int tradeFailureShownMs = 10000;
 void Client_Terminal::connectTradeCommands()
 {
     connect(tradeCommands, &TradeCommands::tradeResponse, this, &Client_Terminal::onTradeResponse);
-    connect(tradeCommands, &TradeCommands::accountDisabled, this, &Client_Terminal::takeAccountOffline);
     connect(tradeCommands, &TradeCommands::permissionsChanged, this, &Client_Terminal::applySymbolTradePermissions);
 }
 
@@ -73,17 +73,17 @@ void Client_Terminal::openOrderTicket(const QString& symbol, int mode, qint64 ti
 
 Position Client_Terminal::openPositionByTicket(qint64 ticket) const
 {
-    return positionStore->openPosition(ticket);
+    return context->positionStore()->openPosition(ticket);
 }
 
 QList<Position> Client_Terminal::oppositePositions(qint64 ticket) const
 {
-    return positionStore->closeByCandidates(ticket);
+    return context->positionStore()->closeByCandidates(ticket);
 }
 
 PendingOrder Client_Terminal::pendingOrderByTicket(qint64 ticket) const
 {
-    return positionStore->pendingOrder(ticket);
+    return context->positionStore()->pendingOrder(ticket);
 }
 
 SymbolTradePermissions Client_Terminal::symbolTradePermissions(const QString& symbol) const
@@ -102,30 +102,18 @@ void Client_Terminal::applySymbolTradePermissions(const QString& symbol, SymbolT
 void Client_Terminal::onTradeResponse(const TradeResponse& response)
 {
     if (response.isSuccess()) {
-        playResponseSound(tradeSound);
+        playResponseSound(TerminalSounds::Trade);
         replicateTradeResponse(response.json);
         return;
     }
     const QString text = tr("Trade failed: %1").arg(response.failureText());
     Logger::instance()->log(QStringLiteral("Trade Info"), text);
     statusBar()->showMessage(text, tradeFailureShownMs);
-    playResponseSound(errorSound);
+    playResponseSound(TerminalSounds::Error);
 }
 
-// The server disabled the account, its group or its login: the session
-// really ends (the socket closes), so the user can log in again.
-void Client_Terminal::takeAccountOffline()
+void Client_Terminal::playResponseSound(int sound)
 {
-    Logger::instance()->log(QStringLiteral("Trade Info"), QStringLiteral("Account disabled by the server"));
-    disconnectToBroker();
-    // Chart windows are hidden here too once the chart area holds them.
-    positionStore->clear();
-    symbolStore->clear();
-    tradeCommands->clearPermissions();
-}
-
-void Client_Terminal::playResponseSound(QMediaPlayer* player)
-{
-    emit responseSoundPlayed(player->media().request().url());
-    playSound(player);
+    emit responseSoundPlayed(sounds->url(TerminalSounds::Sound(sound)));
+    sounds->play(TerminalSounds::Sound(sound));
 }

@@ -1,42 +1,40 @@
-// Connection and login: attempts from the login dialog, saved accounts and
-// the start-up login, their outcomes, the login timeout and disconnecting.
-#include "MessageBox.h"
-#include "Client_Terminal.h"
-#include "ui_Client_Terminal.h"
-
-#include "PositionDataStore.h"
-#include "SymbolDataStorage.h"
+// Texts keep the main window's translation context: their catalogue entries
+// were made there.
+#include "SessionController.h"
 
 #include "AccountAddress.h"
 #include "AccountList.h"
 #include "AccountPasswords.h"
-#include "AccountsPanel.h"
 #include "AccountSession.h"
+#include "AccountWorkspace.h"
 #include "AppConstants.h"
-#include "ChangePasswordDlg.h"
+#include "BrokerDirectoryClient.h"
 #include "ChartManager.h"
 #include "ChartWindowManager.h"
 #include "JsonRead.h"
+#include "Logger.h"
 #include "LoginDialog.h"
-#include "TerminalContext.h"
-#include "OpenDemoDlg.h"
+#include "MessageBox.h"
+#include "PositionDataStore.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
-#include "ConnectionStatusBar.h"
+#include "SymbolDataStorage.h"
+#include "TerminalContext.h"
+#include "TerminalSounds.h"
 #include "TradeClient.h"
-#include "TradePanel.h"
-#include "MarketWatchPanel.h"
+#include "TradeCommands.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
-#include <QLabel>
-#include <QMediaPlayer>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTimer>
 #include <QUrl>
+#include <QWebSocket>
 #include <utility>
 
 namespace {
+
+constexpr int suspensionCheckIntervalMs = 30000;
 
 // The host part of an address ("host" or "host:port").
 QString hostOf(const QString& address)
@@ -63,15 +61,96 @@ qint64 readLogin(const QJsonValue& value)
 
 } // namespace
 
-void Client_Terminal::beginLoginTimeout()
+SessionController::SessionController(const Services& services, QObject* parent)
+    : QObject(parent)
+    , context(services.context)
+    , tradeClient(context->tradeClient())
+    , symbolStore(context->symbolStore())
+    , brokerDirectory(context->brokerDirectory())
+    , loginDialog(services.loginDialog)
+    , chartWindows(services.chartWindows)
+    , sounds(services.sounds)
+    , workspace(services.workspace)
+    , boxParent(services.boxParent)
+{
+    connect(loginDialog, &QDialog::accepted, this, &SessionController::connectToBroker);
+    connect(brokerDirectory, &BrokerDirectoryClient::directoryReceived, this, &SessionController::onBrokerDirectory);
+    brokerDirectory->start();
+    // Prepared for a broker-status channel that no deployment opens yet.
+    new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    QTimer::singleShot(0, this, &SessionController::refreshBrokerList);
+    QTimer::singleShot(0, this, &SessionController::autoLoginSavedAccount);
+
+    connectTradeClient();
+    connect(context->tradeCommands(), &TradeCommands::accountDisabled, this, &SessionController::takeAccountOffline);
+    loginTimeoutTimer = new QTimer(this);
+    loginTimeoutTimer->setSingleShot(true);
+    connect(loginTimeoutTimer, &QTimer::timeout, this, &SessionController::onLoginTimeout);
+    suspensionTimer = new QTimer(this);
+    connect(suspensionTimer, &QTimer::timeout, this, &SessionController::onSuspensionTimer);
+    suspensionTimer->start(suspensionCheckIntervalMs);
+}
+
+void SessionController::stop()
+{
+    suspensionTimer->stop();
+    brokerDirectory->stop();
+    disconnect(brokerDirectory, nullptr, this, nullptr);
+    loginTimeoutTimer->stop();
+}
+
+void SessionController::connectTradeClient()
+{
+    // The sound first: for one closed socket it runs before the state change.
+    connect(tradeClient, &TradeClient::websocketDisconnected, this,
+            [this] { sounds->play(TerminalSounds::Disconnected); });
+    connect(tradeClient, &TradeClient::websocketConnected, this, &SessionController::onConnectionOpened);
+    connect(tradeClient, &TradeClient::websocketDisconnected, this, &SessionController::onConnectionLost);
+    connect(tradeClient, &TradeClient::loginSuccess, this, &SessionController::onLogin);
+    connect(tradeClient, &TradeClient::loginFail, this, &SessionController::onLoginFailed);
+    connect(tradeClient, &TradeClient::errorOccurred, this, &SessionController::onConnectionError);
+}
+
+void SessionController::setConnectionStatus(const QString& text, const QColor& colour)
+{
+    emit statusChanged(text, colour);
+}
+
+void SessionController::setSuspensionDetectionEnabled(bool enabled)
+{
+    suspensionDetectionEnabled = enabled;
+    Logger::instance()->log(QStringLiteral("Network"),
+                            QStringLiteral("Suspension detection ")
+                                + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+}
+
+void SessionController::saveCurrentWorkspace()
+{
+    if (currentLogin() > 0 && !serverName().isEmpty())
+        workspace->save(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
+}
+
+// The server disabled the account, its group or its login: the session
+// really ends (the socket closes), so the user can log in again.
+void SessionController::takeAccountOffline()
+{
+    Logger::instance()->log(QStringLiteral("Trade Info"), QStringLiteral("Account disabled by the server"));
+    disconnectToBroker();
+    // Chart windows are hidden here too once the chart area holds them.
+    context->positionStore()->clear();
+    symbolStore->clear();
+    context->tradeCommands()->clearPermissions();
+}
+
+void SessionController::beginLoginTimeout()
 {
     loginTimeoutTimer->start(loginTimeoutMs);
 }
 
-void Client_Terminal::connectToBroker()
+void SessionController::connectToBroker()
 {
     setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
-    resetLatencyLabel(QStringLiteral("..."));
+    emit latencyTextReset(QStringLiteral("..."));
 
     // Only a login the user has just confirmed carries a "Save Password" choice.
     attemptConfirmation = loginDialog->takeConfirmation();
@@ -82,11 +161,11 @@ void Client_Terminal::connectToBroker()
     const QString name = loginDialog->serverName();
     if (login == 0 || password.isEmpty() || address.isEmpty()) {
         setConnectionStatus(QStringLiteral("Login Failed - Invalid Parameters"), QColor(Qt::red));
-        resetLatencyLabel(QStringLiteral("--"));
+        emit latencyTextReset(QStringLiteral("--"));
         return;
     }
 
-    setLatencyHost(hostOf(address));
+    emit latencyHostChanged(hostOf(address));
     QString url = QStringLiteral("ws://") + address;
     if (!address.contains(QLatin1Char(':')))
         url += QStringLiteral(":%1").arg(Protocol::DefaultTradePort);
@@ -99,23 +178,23 @@ void Client_Terminal::connectToBroker()
         beginLoginTimeout();
     } else {
         setConnectionStatus(QStringLiteral("Connection Failed"), QColor(Qt::red));
-        resetLatencyLabel(QStringLiteral("--"));
+        emit latencyTextReset(QStringLiteral("--"));
     }
 }
 
 
-void Client_Terminal::onLogin(const QJsonObject& obj)
+void SessionController::onLogin(const QJsonObject& obj)
 {
     loginTimeoutTimer->stop();
     loginPending = false;
     connectionWasLoggedIn = true;
     setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
-    playSound(loginSound);
+    sounds->play(TerminalSounds::Login);
 
     tradeClient->requestHistory(-1);
 
-    marketWatch->forgetAccount();
-    positionStore->clear();
+    emit accountSwitching();
+    context->positionStore()->clear();
     symbolStore->clear();
     symbolStore->clearSymbols();
 
@@ -123,24 +202,24 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     const QString broker = tradeClient->brokerName();
     if (login != currentLogin() || broker != serverName()) {
         // Windows of another account never live on under this one.
-        saveOpenCharts();
+        workspace->saveOpenCharts();
         chartWindows->closeAll();
     }
     // Before any window opens: reopened charts read this account's colours,
     // bars and drawings.
-    chartManager->setAccount(login, broker);
-    restoreWorkspace(login, broker);
+    context->chartManager()->setAccount(login, broker);
+    workspace->restore(login, broker);
     showChartsKeptHidden();
-    marketWatch->applyShownSymbols();
+    emit shownSymbolsDue();
 
     AccountSession* session = context->session();
     session->setAccount(login, tradeClient->brokerName());
     session->setAccountName(JsonRead::toString(obj.value(Protocol::Key::AccountName)));
-    accountGroup = JsonRead::toString(obj.value(Protocol::Key::AccountGroup));
+    m_accountGroup = JsonRead::toString(obj.value(Protocol::Key::AccountGroup));
     QString currency = JsonRead::toString(obj.value(Protocol::Key::Currency));
     if (currency.isEmpty())
         currency = JsonRead::toString(obj.value(Protocol::Key::DepositCurrency));
-    trades->setAccountCurrency(currency);
+    emit accountCurrencyChanged(currency);
     const QString password = tradeClient->password();
 
     session->setLoggedIn(true);
@@ -157,27 +236,24 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     saveAccountEntry(entry);
 
     if (!password.isEmpty())
-        saveWorkspace(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
+        workspace->save(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
     markAccountOnline();
     if (chartWindows->charts().isEmpty())
-        openDefaultCharts();
+        chartWindows->openDefaultCharts();
 
-    updateWindowTitle();
+    emit accountTitleChanged(accountTitle());
     requestAccountData(currentLogin());
-    updateComponents(true);
-    openDemoDialog->hide();
-    accountsPanel->refreshAccountsTree();
-    QTimer::singleShot(500, this, [this] {
-        marketWatch->applyShownSymbols();
-        marketWatch->hideUnshownSymbolRows();
-    });
+    emit loginStateChanged(true);
+    emit loggedIn();
+    emit savedAccountsChanged();
+    QTimer::singleShot(500, this, &SessionController::shownSymbolsSettled);
 }
 
 // "Save Password" speaks only for the login the user confirmed in the
 // dialog, and only for the password typed there (main or read-only, as the
 // server took it): a login from the accounts tree, the start-up login and
 // the connection's own reconnect leave saved passwords alone.
-bool Client_Terminal::rememberConfirmedPassword(const QString& password)
+bool SessionController::rememberConfirmedPassword(const QString& password)
 {
     const LoginConfirmation confirmed = std::exchange(attemptConfirmation, LoginConfirmation());
     if (!confirmed.isValid() || confirmed.login != currentLogin() || confirmed.serverName != serverName()
@@ -190,21 +266,20 @@ bool Client_Terminal::rememberConfirmedPassword(const QString& password)
     return confirmed.savePassword;
 }
 
-void Client_Terminal::updateWindowTitle()
+QString SessionController::accountTitle() const
 {
     QString title = QStringLiteral("%1 (%2, %3)").arg(accountName()).arg(currentLogin()).arg(serverName());
     if (isInvestorLogin)
         title += QStringLiteral(" [READ-ONLY MODE]");
-    setWindowTitle(title);
-    titleNamesAccount = true;
+    return title;
 }
 
-void Client_Terminal::requestAccountData(qint64 login)
+void SessionController::requestAccountData(qint64 login)
 {
     tradeClient->sendJson(ProtocolRequests::accountData(login));
 }
 
-void Client_Terminal::onLoginFailed()
+void SessionController::onLoginFailed()
 {
     // A refusal nobody waits for (a server repeating itself) changes nothing.
     if (!loginPending)
@@ -214,31 +289,33 @@ void Client_Terminal::onLoginFailed()
     loginTimeoutTimer->stop();
     connectionWasLoggedIn = false;
     setConnectionStatus(QStringLiteral("Login Failed"), QColor(Qt::red));
-    resetLatencyLabel(QStringLiteral("--"));
-    playSound(disconnectedSound);
+    emit latencyTextReset(QStringLiteral("--"));
+    sounds->play(TerminalSounds::Disconnected);
     clearSessionKeepingCharts();
     showLoginFailedBox();
 }
 
 // Shown without a nested event loop, and one at a time: further replies
 // are handled normally while it is up.
-void Client_Terminal::showLoginFailedBox()
+void SessionController::showLoginFailedBox()
 {
     if (loginFailedBox)
         return;
-    auto* box = new QMessageBox(QMessageBox::Critical, tr("Login Failed"),
-                                tr("Connecting to trade server failed. Please check your credentials and try again."),
-                                QMessageBox::Ok, this);
+    auto* box = new QMessageBox(
+        QMessageBox::Critical, QCoreApplication::translate("Client_Terminal", "Login Failed"),
+        QCoreApplication::translate("Client_Terminal",
+                                    "Connecting to trade server failed. Please check your credentials and try again."),
+        QMessageBox::Ok, boxParent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     loginFailedBox = box;
     connect(box, &QMessageBox::finished, this, [this](int answer) {
         if (answer == QMessageBox::Ok)
-            on_actionLogin_to_Trade_Account_triggered();
+            showLoginDialog();
     });
     box->open();
 }
 
-void Client_Terminal::onLoginTimeout()
+void SessionController::onLoginTimeout()
 {
     // Any attempt that has not logged in by now ends visibly, also one whose
     // socket opened but whose login reply never came.
@@ -246,7 +323,7 @@ void Client_Terminal::onLoginTimeout()
         return;
     loginPending = false;
     setConnectionStatus(QStringLiteral("Login Timeout"), QColor(Qt::red));
-    resetLatencyLabel(QStringLiteral("--"));
+    emit latencyTextReset(QStringLiteral("--"));
     disconnectRequested = true; // the closing socket must not replace this outcome
     tradeClient->logout();
     clearSessionKeepingCharts();
@@ -256,13 +333,23 @@ void Client_Terminal::onLoginTimeout()
 // chart windows: they stay, hidden, so that one refused reconnect does not
 // cost the layout. The next login shows them again; another account's
 // login closes them first.
-void Client_Terminal::clearSessionKeepingCharts()
+// The session ends: its chart windows close (their lines kept for the
+// account's next login) and its tables empty.
+void SessionController::clearUI()
 {
-    hideChartsUntilLogin();
-    clearSessionTables();
+    workspace->saveOpenCharts();
+    chartWindows->closeAll();
+    chartsHiddenUntilLogin = false;
+    emit tablesClearWanted();
 }
 
-void Client_Terminal::hideChartsUntilLogin()
+void SessionController::clearSessionKeepingCharts()
+{
+    hideChartsUntilLogin();
+    emit tablesClearWanted();
+}
+
+void SessionController::hideChartsUntilLogin()
 {
     if (chartWindows->charts().isEmpty())
         return;
@@ -270,27 +357,27 @@ void Client_Terminal::hideChartsUntilLogin()
     chartsHiddenUntilLogin = true;
 }
 
-void Client_Terminal::showChartsKeptHidden()
+void SessionController::showChartsKeptHidden()
 {
     if (std::exchange(chartsHiddenUntilLogin, false))
         chartWindows->setWindowsVisible(true);
 }
 
-void Client_Terminal::onConnectionOpened()
+void SessionController::onConnectionOpened()
 {
     reconnectingShown = false;
     setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
 }
 
-void Client_Terminal::onConnectionLost()
+void SessionController::onConnectionLost()
 {
     // A disconnect the user asked for has already said so.
-    if (disconnectRequested || connectionBar->statusText() == QLatin1String("disconnected") || reconnectingShown)
+    if (disconnectRequested || shownStatus == QLatin1String("disconnected") || reconnectingShown)
         return;
     if (loginTimeoutTimer->isActive()) {
         // While an attempt runs, only the loss of its own opened socket ends
         // it; the previous connection closing on the way is no news.
-        if (connectionBar->statusText() == QLatin1String("connected"))
+        if (shownStatus == QLatin1String("connected"))
             endAttempt(QStringLiteral("Connection Failed"));
         return;
     }
@@ -302,28 +389,28 @@ void Client_Terminal::onConnectionLost()
         setConnectionStatus(QStringLiteral("reconnecting..."), QColor(255, 140, 0));
     } else {
         setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
-        clearAccountFigures();
+        emit accountGone();
     }
     // The chart windows stay shown while the worker reconnects: a short
     // drop must not blank the chart area. Only a failed login hides them.
 }
 
-void Client_Terminal::onConnectionError()
+void SessionController::onConnectionError()
 {
     // A socket that could not be opened is not retried: the attempt is over.
     if (loginTimeoutTimer->isActive() && !tradeClient->isConnected())
         endAttempt(QStringLiteral("Connection Failed"));
 }
 
-void Client_Terminal::endAttempt(const QString& outcome)
+void SessionController::endAttempt(const QString& outcome)
 {
     loginTimeoutTimer->stop();
     loginPending = false;
     setConnectionStatus(outcome, QColor(Qt::red));
-    resetLatencyLabel(QStringLiteral("--"));
+    emit latencyTextReset(QStringLiteral("--"));
 }
 
-void Client_Terminal::disconnectToBroker()
+void SessionController::disconnectToBroker()
 {
     loginTimeoutTimer->stop();
     reconnectingShown = false;
@@ -332,15 +419,15 @@ void Client_Terminal::disconnectToBroker()
     connectionWasLoggedIn = false;
     disconnectRequested = true;
     setConnectionStatus(QStringLiteral("Disconnecting..."), QColor(Qt::darkYellow));
-    resetLatencyLabel(QStringLiteral("--"));
+    emit latencyTextReset(QStringLiteral("--"));
     tradeClient->logout();
     context->session()->setLoggedIn(false);
     setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
-    updateComponents(false);
+    emit loginStateChanged(false);
     clearUI();
 }
 
-void Client_Terminal::relogin(int login, const QString& password, const QString& server,
+void SessionController::relogin(int login, const QString& password, const QString& server,
                               const QString& serverAddress)
 {
     disconnectToBroker();
@@ -357,10 +444,10 @@ void Client_Terminal::relogin(int login, const QString& password, const QString&
     connectToBroker();
 }
 
-void Client_Terminal::loginWithSavedAccount(const QString& name, qint64 login)
+void SessionController::loginWithSavedAccount(const QString& name, qint64 login)
 {
     setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
-    resetLatencyLabel(QStringLiteral("..."));
+    emit latencyTextReset(QStringLiteral("..."));
     loginDialog->setServerName(name);
     loginDialog->setLogin(login);
 
@@ -389,7 +476,7 @@ void Client_Terminal::loginWithSavedAccount(const QString& name, qint64 login)
     });
 }
 
-void Client_Terminal::continueSavedLogin(const QString& name, qint64 login, const QString& savedAddress,
+void SessionController::continueSavedLogin(const QString& name, qint64 login, const QString& savedAddress,
                                          const QString& password)
 {
     if (password.isEmpty()) {
@@ -408,16 +495,18 @@ void Client_Terminal::continueSavedLogin(const QString& name, qint64 login, cons
     // A saved password only ever goes to the server it was saved for.
     if (isServerSuspended(name, address) || !loginDialog->isCurrentServer(savedAddress)) {
         setConnectionStatus(QStringLiteral("Server Suspended"), QColor(Qt::red));
-        MessageBox::critical(this, tr("Server Suspended"), tr("Server Unavailable. Please contact your broker."),
-                              QMessageBox::Ok);
+        MessageBox::critical(
+            boxParent, QCoreApplication::translate("Client_Terminal", "Server Suspended"),
+            QCoreApplication::translate("Client_Terminal", "Server Unavailable. Please contact your broker."),
+            QMessageBox::Ok);
         return;
     }
     if (!address.isEmpty())
-        setLatencyHost(hostOfUrl(address));
+        emit latencyHostChanged(hostOfUrl(address));
     connectToBroker();
 }
 
-void Client_Terminal::switchToSavedAccount(const QString& name, qint64 login)
+void SessionController::switchToSavedAccount(const QString& name, qint64 login)
 {
     if (name.isEmpty() || login <= 0)
         return;
@@ -429,7 +518,7 @@ void Client_Terminal::switchToSavedAccount(const QString& name, qint64 login)
     }
 }
 
-void Client_Terminal::autoLoginSavedAccount()
+void SessionController::autoLoginSavedAccount()
 {
     const AccountList::ReadResult list = AccountList().read();
     if (list.status != AccountList::Status::Ok)
@@ -469,7 +558,7 @@ void Client_Terminal::autoLoginSavedAccount()
 
 // With no password known, the server could only refuse the login: the
 // login dialog opens with the account filled in instead.
-void Client_Terminal::askForStartUpPassword(const QJsonObject& entry, qint64 login)
+void SessionController::askForStartUpPassword(const QJsonObject& entry, qint64 login)
 {
     const QString server = entry.value(QLatin1String("server")).toString();
     setConnectionStatus(QStringLiteral("Login Failed - No Password"), QColor(Qt::red));
@@ -479,18 +568,18 @@ void Client_Terminal::askForStartUpPassword(const QJsonObject& entry, qint64 log
     if (!loginDialog->isCurrentServer(server))
         loginDialog->setServerName(entry.value(QLatin1String("server_name")).toString());
     loginDialog->setPassword(QString());
-    on_actionLogin_to_Trade_Account_triggered();
+    showLoginDialog();
 }
 
-void Client_Terminal::connectStartUpAccount(const QJsonObject& entry, qint64 login, const QString& password)
+void SessionController::connectStartUpAccount(const QJsonObject& entry, qint64 login, const QString& password)
 {
     const QString server = entry.value(QLatin1String("server")).toString();
     const QString name = entry.value(QLatin1String("server_name")).toString();
     context->session()->setAccount(login, name);
     context->session()->setAccountName(entry.value(QLatin1String("name")).toString());
-    resetLatencyLabel(QStringLiteral("..."));
-    setLatencyHost(hostOfUrl(server));
-    startExtraLatencyPing();
+    emit latencyTextReset(QStringLiteral("..."));
+    emit latencyHostChanged(hostOfUrl(server));
+    emit extraLatencyPingWanted();
 
     // One attempt, ending visibly: success, a failure text or the timeout.
     setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
@@ -500,44 +589,123 @@ void Client_Terminal::connectStartUpAccount(const QJsonObject& entry, qint64 log
     if (tradeClient->connectToServer(server, login, password, name))
         loginPending = true;
     beginLoginTimeout();
-    updateWindowTitle();
+    emit accountTitleChanged(accountTitle());
 }
 
-void Client_Terminal::startExtraLatencyPing()
-{
-    connectionBar->startExtraLatencyPing();
-}
-
-void Client_Terminal::openDemoAction()
-{
-    openDemoDialog->prepareForm(servers());
-    openDemoDialog->show();
-}
-void Client_Terminal::changePasswordAction()
-{
-    changePasswordDialog->setPasswords(loginDialog->passwords());
-    changePasswordDialog->clearFields();
-    changePasswordDialog->show();
-}
-
-void Client_Terminal::on_actionLogin_to_Trade_Account_triggered()
+void SessionController::showLoginDialog()
 {
     refreshBrokerList();
     loginDialog->show();
     loginDialog->raise();
 }
 
-qint64 Client_Terminal::currentLogin() const
+qint64 SessionController::currentLogin() const
 {
     return context->session()->login();
 }
 
-QString Client_Terminal::accountName() const
+QString SessionController::accountName() const
 {
     return context->session()->accountName();
 }
 
-QString Client_Terminal::serverName() const
+QString SessionController::serverName() const
 {
     return context->session()->serverName();
 }
+void SessionController::refreshBrokerList()
+{
+    brokerDirectory->refresh();
+}
+
+QList<BrokerServer> SessionController::servers() const
+{
+    return brokerDirectory->directory().servers;
+}
+
+void SessionController::onBrokerDirectory(const BrokerDirectory& directory)
+{
+    const QString selectedName = loginDialog->serverName();
+    const QString selectedAddress = loginDialog->serverAddress();
+    loginDialog->clearServers();
+    for (const BrokerServer& server : directory.servers)
+        loginDialog->addServer(server.name, server.address);
+    loginDialog->selectServer(selectedName, selectedAddress);
+    checkServerStateChanges(directory.states);
+}
+
+bool SessionController::isServerSuspended(const QString& name, const QString& address) const
+{
+    for (const BrokerServer& server : servers()) {
+        if (server.name == name && AccountAddress::sameServer(server.address, address))
+            return server.isSuspend;
+    }
+    return true;
+}
+
+void SessionController::checkServerStateChanges(const QHash<QString, bool>& currentStates)
+{
+    if (firstServerStateCheck) {
+        firstServerStateCheck = false;
+        previousServerStates = currentStates;
+        return;
+    }
+    if (!suspensionDetectionEnabled) {
+        previousServerStates = currentStates;
+        return;
+    }
+    if (!serverName().isEmpty() && tradeClient->isConnected()) {
+        if (!brokerDirectory->directory().offersServerNamed(serverName())) {
+            handleSuspendedServerDisconnection();
+            return;
+        }
+    }
+    previousServerStates = currentStates;
+}
+
+void SessionController::setSuspensionCheckInterval(int ms)
+{
+    suspensionTimer->start(ms);
+}
+
+void SessionController::onSuspensionTimer()
+{
+    // Only a live connection can be suspended, and only by a directory
+    // that has answered: an unreachable directory suspends nothing.
+    if (serverName().isEmpty() || !tradeClient->isConnected() || !brokerDirectory->hasDirectory())
+        return;
+    QString address;
+    for (const BrokerServer& server : servers()) {
+        if (server.name == serverName()) {
+            address = server.address;
+            break;
+        }
+    }
+    if (isServerSuspended(serverName(), address))
+        handleSuspendedServerDisconnection();
+}
+
+void SessionController::handleSuspendedServerDisconnection()
+{
+    disconnectToBroker();
+    if (!suspendedBoxShown) {
+        suspendedBoxShown = true;
+        MessageBox::critical(
+            boxParent, QCoreApplication::translate("Client_Terminal", "Server Suspended"),
+            QCoreApplication::translate("Client_Terminal", "Server Unavailable. Please contact your broker."),
+            QMessageBox::Ok);
+        suspendedBoxShown = false;
+    }
+    setConnectionStatus(QStringLiteral("Server Suspended"), QColor(Qt::red));
+}
+
+void SessionController::saveAccountEntry(const QJsonObject& entry)
+{
+    AccountList().mergeEntry(entry, isInvestorLogin);
+}
+
+void SessionController::markAccountOnline()
+{
+    AccountList().markOnline(currentLogin(), serverName());
+}
+

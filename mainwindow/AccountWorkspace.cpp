@@ -1,31 +1,21 @@
-// Saved-account entries and each account's workspace files.
-#include "Client_Terminal.h"
-#include "ui_Client_Terminal.h"
+#include "AccountWorkspace.h"
 
-#include "PositionDataStore.h"
-#include "SymbolDataStorage.h"
-
-#include "AccountList.h"
-#include "AppConstants.h"
 #include "AccountSession.h"
-#include "TerminalContext.h"
 #include "ChartWindowManager.h"
-#include "LoginDialog.h"
 #include "Logger.h"
+#include "SymbolDataStorage.h"
+#include "TerminalContext.h"
 #include "WorkspaceFiles.h"
 
-void Client_Terminal::saveAccountEntry(const QJsonObject& entry)
+AccountWorkspace::AccountWorkspace(TerminalContext* context, ChartWindowManager* chartWindows, const Layout& layout)
+    : context(context)
+    , chartWindows(chartWindows)
+    , layout(layout)
 {
-    AccountList().mergeEntry(entry, isInvestorLogin);
 }
 
-void Client_Terminal::markAccountOnline()
-{
-    AccountList().markOnline(currentLogin(), serverName());
-}
-
-void Client_Terminal::saveWorkspace(qint64 login, const QString& name, const QString& serverUrl,
-                                    const QStringList& symbols)
+void AccountWorkspace::save(qint64 login, const QString& name, const QString& serverUrl,
+                            const QStringList& symbols) const
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount(name, login);
     if (!files.isValid())
@@ -39,27 +29,27 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString& name, const QSt
     // at the logout stand.
     if (context->session()->isLoggedIn())
         files.writeCharts(chartWindows->workspaceCharts());
-    files.writeLayout(saveGeometry());
-    files.writeWindowState(saveState(0));
+    files.writeLayout(layout.geometry());
+    files.writeWindowState(layout.state());
 }
 
-void Client_Terminal::restoreWorkspace(qint64 login, const QString& name)
+void AccountWorkspace::restore(qint64 login, const QString& name) const
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount(name, login);
     if (!files.isValid() || !files.exists())
         return;
     const std::optional<QStringList> symbols = files.readSymbols();
     if (symbols)
-        symbolStore->setMarketWatchSymbols(*symbols, false);
+        context->symbolStore()->setMarketWatchSymbols(*symbols, false);
     if (const std::optional<QList<WorkspaceChart>> charts = files.readCharts())
-        restoreWorkspaceCharts(login, name, *charts, symbols.value_or(QStringList()));
-    if (const std::optional<QByteArray> layout = files.readLayout())
-        restoreGeometry(*layout);
+        restoreCharts(login, name, *charts, symbols.value_or(QStringList()));
+    if (const std::optional<QByteArray> saved = files.readLayout())
+        layout.restoreGeometry(*saved);
     // Damaged state bytes can crash Qt's restore, at every start: only bytes
     // that match the checksum saved with them are restored.
     QString problem;
     if (const std::optional<QByteArray> state = files.readWindowState(&problem))
-        restoreState(*state, 0);
+        layout.restoreState(*state);
     else if (!problem.isEmpty())
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 QStringLiteral("The saved window state of account %1 on %2 was skipped: %3")
@@ -68,8 +58,8 @@ void Client_Terminal::restoreWorkspace(qint64 login, const QString& name)
 
 // A damaged or hostile "charts" file must not open hundreds of windows:
 // only symbols of the account's list, each window once, a bounded number.
-void Client_Terminal::restoreWorkspaceCharts(qint64 login, const QString& name, const QList<WorkspaceChart>& saved,
-                                             const QStringList& symbols)
+void AccountWorkspace::restoreCharts(qint64 login, const QString& name, const QList<WorkspaceChart>& saved,
+                                     const QStringList& symbols) const
 {
     const WorkspaceChart::Selection selection = WorkspaceChart::selectForRestore(saved, symbols);
     chartWindows->restoreCharts(selection.charts);
@@ -84,4 +74,16 @@ void Client_Terminal::restoreWorkspaceCharts(qint64 login, const QString& name, 
                                     .arg(selection.unknownSymbols)
                                     .arg(selection.beyondLimit)
                                     .arg(WorkspaceChart::MaxRestored));
+}
+
+void AccountWorkspace::saveOpenCharts() const
+{
+    const QList<WorkspaceChart> charts = chartWindows->workspaceCharts();
+    const qint64 login = context->session()->login();
+    const QString name = context->session()->serverName();
+    if (login <= 0 || name.isEmpty() || charts.isEmpty())
+        return;
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(name, login);
+    if (files.isValid())
+        files.writeCharts(charts);
 }

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "BrokerDirectory.h"
+#include "LoginConfirmation.h"
+
+#include <QColor>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+
+class AccountWorkspace;
+class BrokerDirectoryClient;
+class ChartWindowManager;
+class LoginDialog;
+class QMessageBox;
+class QTimer;
+class SymbolDataStorage;
+class TerminalContext;
+class TerminalSounds;
+class TradeClient;
+
+// The session's flow, with no widgets but the boxes it must show: connecting
+// and logging in (login dialog, saved account, start-up login), the login
+// timeout, relogin, the saved-password flow, the broker directory and the
+// suspension of a server it withdraws, each account's saved entry and
+// workspace files, and a lost connection. The window shows it by signals.
+class SessionController : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        TerminalContext* context;
+        LoginDialog* loginDialog;
+        ChartWindowManager* chartWindows;
+        TerminalSounds* sounds;
+        AccountWorkspace* workspace;
+        QWidget* boxParent; // the widget its boxes are shown over
+    };
+    SessionController(const Services& services, QObject* parent = nullptr);
+
+    // Stops the timers and the directory: nothing reaches the window after it.
+    void stop();
+    void setLoginTimeout(int ms) { loginTimeoutMs = ms; }
+    void setSuspensionCheckInterval(int ms);
+    void setSuspensionDetectionEnabled(bool enabled);
+    bool isSuspensionDetectionEnabled() const { return suspensionDetectionEnabled; }
+    QList<BrokerServer> servers() const;
+    bool isServerSuspended(const QString& serverName, const QString& serverAddress) const;
+    // The window title naming the account.
+    QString accountTitle() const;
+    QString accountGroup() const { return m_accountGroup; }
+    // Saves the logged-in account's workspace (the window is closing).
+    void saveCurrentWorkspace();
+
+public slots:
+    void connectToBroker();
+    void disconnectToBroker();
+    void relogin(int login, const QString& password, const QString& server, const QString& serverAddress);
+    void refreshBrokerList();
+    void showLoginDialog();
+    void switchToSavedAccount(const QString& serverName, qint64 login);
+    void setShownStatus(const QString& text) { shownStatus = text; }
+
+signals:
+    void statusChanged(const QString& text, const QColor& colour);
+    void latencyTextReset(const QString& text);
+    void latencyHostChanged(const QString& host);
+    void extraLatencyPingWanted();
+    void loginStateChanged(bool loggedIn);
+    // The session's tables (and account figures) are to be emptied.
+    void tablesClearWanted();
+    // No account is live any more.
+    void accountGone();
+    void accountTitleChanged(const QString& title);
+    void savedAccountsChanged();
+    // A login is being taken in: the previous account's choices go.
+    void accountSwitching();
+    void accountCurrencyChanged(const QString& currency);
+    // The account's shown symbols are to be applied (again, once settled).
+    void shownSymbolsDue();
+    void shownSymbolsSettled();
+    void loggedIn();
+
+private:
+    void connectTradeClient();
+    void setConnectionStatus(const QString& text, const QColor& colour);
+    void onConnectionOpened();
+    void onConnectionLost();
+    void onLogin(const QJsonObject& obj);
+    void onLoginFailed();
+    void onLoginTimeout();
+    void onConnectionError();
+    void endAttempt(const QString& outcome);
+    void beginLoginTimeout();
+    bool rememberConfirmedPassword(const QString& password);
+    void showLoginFailedBox();
+    void requestAccountData(qint64 login);
+    void loginWithSavedAccount(const QString& serverName, qint64 login);
+    void continueSavedLogin(const QString& serverName, qint64 login, const QString& serverAddress,
+                            const QString& password);
+    void autoLoginSavedAccount();
+    void askForStartUpPassword(const QJsonObject& entry, qint64 login);
+    void connectStartUpAccount(const QJsonObject& entry, qint64 login, const QString& password);
+    void takeAccountOffline();
+    void onBrokerDirectory(const BrokerDirectory& directory);
+    void checkServerStateChanges(const QHash<QString, bool>& currentStates);
+    void onSuspensionTimer();
+    void handleSuspendedServerDisconnection();
+    void saveAccountEntry(const QJsonObject& entry);
+    void markAccountOnline();
+    void clearUI();
+    void clearSessionKeepingCharts();
+    void hideChartsUntilLogin();
+    void showChartsKeptHidden();
+    qint64 currentLogin() const;
+    QString accountName() const;
+    QString serverName() const;
+
+    TerminalContext* context;
+    TradeClient* tradeClient;
+    SymbolDataStorage* symbolStore;
+    BrokerDirectoryClient* brokerDirectory;
+    LoginDialog* loginDialog;
+    ChartWindowManager* chartWindows;
+    TerminalSounds* sounds;
+    AccountWorkspace* workspace;
+    QWidget* boxParent;
+    QTimer* loginTimeoutTimer = nullptr;
+    QTimer* suspensionTimer = nullptr;
+    LoginConfirmation attemptConfirmation; // the dialog's confirmation behind the current attempt
+    bool loginPending = false;             // a login request is out, its answer not yet acted on
+    QPointer<QMessageBox> loginFailedBox;
+    quint64 savedLoginRequest = 0; // drops the answer of a saved-password read overtaken by a newer one
+    QString m_accountGroup;
+    QString shownStatus;
+    int loginTimeoutMs = 30000;
+    bool connectionWasLoggedIn = false; // the worker retries a lost logged-in socket on its own
+    bool disconnectRequested = false;   // the user ended the connection: no loss to report
+    bool reconnectingShown = false;
+    QHash<QString, bool> previousServerStates;
+    bool suspendedBoxShown = false;
+    bool suspensionDetectionEnabled = true;
+    bool firstServerStateCheck = true;
+    bool chartsHiddenUntilLogin = false; // by a lost connection or a failed login
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+class QMediaPlayer;
+
+// The terminal's four sounds (login, disconnection, trade, error), each a
+// player made once and replayed from the start.
+class TerminalSounds : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Sound { Login, Disconnected, Trade, Error };
+
+    explicit TerminalSounds(QObject* parent = nullptr);
+
+    void play(Sound sound);
+    // The sound's resource URL.
+    QUrl url(Sound sound) const;
+
+private:
+    QMediaPlayer* players[4] = {};
+};
