@@ -47,6 +47,7 @@ class QTimer;
 class ScriptBridge;
 class QToolBar;
 class TradeClient;
+class TradeHistoryRefresh;
 
 namespace Ui {
 class Client_Terminal;
@@ -449,6 +450,7 @@ private:
 
     TerminalContext* context;
     TradeClient* tradeClient;
+    TradeHistoryRefresh* historyRefresh = nullptr; // the trade-history requests, coalesced
     PositionDataStore* positionStore;
     SymbolDataStorage* symbolStore;
     TradeCommands* tradeCommands;

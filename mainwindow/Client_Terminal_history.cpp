@@ -14,6 +14,7 @@
 #include "ServerTimeText.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
+#include "TradeHistoryRefresh.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -284,6 +285,7 @@ void addOrderRow(QTableWidget* table, int rowIndex, const QJsonObject& order, Hi
 
 void Client_Terminal::connectHistory()
 {
+    historyRefresh = new TradeHistoryRefresh(tradeClient, this);
     connect(tradeClient, &TradeClient::tradeHistoryReceived, this, &Client_Terminal::historyTableLoad);
     for (QTableWidget* table : {ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget})
         connect(table, &QWidget::customContextMenuRequested, this, &Client_Terminal::historyTableContext);
