@@ -64,7 +64,7 @@ void SymbolChartWidget::updateTradeLineRange(QCPItemLine* line, QCPItemText* lab
     line->start->setCoords(range.lower - 100 * size, price);
     line->end->setCoords(range.upper + 100 * size, price);
     label->position->setCoords(range.lower + 0.02 * size, price);
-    replot();
+    replot(QCustomPlot::rpQueuedReplot);
 }
 
 void SymbolChartWidget::clearPositionLines()
@@ -76,7 +76,7 @@ void SymbolChartWidget::clearPositionLines()
             removeItem(pair.second);
     }
     m_positionLines.clear();
-    replot();
+    replot(QCustomPlot::rpQueuedReplot);
 }
 
 void SymbolChartWidget::refreshPositionLines()
@@ -86,5 +86,7 @@ void SymbolChartWidget::refreshPositionLines()
         return;
     for (const PositionMark& mark : positionSource(symbol))
         addPositionLine(mark);
-    replot();
+    // Once for the whole set, after the event in hand: a burst of trades
+    // replots each chart once, not once per line.
+    replot(QCustomPlot::rpQueuedReplot);
 }
