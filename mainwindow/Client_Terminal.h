@@ -467,6 +467,7 @@ private:
 
     QTimer* suspensionTimer = nullptr;
     QTimer* loginTimeoutTimer = nullptr;
+    bool isLatencyShown() const;
     QTimer* latencyTimer = nullptr;
     LatencyProbe* latencyProbe = nullptr; // runs the pings off the GUI thread
     QString latencyProgram;
