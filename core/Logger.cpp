@@ -1,5 +1,7 @@
 #include "Logger.h"
 
+#include "ShownText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -60,13 +62,17 @@ QString Logger::formatLine(const QDateTime& time, const QString& title, const QS
         + QLatin1Char('\t') + escaped(message);
 }
 
-void Logger::log(const QString& title, const QString& message)
+// One entry is one readable line: a text of any length (a server's reason,
+// a script's print) is capped, with the count of what was left out.
+void Logger::log(const QString& title, const QString& text)
 {
-    if (message.isEmpty())
+    if (text.isEmpty())
         return;
+    const QString message = ShownText::capped(text, ShownText::MaxLineChars);
+    const QString shownTitle = ShownText::capped(title, ShownText::MaxLineChars);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString line = formatLine(now, title, message);
-    emit logMessage(now, title, message);
+    const QString line = formatLine(now, shownTitle, message);
+    emit logMessage(now, shownTitle, message);
 
     QMutexLocker locker(&m_lock);
     if (m_direct) {

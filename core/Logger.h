@@ -24,6 +24,7 @@ public:
     explicit Logger(const QString& folder = QStringLiteral("Logs"));
     ~Logger() override;
 
+    // A title or message longer than ShownText::MaxLineChars is capped.
     void log(const QString& title, const QString& message);
 
     // Stops the writer and writes every line still queued. Lines logged

@@ -65,6 +65,27 @@ void PriceDataBuffer::addTick(const TickData& tick)
     }
 }
 
+void PriceDataBuffer::connectionOpened()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_pendingSymbols.clear();
+        m_latestTicks.clear();
+        m_flushPaused = true; // the first tick starts the flush timer
+    }
+    m_batching = true;
+}
+
+void PriceDataBuffer::connectionClosed()
+{
+    m_batching = false;
+    dropTicks();
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_batching)
+            m_flushTimer.stop();
+    }, Qt::QueuedConnection);
+}
+
 // Ticks left over from an earlier connection (possibly another account or
 // server) must never be announced as fresh, and the symbols of a finished
 // session must not pile up, so both ends of a connection drop every tick.

@@ -39,8 +39,16 @@ public:
     // ignored otherwise.
     void addTick(const TickData& tick);
 
+    // Worker thread, when the connection's socket opens and closes. The
+    // worker marks the connection's bounds itself: a signal to the buffer's
+    // thread would arrive late while that thread is busy (a start-up
+    // login), and the quotes the server sends right after the symbol list
+    // would be dropped. Ticks of an earlier connection never outlive it.
+    void connectionOpened();
+    void connectionClosed();
+
 public slots:
-    // Connected to the trade client's websocketConnected and websocketDisconnected.
+    // The same bounds, on the buffer's thread, for a buffer without a worker.
     void beginTimer();
     void endTimer();
     void onTimerTriggered();

@@ -53,6 +53,20 @@ void TradeClient::logout()
                             QStringLiteral("%1 Log out from %2").arg(QString::number(login()), brokerName()));
 }
 
+bool TradeClient::replacePassword(qint64 login, const QString& brokerName, const QString& oldPassword,
+                                  const QString& newPassword)
+{
+    {
+        QMutexLocker locker(&d->mutex);
+        if (d->login != login || d->brokerName != brokerName || d->password != oldPassword)
+            return false;
+        d->password = newPassword;
+    }
+    TradeClientWorker* worker = d->worker;
+    d->post([worker, login, oldPassword, newPassword] { worker->replacePassword(login, oldPassword, newPassword); });
+    return true;
+}
+
 void TradeClient::sendJson(const QJsonObject& request)
 {
     TradeClientWorker* worker = d->worker;
@@ -93,6 +107,12 @@ void TradeClient::releasePriceDataBuffer(PriceDataBuffer* buffer)
         d->priceBuffer = nullptr;
     TradeClientWorker* worker = d->worker;
     d->runBlocking([worker, buffer] { worker->releasePriceDataBuffer(buffer); });
+}
+
+void TradeClient::setMaxReplyBytes(qint64 bytes)
+{
+    TradeClientWorker* worker = d->worker;
+    d->post([worker, bytes] { worker->setMaxReplyBytes(bytes); });
 }
 
 QString TradeClient::brokerName() const

@@ -27,6 +27,12 @@ public:
                          const QString& brokerName);
     // Ends the connection; the settings stay for a later connectToServer.
     void logout();
+    // The account's password was changed on the server: the session's own
+    // reconnects log in with `newPassword` from now on. Only when the
+    // session still holds `login` at `brokerName` with `oldPassword`; true
+    // when it was replaced.
+    bool replacePassword(qint64 login, const QString& brokerName, const QString& oldPassword,
+                         const QString& newPassword);
 
     // A request object; the worker adds "login" unless it has one.
     void sendJson(const QJsonObject& request);
@@ -38,6 +44,9 @@ public:
     // The buffer that receives every tick. A buffer being destroyed is
     // taken back from the worker before it goes.
     void setPriceDataBuffer(PriceDataBuffer* buffer);
+
+    // The largest reply accepted (Protocol::MaxReplyBytes); tests lower it.
+    void setMaxReplyBytes(qint64 bytes);
 
     QString brokerName() const;
     QString password() const;

@@ -48,9 +48,7 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     // costs no wake-ups; a queued request still goes out within one tick.
     sendTimer->setSingleShot(true);
     sendTimer->setInterval(SendTickMs);
-    // A reply larger than this is refused by the socket rather than held.
-    socket->setMaxAllowedIncomingMessageSize(Protocol::MaxReplyBytes);
-    socket->setMaxAllowedIncomingFrameSize(Protocol::MaxReplyBytes);
+    setMaxReplyBytes(Protocol::MaxReplyBytes);
     connect(socket, &QWebSocket::connected, this, &TradeClientWorker::handleConnected);
     connect(socket, &QWebSocket::disconnected, this, &TradeClientWorker::handleDisconnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &TradeClientWorker::handleTextMessage);
@@ -58,8 +56,11 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
             this, &TradeClientWorker::handleError);
     connect(socket, &QWebSocket::pong, this, &TradeClientWorker::handlePong);
     // A long reply arriving in many frames over a slow link is life too.
-    connect(socket, &QWebSocket::textFrameReceived, this, &TradeClientWorker::noteTraffic);
-    connect(socket, &QWebSocket::binaryFrameReceived, this, &TradeClientWorker::noteTraffic);
+    // A UTF-8 text frame has at least as many bytes as characters.
+    connect(socket, &QWebSocket::textFrameReceived, this,
+            [this](const QString& frame, bool isLastFrame) { noteFrame(frame.size(), isLastFrame); });
+    connect(socket, &QWebSocket::binaryFrameReceived, this,
+            [this](const QByteArray& frame, bool isLastFrame) { noteFrame(frame.size(), isLastFrame); });
     connect(pingTimer, &QTimer::timeout, this, &TradeClientWorker::pingServer);
     connect(sendTimer, &QTimer::timeout, this, &TradeClientWorker::sendQueuedMessages);
 }
@@ -75,6 +76,8 @@ TradeClientWorker::~TradeClientWorker()
 void TradeClientWorker::setPriceDataBuffer(PriceDataBuffer* buffer)
 {
     priceBuffer = buffer;
+    if (priceBuffer && socketOpened)
+        priceBuffer->connectionOpened();
 }
 
 void TradeClientWorker::releasePriceDataBuffer(PriceDataBuffer* buffer)
@@ -120,6 +123,12 @@ void TradeClientWorker::stopConnection()
         closeSocket();
     QMutexLocker locker(&queueMutex);
     sendQueue.clear();
+}
+
+void TradeClientWorker::replacePassword(qlonglong forLogin, const QString& oldPassword, const QString& newPassword)
+{
+    if (forLogin == login && password == oldPassword)
+        password = newPassword;
 }
 
 // A close frame only makes sense on an open WebSocket; a socket still in
@@ -189,6 +198,9 @@ void TradeClientWorker::sendQueuedMessages()
 void TradeClientWorker::handleConnected()
 {
     socketOpened = true;
+    // Before the login goes out: its replies and quotes follow at once.
+    if (priceBuffer)
+        priceBuffer->connectionOpened();
     emit stateChanged(true, loginSucceeded);
     Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Connected to %1").arg(broker));
     pingTimer->start();
@@ -198,11 +210,35 @@ void TradeClientWorker::handleConnected()
     emit websocketConnected();
 }
 
+// A reply larger than this is refused by the socket rather than held.
+void TradeClientWorker::setMaxReplyBytes(qint64 bytes)
+{
+    maxReplyBytes = bytes;
+    socket->setMaxAllowedIncomingMessageSize(quint64(bytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(bytes));
+}
+
+// The socket drops a reply over the limit with the close code "too much
+// data"; the journal says so, or the user would see only "Disconnected".
+QString TradeClientWorker::disconnectText() const
+{
+    QString text = QStringLiteral("Disconnected from %1").arg(broker);
+    if (socket->closeCode() != QWebSocketProtocol::CloseCodeTooMuchData)
+        return text;
+    text += QStringLiteral(": the server sent a reply larger than the limit of %1 bytes").arg(maxReplyBytes);
+    if (partialReplyBytes > 0)
+        text += QStringLiteral(" (at least %1 bytes of it had arrived)").arg(partialReplyBytes);
+    return text + QStringLiteral("; the reply was dropped");
+}
+
 void TradeClientWorker::handleDisconnected()
 {
     if (socketOpened)
-        Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Disconnected from %1").arg(broker));
+        Logger::instance()->log(QStringLiteral("Network"), disconnectText());
+    partialReplyBytes = 0;
     socketOpened = false;
+    if (priceBuffer)
+        priceBuffer->connectionClosed();
     emit stateChanged(false, loginSucceeded);
     pingTimer->stop();
     awaitingPong = false;
@@ -265,6 +301,12 @@ void TradeClientWorker::noteBytes()
 
 // Any frame from the server, even a part of a long message, shows that the
 // link is alive: the pong wait ends and the idle wait starts over.
+void TradeClientWorker::noteFrame(qint64 bytes, bool isLastFrame)
+{
+    partialReplyBytes = isLastFrame ? 0 : partialReplyBytes + bytes;
+    noteTraffic();
+}
+
 void TradeClientWorker::noteTraffic()
 {
     awaitingPong = false;

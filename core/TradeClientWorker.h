@@ -36,11 +36,15 @@ public:
     // while `check` says someone listens further on (every raw reply
     // crossing threads for nobody costs the GUI a wake-up per frame).
     void setRawPriceListenerCheck(const std::function<bool()>& check);
+    // The largest reply accepted (Protocol::MaxReplyBytes); tests lower it.
+    Q_INVOKABLE void setMaxReplyBytes(qint64 bytes);
 
 public slots:
     void startConnection(const QUrl& url, qlonglong login, const QString& password,
                          const QString& broker);
     void stopConnection();
+    // The next login of this session (a reconnect) sends `newPassword`.
+    void replacePassword(qlonglong login, const QString& oldPassword, const QString& newPassword);
     void enqueueMessage(const QString& msg);
     void sendJson(const QJsonObject& request);
     void requestHistory(int nLastDays);
@@ -78,6 +82,8 @@ private:
     void handlePrice(const QJsonObject& obj);
     void rememberSymbols(const QJsonObject& obj);
     void noteTraffic();
+    void noteFrame(qint64 bytes, bool isLastFrame);
+    QString disconnectText() const;
     void watchTransport();
     void noteBytes();
     void armSendTimer();
@@ -98,6 +104,8 @@ private:
     bool socketOpened = false;
     bool loginSucceeded = false;
     bool awaitingPong = false;
+    qint64 maxReplyBytes = 0;
+    qint64 partialReplyBytes = 0; // of the reply whose frames are still arriving
     bool sendingEnabled = false; // from startConnection to stopConnection
     std::function<bool()> rawPriceWanted;
     PriceDataBuffer* priceBuffer = nullptr;

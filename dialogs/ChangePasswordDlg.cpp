@@ -2,9 +2,12 @@
 #include "ui_ChangePasswordDlg.h"
 
 #include "AccountPasswords.h"
+#include "AppConstants.h"
 #include "TradeClient.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -23,10 +26,31 @@ const char* const LoginProperty = "velmarixLogin";
 const char* const ServerProperty = "velmarixServer";
 const char* const KeyProperty = "velmarixPasswordKey";
 const char* const PasswordProperty = "velmarixNewPassword";
+const char* const OldPasswordProperty = "velmarixOldPassword";
 const QLatin1String MasterPasswordKey("master_password");
 const QLatin1String InvestorPasswordKey("investor_password");
 const QLatin1String DealerKey("dealer");
 const QLatin1String ManagerLoginKey("manager_login");
+
+// Room the title bar takes besides the title: the icon, three window
+// buttons and the margins.
+constexpr int TitleBarExtra = 180;
+
+// A box sizes itself by its text alone, so a short text ("Error occured!")
+// cut the title off: a spacer in its grid keeps it as wide as the title
+// needs. QMessageBox fixes its own size when shown, so setMinimumWidth
+// would not hold.
+void keepTitleWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font(); // title bars commonly draw in bold
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarExtra;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 } // namespace
 
@@ -135,6 +159,7 @@ void ChangePasswordDlg::onOK()
     reply->setProperty(ServerProperty, m_client->brokerName());
     reply->setProperty(KeyProperty, ui->cmbPasswordType->currentData());
     reply->setProperty(PasswordProperty, ui->txtNew2->text());
+    reply->setProperty(OldPasswordProperty, m_client->password());
 }
 
 void ChangePasswordDlg::onCancel()
@@ -149,6 +174,7 @@ void ChangePasswordDlg::onfinish(QNetworkReply* rep)
         return;
     }
     updateSavedPassword(rep);
+    updateSessionPassword(rep);
     showMessage(false, tr("Password changed successfully!"));
     ui->txtMain->clear();
 }
@@ -165,9 +191,21 @@ void ChangePasswordDlg::updateSavedPassword(const QNetworkReply* reply)
     m_passwords->replaceSaved(login, server, kind, reply->property(PasswordProperty).toString());
 }
 
+// The running session logged in with the old main password; its reconnects
+// must not go on sending it. A read-only change leaves the session alone.
+void ChangePasswordDlg::updateSessionPassword(const QNetworkReply* reply)
+{
+    if (!m_client || isInvestorLogin || reply->property(KeyProperty).toString() != MasterPasswordKey)
+        return;
+    m_client->replacePassword(reply->property(LoginProperty).toLongLong(), reply->property(ServerProperty).toString(),
+                              reply->property(OldPasswordProperty).toString(),
+                              reply->property(PasswordProperty).toString());
+}
+
 void ChangePasswordDlg::showMessage(bool error, const QString& text)
 {
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, tr("Change Password"), text,
                     QMessageBox::Ok);
+    keepTitleWhole(box);
     box.exec();
 }

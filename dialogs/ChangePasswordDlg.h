@@ -50,6 +50,7 @@ private:
     static void showMessage(bool error, const QString& text);
 
     void updateSavedPassword(const QNetworkReply* reply);
+    void updateSessionPassword(const QNetworkReply* reply);
 
     Ui_ChangePasswordDlg* ui;
     AccountPasswords* m_passwords = nullptr;

@@ -18,6 +18,7 @@
 #include "TradeClient.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
@@ -72,11 +73,28 @@ void Client_Terminal::clearUI()
 {
     saveOpenCharts();
     chartWindows->closeAll();
+    chartsHiddenUntilLogin = false;
+    clearSessionTables();
+}
+
+void Client_Terminal::clearSessionTables()
+{
     for (QTableWidget* table : {ui->tradeTableWidget, ui->positionTableWidget, ui->dealTableWidget,
                                 ui->orderTableWidget, ui->netTableWidget})
         table->setRowCount(0);
     positionStore->clear();
+    clearAccountFigures();
     refreshAccountsTree();
+}
+
+// No account is live: no balance or account name may stay on show as if it were.
+void Client_Terminal::clearAccountFigures()
+{
+    accountBalance = accountMargin = accountCredit = totalSwap = 0.0;
+    if (auto* summary = qobject_cast<QLabel*>(ui->toolboxDockWidget->titleBarWidget()))
+        summary->clear();
+    titleNamesAccount = false;
+    setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 }
 
 // Drawing tools: every chart window takes the tool; one use, then back to the cursor.
@@ -183,6 +201,11 @@ void Client_Terminal::onZoomIn()
 void Client_Terminal::onZoomOut()
 {
     chartWindows->zoomActiveChart(false);
+}
+
+void Client_Terminal::updateChartWithnetVolume(QString symbol, SymbolChartWidget* chart)
+{
+    chartWindows->updateChartWithnetVolume(symbol, chart);
 }
 
 void Client_Terminal::resetChartColors()

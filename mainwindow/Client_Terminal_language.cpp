@@ -37,11 +37,11 @@ void Client_Terminal::switchLanguage(const QString& languageFile)
     rebuildWindowTitle();
 }
 
-// retranslateUi put back the form's own title. Before any login there is no
-// account to name, so the start-up title stands, in the chosen language.
+// retranslateUi put back the form's own title. With no account logged in
+// (or being logged in) there is none to name, so the start-up title stands, in the chosen language.
 void Client_Terminal::rebuildWindowTitle()
 {
-    if (currentLogin() > 0)
+    if (titleNamesAccount)
         updateWindowTitle();
     else
         setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));

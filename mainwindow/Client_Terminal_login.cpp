@@ -122,7 +122,17 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     shownSymbolSelection.clear();
 
     const qint64 login = readLogin(obj.value(Protocol::Key::Login));
-    restoreWorkspace(login, tradeClient->brokerName());
+    const QString broker = tradeClient->brokerName();
+    if (login != currentLogin() || broker != serverName()) {
+        // Windows of another account never live on under this one.
+        saveOpenCharts();
+        chartWindows->closeAll();
+    }
+    // Before any window opens: reopened charts read this account's colours,
+    // bars and drawings.
+    chartManager->setAccount(login, broker);
+    restoreWorkspace(login, broker);
+    showChartsKeptHidden();
     applyShownSymbols();
 
     AccountSession* session = context->session();
@@ -134,7 +144,6 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
         accountCurrency = JsonRead::toString(obj.value(Protocol::Key::DepositCurrency));
     const QString password = tradeClient->password();
 
-    chartManager->setAccount(currentLogin(), serverName());
     session->setLoggedIn(true);
 
     const bool keepPassword = rememberConfirmedPassword(password);
@@ -188,6 +197,7 @@ void Client_Terminal::updateWindowTitle()
     if (isInvestorLogin)
         title += QStringLiteral(" [READ-ONLY MODE]");
     setWindowTitle(title);
+    titleNamesAccount = true;
 }
 
 void Client_Terminal::requestAccountData(qint64 login)
@@ -207,7 +217,7 @@ void Client_Terminal::onLoginFailed()
     setConnectionStatus(QStringLiteral("Login Failed"), QColor(Qt::red));
     resetLatencyLabel(QStringLiteral("--"));
     playSound(disconnectedSound);
-    clearUI();
+    clearSessionKeepingCharts();
     showLoginFailedBox();
 }
 
@@ -240,7 +250,31 @@ void Client_Terminal::onLoginTimeout()
     resetLatencyLabel(QStringLiteral("--"));
     disconnectRequested = true; // the closing socket must not replace this outcome
     tradeClient->logout();
-    clearUI();
+    clearSessionKeepingCharts();
+}
+
+// A login that fails or times out ends the session's data but not its
+// chart windows: they stay, hidden, so that one refused reconnect does not
+// cost the layout. The next login shows them again; another account's
+// login closes them first.
+void Client_Terminal::clearSessionKeepingCharts()
+{
+    hideChartsUntilLogin();
+    clearSessionTables();
+}
+
+void Client_Terminal::hideChartsUntilLogin()
+{
+    if (chartWindows->charts().isEmpty())
+        return;
+    chartWindows->setWindowsVisible(false);
+    chartsHiddenUntilLogin = true;
+}
+
+void Client_Terminal::showChartsKeptHidden()
+{
+    if (std::exchange(chartsHiddenUntilLogin, false))
+        chartWindows->setWindowsVisible(true);
 }
 
 void Client_Terminal::onConnectionOpened()
@@ -269,7 +303,9 @@ void Client_Terminal::onConnectionLost()
         setConnectionStatus(QStringLiteral("reconnecting..."), QColor(255, 140, 0));
     } else {
         setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
+        clearAccountFigures();
     }
+    hideChartsUntilLogin();
 }
 
 void Client_Terminal::onConnectionError()

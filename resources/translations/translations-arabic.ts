@@ -849,6 +849,26 @@
         <source>Place</source>
         <translation>إرسال</translation>
     </message>
+    <message>
+        <source>No opposite %1 position is open: position #%2 has nothing to be closed by.</source>
+        <translation>لا يوجد مركز %1 معاكس مفتوح: لا يوجد ما يُغلق به المركز #%2.</translation>
+    </message>
+    <message>
+        <source>Choose how the order expires.</source>
+        <translation>اختر طريقة انتهاء الأمر.</translation>
+    </message>
+    <message>
+        <source>The result of the request is unknown: check the trade table before sending it again.</source>
+        <translation>نتيجة الطلب غير معروفة: راجع جدول التداول قبل إرساله مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>The connection to the trade server was lost before it answered.</source>
+        <translation>انقطع الاتصال بخادم التداول قبل أن يرد.</translation>
+    </message>
+    <message>
+        <source>The trade server did not answer within %1 seconds.</source>
+        <translation>لم يرد خادم التداول خلال %1 ثانية.</translation>
+    </message>
 </context>
 <context>
     <name>OneClickTradingButtons</name>
@@ -1154,6 +1174,56 @@
     <message>
         <source>Saved to %1</source>
         <translation>تم الحفظ في %1</translation>
+    </message>
+</context>
+<context>
+    <name>TradeResponse</name>
+    <message>
+        <source>Not enough money to execute this trade.</source>
+        <translation>لا يوجد رصيد كافٍ لتنفيذ هذه الصفقة.</translation>
+    </message>
+    <message>
+        <source>Market is closed for %1.</source>
+        <translation>السوق مغلق للرمز %1.</translation>
+    </message>
+    <message>
+        <source>Price has changed for %1. Please try again.</source>
+        <translation>تغير السعر للرمز %1. يرجى المحاولة مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>No price available for %1.</source>
+        <translation>لا يتوفر سعر للرمز %1.</translation>
+    </message>
+    <message>
+        <source>Invalid order type for %1. Please check your order parameters.</source>
+        <translation>نوع أمر غير صالح للرمز %1. يرجى التحقق من معطيات الأمر.</translation>
+    </message>
+    <message>
+        <source>The trade server refused the request (status %1).</source>
+        <translation>رفض خادم التداول الطلب (الحالة %1).</translation>
+    </message>
+    <message>
+        <source>Request completed.</source>
+        <translation>اكتمل الطلب.</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeLimits</name>
+    <message>
+        <source>Enter a volume above 0.</source>
+        <translation>أدخل حجمًا أكبر من 0.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is below the minimum of %2 lots.</source>
+        <translation>الحجم %1 أقل من الحد الأدنى البالغ %2 لوت.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is above the maximum of %2 lots.</source>
+        <translation>الحجم %1 أعلى من الحد الأقصى البالغ %2 لوت.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is not a multiple of the volume step of %2 lots.</source>
+        <translation>الحجم %1 ليس من مضاعفات خطوة الحجم البالغة %2 لوت.</translation>
     </message>
 </context>
 </TS>

@@ -849,6 +849,26 @@
         <source>Place</source>
         <translation>Gönder</translation>
     </message>
+    <message>
+        <source>No opposite %1 position is open: position #%2 has nothing to be closed by.</source>
+        <translation>Açık karşıt %1 pozisyonu yok: #%2 pozisyonu hiçbir pozisyonla kapatılamaz.</translation>
+    </message>
+    <message>
+        <source>Choose how the order expires.</source>
+        <translation>Emrin nasıl sona ereceğini seçin.</translation>
+    </message>
+    <message>
+        <source>The result of the request is unknown: check the trade table before sending it again.</source>
+        <translation>İsteğin sonucu bilinmiyor: yeniden göndermeden önce işlem tablosunu kontrol edin.</translation>
+    </message>
+    <message>
+        <source>The connection to the trade server was lost before it answered.</source>
+        <translation>İşlem sunucusu yanıt vermeden bağlantı koptu.</translation>
+    </message>
+    <message>
+        <source>The trade server did not answer within %1 seconds.</source>
+        <translation>İşlem sunucusu %1 saniye içinde yanıt vermedi.</translation>
+    </message>
 </context>
 <context>
     <name>OneClickTradingButtons</name>
@@ -1154,6 +1174,56 @@
     <message>
         <source>Saved to %1</source>
         <translation>%1 konumuna kaydedildi</translation>
+    </message>
+</context>
+<context>
+    <name>TradeResponse</name>
+    <message>
+        <source>Not enough money to execute this trade.</source>
+        <translation>Bu işlemi gerçekleştirmek için yeterli bakiye yok.</translation>
+    </message>
+    <message>
+        <source>Market is closed for %1.</source>
+        <translation>%1 için piyasa kapalı.</translation>
+    </message>
+    <message>
+        <source>Price has changed for %1. Please try again.</source>
+        <translation>%1 için fiyat değişti. Lütfen tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>No price available for %1.</source>
+        <translation>%1 için fiyat yok.</translation>
+    </message>
+    <message>
+        <source>Invalid order type for %1. Please check your order parameters.</source>
+        <translation>%1 için geçersiz emir türü. Lütfen emir parametrelerinizi kontrol edin.</translation>
+    </message>
+    <message>
+        <source>The trade server refused the request (status %1).</source>
+        <translation>İşlem sunucusu isteği reddetti (durum %1).</translation>
+    </message>
+    <message>
+        <source>Request completed.</source>
+        <translation>İstek tamamlandı.</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeLimits</name>
+    <message>
+        <source>Enter a volume above 0.</source>
+        <translation>0'dan büyük bir hacim girin.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is below the minimum of %2 lots.</source>
+        <translation>%1 hacmi en az %2 lot sınırının altında.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is above the maximum of %2 lots.</source>
+        <translation>%1 hacmi en çok %2 lot sınırının üstünde.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is not a multiple of the volume step of %2 lots.</source>
+        <translation>%1 hacmi %2 lotluk hacim adımının katı değil.</translation>
     </message>
 </context>
 </TS>

@@ -30,6 +30,8 @@ struct SeenBox
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int width = 0;       // the box as shown
+    int titleWidth = 0;  // what its title needs in the box's font, bold
 };
 
 quint16 closedPort()
@@ -55,7 +57,10 @@ private slots:
     void postsNewPassword();
     void failureKeepsFields_data();
     void failureKeepsFields();
-    void laterChangeNeedsConnectionPassword();
+    void laterChangeNeedsTheNewPassword();
+    void readOnlyChangeKeepsTheSessionPassword();
+    void boxShowsItsWholeTitle_data();
+    void boxShowsItsWholeTitle();
     void cancelHides();
     void serviceUrl_data();
     void serviceUrl();
@@ -88,6 +93,8 @@ void tst_ChangePasswordDlg::initTestCase()
 
 void tst_ChangePasswordDlg::init()
 {
+    // A main-password change of an earlier case moved the session on.
+    m_client.replacePassword(Login, QStringLiteral("Velmarix-Demo"), m_client.password(), Password);
     m_boxes.clear();
     m_peer = std::make_unique<HttpPeer>();
     QVERIFY(m_peer->listen());
@@ -101,7 +108,10 @@ void tst_ChangePasswordDlg::init()
             widget->close();
             return;
         }
-        m_boxes.append({box->windowTitle(), box->text(), box->icon()});
+        QFont bold = box->font();
+        bold.setBold(true);
+        m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->width(),
+                        QFontMetrics(bold).horizontalAdvance(box->windowTitle())});
         box->button(QMessageBox::Ok)->click();
     });
 }
@@ -232,27 +242,60 @@ void tst_ChangePasswordDlg::failureKeepsFields()
     QCOMPARE(edit("txtNew1")->text(), QStringLiteral("abc"));
 }
 
-// The client keeps the password it connected with, so a second change
-// must still be confirmed with that one.
-void tst_ChangePasswordDlg::laterChangeNeedsConnectionPassword()
+// After a main-password change the running session holds the new password
+// (its reconnects send it), so a second change is confirmed with that one.
+void tst_ChangePasswordDlg::laterChangeNeedsTheNewPassword()
 {
     fill(Password, "Changed1", "Changed1");
     pressOk();
     QVERIFY(waitForBox());
     QCOMPARE(m_boxes[0].text, QStringLiteral("Password changed successfully!"));
-
-    m_boxes.clear();
-    fill("Changed1", "Again2", "Again2");
-    pressOk();
-    QVERIFY(waitForBox());
-    QCOMPARE(m_boxes[0].text, QStringLiteral("Main password is not correct!"));
+    QCOMPARE(m_client.password(), QStringLiteral("Changed1"));
 
     m_boxes.clear();
     fill(Password, "Again2", "Again2");
     pressOk();
     QVERIFY(waitForBox());
+    QCOMPARE(m_boxes[0].text, QStringLiteral("Main password is not correct!"));
+
+    m_boxes.clear();
+    fill("Changed1", Password, Password);
+    pressOk();
+    QVERIFY(waitForBox());
     QCOMPARE(m_boxes[0].text, QStringLiteral("Password changed successfully!"));
     QCOMPARE(m_peer->requestCount(), 2);
+    QCOMPARE(m_client.password(), Password);
+}
+
+// The read-only password is not what the session logged in with.
+void tst_ChangePasswordDlg::readOnlyChangeKeepsTheSessionPassword()
+{
+    m_dialog->findChild<QComboBox*>("cmbPasswordType")->setCurrentIndex(1);
+    fill(Password, "Reader9", "Reader9");
+    pressOk();
+    QVERIFY(waitForBox());
+    QCOMPARE(m_boxes[0].text, QStringLiteral("Password changed successfully!"));
+    QCOMPARE(m_client.password(), Password);
+}
+
+// A short message must not cut the box's title off.
+void tst_ChangePasswordDlg::boxShowsItsWholeTitle_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::newRow("error box") << "wrong";
+    QTest::newRow("information box") << Password;
+}
+
+void tst_ChangePasswordDlg::boxShowsItsWholeTitle()
+{
+    QFETCH(QString, current);
+    fill(current, "abc", "abc");
+    pressOk();
+    QVERIFY(waitForBox());
+    QCOMPARE(m_boxes[0].title, QStringLiteral("Change Password"));
+    // Room for the title in a bold title-bar font, the icon and three buttons.
+    QVERIFY2(m_boxes[0].width >= m_boxes[0].titleWidth + 180,
+             qPrintable(QStringLiteral("box %1 px, title %2 px").arg(m_boxes[0].width).arg(m_boxes[0].titleWidth)));
 }
 
 void tst_ChangePasswordDlg::cancelHides()

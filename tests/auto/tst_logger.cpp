@@ -35,6 +35,8 @@ private slots:
     void lineFormat();
     void signalCarriesMessageUnchanged();
     void emptyMessageIgnored();
+    void longTextIsCapped_data();
+    void longTextIsCapped();
     void writesEverythingInOrderAsUtf8();
     void threadsNeverInterleave();
     void unwritableFolderStillAnnounces();
@@ -83,6 +85,34 @@ void TestLogger::signalCarriesMessageUnchanged()
     QCOMPARE(spy.at(0).at(2).toString(), QStringLiteral("two\nlines"));
     QVERIFY(TestHelpers::waitUntil([&] { return logLines(m_folder).size() == 1; }));
     QVERIFY(logLines(m_folder).first().endsWith(QStringLiteral("\tTerminal\ttwo\\nlines")));
+}
+
+void TestLogger::longTextIsCapped_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("shownTail"); // what follows the first 2000 characters
+    QTest::newRow("1999") << 1999 << QString();
+    QTest::newRow("2000") << 2000 << QString();
+    QTest::newRow("2001") << 2001 << QStringLiteral(" ... (1 more characters)");
+    QTest::newRow("200 KB") << 200 * 1024 << QStringLiteral(" ... (202800 more characters)");
+}
+
+// A 200 KB text is one readable journal line, not 200 KB of it: the first
+// 2000 characters and the count of the rest, in the file too.
+void TestLogger::longTextIsCapped()
+{
+    QFETCH(int, length);
+    QFETCH(QString, shownTail);
+    Logger logger(m_folder);
+    logger.start();
+    QSignalSpy spy(&logger, &Logger::logMessage);
+    const QString text = QString(length, QLatin1Char('r'));
+    logger.log(QStringLiteral("Trade Info"), text);
+    QCOMPARE(spy.count(), 1);
+    const QString expected = text.left(2000) + shownTail;
+    QCOMPARE(spy.at(0).at(2).toString(), expected);
+    QVERIFY(TestHelpers::waitUntil([&] { return logLines(m_folder).size() == 1; }));
+    QVERIFY(logLines(m_folder).first().endsWith(QLatin1Char('\t') + expected));
 }
 
 void TestLogger::emptyMessageIgnored()

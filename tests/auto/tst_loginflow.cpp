@@ -3,20 +3,25 @@
 #include "AccountList.h"
 #include "AppConstants.h"
 #include "TestWindow.h"
+#include "ChangePasswordDlg.h"
 #include "DirectoryPeer.h"
+#include "HttpPeer.h"
 #include "LoginDialog.h"
 #include "MetaTypes.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
+#include "TradeReplies.h"
 #include "TradeServerPeer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -80,6 +85,9 @@ private slots:
     void unreachableServerDoesNotLeaveReconnecting();
     void logoutEndsTheConnection();
     void lostConnectionShowsReconnecting();
+    void reconnectAfterPasswordChangeSendsTheNewOne();
+    void accountFiguresGoWithTheAccount_data();
+    void accountFiguresGoWithTheAccount();
     void withdrawnServerSuspendsTheAccount();
     void firstDirectoryReplyNeverDisconnects();
     void hostileServerNameStaysInside();
@@ -252,8 +260,10 @@ void TestLoginFlow::loginSucceedsAndWritesTheAccount()
     QCOMPARE(entry.value("status").toString(), QStringLiteral("online"));
 
     const QString folder = configDir() + QStringLiteral("/Demo/1001");
-    for (const char* name : {"login", "symbols", "charts", "layout", "windowState"})
+    for (const char* name : {"login", "charts", "layout", "windowState"})
         QVERIFY2(QFile::exists(folder + QLatin1Char('/') + QLatin1String(name)), name);
+    // No symbol list came, so none is known: "symbols" is never written empty.
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/symbols")));
     // The password is in no file at all.
     QDirIterator files(configDir(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -394,6 +404,69 @@ void TestLoginFlow::lostConnectionShowsReconnecting()
     // The worker logs in again by itself.
     QVERIFY(waitUntil([&] { return server->connectionCount() == 2 && client->isLoggedIn(); }, 10000));
     QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
+}
+
+void TestLoginFlow::reconnectAfterPasswordChangeSendsTheNewOne()
+{
+    makeWindow();
+    BoxAnswerer boxes;
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    HttpPeer service;
+    QVERIFY(service.listen());
+    auto* change = window->findChild<ChangePasswordDlg*>();
+    change->setServicePort(service.port());
+    window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->trigger();
+    change->findChild<QLineEdit*>(QStringLiteral("txtMain"))->setText(QStringLiteral("secret-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("fresh-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew2"))->setText(QStringLiteral("fresh-pw"));
+    QTest::mouseClick(change->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return boxes.seen().contains(QStringLiteral("Change Password|Password changed successfully!")); }));
+
+    server->clearFrames();
+    server->dropConnection();
+    QVERIFY(waitUntil([&] { return !server->firstLoginRequest().isEmpty(); }, 10000));
+    QCOMPARE(server->connectionCount(), 2);
+    QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("fresh-pw"));
+    QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
+}
+
+void TestLoginFlow::accountFiguresGoWithTheAccount_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("disconnect") << "disconnect";
+    QTest::newRow("refused login") << "refused login";
+    QTest::newRow("lost, no reconnect") << "lost";
+}
+
+// The summary line and the title show a live account only: once the
+// account is gone its balance and name go too.
+void TestLoginFlow::accountFiguresGoWithTheAccount()
+{
+    QFETCH(QString, ending);
+    makeWindow();
+    BoxAnswerer boxes;
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    server->push(TradeReplies::openPositions(QJsonArray(), 12345.67, 0, 0));
+    auto* summary = qobject_cast<QLabel*>(window->findChild<QDockWidget*>(QStringLiteral("toolboxDockWidget"))->titleBarWidget());
+    QVERIFY(waitUntil([&] { return summary->text().contains(QStringLiteral("12")); }));
+    QVERIFY(window->windowTitle().startsWith(QStringLiteral("Ada Lovelace (1001, ")));
+
+    if (ending == QLatin1String("disconnect")) {
+        window->disconnectToBroker();
+    } else if (ending == QLatin1String("refused login")) {
+        server->setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
+        loginThroughDialog(QStringLiteral("other-pw"));
+        QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("Login Failed"); }));
+    } else {
+        // Refused on its reconnect, the connection is over for good.
+        server->setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
+        server->dropConnection();
+        QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("Login Failed"); }, 10000));
+    }
+    QVERIFY(waitUntil([&] { return summary->text().isEmpty(); }));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Velmarix Client Terminal"));
 }
 
 void TestLoginFlow::withdrawnServerSuspendsTheAccount()

@@ -3,11 +3,15 @@
 #include "PriceDataBuffer.h"
 #include "ProtocolRequests.h"
 #include "RawWebSocketPeer.h"
+#include "SymbolDataStorage.h"
+#include "TerminalContext.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
+#include "TradeReplies.h"
 #include "TradeServerPeer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -75,6 +79,8 @@ private slots:
     void staleTicksNotAnnouncedAfterReconnect();
     void bufferDestroyedWhileTicksStream();
     void destructionClosesWith1000();
+    void oversizeReplyIsExplained();
+    void quotesRightAfterTheListSurviveABusyGuiThread();
 
 private:
     void logIn(TradeClient& client, qint64 login = 77, const QString& broker = QStringLiteral("Demo"));
@@ -369,6 +375,80 @@ void TestTradeClient::destructionClosesWith1000()
     delete client;
     QVERIFY(waitUntil([&] { return raw.countOf("tcp closed") == 1; }));
     QCOMPARE(raw.events().filter(QRegularExpression("^close ")), QStringList{"close 1000 "});
+}
+
+// A reply over the limit ends the connection; the journal says why, with
+// the limit, and not only "Disconnected".
+void TestTradeClient::oversizeReplyIsExplained()
+{
+    TradeClient client;
+    client.setMaxReplyBytes(1000);
+    logIn(client);
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    peer->push({{"res_code", 5}, {"text", QString(3000, QLatin1Char('x'))}});
+    QVERIFY(waitForSignals(lost, 1, 5000));
+    QString line;
+    QVERIFY(waitUntil([&] {
+        for (const QList<QVariant>& entry : qAsConst(journal)) {
+            if (entry.at(2).toString().startsWith(QLatin1String("Disconnected from Demo")))
+                line = entry.at(2).toString();
+        }
+        return !line.isEmpty();
+    }));
+    QVERIFY2(line.contains(QLatin1String("larger than the limit of 1000 bytes")), qPrintable(line));
+}
+
+// At a start-up login the GUI thread is busy while the server sends the
+// login reply, the symbol list and one quote per symbol in a burst. Those
+// quotes are the only ones until the next tick: none may be lost because
+// the GUI thread had not yet heard that the socket opened.
+void TestTradeClient::quotesRightAfterTheListSurviveABusyGuiThread()
+{
+    // The server runs on a thread of its own, so it answers while this
+    // thread does not turn its event loop.
+    struct ServerThread
+    {
+        QThread thread;
+        TradeServerPeer* peer = new TradeServerPeer;
+        ServerThread() { thread.start(); peer->moveToThread(&thread); }
+        ~ServerThread()
+        {
+            QMetaObject::invokeMethod(peer, [p = peer] { delete p; }, Qt::BlockingQueuedConnection);
+            thread.quit();
+            thread.wait();
+        }
+    } serverThread;
+    TradeServerPeer* server = serverThread.peer;
+    bool listening = false;
+    QMetaObject::invokeMethod(server, [server] { return server->listen(); }, Qt::BlockingQueuedConnection,
+                              &listening);
+    QVERIFY(listening);
+    server->setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
+    const QStringList names{"EURUSD", "GBPUSD", "XAUUSD"};
+    connect(server, &TradeServerPeer::frameReceived, server, [server, names](const QString& text) {
+        if (!text.contains(QLatin1String("\"password\"")))
+            return;
+        server->push(TradeServerPeer::loginReply(true, 77));
+        server->push(TradeReplies::symbolList({{names[0], 5}, {names[1], 5}, {names[2], 2}}));
+        for (int i = 0; i < names.size(); ++i)
+            server->push(TradeReplies::price({names[i], 1.0 + i, 1.1 + i, i == 2 ? 2 : 5}));
+    }, Qt::DirectConnection);
+
+    TradeClient client;
+    TerminalContext context(&client);
+    QVERIFY(client.connectToServer(server->url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    // Busy, as at start-up: no event of this thread is handled meanwhile.
+    QElapsedTimer busy;
+    busy.start();
+    while (context.priceBuffer()->symbolCount() < names.size() && !busy.hasExpired(10000))
+        QThread::yieldCurrentThread();
+    QCOMPARE(context.priceBuffer()->symbolCount(), names.size());
+
+    SymbolDataStorage* store = context.symbolStore();
+    QVERIFY(waitUntil([&] { return store->tickCount() == names.size(); }));
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(store->tick(names[i]).bid, 1.0 + i);
 }
 
 QTEST_GUILESS_MAIN(TestTradeClient)

@@ -407,7 +407,9 @@ void TestTradeClientWorker::bufferTakesOnlyListedSymbols()
     QVERIFY(waitUntil([&] { return peer->connectionCount() == 2; }));
     peer->push(quote("EURUSD", 1.12));
     QVERIFY(waitForSignals(prices, 303));
-    QCOMPARE(buffer.symbolCount(), 1); // GBPUSD from before only
+    // The old connection's ticks went with it, and EURUSD is not listed
+    // for the new one yet.
+    QCOMPARE(buffer.symbolCount(), 0);
 }
 
 // A price frame that cannot be a quote is neither buffered nor announced,

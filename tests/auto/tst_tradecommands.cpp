@@ -5,8 +5,12 @@
 // message built from a successful trade.
 
 #include "AppConstants.h"
+#include "ChartWindowManager.h"
+#include "Logger.h"
 #include "MetaTypes.h"
+#include "OneClickTradingButtons.h"
 #include "SummaryItemDelegate.h"
+#include "SymbolChartWidget.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -23,6 +27,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -81,9 +87,13 @@ private slots:
     void menuEntries();
     void autoArrangeToggles();
     void readOnlyRefusesCloseAndDoubleClick();
+    void readOnlyGreysTheOneClickPanel_data();
+    void readOnlyGreysTheOneClickPanel();
     void lookupsByTicket();
     void responseSounds_data();
     void responseSounds();
+    void longServerReasonIsCapped_data();
+    void longServerReasonIsCapped();
     void permissions_data();
     void permissions();
     void disabledAccountEndsTheSession_data();
@@ -366,6 +376,29 @@ void TestTradeCommands::readOnlyRefusesCloseAndDoubleClick()
     QCOMPARE(framesUpToMarker().size(), 1); // the marker alone
 }
 
+void TestTradeCommands::readOnlyGreysTheOneClickPanel_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only login") << true;
+    QTest::newRow("trading login") << false;
+}
+
+// A chart's one-click panel looks as dead as it is in a read-only session.
+void TestTradeCommands::readOnlyGreysTheOneClickPanel()
+{
+    QFETCH(bool, readOnly);
+    QVERIFY(start(QJsonObject{{"is_investor_password", readOnly}}));
+    SymbolChartWidget* chart = session->window->chartWindowManager()->createNewChart("EURUSD", 1);
+    QVERIFY(chart);
+    auto* panel = chart->findChild<OneClickTradingButtons*>();
+    QVERIFY(panel);
+    for (const char* side : {"buyBackLabel", "sellBackLabel"}) {
+        auto* back = panel->findChild<QLabel*>(QLatin1String(side));
+        QCOMPARE(back->isEnabled(), !readOnly);
+        QCOMPARE(back->styleSheet().startsWith(QLatin1String("background-color: rgb(200,200,200);")), readOnly);
+    }
+}
+
 void TestTradeCommands::lookupsByTicket()
 {
     QVERIFY(session->start());
@@ -418,6 +451,32 @@ void TestTradeCommands::responseSounds()
     QFETCH(QStringList, played);
     QVERIFY(start());
     QCOMPARE(soundsOf({response}), played);
+}
+
+void TestTradeCommands::longServerReasonIsCapped_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("reason") << "fail_reason";
+    QTest::newRow("message") << "msg";
+}
+
+// A 200 KB reason from the server is shown as its first 1000 characters and
+// the count of the rest, in the status bar and in the journal.
+void TestTradeCommands::longServerReasonIsCapped()
+{
+    QFETCH(QString, key);
+    QVERIFY(start());
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    const QString reason = QString(200 * 1024, QLatin1Char('z'));
+    soundsOf({QJsonObject{{"status", 10019}, {key, reason}}});
+    const QString shown = reason.left(1000) + QStringLiteral(" ... (203800 more characters)");
+    QCOMPARE(session->window->statusBar()->currentMessage(), QStringLiteral("Trade failed: ") + shown);
+    QStringList failures;
+    for (const QList<QVariant>& line : qAsConst(journal)) {
+        if (line.at(2).toString().startsWith(QLatin1String("Trade failed")))
+            failures << line.at(2).toString();
+    }
+    QCOMPARE(failures, QStringList{QStringLiteral("Trade failed: ") + shown});
 }
 
 void TestTradeCommands::permissions_data()
