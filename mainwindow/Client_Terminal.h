@@ -48,6 +48,7 @@ class QTimer;
 class ScriptBridge;
 class QToolBar;
 class TradeClient;
+class TradeHistoryRefresh;
 
 namespace Ui {
 class Client_Terminal;
@@ -475,6 +476,7 @@ private:
 
     TerminalContext* context;
     TradeClient* tradeClient;
+    TradeHistoryRefresh* historyRefresh = nullptr; // the trade-history requests, coalesced
     PositionDataStore* positionStore;
     SymbolDataStorage* symbolStore;
     TradeCommands* tradeCommands;
@@ -491,6 +493,7 @@ private:
 
     QTimer* suspensionTimer = nullptr;
     QTimer* loginTimeoutTimer = nullptr;
+    bool isLatencyShown() const;
     QTimer* latencyTimer = nullptr;
     LatencyProbe* latencyProbe = nullptr; // runs the pings off the GUI thread
     QString latencyProgram;

@@ -24,6 +24,7 @@
 #include "LatencyProbe.h"
 #include "PingReply.h"
 #include "TradeClient.h"
+#include "TradeHistoryRefresh.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -111,7 +112,8 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
     playSound(loginSound);
 
-    tradeClient->requestHistory(-1);
+    historyRefresh->reset();
+    historyRefresh->refresh();
 
     selectedSymbol.clear();
     positionStore->clear();
