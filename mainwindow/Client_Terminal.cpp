@@ -30,6 +30,7 @@
 #include "TerminalContext.h"
 #include "TcpTradeReplicator.h"
 #include "TradeClient.h"
+#include "TradeHistoryRefresh.h"
 #include "TradeCommands.h"
 
 #include <QActionGroup>
@@ -75,6 +76,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     aboutDialog = new AboutDialog(this);
     ui->setupUi(this);
     Logger::instance();
+    historyRefresh = new TradeHistoryRefresh(tradeClient, this);
     accounts = new AccountsPanel(ui->accountTreeWidget, loginDialog, context->session(), this);
     chartWindows = new ChartWindowManager(context, ui->graphArea, this);
     connect(chartWindows, &ChartWindowManager::buy, this, &Client_Terminal::doInstantBuy);
@@ -99,7 +101,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     connect(marketWatch, &MarketWatchPanel::widthWanted, this, &Client_Terminal::widenMarketDock);
     connect(symbolStore, &SymbolDataStorage::symbolSettingChanged, this, &Client_Terminal::onSymbolSettingChanged);
     history = new HistoryPanel({ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget}, tradeClient,
-                               symbolStore, this);
+                               historyRefresh, symbolStore, this);
     connectStatementSource();
     createTimeframeToolbarButtons();
     ui->tabWidget_3->setCurrentIndex(0);
@@ -113,7 +115,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
     trades = new TradePanel({ui->tradeTableWidget, ui->netTableWidget}, ui->toolboxDockWidget, tradeClient,
-                            context->positionStore(), tradeCommands, this);
+                            context->positionStore(), tradeCommands, historyRefresh, this);
     connect(trades, &TradePanel::orderTicketRequested, this, &Client_Terminal::openOrderTicket);
     connect(trades, &TradePanel::positionsReplied, chartWindows, &ChartWindowManager::refreshPositionLines);
     connect(trades, &TradePanel::netVolumeSymbolsChanged, chartWindows, &ChartWindowManager::updateNetVolumes);
@@ -244,7 +246,8 @@ void Client_Terminal::createSession()
                                      {[this] { return saveGeometry(); }, [this] { return saveState(0); },
                                       [this](const QByteArray& bytes) { restoreGeometry(bytes); },
                                       [this](const QByteArray& bytes) { restoreState(bytes, 0); }});
-    session = new SessionController({context, loginDialog, chartWindows, sounds, workspace, ui->centralwidget}, this);
+    session = new SessionController(
+        {context, loginDialog, chartWindows, sounds, workspace, historyRefresh, ui->centralwidget}, this);
     connect(session, &SessionController::statusChanged, connectionBar, &ConnectionStatusBar::setConnectionStatus);
     connect(connectionBar, &ConnectionStatusBar::statusTextChanged, session, &SessionController::setShownStatus);
     connect(session, &SessionController::latencyTextReset, connectionBar, &ConnectionStatusBar::resetLatencyLabel);

@@ -37,6 +37,7 @@ class TerminalContext;
 class TerminalSounds;
 class TradeClient;
 class TradeCommands;
+class TradeHistoryRefresh;
 class TradePanel;
 class QToolBar;
 
@@ -57,8 +58,7 @@ class Client_Terminal;
 //   HistoryPanel         history tables, periods and the statement
 //   ScriptsPanel         the Scripts tab, the script editor and runner
 //   AccountsPanel        the saved-accounts tree
-// The window's own source files:
-//   Client_Terminal.cpp              construction, wiring, close and destruction
+// The window's own source files: Client_Terminal.cpp (construction, wiring, close),
 //   Client_Terminal_session.cpp      the session's and status bar's calls
 //   Client_Terminal_commands.cpp     menu, toolbar and chart-area commands
 //   Client_Terminal_tradecommands.cpp one-click orders, the order ticket, trade responses
@@ -220,6 +220,7 @@ private:
     TradeClient* tradeClient;
     SymbolDataStorage* symbolStore;
     TradeCommands* tradeCommands;
+    TradeHistoryRefresh* historyRefresh = nullptr; // the trade-history requests, coalesced
     Ui::Client_Terminal* ui = nullptr;
     LoginDialog* loginDialog = nullptr;
     AboutDialog* aboutDialog = nullptr;
@@ -241,8 +242,7 @@ private:
     ScriptsPanel* scripts = nullptr;
     AccountsPanel* accounts = nullptr;
     bool askBeforeClosing = true;
-    // A close-all names no positions: those open when it succeeded, until
-    // the next positions reply shows which went.
+    // Positions open when a close-all succeeded, until a positions reply shows which went.
     QHash<qint64, Position> closeAllCandidates;
     qint64 closeAllTimestamp = 0;
     bool titleNamesAccount = false; // the title shows an account, live or being logged in

@@ -124,9 +124,20 @@ void ConnectionStatusBar::shutdown()
     latencyProbe->shutdown();
 }
 
+// The reading is seen only in the status bar of a window on screen: a
+// minimized or hidden window, or a hidden status bar, starts no ping
+// process. A window never shown yet (as tests build it) still pings.
+bool ConnectionStatusBar::isLatencyShown() const
+{
+    const QWidget* top = window();
+    if (top->isMinimized() || !latencyLabel->isVisibleTo(top))
+        return false;
+    return top->isVisible() || !top->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 void ConnectionStatusBar::startLatencyPing()
 {
-    if (m_latencyHost.isEmpty())
+    if (m_latencyHost.isEmpty() || !isLatencyShown())
         return;
     if (!PingReply::isAcceptableHost(m_latencyHost)) {
         resetLatencyLabel(QString());

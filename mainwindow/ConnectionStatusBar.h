@@ -44,6 +44,7 @@ signals:
 private:
     void createLabels();
     void setupLatency();
+    bool isLatencyShown() const;
     void startLatencyPing();
     void onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus, const QByteArray& output);
     void showLatencyFromOutput(const QByteArray& output);

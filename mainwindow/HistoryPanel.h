@@ -11,6 +11,7 @@
 class QTableWidget;
 class SymbolDataStorage;
 class TradeClient;
+class TradeHistoryRefresh;
 
 // The History tab of the toolbox. It owns the three history tables (closed
 // positions, orders, deals: one shown at a time, each with a totals row),
@@ -27,8 +28,8 @@ public:
         QTableWidget* orders;
         QTableWidget* deals;
     };
-    HistoryPanel(const Tables& tables, TradeClient* tradeClient, SymbolDataStorage* symbolStore,
-                 QObject* parent = nullptr);
+    HistoryPanel(const Tables& tables, TradeClient* tradeClient, TradeHistoryRefresh* historyRefresh,
+                 SymbolDataStorage* symbolStore, QObject* parent = nullptr);
 
     // Where a written statement is handed to be shown; the desktop's URL
     // opener when none is set.
@@ -57,6 +58,7 @@ private:
 
     Tables tables;
     TradeClient* tradeClient;
+    TradeHistoryRefresh* historyRefresh; // the trade-history requests, coalesced
     SymbolDataStorage* symbolStore;
     std::function<bool(const QUrl&)> statementOpener;
     std::function<void(StatementReport::Input&)> statementSource;

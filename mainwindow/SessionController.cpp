@@ -23,6 +23,7 @@
 #include "TerminalSounds.h"
 #include "TradeClient.h"
 #include "TradeCommands.h"
+#include "TradeHistoryRefresh.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -71,6 +72,7 @@ SessionController::SessionController(const Services& services, QObject* parent)
     , chartWindows(services.chartWindows)
     , sounds(services.sounds)
     , workspace(services.workspace)
+    , historyRefresh(services.historyRefresh)
     , boxParent(services.boxParent)
 {
     connect(loginDialog, &QDialog::accepted, this, &SessionController::connectToBroker);
@@ -191,7 +193,8 @@ void SessionController::onLogin(const QJsonObject& obj)
     setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
     sounds->play(TerminalSounds::Login);
 
-    tradeClient->requestHistory(-1);
+    historyRefresh->reset();
+    historyRefresh->refresh();
 
     emit accountSwitching();
     context->positionStore()->clear();

@@ -19,6 +19,7 @@ class SymbolDataStorage;
 class TerminalContext;
 class TerminalSounds;
 class TradeClient;
+class TradeHistoryRefresh;
 
 // The session's flow, with no widgets but the boxes it must show: connecting
 // and logging in (login dialog, saved account, start-up login), the login
@@ -37,6 +38,7 @@ public:
         ChartWindowManager* chartWindows;
         TerminalSounds* sounds;
         AccountWorkspace* workspace;
+        TradeHistoryRefresh* historyRefresh;
         QWidget* boxParent; // the widget its boxes are shown over
     };
     SessionController(const Services& services, QObject* parent = nullptr);
@@ -49,11 +51,9 @@ public:
     bool isSuspensionDetectionEnabled() const { return suspensionDetectionEnabled; }
     QList<BrokerServer> servers() const;
     bool isServerSuspended(const QString& serverName, const QString& serverAddress) const;
-    // The window title naming the account.
-    QString accountTitle() const;
+    QString accountTitle() const; // the window title naming the account
     QString accountGroup() const { return m_accountGroup; }
-    // Saves the logged-in account's workspace (the window is closing).
-    void saveCurrentWorkspace();
+    void saveCurrentWorkspace(); // the logged-in account's, at the window's close
 
 public slots:
     void connectToBroker();
@@ -127,6 +127,7 @@ private:
     ChartWindowManager* chartWindows;
     TerminalSounds* sounds;
     AccountWorkspace* workspace;
+    TradeHistoryRefresh* historyRefresh;
     QWidget* boxParent;
     QTimer* loginTimeoutTimer = nullptr;
     QTimer* suspensionTimer = nullptr;

@@ -19,6 +19,7 @@
 #include "TableStyle.h"
 #include "TradeClient.h"
 #include "TradeCommands.h"
+#include "TradeHistoryRefresh.h"
 #include "TradeRowKind.h"
 
 #include <QCoreApplication>
@@ -231,13 +232,15 @@ void selectWholeRows(QTableWidget* table)
 } // namespace
 
 TradePanel::TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient,
-                       PositionDataStore* positionStore, TradeCommands* tradeCommands, QObject* parent)
+                       PositionDataStore* positionStore, TradeCommands* tradeCommands,
+                       TradeHistoryRefresh* historyRefresh, QObject* parent)
     : QObject(parent)
     , tables(tables)
     , toolbox(toolbox)
     , tradeClient(tradeClient)
     , positionStore(positionStore)
     , tradeCommands(tradeCommands)
+    , historyRefresh(historyRefresh)
 {
     boldFont = QGuiApplication::font();
     boldFont.setWeight(QFont::Bold);
@@ -353,7 +356,7 @@ void TradePanel::onOrder(QJsonObject obj)
 void TradePanel::onOpenPositionChanged()
 {
     tradeTableLoad();
-    tradeClient->requestHistory(-1);
+    historyRefresh->refresh();
 }
 
 double TradePanel::currentNetProfit() const

@@ -16,6 +16,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class TradeClient;
 class TradeCommands;
+class TradeHistoryRefresh;
 
 // The Trade and Net Trade tabs of the toolbox and its title line. It owns
 // the trade table (open positions and pending orders, their close icons,
@@ -34,7 +35,7 @@ public:
         QTableWidget* net;
     };
     TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient, PositionDataStore* positionStore,
-               TradeCommands* tradeCommands, QObject* parent = nullptr);
+               TradeCommands* tradeCommands, TradeHistoryRefresh* historyRefresh, QObject* parent = nullptr);
 
     QTableWidget* tradeTable() const { return tables.trades; }
     QTableWidget* netTable() const { return tables.net; }
@@ -92,6 +93,7 @@ private:
     TradeClient* tradeClient;
     PositionDataStore* positionStore;
     TradeCommands* tradeCommands;
+    TradeHistoryRefresh* historyRefresh; // the trade-history requests, coalesced
     QString accountCurrency;
     double accountBalance = 0.0;
     double accountMargin = 0.0; // used margin
