@@ -25,6 +25,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -175,8 +176,8 @@ Client_Terminal::~Client_Terminal()
 
 void Client_Terminal::createViewMenuEntries()
 {
-    ui->menuView->addAction(ui->marketDockWidget->toggleViewAction());
-    ui->menuView->addAction(ui->toolboxDockWidget->toggleViewAction());
+    for (QDockWidget* dock : {ui->marketDockWidget, ui->toolboxDockWidget})
+        ui->menuView->addAction(dockToggle(dock));
 
     auto* refresh = new QAction(tr("Refresh Broker List"), this);
     refresh->setShortcut(QKeySequence(tr("F5")));
@@ -198,6 +199,21 @@ void Client_Terminal::createViewMenuEntries()
     auto* editor = new QAction(tr("Python Script Editor"), this);
     connect(editor, &QAction::triggered, this, &Client_Terminal::openScriptEditor);
     ui->menuTools->addAction(editor);
+}
+
+// A dock's own toggle is greyed while the dock cannot be closed from its
+// title bar (as these docks are made): this one shows and hides it all the
+// same, follows its visibility and takes its title.
+QAction* Client_Terminal::dockToggle(QDockWidget* dock)
+{
+    auto* toggle = new QAction(dock->windowTitle(), this);
+    toggle->setObjectName(dock->objectName() + QStringLiteral("Toggle"));
+    toggle->setCheckable(true);
+    toggle->setChecked(!dock->isHidden());
+    connect(toggle, &QAction::triggered, dock, &QWidget::setVisible);
+    connect(dock, &QDockWidget::visibilityChanged, toggle, [toggle, dock] { toggle->setChecked(!dock->isHidden()); });
+    connect(dock, &QWidget::windowTitleChanged, toggle, &QAction::setText);
+    return toggle;
 }
 
 void Client_Terminal::createToolboxTitleBar()
@@ -356,6 +372,8 @@ void Client_Terminal::setupConnectionToolBar()
     connect(runScriptAction, &QAction::triggered, this, &Client_Terminal::runScriptFromToolbar);
     connect(pauseScriptAction, &QAction::triggered, this, &Client_Terminal::togglePauseScriptFromToolbar);
     ui->actionChangePassword->setEnabled(false);
+    // Nothing to end before a connection is attempted.
+    ui->actionDisconnect->setEnabled(false);
 }
 
 void Client_Terminal::createStatusBar()

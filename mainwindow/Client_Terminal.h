@@ -146,6 +146,7 @@ private slots:
 private:
     // construction steps
     void createViewMenuEntries();
+    QAction* dockToggle(class QDockWidget* dock);
     void createToolboxTitleBar();
     void setupTables();
     void createTimeframeToolbarButtons();

@@ -65,6 +65,7 @@ qint64 readLogin(const QJsonValue& value)
 void Client_Terminal::beginLoginTimeout()
 {
     loginTimeoutTimer->start(loginTimeoutMs);
+    ui->actionDisconnect->setEnabled(true); // the attempt can be called off
 }
 
 void Client_Terminal::connectToBroker()
@@ -205,6 +206,7 @@ void Client_Terminal::onLoginFailed()
     connectionWasLoggedIn = false;
     setConnectionStatus(QStringLiteral("Login Failed"), QColor(Qt::red));
     resetLatencyLabel(QStringLiteral("--"));
+    updateComponents(false);
     playSound(disconnectedSound);
     clearUI();
     showLoginFailedBox();
@@ -237,6 +239,7 @@ void Client_Terminal::onLoginTimeout()
     loginPending = false;
     setConnectionStatus(QStringLiteral("Login Timeout"), QColor(Qt::red));
     resetLatencyLabel(QStringLiteral("--"));
+    updateComponents(false);
     disconnectRequested = true; // the closing socket must not replace this outcome
     tradeClient->logout();
     clearUI();
@@ -285,6 +288,7 @@ void Client_Terminal::endAttempt(const QString& outcome)
     loginPending = false;
     setConnectionStatus(outcome, QColor(Qt::red));
     resetLatencyLabel(QStringLiteral("--"));
+    updateComponents(false);
 }
 
 void Client_Terminal::disconnectToBroker()
