@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int rowHeight = 12;
+constexpr int TimeTextPadding = 24; // the cell's margins and the sort indicator's room
 
 const QString& timeFormat()
 {
@@ -52,6 +53,9 @@ void JournalWidget::setUpTable()
     m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
     m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // Wide enough for a whole time text (the default width cut it off).
+    const QString widestTime = QStringLiteral("0000.00.00 00:00:00.000");
+    m_table->horizontalHeader()->resizeSection(0, m_table->fontMetrics().horizontalAdvance(widestTime) + TimeTextPadding);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
