@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <QDir>
+#include <QEvent>
 #include <QShowEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +122,16 @@ bool LoginDialog::isSavePasswordChecked() const
 }
 
 // OK never does nothing in silence: a login that cannot go says why.
+// The dialog lives as long as the main window: it follows a language switch.
+void LoginDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Trade Account Login"));
+    }
+    QDialog::changeEvent(event);
+}
+
 QString LoginDialog::refusalReason() const
 {
     if (ui->serverBox->currentText().isEmpty())

@@ -22,7 +22,9 @@
 #include "TcpTradeReplicator.h"
 #include "TradeClient.h"
 #include "TradeCommands.h"
+#include "ScriptExecutor.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -30,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMediaPlayer>
 #include <QPushButton>
@@ -54,12 +57,26 @@ QPushButton* flatButton(const QString& text, QWidget* parent)
     return button;
 }
 
-void setHeaders(QTableWidget* table, const QStringList& headers)
+// Texts made in code, by the object that shows them: set again at each
+// language change, as the form's own texts are.
+struct CodeText
 {
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-}
+    const char* objectName;
+    const char* source;
+};
+const CodeText codeTexts[] = {
+    {"refreshBrokerListAction", QT_TRANSLATE_NOOP("Client_Terminal", "Refresh Broker List")},
+    {"suspensionDetectionAction", QT_TRANSLATE_NOOP("Client_Terminal", "Toggle Suspension Detection")},
+    {"scriptEditorAction", QT_TRANSLATE_NOOP("Client_Terminal", "Python Script Editor")},
+    {"copyTradingButton", QT_TRANSLATE_NOOP("Client_Terminal", "Copy Trading")},
+    {"calendarButton", QT_TRANSLATE_NOOP("Client_Terminal", "Calendar")},
+    {"defaultColorsButton", QT_TRANSLATE_NOOP("Client_Terminal", "Default Colors")},
+    {"scriptsLabel", QT_TRANSLATE_NOOP("Client_Terminal", "Scripts")},
+    {"openScriptAction", QT_TRANSLATE_NOOP("Client_Terminal", "Open")},
+    {"runScriptAction", QT_TRANSLATE_NOOP("Client_Terminal", "Run")},
+    {"stopScriptButton", QT_TRANSLATE_NOOP("Client_Terminal", "Stop")},
+    {"removeScriptRunButton", QT_TRANSLATE_NOOP("Client_Terminal", "Remove Selected")},
+};
 
 void selectWholeRows(QTableWidget* table)
 {
@@ -97,7 +114,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     tradeReplicator = new TcpTradeReplicator(this);
 
     journal = new JournalWidget();
-    ui->tabWidget_3->addTab(journal, QStringLiteral("Journal"));
+    ui->tabWidget_3->addTab(journal, tr("Journal"));
     Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
 
     createViewMenuEntries();
@@ -125,7 +142,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     connectPositionStore();
     connectHistory();
     createDrawingAndTimeframeGroups();
-    ui->txt_symbol->setPlaceholderText(QStringLiteral("Search market"));
+    ui->txt_symbol->setPlaceholderText(tr("Search market"));
     createSounds();
     setupConnectionToolBar();
     adjustFontAndUI();
@@ -136,7 +153,8 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     connect(language, &ClientLanguage::languageChanged, this, &Client_Terminal::switchLanguage);
     QTimer::singleShot(0, this, &Client_Terminal::autoLoginSavedAccount);
 
-    auto* defaultColors = flatButton(QStringLiteral("Default Colors"), ui->cursorsToolBar);
+    auto* defaultColors = flatButton(tr("Default Colors"), ui->cursorsToolBar);
+    defaultColors->setObjectName(QStringLiteral("defaultColorsButton"));
     ui->cursorsToolBar->addWidget(defaultColors);
     connect(defaultColors, &QPushButton::clicked, this, &Client_Terminal::resetChartColors);
 
@@ -180,11 +198,13 @@ void Client_Terminal::createViewMenuEntries()
         ui->menuView->addAction(dockToggle(dock));
 
     auto* refresh = new QAction(tr("Refresh Broker List"), this);
+    refresh->setObjectName(QStringLiteral("refreshBrokerListAction"));
     refresh->setShortcut(QKeySequence(tr("F5")));
     connect(refresh, &QAction::triggered, this, &Client_Terminal::refreshBrokerList);
     ui->menuView->addAction(refresh);
 
     auto* suspension = new QAction(tr("Toggle Suspension Detection"), this);
+    suspension->setObjectName(QStringLiteral("suspensionDetectionAction"));
     suspension->setCheckable(true);
     suspension->setChecked(suspensionDetectionEnabled);
     connect(suspension, &QAction::toggled, suspension, [this](bool on) {
@@ -197,6 +217,7 @@ void Client_Terminal::createViewMenuEntries()
 
     ui->menuTools->addSeparator();
     auto* editor = new QAction(tr("Python Script Editor"), this);
+    editor->setObjectName(QStringLiteral("scriptEditorAction"));
     connect(editor, &QAction::triggered, this, &Client_Terminal::openScriptEditor);
     ui->menuTools->addAction(editor);
 }
@@ -232,9 +253,8 @@ void Client_Terminal::setupTables()
     symbols->setDragEnabled(true);
     symbols->setDragDropOverwriteMode(false);
     symbols->verticalHeader()->hide();
-    setHeaders(symbols, {QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
-                         QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
-                         QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L")});
+    symbols->setColumnCount(9);
+    symbols->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     symbols->setAlternatingRowColors(true);
     symbols->setColumnHidden(7, true);
     symbols->setColumnHidden(8, true);
@@ -242,10 +262,8 @@ void Client_Terminal::setupTables()
 
     QTableWidget* trades = ui->tradeTableWidget;
     trades->verticalHeader()->hide();
-    setHeaders(trades, {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"),
-                        QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("open Price"),
-                        QStringLiteral("S/L"), QStringLiteral("T/P"), QStringLiteral("current price"),
-                        QStringLiteral("swap"), QStringLiteral("profit")});
+    trades->setColumnCount(11);
+    trades->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     trades->setContextMenuPolicy(Qt::CustomContextMenu);
     selectWholeRows(trades);
     styleTableWidget(trades);
@@ -253,24 +271,13 @@ void Client_Terminal::setupTables()
     trades->setAlternatingRowColors(true);
     trades->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
 
-    const QStringList historyHeaders[] = {
-        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("open time"), QStringLiteral("type"),
-         QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price (open)"),
-         QStringLiteral("price"), QStringLiteral("swap"), QStringLiteral("commission"), QStringLiteral("profit"),
-         QStringLiteral("close time")},
-        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"), QStringLiteral("type"),
-         QStringLiteral("volume"), QStringLiteral("s/l"), QStringLiteral("t/p"), QStringLiteral("price"),
-         QStringLiteral("price"), QStringLiteral("state")},
-        {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("order"), QStringLiteral("time"),
-         QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("price"), QStringLiteral("swap"),
-         QStringLiteral("commission"), QStringLiteral("profit"), QStringLiteral("comment")},
-    };
     QTableWidget* history[] = {ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget};
     for (int i = 0; i < 3; ++i) {
         QTableWidget* table = history[i];
         table->setAlternatingRowColors(true);
         table->verticalHeader()->hide();
-        setHeaders(table, historyHeaders[i]);
+        table->setColumnCount(i == 0 ? 13 : i == 1 ? 10 : 11);
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         table->setContextMenuPolicy(Qt::CustomContextMenu);
         selectWholeRows(table);
         styleTableWidget(table);
@@ -281,11 +288,57 @@ void Client_Terminal::setupTables()
     QTableWidget* net = ui->netTableWidget;
     net->setAlternatingRowColors(true);
     net->verticalHeader()->hide();
-    setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
-                     QStringLiteral("Buy Price Average"), QStringLiteral("Sell Volume"),
-                     QStringLiteral("Sell Price Average"), QStringLiteral("Net Volume"), QStringLiteral("Profit")});
+    net->setColumnCount(8);
+    net->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setTableHeaders();
     styleTableWidget(net);
     selectWholeRows(net);
+}
+
+// Column titles of the tables; the chart windows read cells, never these.
+void Client_Terminal::setTableHeaders()
+{
+    ui->symbolTableWidget->setHorizontalHeaderLabels({tr("Symbol"), tr("Bid"), tr("Ask"), tr("Spread"), tr("High"),
+                                                      tr("Low"), tr("Time"), tr("%H"), tr("%L")});
+    ui->tradeTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"),
+                                                     tr("open Price"), tr("S/L"), tr("T/P"), tr("current price"),
+                                                     tr("swap"), tr("profit")});
+    ui->positionTableWidget->setHorizontalHeaderLabels(
+        {tr("symbol"), tr("ticket"), tr("open time"), tr("type"), tr("volume"), tr("s/l"), tr("t/p"),
+         tr("price (open)"), tr("price"), tr("swap"), tr("commission"), tr("profit"), tr("close time")});
+    ui->orderTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"),
+                                                     tr("s/l"), tr("t/p"), tr("price"), tr("price"), tr("state")});
+    ui->dealTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("order"), tr("time"), tr("type"),
+                                                    tr("volume"), tr("price"), tr("swap"), tr("commission"),
+                                                    tr("profit"), tr("comment")});
+    ui->netTableWidget->setHorizontalHeaderLabels({tr("Symbol"), tr("Positions"), tr("Buy Volume"),
+                                                   tr("Buy Price Average"), tr("Sell Volume"),
+                                                   tr("Sell Price Average"), tr("Net Volume"), tr("Profit")});
+}
+
+// Everything the constructor wrote in code, in the language now installed.
+void Client_Terminal::retranslateCodeTexts()
+{
+    for (const CodeText& entry : codeTexts) {
+        QObject* object = findChild<QObject*>(QLatin1String(entry.objectName));
+        const QString text = tr(entry.source);
+        if (auto* action = qobject_cast<QAction*>(object))
+            action->setText(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(object))
+            button->setText(text);
+        else if (auto* label = qobject_cast<QLabel*>(object))
+            label->setText(text);
+    }
+    if (scriptExecutor && scriptExecutor->isPaused())
+        pauseScriptAction->setText(tr("Resume Script"));
+    else
+        pauseScriptAction->setText(pauseScriptAction->isEnabled() || nextScriptRunId > 1 ? tr("Pause Script")
+                                                                                          : tr("Pause"));
+    ui->tabWidget_3->setTabText(ui->tabWidget_3->indexOf(journal), tr("Journal"));
+    if (scriptRunList)
+        ui->tabWidget_3->setTabText(ui->tabWidget_3->indexOf(scriptRunList->parentWidget()), tr("Scripts"));
+    ui->txt_symbol->setPlaceholderText(tr("Search market"));
+    setTableHeaders();
 }
 
 void Client_Terminal::createTimeframeToolbarButtons()
@@ -295,11 +348,13 @@ void Client_Terminal::createTimeframeToolbarButtons()
     spacer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ui->timeframeToolBar->addWidget(spacer);
 
-    auto* copyTrading = flatButton(QStringLiteral("Copy Trading"), ui->timeframeToolBar);
+    auto* copyTrading = flatButton(tr("Copy Trading"), ui->timeframeToolBar);
+    copyTrading->setObjectName(QStringLiteral("copyTradingButton"));
     ui->timeframeToolBar->addWidget(copyTrading);
     connect(copyTrading, &QPushButton::clicked, this, &Client_Terminal::openCopyTradingPage);
 
-    auto* calendar = flatButton(QStringLiteral("Calendar"), ui->timeframeToolBar);
+    auto* calendar = flatButton(tr("Calendar"), ui->timeframeToolBar);
+    calendar->setObjectName(QStringLiteral("calendarButton"));
     ui->timeframeToolBar->addWidget(calendar);
     connect(calendar, &QPushButton::clicked, this, &Client_Terminal::openEconomicCalendarPage);
 }
@@ -361,12 +416,15 @@ void Client_Terminal::setupConnectionToolBar()
     connect(ui->actionCopyTrading, &QAction::triggered, this, &Client_Terminal::viewCopyTradingAction);
 
     bar->addSeparator();
-    auto* scripts = new QLabel(QStringLiteral("Scripts"), bar);
+    auto* scripts = new QLabel(tr("Scripts"), bar);
+    scripts->setObjectName(QStringLiteral("scriptsLabel"));
     scripts->setStyleSheet(QStringLiteral("QLabel { color: #555555; padding: 0 6px; }"));
     bar->addWidget(scripts);
-    openScriptAction = bar->addAction(QStringLiteral("Open"));
-    runScriptAction = bar->addAction(QStringLiteral("Run"));
-    pauseScriptAction = bar->addAction(QStringLiteral("Pause"));
+    openScriptAction = bar->addAction(tr("Open"));
+    openScriptAction->setObjectName(QStringLiteral("openScriptAction"));
+    runScriptAction = bar->addAction(tr("Run"));
+    runScriptAction->setObjectName(QStringLiteral("runScriptAction"));
+    pauseScriptAction = bar->addAction(tr("Pause"));
     pauseScriptAction->setEnabled(false);
     connect(openScriptAction, &QAction::triggered, this, &Client_Terminal::openScriptFromToolbar);
     connect(runScriptAction, &QAction::triggered, this, &Client_Terminal::runScriptFromToolbar);

@@ -149,6 +149,8 @@ private:
     QAction* dockToggle(class QDockWidget* dock);
     void createToolboxTitleBar();
     void setupTables();
+    void setTableHeaders();
+    void retranslateCodeTexts();
     void createTimeframeToolbarButtons();
     void createDrawingAndTimeframeGroups();
     void createSounds();

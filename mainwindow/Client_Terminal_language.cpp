@@ -3,6 +3,7 @@
 #include "ui_Client_Terminal.h"
 
 #include "AppConstants.h"
+#include "ClientLanguage.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -34,6 +35,8 @@ void Client_Terminal::switchLanguage(const QString& languageFile)
         }
     }
     ui->retranslateUi(this);
+    retranslateCodeTexts();
+    language->retranslate();
     rebuildWindowTitle();
 }
 

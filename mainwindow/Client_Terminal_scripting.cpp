@@ -80,8 +80,10 @@ void Client_Terminal::createScriptsTab()
     auto* tab = new QWidget;
     scriptRunList = new QListWidget(tab);
     stopScriptButton = new QPushButton(tr("Stop"), tab);
+    stopScriptButton->setObjectName(QStringLiteral("stopScriptButton"));
     stopScriptButton->setEnabled(false);
     removeScriptRunButton = new QPushButton(tr("Remove Selected"), tab);
+    removeScriptRunButton->setObjectName(QStringLiteral("removeScriptRunButton"));
     scriptOutputView = new QPlainTextEdit(tab);
     scriptOutputView->setReadOnly(true);
     scriptOutputView->setMaximumBlockCount(OutputPaneBlockLimit);

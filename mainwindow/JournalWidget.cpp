@@ -3,6 +3,7 @@
 #include "FooterItem.h"
 #include "Logger.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -47,8 +48,7 @@ JournalWidget::JournalWidget(Logger* logger, QWidget* parent)
 
 void JournalWidget::setUpTable()
 {
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Time"), QStringLiteral("Source"), QStringLiteral("Message")});
+    setHeaderTexts();
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -60,6 +60,18 @@ void JournalWidget::setUpTable()
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
+}
+
+void JournalWidget::setHeaderTexts()
+{
+    m_table->setHorizontalHeaderLabels({tr("Time"), tr("Source"), tr("Message")});
+}
+
+void JournalWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setHeaderTexts();
+    QWidget::changeEvent(event);
 }
 
 void JournalWidget::addItem(QDateTime time, QString server, QString message)
