@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         // SIGTERM stops the program as a window close does, workspace included.
         TerminationWatcher termination;
         QObject::connect(&termination, &TerminationWatcher::terminationRequested, &window, [&window] {
-            window.close();
+            window.closeWithoutQuestions();
             QCoreApplication::quit();
         });
         scaleWidgetTree(&window, scale);

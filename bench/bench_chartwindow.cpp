@@ -9,6 +9,9 @@
 //  - a full reload (cache to window, then the replot) at 2,000, 20,000 and
 //    200,000 bars; target: linear growth, i.e. each tenfold step of bars at
 //    most 15x the time (per-bar cost rising by no more than 1.5x);
+//  - position lines: a refresh of 1,000 open positions on the chart's symbol
+//    (one pass, one replot), next to adding the same lines one by one, each
+//    with its own replot; target: a few ms per refresh and one replot;
 //  - process CPU of 10 windows each taking 50 ticks per second for 10 s, fed
 //    as the store's 100 ms batches through applyTick (the call the window
 //    manager makes), with each window's redraw timer in the event loop.
@@ -312,6 +315,49 @@ void tickFigures(ChartManager* manager)
                 cpuSeconds * 1e6 / std::max(ticks, 1), ticks, replots / wallSeconds / TickWindows);
 }
 
+void positionLineFigures(ChartManager* manager)
+{
+    constexpr int Positions = 1000;
+    auto chart = openChart(manager, QStringLiteral("REPLOT"));
+    showLast(chart.get(), ShownBars);
+    QList<PositionMark> marks;
+    for (int i = 0; i < Positions; ++i) {
+        const bool buy = i % 2 == 0;
+        marks.append({buy, 1.1 + (i % 97) * 0.0001, buy ? QStringLiteral("Buy") : QStringLiteral("Sell"), false});
+    }
+    chart->setPositionSource([&marks](const QString&) { return marks; });
+    int replots = 0;
+    const auto connection = QObject::connect(chart.get(), &QCustomPlot::afterReplot, [&] { ++replots; });
+
+    // A refresh over lines already there (the usual case: every reply), and
+    // one that builds them all after a clear.
+    chart->refreshPositionLines();
+    replots = 0;
+    const double refreshMs = bestMs([&] { chart->refreshPositionLines(); });
+    const int refreshReplots = replots / Rounds;
+    const double buildMs = bestMs([&] {
+        chart->clearPositionLines();
+        chart->refreshPositionLines();
+    });
+    const double oneByOneMs = bestMs([&] {
+        chart->clearPositionLines();
+        for (const PositionMark& mark : marks)
+            chart->addPositionLine(mark);
+    }, 1);
+    QObject::disconnect(connection);
+    const double withLinesMs = bestMs([&] { chart->replot(QCustomPlot::rpImmediateRefresh); });
+    chart->clearPositionLines();
+    const double withoutLinesMs = bestMs([&] { chart->replot(QCustomPlot::rpImmediateRefresh); });
+    std::printf("position lines, %d open positions on the chart's symbol, %d of %d bars shown\n", Positions,
+                ShownBars, ReplotBars);
+    std::printf("  refresh over the lines there         %8.3f ms, %d replot(s) (target: a few ms, one) %s\n",
+                refreshMs, refreshReplots, refreshMs <= 10 && refreshReplots == 1 ? "MET" : "MISSED");
+    std::printf("  replot with the lines / without      %8.3f ms / %.3f ms\n", withLinesMs, withoutLinesMs);
+    std::printf("  clear, then refresh                  %8.3f ms\n", buildMs);
+    std::printf("  one by one, a replot per line        %8.3f ms    (%.0fx the refresh)\n", oneByOneMs,
+                oneByOneMs / refreshMs);
+}
+
 int runBench(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -322,6 +368,7 @@ int runBench(int argc, char** argv)
     replotFigures(&manager);
     dragFigures(&manager);
     reloadFigures(&manager);
+    positionLineFigures(&manager);
     tickFigures(&manager);
     return 0;
 }

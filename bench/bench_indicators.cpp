@@ -9,7 +9,11 @@
 //    window with none shown; target: at most twice the replot without;
 //    the two states take turns so that both meet the same machine load;
 //  - for the record, no target: the window's recalculateIndicators with
-//    those indicators shown and no new bar (the lines handed to the plot).
+//    those indicators shown and no new bar (the lines handed to the plot);
+//  - a new bar in that window, at 10,000 and 200,000 bars: the whole cost on
+//    the GUI thread of the tick that opens it (the bar, the indicators' maths
+//    and their plot lines, the axes), the replot that follows excluded;
+//    target: at most 1 ms at 200,000 bars.
 // The window reads its per-symbol settings, so it runs in a child process
 // with a throw-away HOME.
 #include "IndicatorTable.h"
@@ -204,6 +208,54 @@ double replotFigures(int bars)
     return ratio;
 }
 
+TickData newBarTick(qint64 time, double bid)
+{
+    TickData tick;
+    tick.symbol = QStringLiteral("BENCH");
+    tick.timestamp = time;
+    tick.bid = bid;
+    tick.ask = bid + 0.0002;
+    tick.digits = 5;
+    return tick;
+}
+
+// Returns the median cost of one new bar, in milliseconds.
+double newBarFigures(int bars)
+{
+    SymbolChartWidget chart(nullptr, QStringLiteral("BENCH"), 1);
+    chart.resize(1200, 900);
+    chart.show();
+    const QList<CandleStick> loaded = candles(bars);
+    chart.setCandleStickData(loaded);
+    showIndicators(chart, true);
+    chart.recalculateIndicators();
+    QApplication::processEvents();
+
+    // Whole minutes after the loaded bars: each round opens one bar, then a
+    // tick inside it is drawn as live.
+    qint64 time = loaded.last().time - loaded.last().time % 60 + 60;
+    double bid = loaded.last().close;
+    QVector<double> costs;
+    for (int round = 0; round < ReplotRounds; ++round, time += 60) {
+        bid += round % 2 ? 0.0004 : -0.0003;
+        QElapsedTimer timer;
+        timer.start();
+        chart.applyTick(newBarTick(time, bid));
+        costs.append(timer.nsecsElapsed() / 1e6);
+        QApplication::processEvents(); // the queued replot, outside the clock
+        chart.applyTick(newBarTick(time + 30, bid + 0.0002));
+        chart.onDrawTimer();
+        QApplication::processEvents();
+    }
+    const int worstRound = int(std::max_element(costs.cbegin(), costs.cend()) - costs.cbegin());
+    std::sort(costs.begin(), costs.end());
+    const double median = costs.at(costs.size() / 2);
+    std::printf("a new bar on the chart window, %d bars, 5 panes + 3 overlays shown:\n", bars);
+    std::printf("  median %.3f ms, best %.3f ms, worst %.3f ms (round %d of %d)\n", median, costs.first(),
+                costs.last(), worstRound + 1, int(costs.size()));
+    return median;
+}
+
 int runFigures(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -213,6 +265,10 @@ int runFigures(int argc, char** argv)
     const double extendRatio = calculationFigures(200000);
     const double smallRatio = replotFigures(10000);
     const double replotRatio = std::max(smallRatio, replotFigures(200000));
+    newBarFigures(10000);
+    const double newBarMs = newBarFigures(200000);
+    std::printf("target: a new bar at 200,000 bars costs the GUI thread at most 1 ms: %s\n",
+                newBarMs <= 1.0 ? "met" : "MISSED");
     std::printf("target: extend all 21 by one bar under 1/100 of rebuilding at 200,000 bars: %s\n",
                 extendRatio < 0.01 ? "met" : "MISSED");
     std::printf("target: replot with 5 panes + 3 overlays at most 2x the replot without (both sizes): %s\n",

@@ -18,10 +18,40 @@ qint64 floorDiv(qint64 value, qint64 divisor)
     return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
 }
 
-int monthNumber(qint64 time)
+constexpr qint64 secondsPerDay = 86400;
+constexpr qint64 secondsPerWeek = 7 * secondsPerDay;
+
+// How far the server's clock puts its bar times from UTC midnight, taken
+// from one of its bars: within half a day either way.
+qint64 clockOffset(qint64 barOpen)
 {
-    const QDate date = QDateTime::fromSecsSinceEpoch(time, Qt::UTC).date();
-    return date.year() * 12 + date.month() - 1;
+    qint64 offset = barOpen - floorDiv(barOpen, secondsPerDay) * secondsPerDay;
+    if (offset > secondsPerDay / 2)
+        offset -= secondsPerDay;
+    return offset;
+}
+
+QDate dateOf(qint64 time)
+{
+    return QDateTime::fromSecsSinceEpoch(time, Qt::UTC).date();
+}
+
+qint64 monthNumber(qint64 time)
+{
+    const QDate date = dateOf(time);
+    return qint64(date.year()) * 12 + date.month() - 1;
+}
+
+// Whole weeks from `from` to `time` (time >= from); unsigned, so that no
+// pair of times overflows.
+quint64 weeksSince(qint64 time, qint64 from)
+{
+    return (quint64(time) - quint64(from)) / quint64(secondsPerWeek);
+}
+
+bool isWeekly(int period)
+{
+    return period == 10080;
 }
 } // namespace
 
@@ -43,30 +73,39 @@ int ChartTimeframe::periodOf(const QString& label)
     return 0;
 }
 
-qint64 ChartTimeframe::barOpenTime(qint64 time, int period)
-{
-    if (isMonthly(period)) {
-        const QDate date = QDateTime::fromSecsSinceEpoch(time, Qt::UTC).date();
-        return QDateTime(QDate(date.year(), date.month(), 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    }
-    const qint64 span = qint64(qMax(period, 1)) * 60;
-    return floorDiv(time, span) * span;
-}
-
 int ChartTimeframe::compareBars(qint64 time, qint64 barOpen, int period)
 {
+    if (isWeekly(period)) {
+        if (time < barOpen)
+            return -1;
+        return weeksSince(time, barOpen) >= 1 ? 1 : 0;
+    }
     qint64 tickBar = 0;
     qint64 lastBar = 0;
     if (isMonthly(period)) {
         // Year and month: the same month a year later is another bar.
-        tickBar = monthNumber(time);
-        lastBar = monthNumber(barOpen);
+        const qint64 offset = clockOffset(barOpen);
+        tickBar = monthNumber(time - offset);
+        lastBar = monthNumber(barOpen - offset);
     } else {
         const qint64 span = qint64(qMax(period, 1)) * 60;
         tickBar = floorDiv(time, span);
         lastBar = floorDiv(barOpen, span);
     }
     return tickBar < lastBar ? -1 : (tickBar > lastBar ? 1 : 0);
+}
+
+qint64 ChartTimeframe::newBarOpen(qint64 time, qint64 lastOpen, int period)
+{
+    if (isWeekly(period))
+        return time < lastOpen ? lastOpen : lastOpen + qint64(weeksSince(time, lastOpen)) * secondsPerWeek;
+    if (isMonthly(period)) {
+        const qint64 offset = clockOffset(lastOpen);
+        const QDate date = dateOf(time - offset);
+        return QDateTime(QDate(date.year(), date.month(), 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() + offset;
+    }
+    const qint64 span = qint64(qMax(period, 1)) * 60;
+    return floorDiv(time, span) * span;
 }
 
 qint64 ChartTimeframe::historyStart(int period, qint64 now)

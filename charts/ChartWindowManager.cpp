@@ -19,6 +19,9 @@
 #include <QMdiSubWindow>
 #include <QWheelEvent>
 
+#include <cmath>
+#include <exception>
+
 ChartWindowManager::ChartWindowManager(TerminalContext* terminal, QMdiArea* chartArea, QObject* parent)
     : QObject(parent)
     , context(terminal)
@@ -27,6 +30,15 @@ ChartWindowManager::ChartWindowManager(TerminalContext* terminal, QMdiArea* char
     connect(context->symbolStore(), &SymbolDataStorage::ticksUpdated, this, &ChartWindowManager::applyTicks);
     connect(context->tradeCommands(), &TradeCommands::permissionsChanged, this,
             &ChartWindowManager::applyTradePermissions);
+    // The timeframe toolbar shows the period of the chart in front.
+    if (area)
+        connect(area, &QMdiArea::subWindowActivated, this, &ChartWindowManager::onSubWindowActivated);
+}
+
+void ChartWindowManager::onSubWindowActivated(QMdiSubWindow* sub)
+{
+    if (const SymbolChartWidget* chart = chartOf(sub))
+        emit timeframeChanged(chart->period());
 }
 
 SymbolChartWidget* ChartWindowManager::chartOf(const QMdiSubWindow* sub)
@@ -51,13 +63,37 @@ QList<SymbolChartWidget*> ChartWindowManager::liveCharts(const QString& symbol) 
     return visibleChartWindows<SymbolChartWidget>(area, symbol);
 }
 
+SymbolChartWidget* ChartWindowManager::makeChart(const QString& symbol, int period)
+{
+    return new SymbolChartWidget(context->chartManager(), symbol, period);
+}
+
 SymbolChartWidget* ChartWindowManager::createNewChart(const QString& symbol, int period)
 {
     if (!context->chartManager() || !area) {
         qCritical() << "Chart manager or graph area is not initialized!";
         return nullptr;
     }
-    auto* chart = new SymbolChartWidget(context->chartManager(), symbol, period);
+    const int before = area->subWindowList().size();
+    try {
+        SymbolChartWidget* chart = buildChart(symbol, period);
+        emit chartCreated(chart);
+        return chart;
+    } catch (const std::exception& error) {
+        qCritical() << "Error creating chart for symbol:" << symbol << "Error:" << error.what();
+        // No half-made window stays behind.
+        const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
+        for (int i = subs.size() - 1; i >= before; --i) {
+            area->removeSubWindow(subs.at(i));
+            delete subs.at(i);
+        }
+        return nullptr;
+    }
+}
+
+SymbolChartWidget* ChartWindowManager::buildChart(const QString& symbol, int period)
+{
+    SymbolChartWidget* chart = makeChart(symbol, period);
     QMdiSubWindow* sub = area->addSubWindow(chart);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     area->setStyleSheet(QStringLiteral("QMdiSubWindow { padding: 4; }"));
@@ -65,21 +101,32 @@ SymbolChartWidget* ChartWindowManager::createNewChart(const QString& symbol, int
     const TickData tick = context->symbolStore()->tick(symbol);
     if (!tick.symbol.isEmpty())
         chart->applyTick(tick);
+    else
+        qWarning() << "No tick data available for symbol:" << symbol;
     sub->show();
     wire(chart);
     attachOneClickPanel(chart);
     const SymbolTradePermissions permissions = context->tradeCommands()->permissions(symbol);
     chart->setTradeButtonsEnabled(permissions.buy, permissions.sell);
-    emit chartCreated(chart);
     return chart;
 }
 
 void ChartWindowManager::wire(SymbolChartWidget* chart)
 {
+    const QString symbol = chart->symbol;
+    connect(chart, &QObject::destroyed, this, [this, symbol] { chartItems.remove(symbol); });
     connect(chart, &SymbolChartWidget::sell, this, &ChartWindowManager::sell);
     connect(chart, &SymbolChartWidget::buy, this, &ChartWindowManager::buy);
-    connect(chart, &SymbolChartWidget::timeframeChanged, this, &ChartWindowManager::timeframeChanged,
-            Qt::QueuedConnection);
+    // The toolbar follows a period change of the chart in front only.
+    const QPointer<SymbolChartWidget> changed(chart);
+    connect(
+        chart, &SymbolChartWidget::timeframeChanged, this,
+        [this, changed](int period) {
+            const SymbolChartWidget* active = activeChart();
+            if (changed && (!active || active == changed))
+                emit timeframeChanged(period);
+        },
+        Qt::QueuedConnection);
     connect(chart, &SymbolChartWidget::drawStateFinished, this, &ChartWindowManager::drawStateFinished);
     context->chartWindows()->add(chart, chart);
     PositionDataStore* store = context->positionStore();
@@ -132,6 +179,7 @@ void ChartWindowManager::attachOneClickPanel(SymbolChartWidget* chart)
     auto* panel = new OneClickTradingButtons(chart->symbol);
     panel->setVolume(0.1);
     panel->setChartWindows(context->chartWindows());
+    panel->setSession(context->session());
     chart->setOneClickPanel(panel);
     connect(panel, &OneClickTradingButtons::buyButtonClicked, chart, &SymbolChartWidget::buy);
     connect(panel, &OneClickTradingButtons::sellButtonClicked, chart, &SymbolChartWidget::sell);
@@ -345,5 +393,81 @@ void ChartWindowManager::applyTicks(const QList<TickData>& ticks)
             continue;
         for (SymbolChartWidget* chart : liveCharts(tick.symbol))
             chart->applyTick(tick);
+    }
+}
+
+void ChartWindowManager::refreshPositionLines()
+{
+    for (SymbolChartWidget* chart : charts()) {
+        if (!chart->isHidden())
+            chart->refreshPositionLines();
+    }
+}
+
+double ChartWindowManager::netVolume(const PositionDataStore* store, const QString& symbol)
+{
+    double net = 0.0;
+    for (const Position& position : store->openPositions()) {
+        if (position.symbol != symbol)
+            continue;
+        if (position.type == QLatin1String("buy"))
+            net += position.volume;
+        else if (position.type == QLatin1String("sell"))
+            net -= position.volume;
+    }
+    return net;
+}
+
+QMap<QString, QCPAbstractItem*> ChartWindowManager::chartItemsOf(const QString& symbol) const
+{
+    QMap<QString, QCPAbstractItem*> items;
+    const auto entry = chartItems.constFind(symbol);
+    if (entry == chartItems.cend())
+        return items;
+    for (auto it = entry->cbegin(); it != entry->cend(); ++it)
+        items.insert(it.key(), it.value().data());
+    return items;
+}
+
+void ChartWindowManager::updateChartWithnetVolume(const QString& symbol, SymbolChartWidget* chart)
+{
+    if (!chart) {
+        qCritical() << "Chart is null for symbol:" << symbol;
+        return;
+    }
+    QMap<QString, QPointer<QCPAbstractItem>>& entry = chartItems[symbol];
+    for (auto it = entry.cbegin(); it != entry.cend(); ++it) {
+        if (it.value() && chart->hasItem(it.value()))
+            chart->removeItem(it.value());
+        else
+            qWarning() << "[Client_Terminal] Chart item not in list for symbol:" << symbol << "label:" << it.key();
+    }
+    entry.clear();
+
+    const double net = netVolume(context->positionStore(), symbol);
+    if (std::fabs(net) > 0.000001) {
+        auto* label = new QCPItemText(chart);
+        label->position->setType(QCPItemPosition::ptAbsolute);
+        label->position->setCoords(100, 25);
+        label->setText(tr("Net Volume: %1").arg(net, 0, 'f', 2));
+        label->setFont(QFont(QStringLiteral("Arial"), 6));
+        label->setColor(Qt::yellow);
+        label->setBrush(QBrush(QColor(0, 0, 0, 150)));
+        label->setPen(QPen(Qt::yellow));
+        entry.insert(QStringLiteral("netVolume"), label);
+    }
+    if (!chart->isHidden())
+        chart->replot(QCustomPlot::rpRefreshHint);
+}
+
+void ChartWindowManager::updateNetVolumes(const QStringList& symbols)
+{
+    QStringList done;
+    for (const QString& symbol : symbols) {
+        if (done.contains(symbol))
+            continue;
+        done.append(symbol);
+        if (SymbolChartWidget* chart = findChartForSymbol(symbol))
+            updateChartWithnetVolume(symbol, chart);
     }
 }

@@ -6,14 +6,18 @@
 #include "WorkspaceChart.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class PositionDataStore;
+class QCPAbstractItem;
 class SymbolChartWidget;
 class TerminalContext;
 
@@ -68,6 +72,20 @@ public:
     int restoreCharts(const QList<WorkspaceChart>& saved);
 
     void applyTicks(const QList<TickData>& ticks);
+    // Every chart window that is not itself hidden redraws its position
+    // lines: after each open-positions reply.
+    void refreshPositionLines();
+
+    // The net-volume label on `chart`, a chart window of `symbol`: the old
+    // items of the symbol go, a label with the signed net lots of its open
+    // positions comes when they do not cancel out.
+    void updateChartWithnetVolume(const QString& symbol, SymbolChartWidget* chart);
+    // The same for the first chart window of each symbol that has one.
+    void updateNetVolumes(const QStringList& symbols);
+    // Buy lots minus sell lots of the symbol's open positions.
+    static double netVolume(const PositionDataStore* store, const QString& symbol);
+    // The items drawn on the symbol's chart by name ("netVolume").
+    QMap<QString, QCPAbstractItem*> chartItemsOf(const QString& symbol) const;
     // A drawing tool (SymbolChartWidget::DrawStateValue) for every chart window.
     void setDrawState(int state);
 
@@ -81,8 +99,14 @@ signals:
     void drawStateFinished();
     void chartCreated(SymbolChartWidget* chart);
 
+protected:
+    // Builds one chart window; may throw, and createNewChart then reports it.
+    virtual SymbolChartWidget* makeChart(const QString& symbol, int period);
+
 private:
     static SymbolChartWidget* chartOf(const QMdiSubWindow* sub);
+    void onSubWindowActivated(QMdiSubWindow* sub);
+    SymbolChartWidget* buildChart(const QString& symbol, int period);
     SymbolChartWidget* findChart(const QString& symbol, int period) const;
     void wire(SymbolChartWidget* chart);
     void attachOneClickPanel(SymbolChartWidget* chart);
@@ -90,4 +114,7 @@ private:
 
     TerminalContext* context;
     QMdiArea* area;
+    // Items the terminal draws on chart windows, by symbol and name. An item
+    // goes with its chart; the symbol's entry goes when a chart of it does.
+    QMap<QString, QMap<QString, QPointer<QCPAbstractItem>>> chartItems;
 };

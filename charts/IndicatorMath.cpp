@@ -22,6 +22,24 @@ int nextBar(const IndicatorSeries& output, int firstBar)
     return std::max(firstBar, int(output.keys.last()) + 1);
 }
 
+// An extending output that covers the forming bar holds that bar's value as
+// it stood at the last call: the entry is dropped so the caller computes it
+// again from the bar as it stands now (and, once the bar closed, finally).
+// An output that does not fit the series is started over.
+void reopenNewest(IndicatorSeries& output, const PriceVector& index)
+{
+    if (output.keys.isEmpty())
+        return;
+    const double last = output.keys.last();
+    const int bar = int(last);
+    if (output.values.size() != output.keys.size() || bar < 0 || bar >= index.size() || index[bar] != last) {
+        output = IndicatorSeries();
+        return;
+    }
+    output.keys.removeLast();
+    output.values.removeLast();
+}
+
 void append(IndicatorSeries& output, double key, double value)
 {
     output.keys.append(key);
@@ -52,8 +70,17 @@ int rebuildFrom(const IndicatorSeries& first, const IndicatorSeries& second, con
 void prepareRebuilt(IndicatorSeries& output, const PriceVector& index, int from)
 {
     if (from == 0) {
-        output.keys = index;
-        output.values.fill(0.0, index.size());
+        // Own vectors with room to grow: sharing the index would make the
+        // first new bar copy it and every output that shares it.
+        const int room = index.size() + index.size() / 8 + 64;
+        output.keys.clear();
+        output.keys.reserve(room);
+        output.keys.resize(index.size()); // appending a whole vector to an empty one would share it
+        std::copy(index.cbegin(), index.cend(), output.keys.begin());
+        output.values.clear();
+        output.values.reserve(room);
+        output.values.resize(index.size());
+        std::fill(output.values.begin(), output.values.end(), 0.0);
         return;
     }
     output.keys.resize(from);
@@ -267,6 +294,8 @@ void calculateBollingerBands(IndicatorLines& output, const PriceVector& index, c
     IndicatorSeries& middle = output["ml"];
     IndicatorSeries& top = output["tl"];
     IndicatorSeries& bottom = output["bl"];
+    for (IndicatorSeries* line : {&middle, &top, &bottom})
+        reopenNewest(*line, index);
     for (int i = nextBar(middle, 0); i < index.size(); ++i) {
         const double mean = windowMean(close, i, period);
         const double deviation = windowStdDev(close, i, period, mean);
@@ -310,7 +339,12 @@ void calculateParabolicSAR(const PriceVector& index, const PriceVector& high, co
     int first = 1;
     if (from >= 2 && restoreSar(high, low, output.values, from - 1, step, maximum, state))
         first = from;
-    output.keys = index;
+    // Keys of their own, extended: sharing the index would make the next
+    // bar copy it whole.
+    if (from == 0 || output.keys.size() > n)
+        output.keys.clear();
+    for (int i = output.keys.size(); i < n; ++i)
+        output.keys.append(index[i]);
     output.values.resize(n);
     for (int i = first; i < n; ++i) {
         advanceSar(state, high[i], low[i], step, maximum);
@@ -367,6 +401,8 @@ void calculateADX(IndicatorLines& output, const PriceVector& index, const PriceV
     IndicatorSeries& adx = output["adx"];
     IndicatorSeries& pdi = output["pdi"];
     IndicatorSeries& mdi = output["mdi"];
+    for (IndicatorSeries* line : {&adx, &pdi, &mdi})
+        reopenNewest(*line, index);
     if (adx.keys.isEmpty()) {
         append(adx, index[0], 0.0);
         append(pdi, index[0], 0.0);
@@ -452,6 +488,7 @@ void calculateRSI(IndicatorSeries& output, const PriceVector& index, const Price
         return;
     // The window holds the period changes that end at bar t itself, so the
     // value answers the bar's own move.
+    reopenNewest(output, index);
     for (int t = nextBar(output, period); t < index.size(); ++t) {
         double gains = 0.0;
         double losses = 0.0;
@@ -471,6 +508,7 @@ void calculateStandardDeviation(IndicatorSeries& output, const PriceVector& inde
 {
     if (index.size() < period || period < 2)
         return;
+    reopenNewest(output, index);
     for (int t = nextBar(output, period); t < index.size(); ++t) {
         double sum = 0.0;
         for (int j = t - period + 1; j <= t; ++j)
@@ -488,6 +526,7 @@ void calculateWilliamsR(IndicatorSeries& output, const PriceVector& index, const
 {
     if (index.size() < period)
         return;
+    reopenNewest(output, index);
     for (int t = nextBar(output, period); t < index.size(); ++t) {
         const int first = t - period + 1;
         const double highest = *std::max_element(high.cbegin() + first, high.cbegin() + t + 1);
@@ -505,6 +544,7 @@ void calculateDeMarker(IndicatorSeries& output, const PriceVector& index, const 
         return;
     // Each bar adds its rise of the high and its fall of the low, never a
     // negative step, so the value stays between 0 and 1.
+    reopenNewest(output, index);
     for (int t = nextBar(output, period); t < index.size(); ++t) {
         double upper = 0.0;
         double lower = 0.0;
@@ -521,6 +561,7 @@ void calculateATR(IndicatorSeries& output, const PriceVector& index, const Price
 {
     if (index.size() <= period)
         return;
+    reopenNewest(output, index);
     for (int t = nextBar(output, period); t < index.size(); ++t) {
         double sum = 0.0;
         for (int j = t - period + 1; j <= t; ++j)
@@ -559,37 +600,13 @@ void calculateRVI(IndicatorLines& output, const PriceVector& index, const PriceV
 
 // --- volume substitutes and power --------------------------------------------
 
-namespace {
-double pseudoVolume()
-{
-    return double(std::rand() % 1000 + 100);
-}
-} // namespace
-
-PriceVector pseudoVolumes(const PriceVector& index)
-{
-    PriceVector volumes;
-    volumes.reserve(index.size());
-    for (int i = 0; i < index.size(); ++i)
-        volumes.append(pseudoVolume());
-    return volumes;
-}
-
-void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
-                         const PriceVector& volumes, int period)
+void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period)
 {
     if (index.size() < period)
         return;
-    for (int t = nextBar(output, period); t < index.size() && t < volumes.size(); ++t)
-        append(output, index[t], (close[t] - close[t - 1]) * volumes[t]);
-}
-
-void extendForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period)
-{
-    if (index.size() < period)
-        return;
+    reopenNewest(output, index);
     for (int t = nextBar(output, period); t < index.size(); ++t)
-        append(output, index[t], (close[t] - close[t - 1]) * pseudoVolume());
+        append(output, index[t], (close[t] - close[t - 1]) * forceIndexVolume);
 }
 
 void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
@@ -598,6 +615,7 @@ void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVecto
     Q_UNUSED(open)
     if (index.size() <= 1)
         return;
+    reopenNewest(output, index);
     double total = output.values.isEmpty() ? 0.0 : output.values.last();
     for (int t = nextBar(output, 1); t < index.size(); ++t) {
         // A bar without range has no location of the close: it adds nothing.
@@ -612,6 +630,7 @@ void calculateOBV(IndicatorSeries& output, const PriceVector& index, const Price
 {
     if (index.size() <= 1)
         return;
+    reopenNewest(output, index);
     double total = output.values.isEmpty() ? 0.0 : output.values.last();
     for (int t = nextBar(output, 1); t < index.size(); ++t) {
         if (close[t] > close[t - 1])
@@ -628,6 +647,7 @@ void calculateMFI(IndicatorSeries& output, const PriceVector& index, const Price
     if (index.size() <= period)
         return;
     auto typical = [&](int j) { return (high[j] + low[j] + close[j]) / 3.0; };
+    reopenNewest(output, index);
     for (int t = nextBar(output, period); t < index.size(); ++t) {
         double positive = 0.0;
         double negative = 0.0;
@@ -643,25 +663,23 @@ void calculateMFI(IndicatorSeries& output, const PriceVector& index, const Price
     }
 }
 
-double emaBackward(const PriceVector& values, int period, int i)
-{
-    double result = values[i];
-    if (period <= 1)
-        return result;
-    const double k = 2.0 / (period + 1.0);
-    for (int j = i - 1; j >= i - period + 1 && j >= 0; --j)
-        result += k * (values[j] - result);
-    return result;
-}
-
-void calculatePower(const PriceVector& index, const PriceVector& price, const PriceVector& close,
-                    IndicatorSeries& output, int period)
+void calculatePower(IndicatorLines& output, const QString& line, const PriceVector& index,
+                    const PriceVector& price, const PriceVector& close, int period)
 {
     const int n = price.size();
     if (n < period)
         return;
-    const int from = rebuildFrom(output, index);
-    prepareRebuilt(output, index, from);
-    for (int i = std::max(period - 1, from); i < n; ++i)
-        output.values[i] = price[i] - emaBackward(close, period, i);
+    IndicatorSeries& power = output[line];
+    // The average itself is kept beside the line: each bar continues it from
+    // the bar before, as a fresh calculation does.
+    IndicatorSeries& average = output[QStringLiteral("ema")];
+    const int from = rebuildFrom(power, average, index);
+    prepareRebuilt(power, index, from);
+    prepareRebuilt(average, index, from);
+    for (int i = from; i < n; ++i) {
+        const double previous = i > 0 ? average.values[i - 1] : 0.0;
+        average.values[i] = emaAppliedPrice(close, close, close, close, previous, i, period, 0);
+        if (i >= period - 1)
+            power.values[i] = price[i] - average.values[i];
+    }
 }

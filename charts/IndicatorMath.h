@@ -62,19 +62,21 @@ void calculateATR(IndicatorSeries& output, const PriceVector& index, const Price
 void calculateRVI(IndicatorLines& output, const PriceVector& index, const PriceVector& open, const PriceVector& high,
                   const PriceVector& low, const PriceVector& close, int period);
 
-// Volume substitutes and power.
-PriceVector pseudoVolumes(const PriceVector& index);
-void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
-                         const PriceVector& volumes, int period);
-// Force Index as a chart computes it: the volume of each bar it lacks is
-// drawn as that bar is computed, so a new bar costs one draw, not one per bar.
-void extendForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period);
+// Volume substitutes and power. Force Index has no traded volume to read:
+// every bar counts the same substitute volume, so its values are the same
+// in every window, run and script query.
+constexpr double forceIndexVolume = 600.0;
+void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period);
 void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
                                        const PriceVector& high, const PriceVector& low, const PriceVector& close);
 void calculateOBV(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
                   const PriceVector& high);
 void calculateMFI(IndicatorSeries& output, const PriceVector& index, const PriceVector& high, const PriceVector& low,
                   const PriceVector& close, int period);
-double emaBackward(const PriceVector& values, int period, int i);
-void calculatePower(const PriceVector& index, const PriceVector& price, const PriceVector& close,
-                    IndicatorSeries& output, int period);
+// Bulls Power (price = high) or Bears Power (price = low) into output[line]:
+// the price less the exponential average of the close, EMA[t] = EMA[t-1] +
+// 2/(N+1)·(C[t] − EMA[t-1]), seeded as the other averages are (the mean of
+// the closes so far over the first N bars). The average stays in
+// output["ema"]; the line holds 0 before bar N − 1.
+void calculatePower(IndicatorLines& output, const QString& line, const PriceVector& index,
+                    const PriceVector& price, const PriceVector& close, int period);

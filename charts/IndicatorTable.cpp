@@ -35,6 +35,35 @@ IndicatorSpec single(const QString& id, const QString& menu, bool pane, const QS
     return spec;
 }
 
+// Warm-up entries (0, or a partial window) are outputs a script may read,
+// but drawn they would dive to 0 or spike at the first bars.
+void drawFrom(QVector<IndicatorSpec>& table)
+{
+    const struct {
+        const char* id;
+        const char* line;
+        int bar;
+    } warmUps[] = {{"Envelopes", "upper", envelopesPeriod - 1},
+                   {"Envelopes", "lower", envelopesPeriod - 1},
+                   {"Alligator", "jaws", 13 + 8 - 1},
+                   {"Alligator", "teeth", 8 + 5 - 1},
+                   {"Alligator", "lips", 5 + 3 - 1},
+                   {"ParabolicSAR", "psar", 1},
+                   {"CommodityChannelIndex", "cci", oscillatorPeriod - 1},
+                   {"RelativeVigorIndex", "rvi1", rviPeriod - 1},
+                   {"RelativeVigorIndex", "rvi2", rviPeriod - 1},
+                   {"BullsPower", "bullsp", oscillatorPeriod - 1},
+                   {"BearsPower", "bearsp", oscillatorPeriod - 1}};
+    for (const auto& warmUp : warmUps) {
+        for (IndicatorSpec& spec : table) {
+            for (IndicatorLineSpec& line : spec.lines) {
+                if (spec.id == QLatin1String(warmUp.id) && line.name == QLatin1String(warmUp.line))
+                    line.firstDrawn = warmUp.bar;
+            }
+        }
+    }
+}
+
 QVector<IndicatorSpec> buildTable()
 {
     QVector<IndicatorSpec> table;
@@ -129,7 +158,7 @@ QVector<IndicatorSpec> buildTable()
                         }));
     table.append(single("ForceIndex", "Force Index", true, "fi", Qt::blue, {"fi", "forceindex"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
-                            extendForceIndex(out, s.index, s.close, p);
+                            calculateForceIndex(out, s.index, s.close, p);
                         }));
     table.append(single("WilliamsPercentRange", "Williams' Percent Range", true, "williamsr", Qt::blue,
                         {"williams", "williamsr", "williams%r"}, [p](const PriceSeries& s, IndicatorSeries& out) {
@@ -151,16 +180,18 @@ QVector<IndicatorSpec> buildTable()
                         [](const PriceSeries& s, IndicatorSeries& out) {
                             calculateOBV(out, s.index, s.close, s.high);
                         }));
-    table.append(single("BullsPower", "Bulls Power", true, "bullsp", Qt::green, {"bullsp", "bullspower"},
-                        [p](const PriceSeries& s, IndicatorSeries& out) {
-                            calculatePower(s.index, s.high, s.close, out, p);
-                        },
-                        Style::Impulse));
-    table.append(single("BearsPower", "Bears Power", true, "bearsp", Qt::gray, {"bearsp", "bearspower"},
-                        [p](const PriceSeries& s, IndicatorSeries& out) {
-                            calculatePower(s.index, s.low, s.close, out, p);
-                        },
-                        Style::Impulse));
+    IndicatorSpec bulls = single("BullsPower", "Bulls Power", true, "bullsp", Qt::green, {"bullsp", "bullspower"},
+                                 nullptr, Style::Impulse);
+    bulls.compute = [p](const PriceSeries& s, IndicatorLines& out) {
+        calculatePower(out, QStringLiteral("bullsp"), s.index, s.high, s.close, p);
+    };
+    table.append(bulls);
+    IndicatorSpec bears = single("BearsPower", "Bears Power", true, "bearsp", Qt::gray, {"bearsp", "bearspower"},
+                                 nullptr, Style::Impulse);
+    bears.compute = [p](const PriceSeries& s, IndicatorLines& out) {
+        calculatePower(out, QStringLiteral("bearsp"), s.index, s.low, s.close, p);
+    };
+    table.append(bears);
     table.append(single("MoneyFlowIndex", "Money Flow Index", true, "mfi", Qt::blue, {"mfi"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateMFI(out, s.index, s.high, s.low, s.close, p);
@@ -178,6 +209,7 @@ QVector<IndicatorSpec> buildTable()
         calculateRVI(out, s.index, s.open, s.high, s.low, s.close, rviPeriod);
     };
     table.append(rvi);
+    drawFrom(table);
     return table;
 }
 } // namespace

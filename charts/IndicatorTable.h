@@ -19,6 +19,8 @@ struct IndicatorLineSpec
     QString name; // the line's name in the indicator's output
     QColor color;
     Style style = Line;
+    // The first bar the plot shows; the output keeps its earlier entries.
+    int firstDrawn = 0;
 };
 
 // One of the chart's twenty-one indicators, described once: the context menu,

@@ -8,6 +8,14 @@ void PriceSeries::clear()
         column->clear();
 }
 
+void PriceSeries::truncate(int count)
+{
+    if (count < 0 || count >= size())
+        return;
+    for (QVector<double>* column : {&index, &time, &open, &high, &low, &close})
+        column->resize(count);
+}
+
 void PriceSeries::append(const CandleStick& bar)
 {
     index.append(index.size());

@@ -20,6 +20,8 @@ struct PriceSeries
     int size() const { return index.size(); }
     bool isEmpty() const { return index.isEmpty(); }
     void clear();
+    // Keeps bars 0 .. count - 1.
+    void truncate(int count);
     void append(const CandleStick& bar);
     // The forming bar takes a new price: high and low widen, close follows.
     void updateLast(double price);

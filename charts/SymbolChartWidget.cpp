@@ -3,10 +3,12 @@
 
 #include "AxisTag.h"
 #include "ChartManager.h"
+#include "ChartObjectCounter.h"
 #include "ChartTimeframe.h"
 #include "MyDateTimeTicker.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QSettings>
@@ -15,6 +17,7 @@
 namespace {
 constexpr int redrawIntervalMs = 50;
 constexpr int paneMaximumHeight = 100;
+constexpr int paneLeastMargin = 4;
 constexpr double candleWidth = 0.6;
 
 // Initial colours in ChartColorRole order; the chart manager's colours
@@ -53,8 +56,7 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     setupPlot();
     createLabels();
     buildContextMenu();
-    m_objectCounter = QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client"))
-                          .value(QStringLiteral("%1_objects").arg(symbol)).toInt();
+    m_objectCounter = ChartObjectCounter::stored(symbol);
 
     if (chartManager) {
         connect(chartManager, &ChartManager::readyChartHistory, this, &SymbolChartWidget::onReadyChartHistory,
@@ -63,13 +65,13 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     }
     loadIndicatorSettings();
     // The context menu's indicator entries show and toggle this chart's indicators.
+    // The menu recalculates and saves the settings after every choice.
     setIndicatorMenuHooks([this](const QString& name) { return isIndicatorVisible(name); },
-                          [this](const QString& name) {
-                              setIndicatorVisible(name, !isIndicatorVisible(name));
-                              recalculateIndicators();
-                              saveIndicatorSettings();
-                          });
+                          [this](const QString& name) { setIndicatorVisible(name, !isIndicatorVisible(name)); });
     setMouseTracking(true);
+    // The first quote brings the symbol's digits for the position labels.
+    connect(this, &SymbolChartWidget::quoteApplied, this, &SymbolChartWidget::followQuoteDigits);
+    connect(this, &QCustomPlot::beforeReplot, this, &SymbolChartWidget::cullPositionLines);
 
     // Bars drag sideways only; the price axis follows through the fit.
     axisRect()->setRangeDrag(Qt::Horizontal);
@@ -168,8 +170,19 @@ void SymbolChartWidget::stylePriceAxes()
         axis->setTickLabelColor(axisColor);
     }
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
-    ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
+    ticker->setDateTimeFormat(timeLabelFormat(m_period));
     xAxis->setTicker(ticker);
+}
+
+// Weekly and monthly bars span years: their labels carry the year, and the
+// time of day (always the same) gives way to it.
+QString SymbolChartWidget::timeLabelFormat(int period)
+{
+    if (ChartTimeframe::isMonthly(period))
+        return QStringLiteral("MMM yyyy");
+    if (period >= 10080)
+        return QStringLiteral("dd MMM yyyy");
+    return QStringLiteral("dd MMM HH:mm");
 }
 
 void SymbolChartWidget::stylePane(QCPAxisRect* rect)
@@ -186,6 +199,13 @@ void SymbolChartWidget::stylePane(QCPAxisRect* rect)
     value->setBasePen(QPen(m_colors.at(1)));
     value->ticker()->setTickCount(3);
     rect->setMaximumSize(QWIDGETSIZE_MAX, paneMaximumHeight);
+    // Small minimums, so that many panes share what the price pane leaves
+    // (at least half of the window stays the price pane's).
+    rect->setMinimumSize(rect->minimumSize().width(), 0);
+    QMargins least = rect->minimumMargins();
+    least.setTop(paneLeastMargin);
+    least.setBottom(paneLeastMargin);
+    rect->setMinimumMargins(least);
 }
 
 void SymbolChartWidget::createCandles()
@@ -242,8 +262,10 @@ QString SymbolChartWidget::titleText() const
 
 void SymbolChartWidget::onDrawTimer()
 {
-    if (dirty)
+    if (dirty) {
+        recalculateFormingBar();
         replot();
+    }
     else
         redrawTimer->stop(); // nothing new: sleep until the next tick
     dirty = false;
@@ -252,6 +274,10 @@ void SymbolChartWidget::onDrawTimer()
 void SymbolChartWidget::markDirty()
 {
     dirty = true;
+    // A press whose release never reached this window (a modal box or a
+    // popup took it) must not stop redrawing for good.
+    if (redrawHeld && QGuiApplication::mouseButtons() == Qt::NoButton)
+        redrawHeld = false;
     if (!redrawHeld && !redrawTimer->isActive())
         redrawTimer->start(redrawIntervalMs);
 }
@@ -278,6 +304,19 @@ void SymbolChartWidget::focusInEvent(QFocusEvent* event)
     QCustomPlot::focusInEvent(event);
     if (redrawTimer && !redrawTimer->isActive())
         releaseRedraw();
+}
+
+void SymbolChartWidget::resizeEvent(QResizeEvent* event)
+{
+    keepPricePaneHalf();
+    QCustomPlot::resizeEvent(event);
+}
+
+// However many panes are shown, the bars keep at least half of the window;
+// the panes share the rest.
+void SymbolChartWidget::keepPricePaneHalf()
+{
+    axisRect()->setMinimumSize(axisRect()->minimumSize().width(), height() / 2);
 }
 
 void SymbolChartWidget::setChartStyle(int style)

@@ -29,6 +29,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QContextMenuEvent;
+class QDialog;
 class QMouseEvent;
 class QTimer;
 
@@ -83,6 +84,9 @@ public:
     // Recomputes the indicator outputs (they feed the panes and their fit)
     // and fits the value axes to the bars in view.
     void recalculateIndicators();
+    // Ticks of the forming bar only mark it changed; the redraw brings the
+    // indicators up to date once per frame, not once per tick.
+    void recalculateFormingBar();
     // The lines whose values in view fit a pane's value axis, by pane name
     // ("Adx", "MACD", ...); set by the indicators after each calculation.
     void setPaneFitLines(const QString& pane, const QList<IndicatorSeries>& lines);
@@ -107,9 +111,11 @@ public:
     void removePaneFromLayout(QCPAxisRect* pane);
     // The plot lines of one indicator line ("Adx", "pdi"), or null.
     QCPAbstractPlottable* indicatorPlottable(const QString& id, const QString& line) const;
-    // The value tooltip: for the mouse-move handler, which offers the lines
-    // in their fixed order; hides the tooltip when none is under the cursor.
+    // The value tooltip, offered by the mouse-move handler while an item is
+    // being drawn: names the shown line nearest the cursor in the pane under
+    // it; hides the tooltip when none is near.
     bool offerIndicatorTooltips(QMouseEvent* event);
+    void hideIndicatorTooltip();
     void showIndicatorTooltip(const IndicatorSeries& series, const QString& displayName, QMouseEvent* event);
     QString lastTooltipText() const { return lastTooltip; }
 
@@ -124,6 +130,8 @@ public:
     bool isDirty() const { return dirty; }
     bool isRedrawScheduled() const { return redrawTimer->isActive(); }
     QString titleText() const;
+    // The date-time format of the bottom axis' labels at a period.
+    static QString timeLabelFormat(int period);
 
     // --- Drawing tools and drawn objects (SymbolChartWidget_drawing.cpp) ---
     enum DrawStateValue { DrawNone = 0, DrawHorizontalLine = 1, DrawVerticalLine = 2, DrawCrosshair = 3,
@@ -150,7 +158,10 @@ public:
     void addPositionLine(const PositionMark& mark);
     void addPositionLineAndReplot(bool isBuy, double price) override;
     void clearPositionLines();
+    // Rebuilds the set from the position source in one pass, one replot.
     void refreshPositionLines();
+    // Lays the lines out again over the bars in view, with the chart's digits.
+    void layoutPositionLines();
     QList<QPair<QCPItemLine*, QCPItemText*>> positionLines() const { return m_positionLines; }
     QString chartSymbol() const override { return symbol; }
     bool isChartShown() const override;
@@ -184,6 +195,7 @@ public slots:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -191,6 +203,7 @@ protected:
 
 private:
     void setupPlot();
+    void keepPricePaneHalf();
     void createPanes();
     void stylePriceAxes();
     void stylePane(QCPAxisRect* rect);
@@ -211,14 +224,21 @@ private:
     void clearIndicatorOutputs();
     bool isShownLocked(const IndicatorSpec& spec) const;
     bool isPaneShown(const QString& id) const;
+    QCPAxisRect* shownRectAt(const QPointF& pos) const;
     void showPane(QCPAxisRect* rect);
     void hidePane(QCPAxisRect* rect);
     void setOverlayLineVisible(const QString& id, const QString& line, bool visible);
+    void computeIndicators();
+    // Cuts the indicator outputs to bars 0 .. count - 1; the plot follows at
+    // the next calculation.
+    void keepIndicatorBars(int count);
+    bool applyChangedBars(const QVector<CandleStick>& bars, qint64 changedFrom);
     void pushLinesToPlot(const IndicatorSpec& spec);
 
     // Drawing (SymbolChartWidget_drawing.cpp).
     QPointF chartPoint(const QPoint& pos) const;
     int takeObjectId();
+    int nextObjectId(int highest) const;
     void registerObject(QCPAbstractItem* item, int id, const QString& name);
     QCPItemStraightLine* makeStraightLine(const QPointF& p1, const QPointF& p2, const QColor& color);
     QCPItemLine* makeTrendLine(const QPointF& start, const QPointF& end);
@@ -239,6 +259,7 @@ private:
     void runContextMenu(const QPoint& globalPos);
     void checkTimeframeAction(QAction* action);
     void pickColor(int role);
+    bool runOwnedDialog(QDialog* dialog);
 
     // Drawing state and the registry of drawn objects.
     QCPAbstractItem* m_currentItem = nullptr;
@@ -255,7 +276,19 @@ private:
     // these are written back, so an unrestored period keeps its file.
     QSet<int> m_restoredPeriods;
 
+    // Position lines (SymbolChartWidget_positions.cpp).
+    QPair<QCPItemLine*, QCPItemText*> makePositionLine();
+    void stylePositionLine(const QPair<QCPItemLine*, QCPItemText*>& pair, const PositionMark& mark);
+    void placePositionLine(QCPItemLine* line, QCPItemText* label, double price, const QCPRange& range);
+    void appendPositionLine(const PositionMark& mark);
+    void removePositionLinesFrom(int first);
+    void placePositionLines();
+    void followQuoteDigits();
+    void cullPositionLines();
+
     QList<QPair<QCPItemLine*, QCPItemText*>> m_positionLines;
+    QList<PositionMark> m_positionMarks; // one per line, in the same order
+    int m_positionDigits = 0;            // the digits the labels were written with
     PositionSource positionSource;
 
     QMenu* menu = nullptr;
@@ -294,5 +327,12 @@ private:
     mutable QMutex indicatorLock;
     QMap<QString, IndicatorLines> indicatorOutputs;                    // by indicator id
     QMap<QString, QMap<QString, QCPAbstractPlottable*>> indicatorPlots; // id -> line -> plottable
+    // Per indicator id: the bars the outputs had when their lines last
+    // reached the plot; absent, the plot lines are replaced whole.
+    QMap<QString, int> plottedBars;
+    bool formingBarChanged = false; // since the last calculation
+    // The chart manager's history revision this window's bars reflect; 0
+    // when they came from elsewhere.
+    quint64 historyRevision = 0;
     QString lastTooltip;
 };

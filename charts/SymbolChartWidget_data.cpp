@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 constexpr int barsInView = 125;
 }
@@ -22,11 +25,15 @@ void SymbolChartWidget::reloadChart()
         qWarning() << "Chart manager is null.";
         return;
     }
+    // The revision first: a change after it is applied again at its reply.
+    quint64 revision = 0;
+    chartManager->changedSince(symbol, m_period, 0, &revision);
     const QList<CandleStick> cached = chartManager->candles(symbol, m_period);
     requestHistory(cached);
     // Also with nothing cached: the bars of the period shown before must not
     // stand in for this period's, nor be handed back as its bars.
     setCandleStickData(cached);
+    historyRevision = revision;
     if (!series.isEmpty())
         restoreObjects(); // bars from the cache: the account's settings are in
 
@@ -48,12 +55,15 @@ void SymbolChartWidget::requestHistory(const QList<CandleStick>& cached)
 
 void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
 {
+    historyRevision = 0; // bars from anywhere: the next reply replaces them all
     series.clear();
     clearIndicatorOutputs();
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
-    ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
+    ticker->setDateTimeFormat(timeLabelFormat(m_period));
     QVector<QCPFinancialData> points;
-    points.reserve(data.size());
+    // Room for new bars: the candles take this vector over, and a long
+    // series copied at its first new bar would stall the window.
+    points.reserve(data.size() + data.size() / 8 + 64);
     for (const CandleStick& bar : qAsConst(data)) {
         points.append(QCPFinancialData(series.size(), bar.open, bar.high, bar.low, bar.close));
         series.append(bar);
@@ -68,6 +78,7 @@ void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
     const int n = series.size();
     if (n > 0)
         setBottomRange(n < barsInView ? QCPRange(0, barsInView) : QCPRange(n - barsInView, n));
+    layoutPositionLines(); // they may have been laid out before there were bars
 }
 
 void SymbolChartWidget::setBottomRange(const QCPRange& range)
@@ -81,8 +92,55 @@ void SymbolChartWidget::onReadyChartHistory(QString replySymbol, int replyPeriod
 {
     if (replySymbol != symbol || replyPeriod != m_period || !chartManager)
         return;
-    setCandleStickData(chartManager->candles(symbol, m_period));
+    quint64 revision = 0;
+    const qint64 changedFrom = chartManager->changedSince(symbol, m_period, historyRevision, &revision);
+    const CandleSeries latest = chartManager->series(symbol, m_period);
+    if (historyRevision == 0 || !applyChangedBars(latest.bars(), changedFrom))
+        setCandleStickData(latest.toList());
+    historyRevision = revision;
     restoreObjects();
+}
+
+// A reply changes the newest bars of a long series: only those are replaced,
+// and the indicators computed again from there, so a reply costs its own
+// bars. False when the window's bars are not the cache's up to the change
+// (the caller then shows the cache whole).
+bool SymbolChartWidget::applyChangedBars(const QVector<CandleStick>& bars, qint64 changedFrom)
+{
+    if (changedFrom == std::numeric_limits<qint64>::max())
+        return true; // nothing changed since this window's bars
+    if (changedFrom == std::numeric_limits<qint64>::min() || bars.isEmpty() || series.isEmpty())
+        return false;
+    const auto at = std::lower_bound(bars.cbegin(), bars.cend(), changedFrom,
+                                     [](const CandleStick& bar, qint64 time) { return bar.time < time; });
+    const int keep = int(at - bars.cbegin());
+    if (keep == 0 || keep > series.size() || series.time.first() != double(bars.first().time)
+        || series.time.at(keep - 1) != double(bars.at(keep - 1).time))
+        return false;
+
+    series.truncate(keep);
+    candleChart->data()->removeAfter(keep - 0.5); // bars are whole numbers
+    auto ticker = xAxis->ticker().dynamicCast<MyDateTimeTicker>();
+    if (ticker)
+        ticker->keepTimestamps(keep);
+    keepIndicatorBars(keep);
+    QVector<QCPFinancialData> points;
+    points.reserve(bars.size() - keep);
+    for (int i = keep; i < bars.size(); ++i) {
+        const CandleStick& bar = bars.at(i);
+        points.append(QCPFinancialData(series.size(), bar.open, bar.high, bar.low, bar.close));
+        series.append(bar);
+        if (ticker)
+            ticker->appendTimestamp(double(bar.time));
+    }
+    candleChart->data()->add(points, true);
+
+    computeIndicators();
+    const int n = series.size();
+    setBottomRange(n < barsInView ? QCPRange(0, barsInView) : QCPRange(n - barsInView, n));
+    rescaleYAxis(xAxis->range());
+    layoutPositionLines(); // over the bars now in view
+    return true;
 }
 
 void SymbolChartWidget::applyTick(const TickData& tick)
@@ -116,6 +174,7 @@ void SymbolChartWidget::updateFormingBar(double bid)
     last->high = bar.high;
     last->low = bar.low;
     last->close = bar.close;
+    formingBarChanged = true;
     if (bid < bar.open)
         tagColor = Qt::red;
 }
@@ -129,7 +188,7 @@ void SymbolChartWidget::openBar(const TickData& tick)
                                         finished.low, finished.close);
     // The new bar opens at the start of its period, as the server's bars do,
     // so the next history reply replaces it rather than adding a second one.
-    const qint64 openTime = ChartTimeframe::barOpenTime(tick.timestamp, m_period);
+    const qint64 openTime = ChartTimeframe::newBarOpen(tick.timestamp, finished.time, m_period);
     const double index = series.size();
     series.append(CandleStick{openTime, tick.bid, tick.bid, tick.bid, tick.bid});
     candleChart->addData(index, tick.bid, tick.bid, tick.bid, tick.bid);

@@ -6,11 +6,14 @@
 #include "AxisTag.h"
 #include "ChartColorRole.h"
 #include "ChartManager.h"
+#include "ChartObjectCounter.h"
+#include "ChartTimeframe.h"
+#include "Logger.h"
+#include "PriceDigits.h"
 
 #include <QHash>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QTimer>
 #include <QtMath>
 #include <algorithm>
@@ -42,11 +45,6 @@ QHash<QString, int>& issuedIds()
     return ids;
 }
 
-QString counterKey(const QString& symbol)
-{
-    return QStringLiteral("%1_objects").arg(symbol);
-}
-
 int wholeBar(double position)
 {
     return int(position + 0.5);
@@ -65,7 +63,7 @@ QColor SymbolChartWidget::lineColor() const
 
 QString SymbolChartWidget::priceText(double price) const
 {
-    return QString::number(price, 'f', m_digits);
+    return QString::number(price, 'f', PriceDigits::clamped(m_digits));
 }
 
 QPointF SymbolChartWidget::chartPoint(const QPoint& pos) const
@@ -76,10 +74,17 @@ QPointF SymbolChartWidget::chartPoint(const QPoint& pos) const
 int SymbolChartWidget::takeObjectId()
 {
     int& issued = issuedIds()[symbol];
-    const int stored = QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client")).value(counterKey(symbol)).toInt();
-    m_objectCounter = std::max({m_objectCounter, issued, stored}) + 1;
-    issued = m_objectCounter;
+    const int highest = std::max({m_objectCounter, issued, ChartObjectCounter::stored(symbol)});
+    m_objectCounter = nextObjectId(highest);
+    issued = std::max(issued, m_objectCounter);
     return m_objectCounter;
+}
+
+// Within the id bound; past it, an id the current period does not use.
+int SymbolChartWidget::nextObjectId(int highest) const
+{
+    const QMap<int, QCPAbstractItem*> current = m_objects.value(m_period);
+    return ChartObjectCounter::nextId(highest, [&current](int id) { return current.contains(id) || current.contains(id + 1); });
 }
 
 void SymbolChartWidget::registerObject(QCPAbstractItem* item, int id, const QString& name)
@@ -178,9 +183,14 @@ void SymbolChartWidget::fibonacciClick(const QPointF& at)
 {
     FibonacciAnchor& anchor = fibonacciAnchor();
     if (anchor.stage == 0) {
-        QMessageBox::information(this, tr("Draw Fibonacci Retracement"), tr("Now click on the lowest Candle."));
+        auto* box = new QMessageBox(QMessageBox::Information, tr("Draw Fibonacci Retracement"),
+                                    tr("Now click on the lowest Candle."), QMessageBox::Ok, this);
+        if (!runOwnedDialog(box))
+            return; // the window closed under its box
         anchor.first = at;
         anchor.stage = 1;
+        // The box took this click's release: redrawing resumes here.
+        releaseRedraw();
         return;
     }
     for (double level : fibonacciLevels) {
@@ -212,9 +222,15 @@ void SymbolChartWidget::mouseMoveEvent(QMouseEvent* event)
         scaleByDrag(event->pos());
         return;
     }
-    if (!m_currentItem || drawState == DrawNone || drawState == DrawFibonacci || drawState == DrawScaling) {
-        if (drawState == DrawNone)
-            offerIndicatorTooltips(event);
+    // Value tooltips while an item is being drawn (a line, the crosshair):
+    // then the cursor stands on a bar and a price the user is choosing.
+    if (!m_currentItem) {
+        hideIndicatorTooltip();
+        QCustomPlot::mouseMoveEvent(event);
+        return;
+    }
+    offerIndicatorTooltips(event);
+    if (drawState == DrawNone || drawState == DrawFibonacci || drawState == DrawScaling) {
         QCustomPlot::mouseMoveEvent(event);
         return;
     }
@@ -371,7 +387,7 @@ void SymbolChartWidget::setLineColor(const QColor& color)
 
 void SymbolChartWidget::saveObjects()
 {
-    QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client")).setValue(counterKey(symbol), m_objectCounter);
+    ChartObjectCounter::store(symbol, m_objectCounter);
     // A period whose saved objects never came back must keep them: writing
     // this window's (empty) registry over them would wipe the user's
     // drawings. Having the manager load them makes the write carry them.
@@ -406,8 +422,21 @@ void SymbolChartWidget::restoreObjects()
     m_restoredPeriods.insert(m_period);
     if (!m_objects.value(m_period).isEmpty())
         return;
-    for (const ChartObjectData& record : chartManager->chartObjects(symbol, m_period))
-        restoreObject(record);
+    int damaged = 0;
+    for (const ChartObjectData& record : chartManager->chartObjects(symbol, m_period)) {
+        int id = 0;
+        if (record.nameId(&id) == ChartObjectData::IdState::OutOfRange || !record.hasFinitePrices())
+            ++damaged;
+        else
+            restoreObject(record);
+    }
+    if (damaged > 0)
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("%1 %2: %3 saved drawn objects were left out as damaged (an id outside "
+                                               "1..%4 or a price that is not a number).")
+                                    .arg(symbol, ChartTimeframe::label(m_period))
+                                    .arg(damaged)
+                                    .arg(ChartObjectData::MaxId));
     // New ids go above every restored one.
     int highest = m_objectCounter;
     for (auto it = m_objects.value(m_period).cbegin(); it != m_objects.value(m_period).cend(); ++it)
@@ -422,17 +451,18 @@ void SymbolChartWidget::restoreObject(const ChartObjectData& record)
     const QStringList parts = record.name.split(QLatin1Char(' '));
     const QString kind = parts.first();
     bool fibonacci = kind.contains(QLatin1String("Fibonacci"));
-    bool numbered = false;
-    int id = (fibonacci && parts.size() > 1 ? parts.at(1) : parts.last()).toInt(&numbered);
+    int id = 0;
+    const bool numbered = record.nameId(&id) == ChartObjectData::IdState::Valid;
     if (fibonacci && (parts.size() != 3 || !parts.at(2).startsWith(QLatin1Char('('))))
         return; // a label: it comes back with its line
     // An id already in use (or none) would hide one object from the
     // registry and drop it at the next save; such a record takes a new id.
+    // Ids are at most MaxId, so id + 1 never overflows.
     const QMap<int, QCPAbstractItem*>& current = m_objects[m_period];
-    const bool clash = !numbered || id <= 0 || current.contains(id) || (fibonacci && current.contains(id + 1));
+    const bool clash = !numbered || current.contains(id) || (fibonacci && current.contains(id + 1));
     QString name = record.name;
     if (clash) {
-        id = std::max(m_objectCounter, current.isEmpty() ? 0 : current.lastKey()) + 1;
+        id = nextObjectId(std::max(m_objectCounter, current.isEmpty() ? 0 : current.lastKey()));
         m_objectCounter = id + (fibonacci ? 1 : 0);
         QStringList renamed = parts;
         renamed[fibonacci ? 1 : renamed.size() - 1] = QString::number(id);

@@ -1,11 +1,11 @@
 // Indicators of the chart window: their plot lines, recalculation, panes,
-// per-symbol settings, the script query and the value tooltip.
+// per-symbol settings and the script query (the value tooltip is in
+// SymbolChartWidget_tooltips.cpp).
 #include "SymbolChartWidget.h"
 
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QSettings>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -23,40 +23,6 @@ QSettings indicatorSettings()
 {
     return QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client"));
 }
-
-// The lines the mouse-move handler offers for the tooltip, in its order:
-// display name, indicator id, line name.
-struct TooltipLine {
-    const char* display;
-    const char* id;
-    const char* line;
-};
-const TooltipLine tooltipLines[] = {
-    {"Bears Power", "BearsPower", "bearsp"},
-    {"Bulls Power", "BullsPower", "bullsp"},
-    {"Money Flow Index", "MoneyFlowIndex", "mfi"},
-    {"RSI", "RSI", "rsi"},
-    {"Commodity Channel Index", "CommodityChannelIndex", "cci"},
-    {"Momentum", "Momentum", "momentum"},
-    {"Standard Deviation", "StandardDeviation", "stddev"},
-    {"Force Index", "ForceIndex", "fi"},
-    {"Williams %R", "WilliamsPercentRange", "williamsr"},
-    {"DeMarker", "DeMarker", "dm"},
-    {"Average True Range", "AverageTrueRange", "atr"},
-    {"On Balance Volume", "OnBalanceVolume", "obv"},
-    {"Accumulation/Distribution", "AccumulationDistribution", "ad"},
-    {"ADX", "Adx", "adx"},
-    {"Bollinger", "Bollinger", "bl"},
-    {"Moving Average", "MovingAverage", "ma"},
-    {"Parabolic SAR", "ParabolicSAR", "psar"},
-    {"Envelope Upper", "Envelopes", "upper"},
-    {"Envelope Lower", "Envelopes", "lower"},
-    {"Alligator Jaws", "Alligator", "jaws"},
-    {"Alligator Teeth", "Alligator", "teeth"},
-    {"Alligator Lips", "Alligator", "lips"},
-    {"RVI Line 1", "RelativeVigorIndex", "rvi1"},
-    {"RVI Line 2", "RelativeVigorIndex", "rvi2"},
-};
 } // namespace
 
 void SymbolChartWidget::createIndicatorLines()
@@ -95,6 +61,23 @@ void SymbolChartWidget::clearIndicatorOutputs()
 {
     QMutexLocker locker(&indicatorLock);
     indicatorOutputs.clear();
+    plottedBars.clear(); // the next calculation replaces every plot line whole
+}
+
+void SymbolChartWidget::keepIndicatorBars(int count)
+{
+    QMutexLocker locker(&indicatorLock);
+    paneFitLines.clear(); // copies would share the outputs being cut
+    for (IndicatorLines& lines : indicatorOutputs) {
+        for (IndicatorSeries& line : lines) {
+            const int keep = int(std::lower_bound(line.keys.cbegin(), line.keys.cend(), double(count))
+                                 - line.keys.cbegin());
+            line.keys.resize(keep);
+            line.values.resize(keep);
+        }
+    }
+    for (int& plotted : plottedBars)
+        plotted = std::min(plotted, count);
 }
 
 QCPAbstractPlottable* SymbolChartWidget::indicatorPlottable(const QString& id, const QString& line) const
@@ -196,42 +179,93 @@ void SymbolChartWidget::removePaneFromLayout(QCPAxisRect* rect)
 
 void SymbolChartWidget::recalculateIndicators()
 {
-    {
-        QMutexLocker locker(&indicatorLock);
-        for (const QString& id : IndicatorTable::recalculationOrder()) {
-            const IndicatorSpec& spec = *IndicatorTable::find(id);
-            // The overlays without a shown condition are always computed;
-            // hidden panes catch up when they are shown again.
-            const bool always = id == QLatin1String("MovingAverage") || id == QLatin1String("ParabolicSAR")
-                                || id == QLatin1String("Envelopes") || id == QLatin1String("Alligator");
-            const bool wanted = always || (id == QLatin1String("Bollinger")
-                                               ? indicatorPlottable(id, QStringLiteral("ml"))->visible()
-                                               : isPaneShown(id));
-            if (!wanted)
-                continue;
-            spec.compute(series, indicatorOutputs[id]);
-            pushLinesToPlot(spec);
-        }
-    }
+    computeIndicators();
     rescaleYAxis(xAxis->range());
 }
+
+void SymbolChartWidget::computeIndicators()
+{
+    QMutexLocker locker(&indicatorLock);
+    for (const QString& id : IndicatorTable::recalculationOrder()) {
+        const IndicatorSpec& spec = *IndicatorTable::find(id);
+        // The overlays without a shown condition are always computed;
+        // hidden panes catch up when they are shown again.
+        const bool always = id == QLatin1String("MovingAverage") || id == QLatin1String("ParabolicSAR")
+                            || id == QLatin1String("Envelopes") || id == QLatin1String("Alligator");
+        const bool wanted = always || (id == QLatin1String("Bollinger")
+                                           ? indicatorPlottable(id, QStringLiteral("ml"))->visible()
+                                           : isPaneShown(id));
+        if (!wanted)
+            continue;
+        // The fit's copies would share the outputs, and extending a shared
+        // output copies it whole.
+        paneFitLines.remove(id);
+        spec.compute(series, indicatorOutputs[id]);
+        pushLinesToPlot(spec);
+    }
+    formingBarChanged = false;
+}
+
+void SymbolChartWidget::recalculateFormingBar()
+{
+    if (!formingBarChanged || series.isEmpty())
+        return;
+    // The caller replots; only the panes' values moved with the bar.
+    computeIndicators();
+    fitPanes(xAxis->range());
+}
+
+namespace {
+// The plot points of a line from output entry `first` on, with room for
+// `spare` more: a container set from them grows into that room, rather than
+// copying a long line at its first new bar.
+template <typename Point>
+QVector<Point> pointsFrom(const IndicatorSeries& data, int first, int spare = 0)
+{
+    const int count = std::min(data.keys.size(), data.values.size());
+    QVector<Point> points;
+    points.reserve(std::max(0, count - first) + spare);
+    for (int i = first; i < count; ++i)
+        points.append(Point(data.keys.at(i), data.values.at(i)));
+    return points;
+}
+
+// Brings a plot line to the output from bar `from` on (all of it when from
+// is negative), leaving out the warm-up bars before `firstDrawn`. Bars
+// before `from` are as plotted before, so a new bar costs its own points.
+template <typename Point, typename Container>
+void syncLine(Container& plotted, const IndicatorSeries& data, int from, int firstDrawn)
+{
+    const double start = std::max(from, firstDrawn);
+    const int first = int(std::lower_bound(data.keys.cbegin(), data.keys.cend(), start) - data.keys.cbegin());
+    if (from < 0) {
+        plotted.set(pointsFrom<Point>(data, first, data.keys.size() / 8 + 64), true);
+        return;
+    }
+    const QVector<Point> points = pointsFrom<Point>(data, first);
+    plotted.removeAfter(from - 0.5); // the bars are whole numbers
+    plotted.add(points, true);
+}
+} // namespace
 
 void SymbolChartWidget::pushLinesToPlot(const IndicatorSpec& spec)
 {
     const IndicatorLines& output = indicatorOutputs.value(spec.id);
+    // Outputs change only from the bar that was forming at their last
+    // calculation on; none reached the plot yet: every point goes.
+    const int plotted = plottedBars.value(spec.id, 0);
+    const int from = plotted > 0 ? plotted - 1 : -1;
     QList<IndicatorSeries> fitLines;
     for (const IndicatorLineSpec& line : spec.lines) {
         const IndicatorSeries data = output.value(line.name);
         QCPAbstractPlottable* plot = indicatorPlottable(spec.id, line.name);
-        // Outputs hold their bars in order; checking that is linear, while
-        // letting the plot sort every line again on each new bar is not.
-        const bool sorted = std::is_sorted(data.keys.cbegin(), data.keys.cend());
         if (auto* graph = qobject_cast<QCPGraph*>(plot))
-            graph->setData(data.keys, data.values, sorted);
+            syncLine<QCPGraphData>(*graph->data(), data, from, line.firstDrawn);
         else if (auto* bars = qobject_cast<QCPBars*>(plot))
-            bars->setData(data.keys, data.values, sorted);
+            syncLine<QCPBarsData>(*bars->data(), data, from, line.firstDrawn);
         fitLines.append(data);
     }
+    plottedBars.insert(spec.id, series.size());
     if (spec.isPane)
         setPaneFitLines(spec.id, fitLines);
 }
@@ -297,50 +331,4 @@ IndicatorLines SymbolChartWidget::indicatorSeries(const QString& name) const
     for (const auto& line : spec->answers)
         answer.insert(line.first, output.value(line.second));
     return answer;
-}
-
-// --- tooltip -------------------------------------------------------------------
-
-bool SymbolChartWidget::offerIndicatorTooltips(QMouseEvent* event)
-{
-    bool shown = false;
-    for (const TooltipLine& offered : tooltipLines) {
-        QCPAbstractPlottable* plot = indicatorPlottable(offered.id, offered.line);
-        if (!plot || !plot->visible() || plot->selectTest(event->localPos(), false) < 0)
-            continue;
-        IndicatorSeries data;
-        {
-            QMutexLocker locker(&indicatorLock);
-            data = indicatorOutputs.value(offered.id).value(offered.line);
-        }
-        showIndicatorTooltip(data, offered.display, event);
-        shown = true;
-    }
-    if (!shown) {
-        QToolTip::hideText();
-        lastTooltip.clear();
-    }
-    return shown;
-}
-
-void SymbolChartWidget::showIndicatorTooltip(const IndicatorSeries& data, const QString& displayName,
-                                             QMouseEvent* event)
-{
-    if (data.keys.isEmpty() || data.values.isEmpty()) {
-        QToolTip::hideText();
-        lastTooltip.clear();
-        return;
-    }
-    const double bar = xAxis->pixelToCoord(event->localPos().x());
-    int nearest = 0;
-    const int count = std::min(data.keys.size(), data.values.size());
-    for (int i = 1; i < count; ++i) {
-        if (std::fabs(data.keys.at(i) - bar) < std::fabs(data.keys.at(nearest) - bar))
-            nearest = i;
-    }
-    const QString text = QStringLiteral("%1\nValue: %2").arg(displayName).arg(data.values.at(nearest), 0, 'g', 6);
-    if (text == lastTooltip)
-        return;
-    QToolTip::showText(event->globalPos(), text, this);
-    lastTooltip = text;
 }

@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 const QStringList timeframeLabels = {"M1", "M5", "M15", "M30", "H1", "H4", "D1", "W1", "MN"};
@@ -99,7 +100,25 @@ void SymbolChartWidget::runContextMenu(const QPoint& globalPos)
     if (!menu)
         return;
     oneClickAction->setChecked(oneClickVisible);
-    handleMenuAction(menu->exec(globalPos));
+    // The window may be closed while its menu is open (a session ends).
+    const QPointer<SymbolChartWidget> alive(this);
+    QAction* chosen = menu->exec(globalPos);
+    if (alive)
+        handleMenuAction(chosen);
+}
+
+// A dialog of this window runs on the heap as its child: when the window is
+// deleted while the dialog is open (a session that ends closes every chart),
+// the dialog goes with it. False when the window is gone, and then the
+// caller must not touch it. The dialog is deleted at its next event turn.
+bool SymbolChartWidget::runOwnedDialog(QDialog* dialog)
+{
+    const QPointer<SymbolChartWidget> alive(this);
+    const QPointer<QDialog> guard(dialog);
+    dialog->exec();
+    if (guard)
+        guard->deleteLater();
+    return !alive.isNull();
 }
 
 void SymbolChartWidget::handleMenuAction(QAction* action)
@@ -111,15 +130,14 @@ void SymbolChartWidget::handleMenuAction(QAction* action)
         return;
     }
     if (action == objectListAction) {
-        ChartObjectListDialog dialog(this);
-        dialog.exec();
+        runOwnedDialog(new ChartObjectListDialog(this));
         return;
     }
     if (colorActions.contains(action)) {
         pickColor(colorActions.value(action));
         return;
     }
-    axisRect()->setMinimumSize(axisRect()->minimumSize().width(), height() / 2);
+    keepPricePaneHalf();
     infoLabel->setText(action->text());
     if (indicatorActions.contains(action)) {
         if (indicatorToggle)
@@ -127,7 +145,9 @@ void SymbolChartWidget::handleMenuAction(QAction* action)
     } else {
         onTimeframeChanged(action);
     }
+    // After a timeframe choice as well: the settings always hold what shows.
     recalculateIndicators();
+    saveIndicatorSettings();
 }
 
 void SymbolChartWidget::pickColor(int role)
@@ -137,7 +157,12 @@ void SymbolChartWidget::pickColor(int role)
         if (int(entry.role) == role)
             title = tr(entry.dialogTitle);
     }
-    const QColor chosen = QColorDialog::getColor(m_colors.at(role), this, title);
+    auto* dialog = new QColorDialog(m_colors.at(role), this);
+    dialog->setWindowTitle(title);
+    QPointer<QColorDialog> guard(dialog);
+    if (!runOwnedDialog(dialog) || !guard || guard->result() != QDialog::Accepted)
+        return;
+    const QColor chosen = guard->selectedColor();
     if (!chosen.isValid())
         return;
     switch (ChartColorRole(role)) {

@@ -2,9 +2,19 @@
 // each open trade on the chart's symbol, and a dotted one labelled with its
 // type ("Buy Limit", ...) for each pending order. Not drawn objects: never
 // named, listed or saved.
+//
+// A refresh rebuilds the whole set in one pass, reusing the items it already
+// has, and replots once: a symbol with a thousand positions costs one
+// replot, not one per line. Each replot draws only what can be seen: lines
+// inside the price range, one per pixel row and style, and labels that do
+// not overlap one drawn already.
 #include "SymbolChartWidget.h"
 
 #include "ChartColorRole.h"
+#include "PriceDigits.h"
+
+#include <QFontMetrics>
+#include <QSet>
 
 namespace {
 const QColor buyColor(255, 255, 255);
@@ -23,30 +33,8 @@ void SymbolChartWidget::addPositionLine(bool isBuy, double price)
 
 void SymbolChartWidget::addPositionLine(const PositionMark& mark)
 {
-    const double price = mark.price;
-    const QColor color = mark.isBuy ? buyColor : sellColor;
-    auto* line = new QCPItemLine(this);
-    line->setPen(QPen(color, 1, mark.pending ? Qt::DotLine : Qt::DashLine));
-    for (QCPItemPosition* point : {line->start, line->end}) {
-        point->setType(QCPItemPosition::ptPlotCoords);
-        point->setAxes(xAxis, yAxis2);
-    }
-
-    auto* label = new QCPItemText(this);
-    label->position->setType(QCPItemPosition::ptPlotCoords);
-    label->position->setAxes(xAxis, yAxis2);
-    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setText(QStringLiteral("%1 %2").arg(mark.label, QString::number(price, 'f', m_digits)));
-    label->setColor(color);
-    label->setPen(QPen(color));
-    label->setBrush(QBrush(m_colors.at(int(ChartColorRole::Background))));
-    label->setPadding(QMargins(4, 2, 4, 2));
-    QFont small = font();
-    small.setPointSize(6);
-    label->setFont(small);
-
-    m_positionLines.append(qMakePair(line, label));
-    updateTradeLineRange(line, label, price, xAxis->range());
+    appendPositionLine(mark);
+    replot();
 }
 
 void SymbolChartWidget::addPositionLineAndReplot(bool isBuy, double price)
@@ -55,36 +43,154 @@ void SymbolChartWidget::addPositionLineAndReplot(bool isBuy, double price)
     replot();
 }
 
-// Stretched far beyond the view once, so panning needs no recomputation.
-void SymbolChartWidget::updateTradeLineRange(QCPItemLine* line, QCPItemText* label, double price, QCPRange range)
+QPair<QCPItemLine*, QCPItemText*> SymbolChartWidget::makePositionLine()
 {
-    if (!line || !label)
-        return;
+    auto* line = new QCPItemLine(this);
+    for (QCPItemPosition* point : {line->start, line->end}) {
+        point->setType(QCPItemPosition::ptPlotCoords);
+        point->setAxes(xAxis, yAxis2);
+    }
+    auto* label = new QCPItemText(this);
+    label->position->setType(QCPItemPosition::ptPlotCoords);
+    label->position->setAxes(xAxis, yAxis2);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setPadding(QMargins(4, 2, 4, 2));
+    QFont small = font();
+    small.setPointSize(6);
+    label->setFont(small);
+    return qMakePair(line, label);
+}
+
+// Pen, text and colours of one mark, with the chart's digits of this moment.
+void SymbolChartWidget::stylePositionLine(const QPair<QCPItemLine*, QCPItemText*>& pair, const PositionMark& mark)
+{
+    const QColor color = mark.isBuy ? buyColor : sellColor;
+    pair.first->setPen(QPen(color, 1, mark.pending ? Qt::DotLine : Qt::DashLine));
+    pair.second->setText(
+        QStringLiteral("%1 %2").arg(mark.label, QString::number(mark.price, 'f', PriceDigits::clamped(m_digits))));
+    pair.second->setColor(color);
+    pair.second->setPen(QPen(color));
+    pair.second->setBrush(QBrush(m_colors.at(int(ChartColorRole::Background))));
+}
+
+// Stretched far beyond the view once, so panning needs no recomputation.
+void SymbolChartWidget::placePositionLine(QCPItemLine* line, QCPItemText* label, double price, const QCPRange& range)
+{
     const double size = range.upper - range.lower;
     line->start->setCoords(range.lower - 100 * size, price);
     line->end->setCoords(range.upper + 100 * size, price);
     label->position->setCoords(range.lower + 0.02 * size, price);
+}
+
+void SymbolChartWidget::appendPositionLine(const PositionMark& mark)
+{
+    const auto pair = makePositionLine();
+    stylePositionLine(pair, mark);
+    m_positionLines.append(pair);
+    m_positionMarks.append(mark);
+    placePositionLine(pair.first, pair.second, mark.price, xAxis->range());
+    m_positionDigits = m_digits;
+}
+
+void SymbolChartWidget::updateTradeLineRange(QCPItemLine* line, QCPItemText* label, double price, QCPRange range)
+{
+    if (!line || !label)
+        return;
+    placePositionLine(line, label, price, range);
     replot();
 }
 
-void SymbolChartWidget::clearPositionLines()
+void SymbolChartWidget::removePositionLinesFrom(int first)
 {
-    for (const auto& pair : qAsConst(m_positionLines)) {
+    for (int i = m_positionLines.size() - 1; i >= first; --i) {
+        const auto pair = m_positionLines.at(i);
         if (hasItem(pair.first))
             removeItem(pair.first);
         if (hasItem(pair.second))
             removeItem(pair.second);
     }
-    m_positionLines.clear();
+    m_positionLines.erase(m_positionLines.begin() + first, m_positionLines.end());
+    m_positionMarks.erase(m_positionMarks.begin() + std::min(first, int(m_positionMarks.size())),
+                          m_positionMarks.end());
+}
+
+void SymbolChartWidget::clearPositionLines()
+{
+    removePositionLinesFrom(0);
     replot();
 }
 
 void SymbolChartWidget::refreshPositionLines()
 {
-    clearPositionLines();
-    if (!positionSource)
-        return;
-    for (const PositionMark& mark : positionSource(symbol))
-        addPositionLine(mark);
+    const QList<PositionMark> marks = positionSource ? positionSource(symbol) : QList<PositionMark>();
+    // The items there are take the new marks; only the difference is made or removed.
+    const int kept = std::min(marks.size(), m_positionLines.size());
+    removePositionLinesFrom(kept);
+    m_positionMarks = marks.mid(0, kept);
+    for (int i = kept; i < marks.size(); ++i) {
+        m_positionLines.append(makePositionLine());
+        m_positionMarks.append(marks.at(i));
+    }
+    placePositionLines();
     replot();
+}
+
+// Places every line over the bars in view with the chart's digits: when
+// bars arrive (the lines may have been laid out over an empty chart) and
+// when the symbol's digits become known with the first quote.
+void SymbolChartWidget::layoutPositionLines()
+{
+    if (m_positionLines.isEmpty())
+        return;
+    placePositionLines();
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void SymbolChartWidget::placePositionLines()
+{
+    const QCPRange range = xAxis->range();
+    for (int i = 0; i < m_positionLines.size(); ++i) {
+        const auto& pair = m_positionLines.at(i);
+        const PositionMark& mark = m_positionMarks.at(i);
+        stylePositionLine(pair, mark);
+        placePositionLine(pair.first, pair.second, mark.price, range);
+    }
+    m_positionDigits = m_digits;
+}
+
+void SymbolChartWidget::followQuoteDigits()
+{
+    if (m_positionDigits != m_digits)
+        layoutPositionLines();
+}
+
+// Before each replot: hides what would be drawn over itself or outside the
+// price range, so that many positions cost what the visible rows cost.
+void SymbolChartWidget::cullPositionLines()
+{
+    if (m_positionLines.isEmpty())
+        return;
+    const QCPRange prices = yAxis2->range();
+    const int labelHeight = QFontMetrics(m_positionLines.first().second->font()).height() + 4;
+    QSet<qint64> lineRows;  // pixel row and style
+    QSet<int> labelRows;    // pixel rows taken by a label drawn
+    for (int i = 0; i < m_positionLines.size(); ++i) {
+        const PositionMark& mark = m_positionMarks.at(i);
+        const auto& pair = m_positionLines.at(i);
+        const bool inRange = prices.contains(mark.price);
+        const int row = inRange ? qRound(yAxis2->coordToPixel(mark.price)) : 0;
+        const qint64 lineKey = qint64(row) * 4 + (mark.isBuy ? 1 : 0) + (mark.pending ? 2 : 0);
+        bool lineShown = false;
+        if (inRange && !lineRows.contains(lineKey)) {
+            lineRows.insert(lineKey);
+            lineShown = true;
+        }
+        pair.first->setVisible(lineShown);
+        bool labelShown = inRange;
+        for (int r = row - labelHeight + 1; labelShown && r < row + labelHeight; ++r)
+            labelShown = !labelRows.contains(r);
+        if (labelShown)
+            labelRows.insert(row);
+        pair.second->setVisible(labelShown);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -52,11 +53,21 @@ bool CandleHistoryFile::fits(const QString& path)
 
 QVector<CandleStick> CandleHistoryFile::readRecords(const QString& path)
 {
+    return readNewest(path, int(MaxRecords));
+}
+
+QVector<CandleStick> CandleHistoryFile::readNewest(const QString& path, int count)
+{
     QVector<CandleStick> bars;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() / RecordSize > MaxRecords)
+    if (count <= 0 || !file.open(QIODevice::ReadOnly) || file.size() / RecordSize > MaxRecords)
         return bars;
-    bars.reserve(int(file.size() / RecordSize));
+    // Whole records only: a cut-short final record is no bar.
+    const qint64 records = file.size() / RecordSize;
+    const qint64 skipped = std::max<qint64>(0, records - count);
+    if (!file.seek(skipped * RecordSize))
+        return bars;
+    bars.reserve(int(records - skipped));
     QByteArray pending; // at most one partial record
     for (;;) {
         QByteArray data = file.read(RecordsPerChunk * RecordSize);

@@ -30,6 +30,8 @@ public:
     static QVector<CandleStick> readRecords(const QString& path);
     // The file as a series: later records replace earlier ones of the same time.
     static CandleSeries read(const QString& path);
+    // The last `count` whole records, in file order; reads only those.
+    static QVector<CandleStick> readNewest(const QString& path, int count);
     // Replaces the file whole and atomically: the old file stays intact until
     // the new one is complete. An empty list leaves the file as it was.
     static bool write(const QString& path, const QVector<CandleStick>& bars);

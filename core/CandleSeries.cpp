@@ -1,6 +1,9 @@
 #include "CandleSeries.h"
 
+#include "TickData.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 bool earlier(const CandleStick& a, const CandleStick& b)
@@ -44,18 +47,19 @@ QList<CandleStick> CandleSeries::toList() const
     return QList<CandleStick>(m_bars.cbegin(), m_bars.cend());
 }
 
-void CandleSeries::merge(const CandleSeries& newer)
+int CandleSeries::merge(const CandleSeries& newer)
 {
     if (newer.isEmpty())
-        return;
+        return size();
     if (isEmpty()) {
         m_bars = newer.m_bars;
-        return;
+        return 0;
     }
     const QVector<CandleStick>& add = newer.m_bars;
     if (add.constFirst().time > newest().time) {
+        const int from = size();
         m_bars.append(add);
-        return;
+        return from;
     }
     // Only the part of ours from the first new time on takes part.
     const auto from = std::lower_bound(m_bars.cbegin(), m_bars.cend(), add.constFirst(), earlier);
@@ -84,6 +88,50 @@ void CandleSeries::merge(const CandleSeries& newer)
         m_bars.reserve(needed + needed / 2); // one copy, even of shared bars, and room to grow
     m_bars.resize(keep);
     m_bars.append(tail);
+    return keep;
+}
+
+void CandleSeries::keepNewest(int count)
+{
+    if (count >= 0 && m_bars.size() > count)
+        m_bars.remove(0, m_bars.size() - count);
+}
+
+namespace {
+bool isPrice(double value)
+{
+    return std::isfinite(value) && value > 0.0 && value <= TickData::MaxPrice;
+}
+
+QString flawOf(const CandleStick& bar, const CandleStick* before)
+{
+    if (bar.time < 0 || bar.time > TickData::MaxTime)
+        return QStringLiteral("time out of range");
+    if (before && bar.time <= before->time)
+        return QStringLiteral("time not after the bar before");
+    if (!isPrice(bar.open) || !isPrice(bar.high) || !isPrice(bar.low) || !isPrice(bar.close))
+        return QStringLiteral("a price that is not a positive number");
+    if (bar.high < bar.low)
+        return QStringLiteral("high below low");
+    return QString();
+}
+} // namespace
+
+int CandleSeries::screen(QVector<CandleStick>& bars, bool inOrder, QString* flaw)
+{
+    int kept = 0;
+    int dropped = 0;
+    for (int i = 0; i < bars.size(); ++i) {
+        const QString why = flawOf(bars.at(i), inOrder && kept > 0 ? &bars.at(kept - 1) : nullptr);
+        if (why.isEmpty()) {
+            bars[kept++] = bars.at(i);
+            continue;
+        }
+        if (dropped++ == 0 && flaw)
+            *flaw = why;
+    }
+    bars.resize(kept);
+    return dropped;
 }
 
 void CandleSeries::mergeUnder(const CandleSeries& older)

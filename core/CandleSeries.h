@@ -22,7 +22,17 @@ public:
     QList<CandleStick> toList() const;
 
     // Adds the bars of `newer`; on equal times its bar replaces ours.
-    void merge(const CandleSeries& newer);
+    // Returns the index of the first bar that may differ from before (the
+    // size when nothing changed). Costs the new bars and ours after the
+    // first new time, not the whole series.
+    int merge(const CandleSeries& newer);
+    // Drops the oldest bars beyond `count`.
+    void keepNewest(int count);
+    // Takes out the bars no chart may read: a time out of range, a price
+    // that is not a positive finite number, a high below the low and, when
+    // `inOrder` (a server's reply), a time not after the bar kept before.
+    // Returns how many went; `flaw` names the first one's fault.
+    static int screen(QVector<CandleStick>& bars, bool inOrder, QString* flaw);
     // Adds the bars of `older`; on equal times ours stay.
     void mergeUnder(const CandleSeries& older);
     // A bar at or after the newest: appended, or replacing the newest.

@@ -1,10 +1,12 @@
 #include "ChartManager.h"
 
+#include "AccountFileReader.h"
 #include "ChartPaths.h"
 #include "CandleHistoryFile.h"
 #include "ChartColorRole.h"
 #include "ChartSettingsFile.h"
 #include "JsonRead.h"
+#include "Logger.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "TradeClient.h"
@@ -13,6 +15,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMutexLocker>
+
+#include <limits>
+
+namespace {
+// Pairs asked for are few (symbols times periods); a bound all the same.
+constexpr int maxRequestedPairs = 100000;
+// Changes remembered per series for the windows that show it.
+constexpr int maxLoggedChanges = 64;
+constexpr int maxLoggedNameLength = 64;
+} // namespace
 
 ChartManager::ChartManager(TradeClient* client, QObject* parent)
     : QObject(parent)
@@ -57,7 +69,11 @@ QString ChartManager::settingsPath(const QString& symbol, int period) const
 
 void ChartManager::requestChartHistory(const QString& symbol, int interval, qint64 from, qint64 to)
 {
-    if (!client || symbol.isEmpty() || interval <= 0 || from < 0)
+    if (symbol.isEmpty() || interval <= 0 || from < 0)
+        return;
+    if ((!isListed || isListed(symbol)) && requested.size() < maxRequestedPairs)
+        requested.insert({symbol, interval});
+    if (!client)
         return;
     client->sendJson(ProtocolRequests::chartHistory(symbol, interval, from, to));
 }
@@ -88,6 +104,7 @@ void ChartManager::setAccount(qint64 newLogin, const QString& newServerName)
     {
         QMutexLocker locker(&historyMutex);
         history.clear();
+        changeLogs.clear();
     }
     // Colours, objects and levels belong to the account they were read from.
     colors.clear();
@@ -113,9 +130,19 @@ void ChartManager::loadAllHistory(quint64 forGeneration, const QString& folder)
         int period = 0;
         if (!ChartPaths::parseHistoryFileName(entry.fileName(), &symbol, &period))
             continue;
-        CandleSeries loaded = CandleHistoryFile::read(entry.filePath());
+        QVector<CandleStick> bars = CandleHistoryFile::readNewest(entry.filePath(), MaxBars);
+        QString flaw;
+        if (const int dropped = CandleSeries::screen(bars, false, &flaw)) {
+            Logger::instance()->log(QStringLiteral("Terminal"),
+                                    QStringLiteral("History file %1: %2 bad bars left out (%3).")
+                                        .arg(entry.fileName()).arg(dropped).arg(flaw));
+        }
+        CandleSeries loaded(std::move(bars));
         if (loaded.isEmpty())
             continue;
+        // Bars beyond the cap go from the file too (appends grow it).
+        if (entry.size() / CandleHistoryFile::RecordSize > MaxBars + MaxBarsSlack)
+            CandleHistoryFile::write(entry.filePath(), loaded.bars());
         QMetaObject::invokeMethod(this, [this, forGeneration, symbol, period, loaded] {
             storeLoadedSeries(forGeneration, symbol, period, loaded);
         }, Qt::QueuedConnection);
@@ -132,9 +159,26 @@ void ChartManager::storeLoadedSeries(quint64 forGeneration, const QString& symbo
         CandleSeries& series = history[symbol][period];
         // A server reply that came first is newer than the file.
         loaded.merge(series);
+        loaded.keepNewest(MaxBars);
         series = std::move(loaded);
+        noteChangeLocked(symbol, period, 0, series);
     }
     emit readyChartHistory(symbol, period);
+}
+
+void ChartManager::onChartHistoryReply(const QJsonObject& reply)
+{
+    const QString symbol = JsonRead::toString(reply.value(Protocol::Key::Symbol));
+    const int interval = JsonRead::toInt(reply.value(Protocol::Key::Interval));
+    const bool listed = !isListed || isListed(symbol);
+    if (!listed || !requested.contains({symbol, interval})) {
+        refusedLog.report(QStringLiteral("Ignored chart history for %1, period %2: %3")
+                              .arg(symbol.left(maxLoggedNameLength))
+                              .arg(interval)
+                              .arg(listed ? QStringLiteral("not asked for") : QStringLiteral("not a listed symbol")));
+        return;
+    }
+    updateChartHistoryFromServer(reply);
 }
 
 void ChartManager::updateChartHistoryFromServer(const QJsonObject& chart_object)
@@ -147,34 +191,123 @@ void ChartManager::updateChartHistoryFromServer(const QJsonObject& chart_object)
     if (symbol.isEmpty() || interval <= 0)
         return;
 
+    // Only the newest bars of a reply beyond the cap are read at all.
+    const int first = std::max(0, array.size() - MaxBars);
     QVector<CandleStick> bars;
-    bars.reserve(array.size());
-    for (const QJsonValue& element : array)
-        bars.append(CandleStick::fromJson(element.toObject()));
+    bars.reserve(array.size() - first);
+    for (int i = first; i < array.size(); ++i)
+        bars.append(CandleStick::fromJson(array.at(i).toObject()));
+    QString flaw;
+    if (const int dropped = CandleSeries::screen(bars, true, &flaw)) {
+        badBarsLog.report(QStringLiteral("Chart history for %1, period %2: %3 bad bars left out (%4).")
+                              .arg(symbol.left(maxLoggedNameLength))
+                              .arg(interval)
+                              .arg(dropped)
+                              .arg(flaw));
+    }
+    if (bars.isEmpty())
+        return;
     const CandleSeries reply(std::move(bars));
 
-    CandleSeries snapshot;
+    CandleSeries toSave;
     {
         QMutexLocker locker(&historyMutex);
         CandleSeries& series = history[symbol][interval];
-        series.merge(reply);
-        snapshot = series;
+        int from = series.merge(reply);
+        if (series.size() > MaxBars + MaxBarsSlack) {
+            series.keepNewest(MaxBars);
+            from = 0;
+        }
+        noteChangeLocked(symbol, interval, from, series);
+        // What changed and the bar before it, which was the newest and may
+        // not have reached the file; the newest bar may still be forming:
+        // the file gets it once it closed.
+        const QVector<CandleStick>& all = series.bars();
+        const int first = std::max(0, from - 1);
+        if (first < all.size() - 1)
+            toSave = CandleSeries(all.mid(first, all.size() - 1 - first));
     }
     emit readyChartHistory(symbol, interval);
 
     const QString path = historyPath(symbol, interval);
     if (!path.isEmpty())
-        runOnFileThread([path, snapshot] { saveHistory(path, snapshot.withoutNewest()); });
+        queueSave(path, toSave);
+}
+
+void ChartManager::noteChangeLocked(const QString& symbol, int period, int from, const CandleSeries& series)
+{
+    const quint64 now = ++revision;
+    ChangeLog& log = changeLogs[symbol][period];
+    if (from <= 0) {
+        log.base = now;
+        log.changes.clear();
+        return;
+    }
+    const qint64 time = from < series.size() ? series.bars().at(from).time : std::numeric_limits<qint64>::max();
+    log.changes.append({now, time});
+    if (log.changes.size() > maxLoggedChanges) {
+        log.base = log.changes.constFirst().first;
+        log.changes.removeFirst();
+    }
+}
+
+qint64 ChartManager::changedSince(const QString& symbol, int period, quint64 since, quint64* current) const
+{
+    QMutexLocker locker(&historyMutex);
+    if (current)
+        *current = revision;
+    const auto bySymbol = changeLogs.constFind(symbol);
+    if (bySymbol == changeLogs.cend())
+        return std::numeric_limits<qint64>::min();
+    const auto log = bySymbol->constFind(period);
+    if (log == bySymbol->cend() || since < log->base)
+        return std::numeric_limits<qint64>::min();
+    qint64 from = std::numeric_limits<qint64>::max();
+    for (const auto& change : log->changes) {
+        if (change.first > since)
+            from = std::min(from, change.second);
+    }
+    return from;
+}
+
+// Replies waiting for the file are merged: however many come, one write
+// takes them all, and what waits is never more than the cap.
+void ChartManager::queueSave(const QString& path, const CandleSeries& bars)
+{
+    if (bars.isEmpty())
+        return;
+    bool first = false;
+    {
+        QMutexLocker locker(&saveMutex);
+        CandleSeries& pending = pendingSaves[path];
+        first = pending.isEmpty();
+        pending.merge(bars);
+        pending.keepNewest(MaxBars);
+    }
+    if (first)
+        runOnFileThread([this, path] { savePending(path); });
+}
+
+void ChartManager::savePending(const QString& path)
+{
+    CandleSeries bars;
+    {
+        QMutexLocker locker(&saveMutex);
+        bars = pendingSaves.take(path);
+    }
+    saveHistory(path, bars);
 }
 
 // File thread. The bars already in the file are kept under the new ones, so
-// a rewrite never loses what the file held, whatever the cache had loaded.
+// a rewrite never loses what the file held, whatever the cache had loaded,
+// but for the oldest beyond the cap.
 void ChartManager::saveHistory(const QString& path, const CandleSeries& series)
 {
     if (series.isEmpty() || !CandleHistoryFile::fits(path) || !QDir().mkpath(QFileInfo(path).path()))
         return;
-    CandleSeries merged = CandleHistoryFile::read(path);
+    CandleSeries merged(CandleHistoryFile::readNewest(path, MaxBars));
     merged.merge(series);
+    merged.keepNewest(MaxBars);
     CandleHistoryFile::write(path, merged.bars());
 }
 
@@ -190,6 +323,12 @@ void ChartManager::appendCandleStick(const QString& symbol, int period, qlonglon
         const auto series = bySymbol->find(period);
         if (series == bySymbol->end() || series->isEmpty() || !series->putNewest(bar))
             return;
+        int from = series->size() - 1;
+        if (series->size() > MaxBars + MaxBarsSlack) {
+            series->keepNewest(MaxBars);
+            from = 0;
+        }
+        noteChangeLocked(symbol, period, from, *series);
     }
     const QString path = historyPath(symbol, period);
     if (path.isEmpty())
@@ -274,7 +413,8 @@ bool ChartManager::loadChartSettings(const QString& symbol, int period)
     if (path.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     ChartSettingsFile::Content content;
-    if (!ChartSettingsFile::read(path, &content))
+    const SettingsRead read = readSettingsFile(path, &content);
+    if (read == SettingsRead::Missing)
         return false;
     if (content.hasColors && colors.value(symbol).isEmpty())
         colors.insert(symbol, content.colors);
@@ -282,23 +422,54 @@ bool ChartManager::loadChartSettings(const QString& symbol, int period)
         objects[symbol].insert(period, content.objects);
     if (content.hasLevels)
         levels[symbol].insert(period, content.levels);
+    // What was read whole goes back into a new file at once.
+    if (read == SettingsRead::KeptAside)
+        writeChartSettings(symbol, period);
     return true;
+}
+
+ChartManager::SettingsRead ChartManager::readSettingsFile(const QString& path, ChartSettingsFile::Content* content)
+{
+    if (!ChartSettingsFile::read(path, content))
+        return SettingsRead::Missing;
+    if (content->damage.isEmpty())
+        return SettingsRead::Whole;
+    const QString aside = AccountFileReader::keepAside(path, QStringLiteral("damaged"));
+    const QString what = QStringLiteral("The chart settings file %1 is damaged (%2; %3 unusable entries skipped)")
+                             .arg(path, content->damage)
+                             .arg(content->skipped);
+    if (aside.isEmpty()) {
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                what + QStringLiteral(" and could not be kept aside; it was left unchanged."));
+        return SettingsRead::Stuck;
+    }
+    Logger::instance()->log(QStringLiteral("Terminal"),
+                            what + QStringLiteral("; it was kept as %1 and what was read whole stays.").arg(aside));
+    return SettingsRead::KeptAside;
 }
 
 bool ChartManager::writeChartSettings(const QString& symbol, int period)
 {
     const auto symbolObjects = objects.constFind(symbol);
     const auto symbolLevels = levels.constFind(symbol);
+    const bool hasColors = colors.contains(symbol);
     const bool hasObjects = symbolObjects != objects.cend() && symbolObjects->contains(period);
     const bool hasLevels = symbolLevels != levels.cend() && symbolLevels->contains(period);
-    if (!colors.contains(symbol) && !hasObjects && !hasLevels)
+    if (!hasColors && !hasObjects && !hasLevels)
         return true;
     const QString path = settingsPath(symbol, period);
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return false;
+    // A section never loaded keeps what the file holds: new colours for a
+    // chart that has no bars yet must not wipe its saved drawings.
     ChartSettingsFile::Content content;
-    content.colors = colors.value(symbol);
-    content.objects = hasObjects ? symbolObjects->value(period) : QList<ChartObjectData>();
-    content.levels = hasLevels ? symbolLevels->value(period) : QList<double>();
+    if ((!hasColors || !hasObjects || !hasLevels) && readSettingsFile(path, &content) == SettingsRead::Stuck)
+        return false;
+    if (hasColors)
+        content.colors = colors.value(symbol);
+    if (hasObjects)
+        content.objects = symbolObjects->value(period);
+    if (hasLevels)
+        content.levels = symbolLevels->value(period);
     return ChartSettingsFile::write(path, content);
 }

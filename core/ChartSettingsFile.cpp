@@ -2,70 +2,129 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cmath>
 
 bool ChartSettingsFile::read(const QString& path, Content* content)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    if (file.size() > MaxFileBytes) {
+        markDamaged(content, QStringLiteral("larger than %1 bytes").arg(MaxFileBytes));
+        return true;
+    }
     QDataStream in(&file);
     in.setVersion(StreamVersion);
-    readColors(in, content);
-    readObjects(in, content);
-    readLevels(in, content);
+    // A section that ends the reading leaves the later ones missing.
+    if (readColors(in, content) && readObjects(in, content))
+        readLevels(in, content);
     return true;
 }
 
-bool ChartSettingsFile::readCount(QDataStream& in, qint32* count)
+void ChartSettingsFile::markDamaged(Content* content, const QString& why)
 {
-    in >> *count;
-    return in.status() == QDataStream::Ok;
+    if (content->damage.isEmpty())
+        content->damage = why;
 }
 
-// Each loop stops at the end of the data, whatever the count claims.
-void ChartSettingsFile::readColors(QDataStream& in, Content* content)
+bool ChartSettingsFile::cutShort(QDataStream& in, Content* content)
+{
+    if (in.status() == QDataStream::Ok)
+        return false;
+    markDamaged(content, QStringLiteral("cut short"));
+    return true;
+}
+
+// False when the section cannot be read at all. A count beyond `cap` is
+// read up to the cap (*capped), and what follows it is left unread.
+bool ChartSettingsFile::readCount(QDataStream& in, int cap, const char* what, qint32* count, bool* capped,
+                                  Content* content)
+{
+    *capped = false;
+    in >> *count;
+    if (cutShort(in, content))
+        return false;
+    if (*count < 0) {
+        markDamaged(content, QStringLiteral("a negative %1 count").arg(QLatin1String(what)));
+        *count = 0;
+        return false;
+    }
+    if (*count > cap) {
+        markDamaged(content, QStringLiteral("more than %1 %2").arg(cap).arg(QLatin1String(what)));
+        *count = cap;
+        *capped = true;
+    }
+    return true;
+}
+
+// Each reader returns whether reading may go on to the next section.
+bool ChartSettingsFile::readColors(QDataStream& in, Content* content)
 {
     qint32 count = 0;
-    if (!readCount(in, &count))
-        return;
+    bool capped = false;
+    if (!readCount(in, MaxColors, "colours", &count, &capped, content))
+        return false;
     content->hasColors = true;
     for (qint32 i = 0; i < count; ++i) {
         QString name;
         in >> name;
-        if (in.status() != QDataStream::Ok)
-            return;
-        content->colors.append(ChartColor::fromName(name));
+        if (cutShort(in, content))
+            return false;
+        content->colors.append(ChartColor::fromName(name.left(MaxNameLength)));
     }
+    return !capped;
 }
 
-void ChartSettingsFile::readObjects(QDataStream& in, Content* content)
+bool ChartSettingsFile::readObjects(QDataStream& in, Content* content)
 {
     qint32 count = 0;
-    if (!readCount(in, &count))
-        return;
+    bool capped = false;
+    if (!readCount(in, MaxObjects, "objects", &count, &capped, content))
+        return false;
     content->hasObjects = true;
     for (qint32 i = 0; i < count; ++i) {
         ChartObjectData object;
         in >> object.x1 >> object.y1 >> object.x2 >> object.y2 >> object.name;
-        if (in.status() != QDataStream::Ok)
-            return;
+        if (cutShort(in, content))
+            return false;
+        int id = 0;
+        QString fault;
+        if (!object.hasFinitePrices())
+            fault = QStringLiteral("an object price that is not a number");
+        else if (object.name.size() > MaxNameLength)
+            fault = QStringLiteral("an object name longer than %1 characters").arg(MaxNameLength);
+        else if (object.nameId(&id) == ChartObjectData::IdState::OutOfRange)
+            fault = QStringLiteral("an object id outside 1..%1").arg(ChartObjectData::MaxId);
+        if (!fault.isEmpty()) {
+            markDamaged(content, fault);
+            ++content->skipped;
+            continue;
+        }
         content->objects.append(object);
     }
+    return !capped;
 }
 
-void ChartSettingsFile::readLevels(QDataStream& in, Content* content)
+bool ChartSettingsFile::readLevels(QDataStream& in, Content* content)
 {
     qint32 count = 0;
-    if (!readCount(in, &count))
-        return;
+    bool capped = false;
+    if (!readCount(in, MaxLevels, "levels", &count, &capped, content))
+        return false;
     content->hasLevels = true;
     for (qint32 i = 0; i < count; ++i) {
         double level = 0.0;
         in >> level;
-        if (in.status() != QDataStream::Ok)
-            return;
+        if (cutShort(in, content))
+            return false;
+        if (!std::isfinite(level)) {
+            markDamaged(content, QStringLiteral("a level that is not a number"));
+            ++content->skipped;
+            continue;
+        }
         content->levels.append(level);
     }
+    return !capped;
 }
 
 bool ChartSettingsFile::write(const QString& path, const Content& content)

@@ -19,5 +19,8 @@ PendingOrder PendingOrder::fromJson(const QJsonObject& object)
     o.sl = toDouble(object.value(K::StopLoss));
     o.tp = toDouble(object.value(K::TakeProfit));
     o.digits = toInt(object.value(K::Digits));
+    const QJsonValue expiry = object.value(K::ExpiryKind);
+    if (expiry.isDouble() && toInt(expiry) >= 0 && toInt(expiry) <= 2)
+        o.expiryKind = toInt(expiry);
     return o;
 }

@@ -21,6 +21,9 @@ struct PendingOrder
     int state = 0;
     QString reason;
     int digits = 0;
+    // "t_time" when the server names it (0 good till cancelled, 1 today,
+    // 2 until a time); -1 when it does not.
+    int expiryKind = -1;
 
     // Reads one element of a pending-orders reply ("res_code" 6).
     static PendingOrder fromJson(const QJsonObject& object);

@@ -35,7 +35,14 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
     connect(buffer, &PriceDataBuffer::tickUpdated, symbols, &SymbolDataStorage::onUpdatedTicks);
     connect(symbols, &SymbolDataStorage::ticksUpdated, positions, &PositionDataStore::onTicksUpdated);
     connect(client, &TradeClient::symbolListReceived, symbols, &SymbolDataStorage::onSymbolListReceived);
-    connect(client, &TradeClient::chartHistoryReceived, charts, &ChartManager::updateChartHistoryFromServer);
+    connect(client, &TradeClient::chartHistoryReceived, charts, &ChartManager::onChartHistoryReply);
+    // History is taken only for listed symbols; before the first list
+    // arrives there is nothing to check against.
+    SymbolDataStorage* store = symbols;
+    charts->setSymbolCheck([store](const QString& symbol) {
+        const QStringList listed = store->symbols();
+        return listed.isEmpty() || listed.contains(symbol);
+    });
 }
 
 TerminalContext::~TerminalContext() = default;

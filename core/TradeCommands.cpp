@@ -50,9 +50,18 @@ TradeCommands::Outcome TradeCommands::send(const QJsonObject& request)
     return outcome;
 }
 
+// The journal names a one-click order once it is on its way, never one
+// that was refused.
 TradeCommands::Outcome TradeCommands::oneClickOrder(int orderType, const QString& symbol, double lots)
 {
-    return send(ProtocolRequests::oneClickOrder(orderType, symbol, lotUnits(lots)));
+    const Outcome outcome = send(ProtocolRequests::oneClickOrder(orderType, symbol, lotUnits(lots)));
+    if (outcome) {
+        const QString side = orderType == Protocol::OrderType::Sell ? QStringLiteral("Sell") : QStringLiteral("Buy");
+        Logger::instance()->log(side + QStringLiteral(" Order"),
+                                QStringLiteral("(One Click trading) %1 Order: Symbol: %2, Volume: %3")
+                                    .arg(side, symbol, QString::number(lots, 'g', 6)));
+    }
+    return outcome;
 }
 
 TradeCommands::Outcome TradeCommands::ticketMarketOrder(int orderType, const QString& symbol, double lots,

@@ -34,7 +34,8 @@ TradeResponse TradeResponse::fromJson(const QJsonObject& reply)
 
 bool TradeResponse::isDone() const
 {
-    return hasStatus && status == Protocol::TradeStatus::Done;
+    namespace S = Protocol::TradeStatus;
+    return hasStatus && (status == S::Placed || status == S::DoneAccepted || status == S::Done);
 }
 
 std::optional<SymbolTradePermissions> TradeResponse::refusedSides() const
@@ -66,11 +67,50 @@ bool TradeResponse::namesDisabledAccount() const
     return false;
 }
 
+// The status's own text, naming the symbol; empty when it has none.
+QString TradeResponse::statusText() const
+{
+    namespace S = Protocol::TradeStatus;
+    switch (status) {
+    case S::TradeDisabled:
+        return message;
+    case S::NoMoney:
+        return tr("Not enough money to execute this trade.");
+    default:
+        break;
+    }
+    if (symbol.isEmpty())
+        return QString();
+    switch (status) {
+    case S::MarketClosed:
+        return tr("Market is closed for %1.").arg(symbol);
+    case S::PriceChanged:
+        return tr("Price has changed for %1. Please try again.").arg(symbol);
+    case S::NoPrice:
+        return tr("No price available for %1.").arg(symbol);
+    case S::InvalidOrderType:
+        return tr("Invalid order type for %1. Please check your order parameters.").arg(symbol);
+    default:
+        return QString();
+    }
+}
+
 QString TradeResponse::failureText() const
 {
+    const QString own = statusText();
+    if (!own.isEmpty())
+        return own;
     if (!failReason.isEmpty())
-        return failReason;
+        return message.isEmpty() ? failReason : QStringLiteral("%1 - %2").arg(message, failReason);
     if (!message.isEmpty())
         return message;
-    return QStringLiteral("status %1").arg(status);
+    // A refusal is never an empty text.
+    return tr("The trade server refused the request (status %1).").arg(status);
+}
+
+QString TradeResponse::text() const
+{
+    if (!isSuccess())
+        return failureText();
+    return message.isEmpty() ? tr("Request completed.") : message;
 }

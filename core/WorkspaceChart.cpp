@@ -1,5 +1,6 @@
 #include "WorkspaceChart.h"
 
+#include <QSet>
 #include <QStringList>
 
 QString WorkspaceChart::toLine() const
@@ -30,4 +31,28 @@ bool WorkspaceChart::operator==(const WorkspaceChart& other) const
     return symbol == other.symbol && oneClickTradingVisible == other.oneClickTradingVisible
         && x == other.x && y == other.y && width == other.width && height == other.height
         && period == other.period;
+}
+
+WorkspaceChart::Selection WorkspaceChart::selectForRestore(const QList<WorkspaceChart>& saved,
+                                                           const QStringList& symbols)
+{
+    Selection selection;
+    const QSet<QString> known(symbols.cbegin(), symbols.cend());
+    QSet<QPair<QString, int>> taken;
+    for (const WorkspaceChart& chart : saved) {
+        if (!known.isEmpty() && !known.contains(chart.symbol)) {
+            ++selection.unknownSymbols;
+            continue;
+        }
+        const QPair<QString, int> key(chart.symbol, chart.period);
+        if (taken.contains(key))
+            continue; // the same window again: reopening it once is enough
+        if (selection.charts.size() >= MaxRestored) {
+            ++selection.beyondLimit;
+            continue;
+        }
+        taken.insert(key);
+        selection.charts.append(chart);
+    }
+    return selection;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // One line of an account's "charts" file: a chart window to reopen.
@@ -23,4 +25,19 @@ struct WorkspaceChart
     static std::optional<WorkspaceChart> fromLine(const QString& line);
 
     bool operator==(const WorkspaceChart& other) const;
+
+    // Reopening a window costs a history request and a full chart: a saved
+    // workspace reopens at most this many.
+    static constexpr int MaxRestored = 32;
+
+    struct Selection
+    {
+        QList<WorkspaceChart> charts;
+        int unknownSymbols = 0; // lines left out: symbol not in the list
+        int beyondLimit = 0;    // lines left out: past MaxRestored
+    };
+    // The lines to reopen, in file order: one per symbol and period, only
+    // for symbols in `symbols` (any symbol while that list is empty, as
+    // before the account's symbols are known), at most MaxRestored.
+    static Selection selectForRestore(const QList<WorkspaceChart>& saved, const QStringList& symbols);
 };

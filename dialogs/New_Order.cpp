@@ -9,10 +9,13 @@
 #include "PriceDigits.h"
 #include "SymbolDataStorage.h"
 #include "TerminalContext.h"
+#include "TradeClient.h"
 #include "TradeCommands.h"
+#include "VolumeSpinBox.h"
 #include "VolumeStep.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -26,6 +29,7 @@ constexpr double DefaultStepLots = 0.01;
 constexpr int InstantExecution = 0;
 constexpr int PendingExecution = 1;
 constexpr int FirstStopLimitType = 4; // index of "Buy Stop Limit"
+constexpr int SpecifiedExpiry = 2;     // index of "Specified"
 
 QString price(double value, int digits)
 {
@@ -38,10 +42,14 @@ New_Order::New_Order(TerminalContext* context, QWidget* parent)
     : QDialog(parent)
     , ui(new Ui_New_Order)
     , m_context(context)
+    , m_answerTimer(new QTimer(this))
 {
     ui->setupUi(this);
     resetForm();
     initTickChart();
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, &New_Order::onAnswerTimeout);
+    connect(context->tradeClient(), &TradeClient::websocketDisconnected, this, &New_Order::onConnectionLost);
 
     connect(context->symbolStore(), &SymbolDataStorage::ticksUpdated, this, &New_Order::onTicksUpdated);
     connect(context->symbolStore(), &SymbolDataStorage::symbolListChanged, this, &New_Order::onSymbolListChanged);
@@ -219,8 +227,13 @@ void New_Order::applySymbol(const QString& symbol)
     ui->chartTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_chartDirty = true;
     const TickData tick = m_context->symbolStore()->tick(symbol);
-    if (tick.symbol.isEmpty())
+    if (tick.symbol.isEmpty()) {
+        // Nothing of another symbol's quote stays on offer until this one's comes.
+        clearQuote();
+        m_limitsSymbol.clear();
+        ui->volumeSpinBox->setLimits(VolumeLimits());
         return;
+    }
     showQuote(tick);
     applyVolumeLimits(tick);
     for (QDoubleSpinBox* box : {ui->takeprofitSpinBox, ui->stopLossSpinBox, ui->priceSpinBox,
@@ -229,7 +242,26 @@ void New_Order::applySymbol(const QString& symbol)
         box->setDecimals(digits);
         box->setSingleStep(std::pow(0.1, digits));
     }
+    if (m_requestType == NewOrder)
+        refillPrices(tick);
     ui->expDateTimeEdit->setDateTime(QDateTime::currentDateTime());
+}
+
+// A new order's prices start at the symbol's quote: the ask for the buy
+// kinds, the bid for the sell kinds.
+void New_Order::refillPrices(const TickData& tick)
+{
+    const bool buyKind = ui->pendingOrderTypeBox->currentIndex() % 2 == 0;
+    const double quoted = buyKind ? tick.ask : tick.bid;
+    ui->priceSpinBox->setValue(quoted);
+    ui->stopLimitPriceSpinBox->setValue(quoted);
+}
+
+void New_Order::clearQuote()
+{
+    ui->rateLabel->clear();
+    ui->sellButton->setText(tr("Sell"));
+    ui->buyButton->setText(tr("Buy"));
 }
 
 void New_Order::showQuote(const TickData& tick)
@@ -241,20 +273,15 @@ void New_Order::showQuote(const TickData& tick)
     ui->buyButton->setText(QStringLiteral("Buy: %1").arg(ask));
 }
 
-// A quote without volume limits (the server leaves them out, or sends 0)
-// keeps the box's limits: a maximum of 0 would hold every order at 0 lots.
+// The box shows the symbol's limits and checks against them at sending. A
+// quote without limits (the server leaves them out, or sends 0) keeps the
+// limits known for its symbol; another symbol's limits never apply.
 void New_Order::applyVolumeLimits(const TickData& tick)
 {
-    QDoubleSpinBox* box = ui->volumeSpinBox;
+    VolumeLimits limits = tick.symbol == m_limitsSymbol ? ui->volumeSpinBox->limits() : VolumeLimits();
+    limits.merge(VolumeLimits(tick.minVolume, tick.maxVolume, tick.stepVolume));
     m_limitsSymbol = tick.symbol;
-    if (tick.minVolume > 0 && tick.maxVolume >= tick.minVolume)
-        box->setRange(tick.minVolume, tick.maxVolume);
-    else if (tick.minVolume > 0 && tick.minVolume <= box->maximum())
-        box->setMinimum(tick.minVolume);
-    if (tick.stepVolume > 0 && !qFuzzyCompare(tick.stepVolume, box->singleStep())) {
-        box->setSingleStep(tick.stepVolume);
-        box->setDecimals(decimalsForStep(tick.stepVolume));
-    }
+    ui->volumeSpinBox->setLimits(limits);
 }
 
 void New_Order::onTicksUpdated(const QList<TickData>& ticks)
@@ -311,6 +338,10 @@ void New_Order::configureNewOrder()
     ui->orederTypeComboBox->setEnabled(true);
     ui->symbolComboBox->setEnabled(true);
     ui->pendingOrderTypeBox->setEnabled(true);
+    // An order ticket may have left the expiry without a kind, or fixed.
+    if (ui->expTypeBox->currentIndex() < 0)
+        ui->expTypeBox->setCurrentIndex(0);
+    ui->expTypeBox->setEnabled(true);
     // A modify ticket may have left the stop-limit box enabled for any type.
     applyStopLimitState();
     applySymbol(ui->symbolComboBox->currentText());
@@ -327,18 +358,11 @@ void New_Order::configureNewOrder()
     setWindowTitle(QStringLiteral("New Order"));
 }
 
-// The box must hold the record's volume as it is, whatever limits it had.
+// The record's volume as it is: the box takes any volume and never rounds
+// it to a limit.
 void New_Order::holdVolume(double lots)
 {
-    QDoubleSpinBox* box = ui->volumeSpinBox;
-    if (lots < box->minimum())
-        box->setMinimum(lots);
-    if (lots > box->maximum())
-        box->setMaximum(lots);
-    const int needed = decimalsForStep(lots);
-    if (needed > box->decimals())
-        box->setDecimals(needed);
-    box->setValue(lots);
+    ui->volumeSpinBox->setValue(lots);
 }
 
 void New_Order::configurePendingOrder(bool editable)
@@ -364,6 +388,7 @@ void New_Order::configurePendingOrder(bool editable)
     ui->stopLossSpinBox->setEnabled(editable);
     ui->takeprofitSpinBox->setValue(order.tp);
     ui->takeprofitSpinBox->setEnabled(editable);
+    showOrderExpiry(order.expiryKind, editable);
     ui->sellButton->hide();
     ui->buyButton->hide();
     setModeCaption((editable ? QStringLiteral("Modify Order #%1") : QStringLiteral("Delete Order #%1")).arg(m_ticket));
@@ -373,6 +398,15 @@ void New_Order::configurePendingOrder(bool editable)
         ui->placeButton->setEnabled(false);
         showNotice(QStringLiteral("Order #%1 is no longer pending.").arg(m_ticket));
     }
+}
+
+// The order's own expiry kind, or none shown when the server did not name
+// it: a modification then asks for one (see sendPendingOrder).
+void New_Order::showOrderExpiry(int kind, bool editable)
+{
+    ui->expTypeBox->setCurrentIndex(kind);
+    ui->expTypeBox->setEnabled(editable);
+    ui->expDateTimeEdit->setEnabled(editable && kind == SpecifiedExpiry);
 }
 
 void New_Order::configurePosition(int type)
@@ -409,7 +443,7 @@ void New_Order::configurePosition(int type)
         setModeCaption(QStringLiteral("Close Position #%1").arg(m_ticket));
         setWindowTitle(QStringLiteral("Position"));
     } else {
-        loadOppositePositions();
+        loadOppositePositions(found ? position.symbol : QString());
         setModeCaption(QStringLiteral("Close Position By Hedge #%1").arg(m_ticket));
         setWindowTitle(QStringLiteral("Close By Hedge"));
     }
@@ -422,22 +456,26 @@ void New_Order::configurePosition(int type)
 void New_Order::applyCloseVolumeLimits(const QString& symbol)
 {
     const TickData tick = m_context->symbolStore()->tick(symbol);
-    QDoubleSpinBox* box = ui->volumeSpinBox;
     if (tick.symbol.isEmpty() || tick.maxVolume <= 0) {
-        box->setRange(DefaultMinLots, DefaultMaxLots);
-        box->setSingleStep(DefaultStepLots);
-        box->setDecimals(decimalsForStep(DefaultStepLots));
+        m_limitsSymbol.clear();
+        ui->volumeSpinBox->setLimits(VolumeLimits(DefaultMinLots, DefaultMaxLots, DefaultStepLots));
         return;
     }
     applyVolumeLimits(tick);
 }
 
-void New_Order::loadOppositePositions()
+void New_Order::loadOppositePositions(const QString& symbol)
 {
     ui->lbl_positions->show();
     ui->cmbOppositePositions->show();
     ui->cmbOppositePositions->clear();
     for (const Position& opposite : m_context->positionStore()->closeByCandidates(m_ticket))
         ui->cmbOppositePositions->addItem(QString::number(opposite.ticket));
-    ui->placeButton->setEnabled(ui->cmbOppositePositions->count() > 0);
+    const bool any = ui->cmbOppositePositions->count() > 0;
+    ui->placeButton->setEnabled(any);
+    // A dead button says why.
+    if (!any && !symbol.isEmpty())
+        showNotice(tr("No opposite %1 position is open: position #%2 has nothing to be closed by.")
+                       .arg(symbol)
+                       .arg(m_ticket));
 }

@@ -56,6 +56,11 @@ public:
 
     static int decimalsForStep(double step);
 
+    // How long the ticket waits for the answer to its request before it
+    // says the result is unknown; tests shorten it.
+    static constexpr int AnswerTimeoutMs = 30000;
+    void setAnswerTimeout(int ms);
+
 public slots:
     void onPriceChanged(TickData tick);
     void setCurrentSymbol(QString symbol);
@@ -86,6 +91,8 @@ private slots:
     void onAccountDisabled(const TradeResponse& response);
     void onSymbolListChanged();
     void onLoggedIn();
+    void onConnectionLost();
+    void onAnswerTimeout();
 
 private:
     // What the ticket sent, to tell its own answer from other senders' answers.
@@ -111,13 +118,16 @@ private:
     void configureNewOrder();
     void configurePendingOrder(bool editable);
     void configurePosition(int type);
-    void loadOppositePositions();
+    void loadOppositePositions(const QString& symbol);
+    void showOrderExpiry(int kind, bool editable);
     void applyVolumeLimits(const TickData& tick);
     void applyCloseVolumeLimits(const QString& symbol);
     void holdVolume(double lots);
 
     // prices
     void showQuote(const TickData& tick);
+    void clearQuote();
+    void refillPrices(const TickData& tick);
     void applySymbol(const QString& symbol);
 
     // requests
@@ -126,8 +136,7 @@ private:
     void sendClose();
     void send(const SentRequest& sent, const std::function<QString()>& command);
     bool isOwnAnswer(const TradeResponse& response) const;
-    static bool isSuccess(const TradeResponse& response);
-    static QString failureText(const TradeResponse& response);
+    void endWaitUnknown(const QString& why);
     void markChart(const TradeResponse& response);
     bool refreshesAccount(const TradeResponse& response) const;
     std::optional<int> expiryMinutes(bool* refused);
@@ -141,6 +150,8 @@ private:
     bool m_requestSent = false;
     bool m_answered = false;
     SentRequest m_sent;
+    QTimer* m_answerTimer = nullptr;
+    int m_answerTimeout = AnswerTimeoutMs;
     int m_requestType = NewOrder;
     qint64 m_ticket = 0;
     QString m_actionCaption = QStringLiteral("Place");

@@ -17,6 +17,8 @@ constexpr double RightMarginSeconds = 5.0;
 void New_Order::initTickChart()
 {
     QCustomPlot* plot = ui->tickGraphWidget;
+    // Half the ticket from the start: the form's half keeps its room.
+    plot->setFixedWidth(width() / 2);
     plot->clearGraphs();
     for (int i = 0; i < 2; ++i)
         plot->addGraph(plot->xAxis, plot->yAxis2);

@@ -71,12 +71,14 @@ void New_Order::sendMarketOrder(int orderType)
         showNotice(QStringLiteral("Choose a symbol first."));
         return;
     }
-    const double lots = ui->volumeSpinBox->value();
-    const qint64 units = TradeCommands::lotUnits(lots);
-    if (units <= 0) {
-        showNotice(QStringLiteral("Enter a volume above 0."));
+    // The volume goes out as typed or not at all.
+    const QString volumeRefusal = ui->volumeSpinBox->refusal();
+    if (!volumeRefusal.isEmpty()) {
+        showNotice(volumeRefusal);
         return;
     }
+    const double lots = ui->volumeSpinBox->value();
+    const qint64 units = TradeCommands::lotUnits(lots);
     const TickData tick = m_context->symbolStore()->tick(symbol);
     if (tick.symbol.isEmpty()) {
         showNotice(QStringLiteral("No price available for %1.").arg(symbol));
@@ -122,11 +124,14 @@ void New_Order::sendPendingOrder()
         showNotice(QStringLiteral("Choose a symbol first."));
         return;
     }
-    form.volume = TradeCommands::lotUnits(ui->volumeSpinBox->value());
-    if (form.volume <= 0) {
-        showNotice(QStringLiteral("Enter a volume above 0."));
+    // A new order's volume goes out as typed or not at all; a modified or
+    // deleted order keeps the volume it has.
+    const QString volumeRefusal = m_requestType == NewOrder ? ui->volumeSpinBox->refusal() : QString();
+    if (!volumeRefusal.isEmpty()) {
+        showNotice(volumeRefusal);
         return;
     }
+    form.volume = TradeCommands::lotUnits(ui->volumeSpinBox->value());
     bool refused = false;
     form.expiryMinutes = expiryMinutes(&refused);
     if (refused) {
@@ -142,6 +147,15 @@ void New_Order::sendPendingOrder()
     form.sl = ui->stopLossSpinBox->value();
     form.tp = ui->takeprofitSpinBox->value();
     form.expiryKind = ui->expTypeBox->currentIndex();
+    if (form.expiryKind < 0) {
+        // The server did not say how the order expires: a deletion does not
+        // depend on it, a modification must not guess it.
+        if (m_requestType != DeleteOrder) {
+            showNotice(tr("Choose how the order expires."));
+            return;
+        }
+        form.expiryKind = 0;
+    }
 
     ui->sellButton->hide();
     ui->buyButton->hide();
@@ -177,8 +191,10 @@ void New_Order::send(const SentRequest& sent, const std::function<QString()>& co
     showNotice(QStringLiteral("Please wait while request sending..."));
     ui->rateLabel->hide();
     const QString refusal = command();
-    if (refusal.isEmpty())
+    if (refusal.isEmpty()) {
+        m_answerTimer->start(m_answerTimeout);
         return;
+    }
     // Nothing went out: say why and let the user try again.
     m_requestSent = false;
     m_sent = SentRequest();
@@ -214,47 +230,6 @@ bool New_Order::isOwnAnswer(const TradeResponse& response) const
     return true;
 }
 
-bool New_Order::isSuccess(const TradeResponse& response)
-{
-    namespace S = Protocol::TradeStatus;
-    const bool done = response.status == S::Placed || response.status == S::DoneAccepted || response.status == S::Done;
-    // A "done" that names a refusal by the group's settings traded nothing.
-    return done && !response.refusedSides();
-}
-
-QString New_Order::failureText(const TradeResponse& response)
-{
-    namespace S = Protocol::TradeStatus;
-    const QString& symbol = response.symbol;
-    const QString& message = response.message;
-    switch (response.status) {
-    case S::TradeDisabled:
-        if (!message.isEmpty())
-            return message;
-        break;
-    case S::MarketClosed:
-        return symbol.isEmpty() ? message : QStringLiteral("Market is closed for %1.").arg(symbol);
-    case S::NoMoney:
-        return QStringLiteral("Not enough money to execute this trade.");
-    case S::PriceChanged:
-        return symbol.isEmpty() ? message : QStringLiteral("Price has changed for %1. Please try again.").arg(symbol);
-    case S::NoPrice:
-        return symbol.isEmpty() ? message : QStringLiteral("No price available for %1.").arg(symbol);
-    case S::InvalidOrderType:
-        return symbol.isEmpty()
-            ? message
-            : QStringLiteral("Invalid order type for %1. Please check your order parameters.").arg(symbol);
-    default:
-        break;
-    }
-    if (!response.failReason.isEmpty())
-        return QStringLiteral("%1 - %2").arg(message, response.failReason);
-    if (!message.isEmpty())
-        return message;
-    // A refusal is never shown as an empty label.
-    return QStringLiteral("The trade server refused the request (status %1).").arg(response.status);
-}
-
 void New_Order::markChart(const TradeResponse& response)
 {
     const QJsonObject& reply = response.json;
@@ -279,15 +254,15 @@ void New_Order::onTradeResponse(const TradeResponse& response)
     if (!m_requestSent || m_answered || !isOwnAnswer(response))
         return;
     m_answered = true;
-    const bool success = isSuccess(response);
+    m_answerTimer->stop();
+    // The response's own verdict and text: the status bar says the same.
+    const bool success = response.isSuccess();
     if (success) {
         markChart(response);
-        showNotice(response.message.isEmpty() ? QStringLiteral("Request completed.") : response.message);
         ui->buyButton->hide();
         ui->sellButton->hide();
-    } else {
-        showNotice(failureText(response));
     }
+    showNotice(response.text());
     setActionCaption(QStringLiteral("OK"));
     ui->placeButton->setEnabled(true);
     ui->placeButton->show();
@@ -301,6 +276,7 @@ void New_Order::onAccountDisabled(const TradeResponse& response)
     if (!m_requestSent || m_answered)
         return;
     m_answered = true;
+    m_answerTimer->stop();
     showNotice(response.message);
     setActionCaption(QStringLiteral("OK"));
     ui->placeButton->setEnabled(true);
@@ -309,8 +285,37 @@ void New_Order::onAccountDisabled(const TradeResponse& response)
 
 // ---- leaving the request state ----
 
+// No answer can be told any more: the link that would carry it is gone, or
+// the server kept silent too long. The request may or may not have been
+// carried out, so the ticket says so and gives the buttons back.
+void New_Order::endWaitUnknown(const QString& why)
+{
+    if (!m_requestSent || m_answered)
+        return;
+    returnToIdle();
+    showNotice(why + QLatin1Char(' ')
+               + tr("The result of the request is unknown: check the trade table before sending it again."));
+    restoreActionButtons();
+}
+
+void New_Order::onConnectionLost()
+{
+    endWaitUnknown(tr("The connection to the trade server was lost before it answered."));
+}
+
+void New_Order::onAnswerTimeout()
+{
+    endWaitUnknown(tr("The trade server did not answer within %1 seconds.").arg(qMax(1, m_answerTimeout / 1000)));
+}
+
+void New_Order::setAnswerTimeout(int ms)
+{
+    m_answerTimeout = ms;
+}
+
 void New_Order::returnToIdle()
 {
+    m_answerTimer->stop();
     m_requestSent = false;
     m_answered = false;
     m_sent = SentRequest();

@@ -2,6 +2,7 @@
 #include "OneClickTradingButtons.h"
 #include "ui_OneClickTradingButtons.h"
 
+#include "AccountSession.h"
 #include "AppConstants.h"
 #include "ChartWindowRegistry.h"
 #include "Logger.h"
@@ -102,24 +103,31 @@ double OneClickTradingButtons::volume() const
     return ui->volumeSpinBox->value();
 }
 
+// The limits are shown and checked at the click; the typed volume stays.
 void OneClickTradingButtons::setVolumeMinimum(double lots)
 {
-    if (lots > 0 && !qFuzzyCompare(lots, ui->volumeSpinBox->minimum()))
-        ui->volumeSpinBox->setMinimum(lots);
+    VolumeLimits limits = ui->volumeSpinBox->limits();
+    limits.merge(VolumeLimits(lots, 0, 0));
+    ui->volumeSpinBox->setLimits(limits);
 }
 
 void OneClickTradingButtons::setVolumeMaximum(double lots)
 {
-    if (lots > 0 && !qFuzzyCompare(lots, ui->volumeSpinBox->maximum()))
-        ui->volumeSpinBox->setMaximum(lots);
+    VolumeLimits limits = ui->volumeSpinBox->limits();
+    limits.merge(VolumeLimits(0, lots, 0));
+    ui->volumeSpinBox->setLimits(limits);
 }
 
 void OneClickTradingButtons::setVolumeStep(double lots)
 {
-    if (lots <= 0 || qFuzzyCompare(lots, ui->volumeSpinBox->singleStep()))
-        return;
-    ui->volumeSpinBox->setSingleStep(lots);
-    ui->volumeSpinBox->setDecimals(decimalsForStep(lots));
+    VolumeLimits limits = ui->volumeSpinBox->limits();
+    limits.merge(VolumeLimits(0, 0, lots));
+    ui->volumeSpinBox->setLimits(limits);
+}
+
+VolumeLimits OneClickTradingButtons::volumeLimits() const
+{
+    return ui->volumeSpinBox->limits();
 }
 
 void OneClickTradingButtons::setSymbol(const QString& symbol)
@@ -136,6 +144,30 @@ void OneClickTradingButtons::setChartWindows(ChartWindowRegistry* charts)
 void OneClickTradingButtons::setClock(std::function<QDateTime()> clock)
 {
     m_clock = std::move(clock);
+}
+
+void OneClickTradingButtons::setSession(AccountSession* session)
+{
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    m_session = session;
+    if (session) {
+        connect(session, &AccountSession::loggedIn, this, &OneClickTradingButtons::followSession);
+        connect(session, &AccountSession::loggedOut, this, &OneClickTradingButtons::followSession);
+    }
+    followSession();
+}
+
+// A read-only login cannot trade at all: both sides look it.
+void OneClickTradingButtons::followSession()
+{
+    setReadOnly(m_session && m_session->isLoggedIn() && m_session->isReadOnly());
+}
+
+void OneClickTradingButtons::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    applyLook();
 }
 
 // ---- prices and flash ----
@@ -198,25 +230,36 @@ void OneClickTradingButtons::clearEffect()
 void OneClickTradingButtons::setHighlighted(bool on)
 {
     m_filled = on;
-    styleSide({ui->buyBackLabel, ui->buyLabel, ui->buyPriceLabel1, ui->buyPriceLabel2}, on ? BuyFilled : BuyOutlined);
-    styleSide({ui->sellBackLabel, ui->sellLabel, ui->sellPriceLabel1, ui->sellPriceLabel2},
-              on ? SellFilled : SellOutlined);
+    applyLook();
+}
+
+// Each side's look from its state: grey while it may not trade (refused by
+// the server, or a read-only login), else filled or outlined by the flash.
+// One place decides, so a flash never repaints a greyed side.
+void OneClickTradingButtons::applyLook()
+{
+    const QList<QLabel*> buy{ui->buyBackLabel, ui->buyLabel, ui->buyPriceLabel1, ui->buyPriceLabel2};
+    const QList<QLabel*> sell{ui->sellBackLabel, ui->sellLabel, ui->sellPriceLabel1, ui->sellPriceLabel2};
+    const bool buyLive = m_buyAllowed && !m_readOnly;
+    const bool sellLive = m_sellAllowed && !m_readOnly;
+    enableSide(buy, buyLive);
+    enableSide(sell, sellLive);
+    styleSide(buy, !buyLive ? Greyed : m_filled ? BuyFilled : BuyOutlined);
+    styleSide(sell, !sellLive ? Greyed : m_filled ? SellFilled : SellOutlined);
 }
 
 // ---- permissions ----
 
 void OneClickTradingButtons::setBuyEnabled(bool on)
 {
-    const QList<QLabel*> side{ui->buyBackLabel, ui->buyLabel, ui->buyPriceLabel1, ui->buyPriceLabel2};
-    enableSide(side, on);
-    styleSide(side, on ? BuyOutlined : Greyed);
+    m_buyAllowed = on;
+    applyLook();
 }
 
 void OneClickTradingButtons::setSellEnabled(bool on)
 {
-    const QList<QLabel*> side{ui->sellBackLabel, ui->sellLabel, ui->sellPriceLabel1, ui->sellPriceLabel2};
-    enableSide(side, on);
-    styleSide(side, on ? SellOutlined : Greyed);
+    m_sellAllowed = on;
+    applyLook();
 }
 
 void OneClickTradingButtons::setTradeEnabled(bool buy, bool sell)
@@ -237,24 +280,28 @@ void OneClickTradingButtons::on_buyButton_clicked()
     click(true);
 }
 
+// The panel refuses what it can tell itself (a read-only login, a volume
+// off the symbol's limits); the order is logged where it is sent, so a
+// refused one leaves no "Order" line behind.
 void OneClickTradingButtons::click(bool buy)
 {
     const QString side = buy ? QStringLiteral("Buy") : QStringLiteral("Sell");
-    const QString upper = side.toUpper();
     if (isInvestorLogin) {
         Logger::instance()->log(side + QStringLiteral(" Order Attempt"),
                                 QStringLiteral("(One Click trading) Attempted to process %1 request in read-only mode "
                                                "(Investor login).")
-                                    .arg(upper));
+                                    .arg(side.toUpper()));
         MessageBox::warning(this, tr("Warning"), tr("Trade operations restricted in Read Only Mode."));
+        return;
+    }
+    const QString refusal = ui->volumeSpinBox->refusal();
+    if (!refusal.isEmpty()) {
+        MessageBox::warning(this, tr("Warning"), refusal);
         return;
     }
     const double lots = volume();
     if (m_charts)
         m_charts->markTrade(m_symbol, buy, buy ? m_ask : m_bid);
-    Logger::instance()->log(side + QStringLiteral(" Order"),
-                            QStringLiteral("(One Click trading) %1 Order: Symbol: %2, Volume: %3")
-                                .arg(side, m_symbol, QString::number(lots, 'g', 6)));
     if (buy)
         emit buyButtonClicked(m_symbol, lots);
     else

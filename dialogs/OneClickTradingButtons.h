@@ -1,10 +1,14 @@
 #pragma once
 
+#include "VolumeLimits.h"
+
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class AccountSession;
 class ChartWindowRegistry;
 class QLabel;
 class QTimer;
@@ -28,10 +32,12 @@ public:
     void setVolume(double lots);
     double volume() const;
     // Limits and step in lots; a limit of 0 or less (a quote without
-    // limits) keeps the box's current one.
+    // limits) keeps the current one. They never change the typed volume: a
+    // click with a volume outside them is refused with the reason.
     void setVolumeMinimum(double lots);
     void setVolumeMaximum(double lots);
     void setVolumeStep(double lots);
+    VolumeLimits volumeLimits() const;
 
     void setBidPrice(double price, int digits);
     void setAskPrice(double price, int digits);
@@ -44,6 +50,9 @@ public:
     void setBuyEnabled(bool on);
     void setSellEnabled(bool on);
     void setTradeEnabled(bool buy, bool sell);
+    // Both sides grey while the session is logged in read-only.
+    void setSession(AccountSession* session);
+    void setReadOnly(bool on);
 
     void setSymbol(const QString& symbol);
     QString symbol() const { return m_symbol; }
@@ -76,11 +85,17 @@ private:
     static void showPrice(QLabel* leading, QLabel* last, double price, int digits);
     void startFlashTimer();
     void click(bool buy);
+    void applyLook();
+    void followSession();
 
     Ui_OneClickTradingButtons* ui;
     QString m_symbol;
     bool m_highlighted = false; // a flash has started at least once
     bool m_filled = false;      // the filled look is on
+    bool m_buyAllowed = true;   // the server lets the account buy the symbol
+    bool m_sellAllowed = true;
+    bool m_readOnly = false;
+    QPointer<AccountSession> m_session;
     QTimer* m_flashTimer;
     QDateTime m_lastPriceTime;
     double m_bid = 0.0;

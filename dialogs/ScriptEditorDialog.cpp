@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QSaveFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -129,6 +130,7 @@ void ScriptEditorDialog::setupEditor()
     editor->setLexer(lexer);
     if (editor->text().trimmed().isEmpty())
         editor->setText(QStringLiteral("# Write your Python strategy here\n"));
+    editor->setModified(false);
 }
 
 void ScriptEditorDialog::applyTheme()
@@ -261,8 +263,27 @@ void ScriptEditorDialog::onPauseResume()
 void ScriptEditorDialog::onStopScript() { emit stopRequested(); }
 void ScriptEditorDialog::onClearOutput() { output->clear(); }
 
+bool ScriptEditorDialog::hasUnsavedChanges() const { return editor->isModified(); }
+
+bool ScriptEditorDialog::maybeDiscardChanges()
+{
+    if (!editor->isModified())
+        return true;
+    const MessageBox::Button answer = MessageBox::question(
+        this, tr("Unsaved Changes"), tr("The script has unsaved changes. Save them first?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    onSaveFile();
+    return !editor->isModified();
+}
+
 void ScriptEditorDialog::onOpenFile()
 {
+    if (!maybeDiscardChanges())
+        return;
     const QString path = QFileDialog::getOpenFileName(this, tr("Open Python Script"), QString(), FileFilter);
     if (!path.isEmpty())
         loadFromFile(path);
@@ -276,6 +297,7 @@ void ScriptEditorDialog::loadFromFile(const QString& path)
         return;
     }
     editor->setText(QString::fromUtf8(file.readAll()));
+    editor->setModified(false);
     currentPath = path;
     status->setText(tr("Loaded %1").arg(path));
 }
@@ -295,20 +317,18 @@ void ScriptEditorDialog::onSaveFileAs()
         saveToFile(path);
 }
 
+// Written beside the file and renamed over it: a failed write leaves the
+// old script as it was.
 bool ScriptEditorDialog::saveToFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
-        MessageBox::warning(this, tr("Save Failed"), tr("Could not write to %1").arg(path));
-        return false;
-    }
+    QSaveFile file(path);
     const QByteArray bytes = editor->text().toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
         MessageBox::warning(this, tr("Save Failed"), tr("Could not write to %1").arg(path));
         return false;
     }
-    file.close();
+    editor->setModified(false);
     currentPath = path;
     status->setText(tr("Saved to %1").arg(path));
     return true;

@@ -37,6 +37,10 @@ public:
     QString statusText() const;
     QString outputText() const;
     bool saveToFile(const QString& path);
+    // Asks what to do with unsaved edits; true when they may be dropped
+    // (saved, discarded or none), false when the user cancelled.
+    bool maybeDiscardChanges();
+    bool hasUnsavedChanges() const;
     void loadFromFile(const QString& path);
     QsciScintilla* codeEditor() const { return editor; }
 

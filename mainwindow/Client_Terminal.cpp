@@ -514,6 +514,10 @@ void Client_Terminal::adjustFontAndUI()
 
 void Client_Terminal::closeEvent(QCloseEvent* event)
 {
+    if (askBeforeClosing && !confirmScriptEditsBeforeClose()) {
+        event->ignore();
+        return;
+    }
     if (currentLogin() > 0 && !serverName().isEmpty())
         saveWorkspace(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
     QMainWindow::closeEvent(event);

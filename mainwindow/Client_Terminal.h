@@ -38,6 +38,7 @@ class New_Order;
 class OpenDemoDlg;
 class QTreeWidgetItem;
 class QWebSocket;
+struct WorkspaceChart;
 class QLabel;
 class QMediaPlayer;
 class QMessageBox;
@@ -166,6 +167,7 @@ private:
     void resetLatencyLabel(const QString& text);
     void clearUI();
     void clearAccountFigures();
+    void clearSessionTables();
 
     // latency
     void startLatencyPing();
@@ -194,6 +196,11 @@ private:
     void connectStartUpAccount(const QJsonObject& entry, qint64 login, const QString& password);
     void askForStartUpPassword(const QJsonObject& entry, qint64 login);
     void showLoginFailedBox();
+    void clearSessionKeepingCharts();
+    void hideChartsUntilLogin();
+    void showChartsKeptHidden();
+    // The chart windows were hidden by a lost connection or a failed login.
+    bool chartsHiddenUntilLogin = false;
     // The accounts tree keeps each account's identity in its item: the
     // server name under Qt::UserRole, login and address under these.
     static constexpr int AccountLoginRole = Qt::UserRole + 1;
@@ -229,6 +236,8 @@ private:
     void saveWorkspace(qint64 login, const QString& serverName, const QString& serverUrl,
                        const QStringList& symbols);
     void restoreWorkspace(qint64 login, const QString& serverName);
+    void restoreWorkspaceCharts(qint64 login, const QString& serverName, const QList<WorkspaceChart>& saved,
+                                const QStringList& symbols);
     void refreshAccountsTree();
     void showAccountContextMenu(const QPoint& position);
     void deleteSavedAccount(QTreeWidgetItem* item);
@@ -281,6 +290,7 @@ private: // market watch (Client_Terminal_market.cpp)
     void connectMarketData();
     void applyShownSymbols();
     void saveShownSymbols();
+    void saveMarketWatchSymbols();
     void hideUnshownSymbolRows();
     void updateMarketWatchRow(const TickData& tick);
     void fillMarketWatch();
@@ -340,6 +350,7 @@ public:
 
 public slots: // chart windows
     void showChartGraph(QString symbol);
+    void updateChartWithnetVolume(QString symbol, SymbolChartWidget* chart);
 
 private slots: // chart windows
     void onTimeframeChanged(int interval);
@@ -405,6 +416,8 @@ private: // trade replication (Client_Terminal_replication.cpp)
 public: // scripts: runner, editor, the Scripts tab (Client_Terminal_scripting.cpp)
     void executeScript(const QString& code, const QString& filename);
     class ScriptEditorDialog* scriptEditorDialog() const { return scriptEditor; }
+    // A close asked for by the system (SIGTERM) asks the user nothing.
+    void closeWithoutQuestions();
     class ScriptExecutor* scriptRunner() const { return scriptExecutor; }
     const QMap<int, ScriptRunInfo>& scriptRunRecords() const { return scriptRuns; }
     class QListWidget* scriptRunListWidget() const { return scriptRunList; }
@@ -428,8 +441,10 @@ private:
     void connectScriptEditor();
     void connectScriptExecutor();
     void addScriptRun(const QString& name);
+    bool confirmScriptEditsBeforeClose();
     void appendScriptRunLog(const QString& message);
-    void setScriptRunStatus(const QString& status);
+    void setScriptRunStatus(const QString& status, const QString& error = QString());
+    static QString errorSummary(const QString& error);
     void showScriptRunOutput(int runId);
     void flushScriptOutput();
     void dropUnshowableScriptOutput();
@@ -443,6 +458,7 @@ private:
     int currentScriptRunId = -1;
     int shownScriptRunId = -1;
     bool scriptStopRequested = false;
+    bool askBeforeClosing = true;
     QStringList pendingScriptOutput;
     class QListWidget* scriptRunList = nullptr;
     class QPlainTextEdit* scriptOutputView = nullptr;

@@ -51,7 +51,10 @@ void Client_Terminal::saveWorkspace(qint64 login, const QString& name, const QSt
     if (!files.isValid())
         return;
     files.writeLogin(login, serverUrl);
-    files.writeSymbols(symbols);
+    // An empty list means the account's symbols are not known yet (a login
+    // has just cleared them): the saved list stands.
+    if (!symbols.isEmpty())
+        files.writeSymbols(symbols);
     // Once the session has ended its windows are closed: the lines saved
     // at the logout stand.
     if (context->session()->isLoggedIn())
@@ -65,10 +68,11 @@ void Client_Terminal::restoreWorkspace(qint64 login, const QString& name)
     const WorkspaceFiles files = WorkspaceFiles::forAccount(name, login);
     if (!files.isValid() || !files.exists())
         return;
-    if (const std::optional<QStringList> symbols = files.readSymbols())
+    const std::optional<QStringList> symbols = files.readSymbols();
+    if (symbols)
         symbolStore->setMarketWatchSymbols(*symbols, false);
     if (const std::optional<QList<WorkspaceChart>> charts = files.readCharts())
-        chartWindows->restoreCharts(*charts);
+        restoreWorkspaceCharts(login, name, *charts, symbols.value_or(QStringList()));
     if (const std::optional<QByteArray> layout = files.readLayout())
         restoreGeometry(*layout);
     // Damaged state bytes can crash Qt's restore, at every start: only bytes
@@ -80,6 +84,26 @@ void Client_Terminal::restoreWorkspace(qint64 login, const QString& name)
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 QStringLiteral("The saved window state of account %1 on %2 was skipped: %3")
                                     .arg(login).arg(name, problem));
+}
+
+// A damaged or hostile "charts" file must not open hundreds of windows:
+// only symbols of the account's list, each window once, a bounded number.
+void Client_Terminal::restoreWorkspaceCharts(qint64 login, const QString& name, const QList<WorkspaceChart>& saved,
+                                             const QStringList& symbols)
+{
+    const WorkspaceChart::Selection selection = WorkspaceChart::selectForRestore(saved, symbols);
+    chartWindows->restoreCharts(selection.charts);
+    const int left = selection.unknownSymbols + selection.beyondLimit;
+    if (left > 0)
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("%1 saved chart windows of account %2 on %3 were not reopened: %4 for "
+                                               "symbols not in the symbol list, %5 beyond the limit of %6 windows.")
+                                    .arg(left)
+                                    .arg(login)
+                                    .arg(name)
+                                    .arg(selection.unknownSymbols)
+                                    .arg(selection.beyondLimit)
+                                    .arg(WorkspaceChart::MaxRestored));
 }
 
 void Client_Terminal::refreshAccountsTree()

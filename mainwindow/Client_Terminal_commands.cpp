@@ -73,6 +73,12 @@ void Client_Terminal::clearUI()
 {
     saveOpenCharts();
     chartWindows->closeAll();
+    chartsHiddenUntilLogin = false;
+    clearSessionTables();
+}
+
+void Client_Terminal::clearSessionTables()
+{
     for (QTableWidget* table : {ui->tradeTableWidget, ui->positionTableWidget, ui->dealTableWidget,
                                 ui->orderTableWidget, ui->netTableWidget})
         table->setRowCount(0);
@@ -195,6 +201,11 @@ void Client_Terminal::onZoomIn()
 void Client_Terminal::onZoomOut()
 {
     chartWindows->zoomActiveChart(false);
+}
+
+void Client_Terminal::updateChartWithnetVolume(QString symbol, SymbolChartWidget* chart)
+{
+    chartWindows->updateChartWithnetVolume(symbol, chart);
 }
 
 void Client_Terminal::resetChartColors()

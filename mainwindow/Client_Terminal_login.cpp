@@ -121,7 +121,17 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     shownSymbolSelection.clear();
 
     const qint64 login = readLogin(obj.value(Protocol::Key::Login));
-    restoreWorkspace(login, tradeClient->brokerName());
+    const QString broker = tradeClient->brokerName();
+    if (login != currentLogin() || broker != serverName()) {
+        // Windows of another account never live on under this one.
+        saveOpenCharts();
+        chartWindows->closeAll();
+    }
+    // Before any window opens: reopened charts read this account's colours,
+    // bars and drawings.
+    chartManager->setAccount(login, broker);
+    restoreWorkspace(login, broker);
+    showChartsKeptHidden();
     applyShownSymbols();
 
     AccountSession* session = context->session();
@@ -133,7 +143,6 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
         accountCurrency = JsonRead::toString(obj.value(Protocol::Key::DepositCurrency));
     const QString password = tradeClient->password();
 
-    chartManager->setAccount(currentLogin(), serverName());
     session->setLoggedIn(true);
 
     const bool keepPassword = rememberConfirmedPassword(password);
@@ -208,7 +217,7 @@ void Client_Terminal::onLoginFailed()
     resetLatencyLabel(QStringLiteral("--"));
     updateComponents(false);
     playSound(disconnectedSound);
-    clearUI();
+    clearSessionKeepingCharts();
     showLoginFailedBox();
 }
 
@@ -242,7 +251,31 @@ void Client_Terminal::onLoginTimeout()
     updateComponents(false);
     disconnectRequested = true; // the closing socket must not replace this outcome
     tradeClient->logout();
-    clearUI();
+    clearSessionKeepingCharts();
+}
+
+// A login that fails or times out ends the session's data but not its
+// chart windows: they stay, hidden, so that one refused reconnect does not
+// cost the layout. The next login shows them again; another account's
+// login closes them first.
+void Client_Terminal::clearSessionKeepingCharts()
+{
+    hideChartsUntilLogin();
+    clearSessionTables();
+}
+
+void Client_Terminal::hideChartsUntilLogin()
+{
+    if (chartWindows->charts().isEmpty())
+        return;
+    chartWindows->setWindowsVisible(false);
+    chartsHiddenUntilLogin = true;
+}
+
+void Client_Terminal::showChartsKeptHidden()
+{
+    if (std::exchange(chartsHiddenUntilLogin, false))
+        chartWindows->setWindowsVisible(true);
 }
 
 void Client_Terminal::onConnectionOpened()
@@ -273,6 +306,7 @@ void Client_Terminal::onConnectionLost()
         setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
         clearAccountFigures();
     }
+    hideChartsUntilLogin();
 }
 
 void Client_Terminal::onConnectionError()

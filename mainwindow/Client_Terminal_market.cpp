@@ -291,6 +291,21 @@ void Client_Terminal::applyShownSymbols()
         fillMarketWatch();
     }
     hideUnshownSymbolRows();
+    saveMarketWatchSymbols();
+}
+
+// "symbols" follows the shown list as soon as it is known, not only at a
+// clean close: a crash or kill leaves the last known list, never an empty
+// file. Nothing known yet (no symbols) leaves the saved list alone.
+void Client_Terminal::saveMarketWatchSymbols()
+{
+    const QString folder = shownSymbolsFolder();
+    const QStringList shown = symbolStore->shownSymbols();
+    if (folder.isEmpty() || shown.isEmpty())
+        return;
+    if (!WorkspaceFiles(folder).writeSymbols(shown))
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                QStringLiteral("Cannot write the symbol list of the account in %1").arg(folder));
 }
 
 void Client_Terminal::saveShownSymbols()
@@ -302,6 +317,7 @@ void Client_Terminal::saveShownSymbols()
     if (!WorkspaceFiles(folder).writeShownSymbols(shownSymbolSelection))
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 QStringLiteral("Cannot write %1").arg(shownSymbolsFileName));
+    saveMarketWatchSymbols();
 }
 
 void Client_Terminal::hideUnshownSymbolRows()

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,6 +74,18 @@ void Client_Terminal::shutdownScripting()
                                 QStringLiteral("The running script did not stop in time; left running at exit"));
     }
     scriptExecutor = nullptr;
+}
+
+// Quitting drops the editor's text: unsaved edits are asked about first.
+bool Client_Terminal::confirmScriptEditsBeforeClose()
+{
+    return !scriptEditor || scriptEditor->maybeDiscardChanges();
+}
+
+void Client_Terminal::closeWithoutQuestions()
+{
+    askBeforeClosing = false;
+    close();
 }
 
 void Client_Terminal::createScriptsTab()
@@ -198,7 +211,8 @@ void Client_Terminal::executeScript(const QString& code, const QString& filename
 QString Client_Terminal::scriptRunItemText(int runId) const
 {
     const ScriptRunInfo& run = scriptRuns[runId];
-    return QStringLiteral("#%1 %2 (%3)").arg(runId).arg(run.name, run.status);
+    const QString text = QStringLiteral("#%1 %2 (%3)").arg(runId).arg(run.name, run.status);
+    return run.error.isEmpty() ? text : QStringLiteral("%1 %2").arg(text, run.error);
 }
 
 void Client_Terminal::addScriptRun(const QString& name)
@@ -268,12 +282,29 @@ void Client_Terminal::flushScriptOutput()
         scriptOutputFlushTimer->stop();
 }
 
-void Client_Terminal::setScriptRunStatus(const QString& status)
+// "NameError: name 'x' is not defined (line 3)": the exception line of the
+// error text and the script's last line in its traceback.
+QString Client_Terminal::errorSummary(const QString& error)
+{
+    const QString first = error.section(QLatin1Char('\n'), 0, 0).trimmed();
+    static const QRegularExpression lineInTrace(QStringLiteral("\\((\\d+)\\): <module>"));
+    static const QRegularExpression lineInSyntax(QStringLiteral("\\(.*, line (\\d+)\\)"));
+    QRegularExpressionMatch match;
+    QRegularExpressionMatchIterator traces = lineInTrace.globalMatch(error);
+    while (traces.hasNext())
+        match = traces.next();
+    if (!match.hasMatch())
+        match = lineInSyntax.match(first);
+    return match.hasMatch() ? tr("%1 (line %2)").arg(first, match.captured(1)) : first;
+}
+
+void Client_Terminal::setScriptRunStatus(const QString& status, const QString& error)
 {
     auto run = scriptRuns.find(currentScriptRunId);
     if (run == scriptRuns.end())
         return;
     run->status = status;
+    run->error = error;
     for (int row = 0; row < scriptRunList->count(); ++row) {
         QListWidgetItem* item = scriptRunList->item(row);
         if (item->data(Qt::UserRole).toInt() == currentScriptRunId)
@@ -302,7 +333,8 @@ void Client_Terminal::onScriptError(const QString& message)
         if (scriptEditor)
             scriptEditor->appendError(message);
         showScriptStatus(tr("Script error: %1").arg(message), 5000);
-        setScriptRunStatus(QStringLiteral("Error"));
+        appendScriptRunLog(tr("ERROR: %1").arg(message));
+        setScriptRunStatus(QStringLiteral("Error"), errorSummary(message));
     }
 }
 
@@ -366,7 +398,7 @@ void Client_Terminal::onStopScriptRun()
         scriptStopRequested = true;
         scriptExecutor->requestStop();
     }
-    stopScriptButton->setEnabled(false);
+    // Stop stays available: a script that catches the interrupt gets another.
     pauseScriptAction->setEnabled(false);
     pauseScriptAction->setText(tr("Pause Script"));
 }

@@ -1,5 +1,6 @@
 // The trade and net-trade tables and the account summary.
 #include "Client_Terminal.h"
+#include "ChartWindowManager.h"
 #include "ui_Client_Terminal.h"
 
 #include "PositionDataStore.h"
@@ -221,7 +222,9 @@ void Client_Terminal::onPosition(QJsonObject obj)
     totalSwap = swap;
     // The store's floating profit at once, so equity is right also while no ticks come.
     updateAccountSummary(currentNetProfit());
-    // Chart windows redraw their position lines from the table once they exist.
+    // After every reply, changed or not: a chart opened before its bars or
+    // its first quote lays its lines out again.
+    chartWindows->refreshPositionLines();
 }
 
 void Client_Terminal::onOrder(QJsonObject obj)
@@ -242,7 +245,8 @@ double Client_Terminal::currentNetProfit() const
 
 void Client_Terminal::tradeTableLoad()
 {
-    // Chart windows drop and redraw their net-volume labels here once they exist.
+    // Symbols whose positions are gone lose their net-volume label below.
+    const QStringList labelled = positionsBySymbol.keys();
     positionsBySymbol.clear();
     tradeRowOf.clear();
 
@@ -266,6 +270,7 @@ void Client_Terminal::tradeTableLoad()
     styleTableWidget(table);
     ColumnFitter::fitColumns(table);
     table->setUpdatesEnabled(true);
+    chartWindows->updateNetVolumes(labelled + positionsBySymbol.keys());
     rebuildNetTable();
 
     if (table->rowCount() != loggedTradeRowCount) {

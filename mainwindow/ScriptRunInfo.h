@@ -13,4 +13,5 @@ struct ScriptRunInfo
     QDateTime started;
     QString status;  // "Running", then "Finished", "Error" or "Stopped"
     QStringList log; // the newest LogLimit output messages
+    QString error;   // with "Error": the error's line, shown with the run
 };

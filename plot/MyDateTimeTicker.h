@@ -16,6 +16,12 @@ public:
     void setDateTimeFormat(const QString& format) { dateTimeFormat = format; }
     // The open time of the next bar, in seconds since the epoch.
     void appendTimestamp(double seconds) { timestamps.append(seconds); }
+    // Keeps the first `count` timestamps (bars after them are replaced).
+    void keepTimestamps(int count)
+    {
+        if (count >= 0 && count < timestamps.size())
+            timestamps.resize(count);
+    }
     int timestampCount() const { return timestamps.size(); }
 
     double getTickStep(const QCPRange& range) override;

@@ -17,3 +17,9 @@ function(velmarix_python_runtime target_name folder)
     COMMENT "Building the script runtime in ${folder}/python" VERBATIM)
   add_custom_target(${target_name} ALL DEPENDS "${archive}")
 endfunction()
+# The executable takes the interpreter library from its own "python" folder
+# first, so that folder is the whole runtime, system library or not.
+function(velmarix_use_bundled_python target_name)
+  set_target_properties(${target_name} PROPERTIES
+    BUILD_RPATH "\$ORIGIN/python" INSTALL_RPATH "\$ORIGIN/python")
+endfunction()

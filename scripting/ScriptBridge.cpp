@@ -4,6 +4,7 @@
 #include "PositionDataStore.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
+#include "ScriptRefusal.h"
 #include "SymbolDataStorage.h"
 #include "TerminalContext.h"
 #include "TradeClient.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QWriteLocker>
 #include <cmath>
+#include <pthread.h>
 
 namespace {
 
@@ -45,13 +47,16 @@ ScriptBridge::ScriptBridge(TerminalContext* context, QObject* parent)
     : QObject(parent)
     , context(context)
     , guiCall(this, GuiCallTimeoutMs)
+    , pacer(this)
 {
     if (!context)
         return;
     if (ChartManager* charts = context->chartManager())
         connect(charts, &ChartManager::readyChartHistory, this, &ScriptBridge::onChartHistoryReady);
-    if (TradeClient* client = context->tradeClient())
+    if (TradeClient* client = context->tradeClient()) {
         connect(client, &TradeClient::tradeResponseReceived, this, &ScriptBridge::rememberTradeResponse);
+        connect(client, &TradeClient::loginSuccess, this, &ScriptBridge::forgetAccountState);
+    }
     if (SymbolDataStorage* symbols = context->symbolStore())
         connect(symbols, &SymbolDataStorage::ticksUpdated, this, &ScriptBridge::onTickBatchUpdated);
 }
@@ -74,6 +79,79 @@ void ScriptBridge::cancelPendingCalls()
 void ScriptBridge::setGuiCallTimeout(int ms)
 {
     guiCall.setTimeoutMs(ms);
+}
+
+// --- runs --------------------------------------------------------------------
+
+void ScriptBridge::beginRun()
+{
+    QMutexLocker locker(&runMutex);
+    ++runId;
+    runOpen = true;
+    stopRequestedMs = 0;
+}
+
+void ScriptBridge::endRun(const QList<quintptr>& leftThreads)
+{
+    quint64 ended = 0;
+    {
+        QMutexLocker locker(&runMutex);
+        ended = runId;
+        runOpen = false;
+        for (quintptr thread : leftThreads)
+            leftBehind.insert(thread);
+    }
+    dropWaitingRequests(ended, QStringLiteral("the script run ended"));
+}
+
+void ScriptBridge::noteStopRequested()
+{
+    quint64 stopped = 0;
+    {
+        QMutexLocker locker(&runMutex);
+        stopped = runId;
+        if (stopRequestedMs == 0)
+            stopRequestedMs = ScriptRequestPacer::now();
+    }
+    dropWaitingRequests(stopped, QStringLiteral("the script was stopped"));
+}
+
+void ScriptBridge::revoke(const QString& reason)
+{
+    quint64 current = 0;
+    {
+        QMutexLocker locker(&runMutex);
+        current = runId;
+        revokedReason = reason;
+    }
+    dropWaitingRequests(current, reason);
+    guiCall.cancelPending();
+}
+
+void ScriptBridge::dropWaitingRequests(quint64 run, const QString& why)
+{
+    const int dropped = pacer.dropRun(run);
+    if (dropped > 0)
+        emit logMessage(QStringLiteral("%1 waiting script request(s) dropped: %2").arg(dropped).arg(why));
+}
+
+bool ScriptBridge::isRunCurrent(quint64 run) const
+{
+    QMutexLocker locker(&runMutex);
+    return run == runId && runOpen && stopRequestedMs == 0 && revokedReason.isEmpty();
+}
+
+void ScriptBridge::checkCallAllowed() const
+{
+    QMutexLocker locker(&runMutex);
+    if (!revokedReason.isEmpty())
+        throw ScriptRefusal(QStringLiteral("The terminal refuses script calls: %1").arg(revokedReason));
+    if (stopRequestedMs != 0 && ScriptRequestPacer::now() - stopRequestedMs >= StopEscalationMs)
+        throw ScriptRefusal(QStringLiteral("Script stopped by user: it kept running after Stop, so the terminal "
+                                           "refuses its calls"));
+    if (!runOpen || leftBehind.contains(quintptr(pthread_self())))
+        throw ScriptRefusal(QStringLiteral("The script run this thread belongs to has ended: the terminal refuses "
+                                           "its calls"));
 }
 
 template <typename T>
@@ -249,6 +327,18 @@ void ScriptBridge::onChartHistoryReady(const QString& symbol, int period)
     emit historyReady(symbol, period);
 }
 
+// A new login is another account (or the same one afresh): what the last
+// one answered or priced is not this one's.
+void ScriptBridge::forgetAccountState()
+{
+    {
+        QMutexLocker locker(&responseMutex);
+        lastResponse = QJsonObject();
+    }
+    QWriteLocker locker(&tickLock);
+    tickCache.clear();
+}
+
 void ScriptBridge::rememberTradeResponse(const QJsonObject& response)
 {
     {
@@ -260,23 +350,31 @@ void ScriptBridge::rememberTradeResponse(const QJsonObject& response)
 
 // --- requests ----------------------------------------------------------------
 
-void ScriptBridge::runRateLimited(const QString& key, double rate, double burst, std::function<void()> action)
+bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst, std::function<void()> action)
 {
-    const ScriptRateLimiter::Decision decision = limiter.take(key, rate, burst, monotonicMs());
+    const ScriptRateLimiter::Decision decision = limiter.take(key, rate, burst, ScriptRequestPacer::now());
     switch (decision.verdict) {
     case ScriptRateLimiter::Verdict::RunNow:
         action();
-        return;
+        return true;
     case ScriptRateLimiter::Verdict::Refuse:
         emit logMessage(QStringLiteral("Request dropped: too many \"%1\" requests are already waiting").arg(key));
-        return;
+        return false;
     case ScriptRateLimiter::Verdict::Defer:
         break;
     }
-    const int delay = decision.delayMs;
-    // The timer must belong to the GUI thread, whatever thread asks.
-    QMetaObject::invokeMethod(
-        this, [this, delay, action] { QTimer::singleShot(delay, this, action); }, Qt::QueuedConnection);
+    quint64 run = 0;
+    {
+        QMutexLocker locker(&runMutex);
+        run = runId;
+    }
+    // Checked again when it is due: a stopped or ended run sends nothing.
+    pacer.schedule(key, run, ScriptRequestPacer::now() + decision.delayMs, int(std::ceil(1000.0 / rate)),
+                   [this, run, action] {
+                       if (isRunCurrent(run))
+                           action();
+                   });
+    return true;
 }
 
 void ScriptBridge::reportOutcome(bool sent, const QString& reason)
@@ -285,32 +383,32 @@ void ScriptBridge::reportOutcome(bool sent, const QString& reason)
         emit logMessage(QStringLiteral("Request refused: %1").arg(reason));
 }
 
-void ScriptBridge::requestHistory(const QString& symbol, int period, qint64 from, qint64 to)
+bool ScriptBridge::requestHistory(const QString& symbol, int period, qint64 from, qint64 to)
 {
     if (!context || !context->chartManager())
-        return;
+        return false;
     ChartManager* charts = context->chartManager();
-    runRateLimited(historyKey, RequestRate, RequestBurst,
+    return runRateLimited(historyKey, RequestRate, RequestBurst,
                    [charts, symbol, period, from, to] { charts->requestChartHistory(symbol, period, from, to); });
 }
 
-void ScriptBridge::sendJson(const QJsonObject& request)
+bool ScriptBridge::sendJson(const QJsonObject& request)
 {
     if (!context || !context->tradeCommands())
-        return;
+        return false;
     TradeCommands* commands = context->tradeCommands();
-    runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, request] {
+    return runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, request] {
         const auto outcome = commands->scriptRequest(request);
         reportOutcome(outcome.sent, outcome.reason);
     });
 }
 
-void ScriptBridge::sendRawMessage(const QString& text)
+bool ScriptBridge::sendRawMessage(const QString& text)
 {
     if (!context || !context->tradeCommands())
-        return;
+        return false;
     TradeCommands* commands = context->tradeCommands();
-    runRateLimited(sendRawKey, RequestRate, RequestBurst, [this, commands, text] {
+    return runRateLimited(sendRawKey, RequestRate, RequestBurst, [this, commands, text] {
         const auto outcome = commands->scriptText(text);
         reportOutcome(outcome.sent, outcome.reason);
     });
@@ -332,25 +430,25 @@ bool ScriptBridge::acceptsOrderValues(double volume, std::initializer_list<doubl
     return true;
 }
 
-void ScriptBridge::marketOrder(int orderType, const QString& symbol, double volume, double sl, double tp)
+bool ScriptBridge::marketOrder(int orderType, const QString& symbol, double volume, double sl, double tp)
 {
     if (!context || !context->tradeCommands() || !acceptsOrderValues(volume, {sl, tp}))
-        return;
+        return false;
     TradeCommands* commands = context->tradeCommands();
-    runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, orderType, symbol, volume, sl, tp] {
+    return runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, orderType, symbol, volume, sl, tp] {
         const auto outcome = commands->scriptMarketOrder(orderType, symbol, volume, sl, tp);
         reportOutcome(outcome.sent, outcome.reason);
     });
 }
 
-void ScriptBridge::pendingOrder(int orderType, const QString& symbol, double volume, double price,
+bool ScriptBridge::pendingOrder(int orderType, const QString& symbol, double volume, double price,
                                 double stopPrice, double sl, double tp, int expirationMinutes)
 {
     if (!context || !context->tradeCommands() || !acceptsOrderValues(volume, {price, stopPrice, sl, tp}))
-        return;
+        return false;
     TradeCommands* commands = context->tradeCommands();
     const std::optional<int> minutes = expiry(expirationMinutes);
-    runRateLimited(sendJsonKey, RequestRate, RequestBurst,
+    return runRateLimited(sendJsonKey, RequestRate, RequestBurst,
                    [this, commands, orderType, symbol, volume, price, stopPrice, sl, tp, minutes] {
                        const auto outcome = commands->scriptPendingOrder(orderType, symbol, volume, price,
                                                                          stopPrice, sl, tp, minutes);
@@ -358,81 +456,81 @@ void ScriptBridge::pendingOrder(int orderType, const QString& symbol, double vol
                    });
 }
 
-void ScriptBridge::createBuyOrder(const QString& symbol, double volume, double sl, double tp)
+bool ScriptBridge::createBuyOrder(const QString& symbol, double volume, double sl, double tp)
 {
-    marketOrder(Protocol::OrderType::Buy, symbol, volume, sl, tp);
+    return marketOrder(Protocol::OrderType::Buy, symbol, volume, sl, tp);
 }
 
-void ScriptBridge::createSellOrder(const QString& symbol, double volume, double sl, double tp)
+bool ScriptBridge::createSellOrder(const QString& symbol, double volume, double sl, double tp)
 {
-    marketOrder(Protocol::OrderType::Sell, symbol, volume, sl, tp);
+    return marketOrder(Protocol::OrderType::Sell, symbol, volume, sl, tp);
 }
 
-void ScriptBridge::createBuyLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
+bool ScriptBridge::createBuyLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
                                        int expirationMinutes)
 {
-    pendingOrder(Protocol::OrderType::BuyLimit, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
+    return pendingOrder(Protocol::OrderType::BuyLimit, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
 }
 
-void ScriptBridge::createSellLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
+bool ScriptBridge::createSellLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
                                         int expirationMinutes)
 {
-    pendingOrder(Protocol::OrderType::SellLimit, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
+    return pendingOrder(Protocol::OrderType::SellLimit, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
 }
 
-void ScriptBridge::createBuyStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
+bool ScriptBridge::createBuyStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
                                       int expirationMinutes)
 {
-    pendingOrder(Protocol::OrderType::BuyStop, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
+    return pendingOrder(Protocol::OrderType::BuyStop, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
 }
 
-void ScriptBridge::createSellStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
+bool ScriptBridge::createSellStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
                                        int expirationMinutes)
 {
-    pendingOrder(Protocol::OrderType::SellStop, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
+    return pendingOrder(Protocol::OrderType::SellStop, symbol, volume, price, 0.0, sl, tp, expirationMinutes);
 }
 
-void ScriptBridge::createBuyStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice,
+bool ScriptBridge::createBuyStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice,
                                            double sl, double tp, int expirationMinutes)
 {
-    pendingOrder(Protocol::OrderType::BuyStopLimit, symbol, volume, price, stopPrice, sl, tp, expirationMinutes);
+    return pendingOrder(Protocol::OrderType::BuyStopLimit, symbol, volume, price, stopPrice, sl, tp, expirationMinutes);
 }
 
-void ScriptBridge::createSellStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice,
+bool ScriptBridge::createSellStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice,
                                             double sl, double tp, int expirationMinutes)
 {
-    pendingOrder(Protocol::OrderType::SellStopLimit, symbol, volume, price, stopPrice, sl, tp, expirationMinutes);
+    return pendingOrder(Protocol::OrderType::SellStopLimit, symbol, volume, price, stopPrice, sl, tp, expirationMinutes);
 }
 
-void ScriptBridge::closePosition(qint64 ticket)
+bool ScriptBridge::closePosition(qint64 ticket)
 {
     if (!context || !context->tradeCommands())
-        return;
+        return false;
     TradeCommands* commands = context->tradeCommands();
-    runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, ticket] {
+    return runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, ticket] {
         const auto outcome = commands->closePosition(ticket);
         reportOutcome(outcome.sent, outcome.reason);
     });
 }
 
-void ScriptBridge::deleteOrder(qint64 ticket)
+bool ScriptBridge::deleteOrder(qint64 ticket)
 {
     if (!context || !context->tradeCommands())
-        return;
+        return false;
     TradeCommands* commands = context->tradeCommands();
-    runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, ticket] {
+    return runRateLimited(sendJsonKey, RequestRate, RequestBurst, [this, commands, ticket] {
         const auto outcome = commands->deletePendingOrder(ticket);
         reportOutcome(outcome.sent, outcome.reason);
     });
 }
 
-void ScriptBridge::closeAll(const QString& mode)
+bool ScriptBridge::closeAll(const QString& mode)
 {
     if (!context || !context->tradeCommands())
-        return;
+        return false;
     TradeCommands* commands = context->tradeCommands();
     const int closeAllMode = ProtocolRequests::closeAllModeFromText(mode);
-    runRateLimited(sendRawKey, RequestRate, RequestBurst, [this, commands, closeAllMode] {
+    return runRateLimited(sendRawKey, RequestRate, RequestBurst, [this, commands, closeAllMode] {
         const auto outcome = commands->closeAll(closeAllMode);
         reportOutcome(outcome.sent, outcome.reason);
     });

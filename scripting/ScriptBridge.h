@@ -7,6 +7,7 @@
 #include "PendingOrder.h"
 #include "Position.h"
 #include "ScriptRateLimiter.h"
+#include "ScriptRequestPacer.h"
 #include "ScriptTerminalHooks.h"
 #include "SymbolInfo.h"
 #include "TickData.h"
@@ -17,6 +18,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,6 +42,8 @@ public:
     static constexpr double RequestRate = 10.0; // per second
     static constexpr double RequestBurst = 10.0;
     static constexpr int GuiCallTimeoutMs = 10000;
+    // A script still running this long after Stop is refused every call.
+    static constexpr int StopEscalationMs = 3000;
 
     explicit ScriptBridge(TerminalContext* context, QObject* parent = nullptr);
     ~ScriptBridge() override;
@@ -49,6 +53,18 @@ public:
     // Releases a script waiting on the GUI thread (a stop request); thread-safe.
     void cancelPendingCalls();
     void setGuiCallTimeout(int ms);
+
+    // Runs, told by the script runner. Between runs, after a revoke and
+    // from threads a finished run left behind, every call raises.
+    void beginRun();
+    // `leftThreads`: ids (pthread_self) of the run's threads still alive.
+    void endRun(const QList<quintptr>& leftThreads);
+    // Stop was asked for: waiting requests go; the escalation clock starts.
+    void noteStopRequested();
+    // Every further call raises with `reason` (the terminal is closing).
+    void revoke(const QString& reason);
+    // Throws ScriptRefusal when the calling script may not use the bridge.
+    void checkCallAllowed() const;
 
     // Reads, on the script thread.
     bool isConnected() const;
@@ -70,31 +86,33 @@ public:
     void stopTradeReplication();
     bool isTradeReplicationRunning();
 
-    // Requests, rate limited; nothing comes back but the trade response.
-    void requestHistory(const QString& symbol, int period, qint64 from, qint64 to);
-    void sendJson(const QJsonObject& request);
-    void sendRawMessage(const QString& text);
-    void createBuyOrder(const QString& symbol, double volume, double sl, double tp);
-    void createSellOrder(const QString& symbol, double volume, double sl, double tp);
-    void createBuyLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
+    // Requests, rate limited. True when sent or queued; false when refused
+    // here (bad values, too many waiting); the trade response comes later.
+    bool requestHistory(const QString& symbol, int period, qint64 from, qint64 to);
+    bool sendJson(const QJsonObject& request);
+    bool sendRawMessage(const QString& text);
+    bool createBuyOrder(const QString& symbol, double volume, double sl, double tp);
+    bool createSellOrder(const QString& symbol, double volume, double sl, double tp);
+    bool createBuyLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
                              int expirationMinutes);
-    void createSellLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
+    bool createSellLimitOrder(const QString& symbol, double volume, double price, double sl, double tp,
                               int expirationMinutes);
-    void createBuyStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
+    bool createBuyStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
                             int expirationMinutes);
-    void createSellStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
+    bool createSellStopOrder(const QString& symbol, double volume, double price, double sl, double tp,
                              int expirationMinutes);
-    void createBuyStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice, double sl,
+    bool createBuyStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice, double sl,
                                  double tp, int expirationMinutes);
-    void createSellStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice, double sl,
+    bool createSellStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice, double sl,
                                   double tp, int expirationMinutes);
-    void closePosition(qint64 ticket);
-    void deleteOrder(qint64 ticket);
-    void closeAll(const QString& mode);
+    bool closePosition(qint64 ticket);
+    bool deleteOrder(qint64 ticket);
+    bool closeAll(const QString& mode);
 
     // The token bucket: runs the action now on this thread, later on the GUI
-    // thread, or refuses it when the key's queue is full (60 s of requests).
-    void runRateLimited(const QString& key, double rate, double burst, std::function<void()> action);
+    // thread, or refuses it (false) when the key's queue is full (60 s of
+    // requests).
+    bool runRateLimited(const QString& key, double rate, double burst, std::function<void()> action);
     RateBucket rateBucket(const QString& key) const { return limiter.bucket(key); }
 
 signals:
@@ -107,8 +125,11 @@ public slots:
 
 private:
     void rememberTradeResponse(const QJsonObject& response);
-    void marketOrder(int orderType, const QString& symbol, double volume, double sl, double tp);
-    void pendingOrder(int orderType, const QString& symbol, double volume, double price, double stopPrice,
+    void forgetAccountState();
+    bool isRunCurrent(quint64 run) const;
+    void dropWaitingRequests(quint64 run, const QString& why);
+    bool marketOrder(int orderType, const QString& symbol, double volume, double sl, double tp);
+    bool pendingOrder(int orderType, const QString& symbol, double volume, double price, double stopPrice,
                       double sl, double tp, int expirationMinutes);
     // A number the request cannot carry is refused here, with a line for the script.
     bool acceptsOrderValues(double volume, std::initializer_list<double> prices);
@@ -124,4 +145,11 @@ private:
     QJsonObject lastResponse;
     ScriptRateLimiter limiter;
     GuiThreadCall guiCall;
+    mutable QMutex runMutex; // guards the run state below
+    quint64 runId = 0;
+    bool runOpen = true; // a bridge used without the runner takes calls
+    qint64 stopRequestedMs = 0;
+    QString revokedReason;
+    QSet<quintptr> leftBehind;
+    ScriptRequestPacer pacer; // last: its thread goes before the rest
 };

@@ -59,6 +59,61 @@ int traceCallback(PyObject*, PyFrameObject*, int event, PyObject*)
     return 0;
 }
 
+// Compiled under the script's own name, so error lines are the editor's lines.
+void executeSource(const QString& code, const QString& name, py::dict globals)
+{
+    const QByteArray source = code.toUtf8();
+    const QByteArray file = name.toUtf8();
+    py::object compiled = py::reinterpret_steal<py::object>(
+        Py_CompileString(source.constData(), file.constData(), Py_file_input));
+    if (!compiled)
+        throw py::error_already_set();
+    py::object result = py::reinterpret_steal<py::object>(PyEval_EvalCode(compiled.ptr(), globals.ptr(), globals.ptr()));
+    if (!result)
+        throw py::error_already_set();
+}
+
+// os._exit and os.abort would end the whole terminal, unsaved; in a script
+// they end the script with an error instead. Set before every run, since a
+// script may have put the originals back.
+void guardProcessExits()
+{
+    static const char* guard = R"(
+import os as _os, posix as _posix
+class ScriptExitRefused(BaseException):
+    pass
+def _refuse(name):
+    def refused(*args, **kwargs):
+        raise ScriptExitRefused(name + "() would end the whole terminal; the script was ended instead")
+    refused.__name__ = name
+    return refused
+for _module in (_os, _posix):
+    _module._exit = _refuse("os._exit")
+    _module.abort = _refuse("os.abort")
+)";
+    py::dict scope;
+    scope["__builtins__"] = py::module_::import("builtins");
+    scope["__name__"] = "builtins";
+    py::exec(guard, scope);
+}
+
+// Threads the script started that are still alive: they keep no access.
+QList<quintptr> aliveScriptThreads()
+{
+    QList<quintptr> threads;
+    try {
+        py::module_ threading = py::module_::import("threading");
+        const py::object self = threading.attr("current_thread")();
+        for (py::handle thread : threading.attr("enumerate")()) {
+            py::object ident = thread.attr("ident");
+            if (!thread.is(self) && !ident.is_none())
+                threads << quintptr(ident.cast<unsigned long>());
+        }
+    } catch (py::error_already_set&) {
+    }
+    return threads;
+}
+
 QString runLogPath(const QString& filename)
 {
     QString base = QFileInfo(filename).fileName();
@@ -74,8 +129,10 @@ py::object outputObject(ScriptExecutor* executor)
     auto write = [executor](py::object text) {
         if (py::isinstance<py::str>(text))
             executor->appendOutput(QByteArray::fromStdString(text.cast<std::string>()));
-        else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text))
-            executor->appendOutput(QByteArray::fromStdString(py::bytes(text).cast<std::string>()));
+        else if (py::isinstance<py::bytes>(text))
+            executor->appendOutput(QByteArray::fromStdString(text.cast<std::string>()));
+        else if (py::isinstance<py::bytearray>(text))
+            executor->appendOutput(QByteArray(PyByteArray_AsString(text.ptr()), int(PyByteArray_Size(text.ptr()))));
         else
             throw py::type_error("write() argument must be str");
     };
@@ -160,8 +217,11 @@ void ScriptExecutor::setMuteLogging(bool mute)
 
 void ScriptExecutor::requestStop()
 {
+    if (m_bridge)
+        m_bridge->noteStopRequested();
     QMutexLocker lock(&m_mutex);
     m_stopRequested = true;
+    m_stopRaised = false; // every Stop raises once more
     if (m_pauseRequested || m_paused) {
         m_pauseRequested = m_paused = false;
         m_pauseCondition.wakeAll();
@@ -188,6 +248,9 @@ bool ScriptExecutor::shutdown(int timeoutMs)
         QMutexLocker lock(&m_mutex);
         return true;
     }
+    // Before waiting: a script that outlives the wait can reach nothing.
+    if (m_bridge)
+        m_bridge->revoke(QStringLiteral("the terminal is closing"));
     {
         QMutexLocker lock(&m_mutex);
         m_stopRequested = m_shutdownRequested = true;
@@ -250,6 +313,8 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         m_scriptRunning = true;
         m_stopRaised = false;
     }
+    if (m_bridge)
+        m_bridge->beginRun();
     currentExecutor = this;
     PyEval_SetTrace(traceCallback, nullptr);
     py::object oldStdout, oldStderr;
@@ -271,7 +336,8 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         globals["bridge"] = quillon.attr("bridge");
         globals["__name__"] = "__main__";
         globals["__file__"] = filename.isEmpty() ? std::string("<scripting>") : filename.toStdString();
-        py::exec(code.toStdString(), globals, globals);
+        guardProcessExits();
+        executeSource(code, filename.isEmpty() ? QStringLiteral("<scripting>") : filename, globals);
     } catch (py::error_already_set& failure) {
         error = failure.matches(PyExc_KeyboardInterrupt) ? QStringLiteral("Script stopped by user")
                                                           : QString::fromUtf8(failure.what());
@@ -287,6 +353,8 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         }
     } catch (py::error_already_set&) {
     }
+    if (m_bridge)
+        m_bridge->endRun(aliveScriptThreads());
     {
         QMutexLocker lock(&m_mutex);
         m_scriptRunning = false;
@@ -359,8 +427,11 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
         QMutexLocker lock(&m_mutex);
         if (m_muteLogging)
             return;
-        const QString text = QString::fromUtf8(bytes);
-        m_outputBatch << text;
+        QString text = QString::fromUtf8(bytes.constData(), bytes.size());
+        // Shown and logged texts would end at a NUL character.
+        if (text.contains(QChar(0)))
+            text.replace(QChar(0), QStringLiteral("\\x00"));
+        m_outputBatch << shownText(text);
         m_logLines << (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
         // A long run's output goes to its log in blocks, not all kept in memory.
         if (m_logLines.size() >= RunLogBlockLines)
@@ -378,10 +449,38 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
         emit log(batch);
 }
 
+// A line of hundreds of kilobytes takes the GUI minutes to lay out: what is
+// shown of a line is capped; the run log keeps it whole.
+QString ScriptExecutor::shownText(const QString& text)
+{
+    if (text.size() <= ShownLineLimit)
+        return text;
+    QString shown;
+    int start = 0;
+    while (start <= text.size()) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        const bool last = end < 0;
+        if (last)
+            end = text.size();
+        const int length = end - start;
+        if (length > ShownLineLimit) {
+            shown += text.midRef(start, ShownLineLimit);
+            shown += QStringLiteral("... (%1 more)").arg(length - ShownLineLimit);
+        } else {
+            shown += text.midRef(start, length);
+        }
+        if (last)
+            break;
+        shown += QLatin1Char('\n');
+        start = end + 1;
+    }
+    return shown;
+}
+
 bool ScriptExecutor::takeStop()
 {
     QMutexLocker lock(&m_mutex);
-    // A stop raises once (a script may clean up after it); a shut-down
+    // Each Stop raises once (a script may clean up after it); a shut-down
     // raises at every step.
     if ((m_stopRequested && !m_stopRaised) || m_shutdownRequested) {
         m_stopRaised = true;

@@ -22,6 +22,8 @@ class ScriptExecutor : public QThread
 public:
     static constexpr int ShutdownTimeoutMs = 5000;
     static constexpr int RunLogBlockLines = 2000;
+    // Characters shown of one printed line; the rest is counted.
+    static constexpr int ShownLineLimit = 10000;
 
     explicit ScriptExecutor(ScriptBridge* bridge, QObject* parent = nullptr);
     ~ScriptExecutor() override;
@@ -31,6 +33,7 @@ public:
     // True once per stop request (always during a shut-down): raise it now.
     bool takeStop();
     void appendOutput(const QByteArray& text);
+    static QString shownText(const QString& text);
 
 public slots:
     void execute(QString code, QString filename);

@@ -157,6 +157,16 @@ void TcpTradeReplicator::onClientDisconnected()
     auto* socket = qobject_cast<QTcpSocket*>(sender());
     if (!socket)
         return;
+    // The socket reads an end of stream as the end of the connection, so a
+    // client that only shut its sending side is gone too: say so.
+    const QString why = socket->error() == QAbstractSocket::RemoteHostClosedError
+                            ? QStringLiteral("it closed its sending side, which ends the stream (keep it open while "
+                                             "reading)")
+                            : socket->errorString();
+    log(QStringLiteral("Trade replication client %1:%2 disconnected: %3")
+            .arg(socket->peerAddress().toString())
+            .arg(socket->peerPort())
+            .arg(why));
     m_clients.removeAll(socket);
     socket->deleteLater();
 }

@@ -92,6 +92,13 @@
     </message>
 </context>
 <context>
+    <name>ChartWindowManager</name>
+    <message>
+        <source>Net Volume: %1</source>
+        <translation>صافي الحجم: %1</translation>
+    </message>
+</context>
+<context>
     <name>ClientLanguage</name>
     <message>
         <source>English</source>
@@ -1037,6 +1044,26 @@
         <source>Place</source>
         <translation>إرسال</translation>
     </message>
+    <message>
+        <source>No opposite %1 position is open: position #%2 has nothing to be closed by.</source>
+        <translation>لا يوجد مركز %1 معاكس مفتوح: لا يوجد ما يُغلق به المركز #%2.</translation>
+    </message>
+    <message>
+        <source>Choose how the order expires.</source>
+        <translation>اختر طريقة انتهاء الأمر.</translation>
+    </message>
+    <message>
+        <source>The result of the request is unknown: check the trade table before sending it again.</source>
+        <translation>نتيجة الطلب غير معروفة: راجع جدول التداول قبل إرساله مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>The connection to the trade server was lost before it answered.</source>
+        <translation>انقطع الاتصال بخادم التداول قبل أن يرد.</translation>
+    </message>
+    <message>
+        <source>The trade server did not answer within %1 seconds.</source>
+        <translation>لم يرد خادم التداول خلال %1 ثانية.</translation>
+    </message>
 </context>
 <context>
     <name>OneClickTradingButtons</name>
@@ -1213,6 +1240,132 @@
         <source>Change Colors</source>
         <translation>تغيير الألوان</translation>
     </message>
+    <message>
+        <source>%1
+Value: %2</source>
+        <translation>%1
+القيمة: %2</translation>
+    </message>
+    <message>
+        <source>Bears Power</source>
+        <translation>قوة الدببة</translation>
+    </message>
+    <message>
+        <source>Bulls Power</source>
+        <translation>قوة الثيران</translation>
+    </message>
+    <message>
+        <source>Money Flow Index</source>
+        <translation>مؤشر تدفق الأموال</translation>
+    </message>
+    <message>
+        <source>RSI</source>
+        <translation>RSI</translation>
+    </message>
+    <message>
+        <source>Commodity Channel Index</source>
+        <translation>مؤشر قناة السلع</translation>
+    </message>
+    <message>
+        <source>Momentum</source>
+        <translation>الزخم</translation>
+    </message>
+    <message>
+        <source>Standard Deviation</source>
+        <translation>الانحراف المعياري</translation>
+    </message>
+    <message>
+        <source>Force Index</source>
+        <translation>مؤشر القوة</translation>
+    </message>
+    <message>
+        <source>Williams %R</source>
+        <translation>Williams %R</translation>
+    </message>
+    <message>
+        <source>DeMarker</source>
+        <translation>DeMarker</translation>
+    </message>
+    <message>
+        <source>Average True Range</source>
+        <translation>متوسط المدى الحقيقي</translation>
+    </message>
+    <message>
+        <source>On Balance Volume</source>
+        <translation>حجم التوازن</translation>
+    </message>
+    <message>
+        <source>Accumulation/Distribution</source>
+        <translation>التجميع/التوزيع</translation>
+    </message>
+    <message>
+        <source>ADX</source>
+        <translation>ADX</translation>
+    </message>
+    <message>
+        <source>Bollinger</source>
+        <translation>بولينجر</translation>
+    </message>
+    <message>
+        <source>Moving Average</source>
+        <translation>المتوسط المتحرك</translation>
+    </message>
+    <message>
+        <source>Parabolic SAR</source>
+        <translation>Parabolic SAR</translation>
+    </message>
+    <message>
+        <source>Envelope Upper</source>
+        <translation>الغلاف العلوي</translation>
+    </message>
+    <message>
+        <source>Envelope Lower</source>
+        <translation>الغلاف السفلي</translation>
+    </message>
+    <message>
+        <source>Alligator Jaws</source>
+        <translation>فكوك التمساح</translation>
+    </message>
+    <message>
+        <source>Alligator Teeth</source>
+        <translation>أسنان التمساح</translation>
+    </message>
+    <message>
+        <source>Alligator Lips</source>
+        <translation>شفاه التمساح</translation>
+    </message>
+    <message>
+        <source>RVI Line 1</source>
+        <translation>خط RVI 1</translation>
+    </message>
+    <message>
+        <source>RVI Line 2</source>
+        <translation>خط RVI 2</translation>
+    </message>
+    <message>
+        <source>ADX +DI</source>
+        <translation>ADX +DI</translation>
+    </message>
+    <message>
+        <source>ADX -DI</source>
+        <translation>ADX -DI</translation>
+    </message>
+    <message>
+        <source>MACD</source>
+        <translation>MACD</translation>
+    </message>
+    <message>
+        <source>MACD Signal</source>
+        <translation>إشارة MACD</translation>
+    </message>
+    <message>
+        <source>Bollinger Middle</source>
+        <translation>بولينجر الأوسط</translation>
+    </message>
+    <message>
+        <source>Bollinger Upper</source>
+        <translation>بولينجر العلوي</translation>
+    </message>
 </context>
 <context>
     <name>ShowSymbolDialog</name>
@@ -1357,6 +1510,56 @@
     <message>
         <source>Message</source>
         <translation>الرسالة</translation>
+    </message>
+</context>
+<context>
+    <name>TradeResponse</name>
+    <message>
+        <source>Not enough money to execute this trade.</source>
+        <translation>لا يوجد رصيد كافٍ لتنفيذ هذه الصفقة.</translation>
+    </message>
+    <message>
+        <source>Market is closed for %1.</source>
+        <translation>السوق مغلق للرمز %1.</translation>
+    </message>
+    <message>
+        <source>Price has changed for %1. Please try again.</source>
+        <translation>تغير السعر للرمز %1. يرجى المحاولة مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>No price available for %1.</source>
+        <translation>لا يتوفر سعر للرمز %1.</translation>
+    </message>
+    <message>
+        <source>Invalid order type for %1. Please check your order parameters.</source>
+        <translation>نوع أمر غير صالح للرمز %1. يرجى التحقق من معطيات الأمر.</translation>
+    </message>
+    <message>
+        <source>The trade server refused the request (status %1).</source>
+        <translation>رفض خادم التداول الطلب (الحالة %1).</translation>
+    </message>
+    <message>
+        <source>Request completed.</source>
+        <translation>اكتمل الطلب.</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeLimits</name>
+    <message>
+        <source>Enter a volume above 0.</source>
+        <translation>أدخل حجمًا أكبر من 0.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is below the minimum of %2 lots.</source>
+        <translation>الحجم %1 أقل من الحد الأدنى البالغ %2 لوت.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is above the maximum of %2 lots.</source>
+        <translation>الحجم %1 أعلى من الحد الأقصى البالغ %2 لوت.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is not a multiple of the volume step of %2 lots.</source>
+        <translation>الحجم %1 ليس من مضاعفات خطوة الحجم البالغة %2 لوت.</translation>
     </message>
 </context>
 </TS>

@@ -92,6 +92,13 @@
     </message>
 </context>
 <context>
+    <name>ChartWindowManager</name>
+    <message>
+        <source>Net Volume: %1</source>
+        <translation>Net Hacim: %1</translation>
+    </message>
+</context>
+<context>
     <name>ClientLanguage</name>
     <message>
         <source>Turkish</source>
@@ -1037,6 +1044,26 @@
         <source>Place</source>
         <translation>Gönder</translation>
     </message>
+    <message>
+        <source>No opposite %1 position is open: position #%2 has nothing to be closed by.</source>
+        <translation>Açık karşıt %1 pozisyonu yok: #%2 pozisyonu hiçbir pozisyonla kapatılamaz.</translation>
+    </message>
+    <message>
+        <source>Choose how the order expires.</source>
+        <translation>Emrin nasıl sona ereceğini seçin.</translation>
+    </message>
+    <message>
+        <source>The result of the request is unknown: check the trade table before sending it again.</source>
+        <translation>İsteğin sonucu bilinmiyor: yeniden göndermeden önce işlem tablosunu kontrol edin.</translation>
+    </message>
+    <message>
+        <source>The connection to the trade server was lost before it answered.</source>
+        <translation>İşlem sunucusu yanıt vermeden bağlantı koptu.</translation>
+    </message>
+    <message>
+        <source>The trade server did not answer within %1 seconds.</source>
+        <translation>İşlem sunucusu %1 saniye içinde yanıt vermedi.</translation>
+    </message>
 </context>
 <context>
     <name>OneClickTradingButtons</name>
@@ -1213,6 +1240,132 @@
         <source>Change Colors</source>
         <translation>Renkleri Değiştir</translation>
     </message>
+    <message>
+        <source>%1
+Value: %2</source>
+        <translation>%1
+Değer: %2</translation>
+    </message>
+    <message>
+        <source>Bears Power</source>
+        <translation>Ayı Gücü</translation>
+    </message>
+    <message>
+        <source>Bulls Power</source>
+        <translation>Boğa Gücü</translation>
+    </message>
+    <message>
+        <source>Money Flow Index</source>
+        <translation>Para Akışı Endeksi</translation>
+    </message>
+    <message>
+        <source>RSI</source>
+        <translation>RSI</translation>
+    </message>
+    <message>
+        <source>Commodity Channel Index</source>
+        <translation>Emtia Kanal Endeksi</translation>
+    </message>
+    <message>
+        <source>Momentum</source>
+        <translation>Momentum</translation>
+    </message>
+    <message>
+        <source>Standard Deviation</source>
+        <translation>Standart Sapma</translation>
+    </message>
+    <message>
+        <source>Force Index</source>
+        <translation>Kuvvet Endeksi</translation>
+    </message>
+    <message>
+        <source>Williams %R</source>
+        <translation>Williams %R</translation>
+    </message>
+    <message>
+        <source>DeMarker</source>
+        <translation>DeMarker</translation>
+    </message>
+    <message>
+        <source>Average True Range</source>
+        <translation>Ortalama Gerçek Aralık</translation>
+    </message>
+    <message>
+        <source>On Balance Volume</source>
+        <translation>Denge Hacmi</translation>
+    </message>
+    <message>
+        <source>Accumulation/Distribution</source>
+        <translation>Birikim/Dağılım</translation>
+    </message>
+    <message>
+        <source>ADX</source>
+        <translation>ADX</translation>
+    </message>
+    <message>
+        <source>Bollinger</source>
+        <translation>Bollinger</translation>
+    </message>
+    <message>
+        <source>Moving Average</source>
+        <translation>Hareketli Ortalama</translation>
+    </message>
+    <message>
+        <source>Parabolic SAR</source>
+        <translation>Parabolik SAR</translation>
+    </message>
+    <message>
+        <source>Envelope Upper</source>
+        <translation>Zarf Üst</translation>
+    </message>
+    <message>
+        <source>Envelope Lower</source>
+        <translation>Zarf Alt</translation>
+    </message>
+    <message>
+        <source>Alligator Jaws</source>
+        <translation>Alligator Çenesi</translation>
+    </message>
+    <message>
+        <source>Alligator Teeth</source>
+        <translation>Alligator Dişleri</translation>
+    </message>
+    <message>
+        <source>Alligator Lips</source>
+        <translation>Alligator Dudakları</translation>
+    </message>
+    <message>
+        <source>RVI Line 1</source>
+        <translation>RVI Çizgi 1</translation>
+    </message>
+    <message>
+        <source>RVI Line 2</source>
+        <translation>RVI Çizgi 2</translation>
+    </message>
+    <message>
+        <source>ADX +DI</source>
+        <translation>ADX +DI</translation>
+    </message>
+    <message>
+        <source>ADX -DI</source>
+        <translation>ADX -DI</translation>
+    </message>
+    <message>
+        <source>MACD</source>
+        <translation>MACD</translation>
+    </message>
+    <message>
+        <source>MACD Signal</source>
+        <translation>MACD Sinyali</translation>
+    </message>
+    <message>
+        <source>Bollinger Middle</source>
+        <translation>Bollinger Orta</translation>
+    </message>
+    <message>
+        <source>Bollinger Upper</source>
+        <translation>Bollinger Üst</translation>
+    </message>
 </context>
 <context>
     <name>ShowSymbolDialog</name>
@@ -1357,6 +1510,56 @@
     <message>
         <source>Message</source>
         <translation>Mesaj</translation>
+    </message>
+</context>
+<context>
+    <name>TradeResponse</name>
+    <message>
+        <source>Not enough money to execute this trade.</source>
+        <translation>Bu işlemi gerçekleştirmek için yeterli bakiye yok.</translation>
+    </message>
+    <message>
+        <source>Market is closed for %1.</source>
+        <translation>%1 için piyasa kapalı.</translation>
+    </message>
+    <message>
+        <source>Price has changed for %1. Please try again.</source>
+        <translation>%1 için fiyat değişti. Lütfen tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>No price available for %1.</source>
+        <translation>%1 için fiyat yok.</translation>
+    </message>
+    <message>
+        <source>Invalid order type for %1. Please check your order parameters.</source>
+        <translation>%1 için geçersiz emir türü. Lütfen emir parametrelerinizi kontrol edin.</translation>
+    </message>
+    <message>
+        <source>The trade server refused the request (status %1).</source>
+        <translation>İşlem sunucusu isteği reddetti (durum %1).</translation>
+    </message>
+    <message>
+        <source>Request completed.</source>
+        <translation>İstek tamamlandı.</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeLimits</name>
+    <message>
+        <source>Enter a volume above 0.</source>
+        <translation>0'dan büyük bir hacim girin.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is below the minimum of %2 lots.</source>
+        <translation>%1 hacmi en az %2 lot sınırının altında.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is above the maximum of %2 lots.</source>
+        <translation>%1 hacmi en çok %2 lot sınırının üstünde.</translation>
+    </message>
+    <message>
+        <source>Volume %1 is not a multiple of the volume step of %2 lots.</source>
+        <translation>%1 hacmi %2 lotluk hacim adımının katı değil.</translation>
     </message>
 </context>
 </TS>

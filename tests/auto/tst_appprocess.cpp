@@ -12,10 +12,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
+#include <unistd.h>
 
 using TestHelpers::waitUntil;
 
@@ -68,6 +71,7 @@ private slots:
     void crashSignalsLeaveCrashLogs_data();
     void crashSignalsLeaveCrashLogs();
     void fatalQtMessageKeepsBothLogs();
+    void startsWithTheSystemPythonHidden();
 
 private:
     bool startProgram(const QString& platform = QStringLiteral("offscreen"));
@@ -188,6 +192,43 @@ void TestAppProcess::fatalQtMessageKeepsBothLogs()
     kinds.sort();
     QCOMPARE(kinds, (QStringList{QStringLiteral("qt_fatal"), QStringLiteral("signal")}));
     QVERIFY2(fatalDetails.contains(QLatin1String("platform plugin")), qPrintable(fatalDetails));
+}
+
+// The program beside its own python/ folder needs nothing of the system's
+// interpreter: with the system library hidden (an empty file bound over it
+// in a mount namespace of its own) it starts, maps the folder's library and
+// stops cleanly.
+void TestAppProcess::startsWithTheSystemPythonHidden()
+{
+    const QString runtime = QFileInfo(QStringLiteral(VELMARIX_APP)).absolutePath() + QStringLiteral("/python");
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/python")));
+    for (const QFileInfo& file : QDir(runtime).entryInfoList(QDir::Files))
+        QVERIFY(QFile::copy(file.absoluteFilePath(), m_folder + QStringLiteral("/python/") + file.fileName()));
+    const QString systemLibrary = QStringLiteral(VELMARIX_SYSTEM_PYTHON_LIBRARY);
+    const QString empty = m_folder + QStringLiteral("/empty");
+    QFile emptyFile(empty);
+    QVERIFY(emptyFile.open(QIODevice::WriteOnly));
+    emptyFile.close();
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("hiding the system library needs root and unshare");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    m_program.setProcessEnvironment(env);
+    m_program.setWorkingDirectory(m_folder);
+    m_program.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\""), QStringLiteral("sh"), empty,
+                     systemLibrary, m_folder + QStringLiteral("/velmarix")});
+    QVERIFY(m_program.waitForStarted(10000));
+    QVERIFY2(waitUntilStarted(), m_program.readAllStandardError().constData());
+    const QString maps = TestHelpers::readTextFile(QStringLiteral("/proc/%1/maps").arg(m_program.processId()));
+    QVERIFY2(maps.contains(m_folder + QStringLiteral("/python/libpython")), qPrintable(maps.left(2000)));
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    QVERIFY(m_program.waitForFinished(15000));
+    QCOMPARE(m_program.exitCode(), 0);
+    QVERIFY(crashLogs(m_folder).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAppProcess)

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -137,6 +138,10 @@ private slots:
     void positionLinesShowTheSymbolsTrades();
     void marksTakeTheSymbolsPositionsAndOrders();
     void menuChecksPeriodAndSwitchSavesTheLeftTimeframe();
+    void positionLinesRebuildInOnePass();
+    void fibonacciFirstClickKeepsRedrawing();
+    void dialogGoesWithItsClosedChart_data();
+    void dialogGoesWithItsClosedChart();
 };
 
 void TestChartDrawing::drawnLinesComeBackAfterRestart()
@@ -571,6 +576,132 @@ void TestChartDrawing::menuChecksPeriodAndSwitchSavesTheLeftTimeframe()
     chart.handleMenuAction(oneClick);
     QVERIFY(chart.isOneClickTradingVisible());
     chart.handleMenuAction(nullptr);
+}
+
+// A thousand positions on one symbol: one replot per refresh, and a later
+// refresh reuses the items it has.
+void TestChartDrawing::positionLinesRebuildInOnePass()
+{
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    chart.setCandleStickData(bars(60, 300));
+    QList<PositionMark> marks;
+    for (int i = 0; i < 1000; ++i)
+        marks.append({i % 2 == 0, 1.1 + i * 0.00001, i % 2 == 0 ? "Buy" : "Sell"});
+    chart.setPositionSource([&](const QString&) { return marks; });
+    QSignalSpy replotted(&chart, &QCustomPlot::afterReplot);
+    const int itemsBefore = chart.itemCount();
+
+    chart.refreshPositionLines();
+    QCOMPARE(replotted.count(), 1);
+    QCOMPARE(chart.positionLines().size(), 1000);
+    QCOMPARE(chart.itemCount(), itemsBefore + 2000);
+    QCOMPARE(chart.positionLines().at(999).first->start->coords().y(), 1.1 + 999 * 0.00001);
+
+    marks = marks.mid(0, 400);
+    marks[0] = {false, 1.25, "Sell Stop", true};
+    replotted.clear();
+    chart.refreshPositionLines();
+    QCOMPARE(replotted.count(), 1);
+    QCOMPARE(chart.positionLines().size(), 400);
+    QCOMPARE(chart.itemCount(), itemsBefore + 800);
+    // A reused pair takes the new mark whole.
+    const auto first = chart.positionLines().at(0);
+    QVERIFY(first.second->text().startsWith("Sell Stop "));
+    QCOMPARE(first.first->pen().style(), Qt::DotLine);
+    QCOMPARE(first.first->pen().color(), QColor(192, 192, 192));
+    QCOMPARE(first.first->end->coords().y(), 1.25);
+}
+
+// The box after the first Fibonacci click takes the click's release; the
+// chart must keep redrawing on ticks all the same.
+void TestChartDrawing::fibonacciFirstClickKeepsRedrawing()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("NZDUSD");
+    const QList<CandleStick> history = bars(60, 40);
+    cacheBars(rig.charts(), symbol, 60);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    show(chart);
+    Answerer answer([](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            message->accept();
+    });
+    chart.drawState = SymbolChartWidget::DrawFibonacci;
+    send(chart, QEvent::MouseButtonPress, pixelOf(chart, 10, 1.13), Qt::LeftButton, Qt::LeftButton);
+
+    QSignalSpy replotted(&chart, &QCustomPlot::afterReplot);
+    TickData tick;
+    tick.symbol = symbol;
+    tick.timestamp = history.last().time + 30;
+    tick.bid = 1.1301;
+    tick.ask = 1.1303;
+    tick.digits = 5;
+    chart.applyTick(tick);
+    QVERIFY(chart.isRedrawScheduled());
+    QVERIFY(waitUntil([&] { return replotted.count() > 0 && !chart.isDirty(); }));
+
+    // The second click completes the retracement (and the shared anchor).
+    send(chart, QEvent::MouseButtonPress, pixelOf(chart, 30, 1.10), Qt::LeftButton, Qt::LeftButton);
+    send(chart, QEvent::MouseButtonRelease, pixelOf(chart, 30, 1.10), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(chart.currentObjects().size(), 12);
+}
+
+void TestChartDrawing::dialogGoesWithItsClosedChart_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("object list") << "Object list";
+    QTest::newRow("colour dialog") << "Background Color";
+    QTest::newRow("Fibonacci box") << "Fibonacci";
+}
+
+// A session that ends closes every chart (a refused reconnect, a login
+// timeout) while one of its dialogs may be open.
+void TestChartDrawing::dialogGoesWithItsClosedChart()
+{
+    QFETCH(QString, dialog);
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("USDCAD");
+    cacheBars(rig.charts(), symbol, 60);
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    ChartWindowManager manager(rig.context.get(), &area);
+    QPointer<SymbolChartWidget> chart = manager.createNewChart(symbol, 60);
+    QVERIFY(chart);
+    QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 40; }));
+
+    QPointer<QWidget> opened;
+    Answerer answer([&](QWidget* widget) {
+        opened = widget;
+        manager.closeAll();
+    });
+    if (dialog == QLatin1String("Fibonacci")) {
+        chart->drawState = SymbolChartWidget::DrawFibonacci;
+        const QPoint at = pixelOf(*chart, 10, 1.12);
+        QMouseEvent press(QEvent::MouseButtonPress, at, chart->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(chart.data(), &press);
+    } else {
+        QAction* entry = nullptr;
+        for (QAction* action : chart->contextMenu()->actions()) {
+            if (action->text() == dialog)
+                entry = action;
+            if (QMenu* sub = action->menu()) {
+                for (QAction* inner : sub->actions()) {
+                    if (inner->text() == dialog)
+                        entry = inner;
+                }
+            }
+        }
+        QVERIFY(entry);
+        chart->handleMenuAction(entry);
+    }
+    QVERIFY(!chart);
+    QVERIFY(!opened);
+    QCOMPARE(manager.charts().size(), 0);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TestChartDrawing)

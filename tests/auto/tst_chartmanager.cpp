@@ -1,6 +1,7 @@
 #include "CandleHistoryFile.h"
 #include "ChartManager.h"
 #include "ChartPaths.h"
+#include "Logger.h"
 #include "MetaTypes.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +101,12 @@ private slots:
     void cleanup();
     void replyStoresAndSavesAllButNewest();
     void overlappingReplyReplacesAndAdds();
-    void unsortedReplyLaterBarWins();
+    void barsOutOfOrderLeftOut();
+    void badBarsLeftOutWithOneJournalLine_data();
+    void badBarsLeftOutWithOneJournalLine();
+    void repliesTakenOnlyWhenListedAndAskedFor();
+    void barsCappedInMemoryAndOnDisk();
+    void changesReportedFromTheirFirstBar();
     void unusableReplyChangesNothing_data();
     void unusableReplyChangesNothing();
     void appendToEmptySeriesDoesNothing();
@@ -176,11 +183,123 @@ void TestChartManager::overlappingReplyReplacesAndAdds()
                      expected.mid(0, 3)));
 }
 
-void TestChartManager::unsortedReplyLaterBarWins()
+void TestChartManager::barsOutOfOrderLeftOut()
+{
+    // The server sends its bars oldest first; one at or before the bar kept
+    // before it is out of order.
+    ChartManager manager(nullptr);
+    manager.updateChartHistoryFromServer(
+        reply("EURUSD", 5, {bar(100), bar(300), bar(200), bar(300, 7), bar(400), bar(350)}));
+    QVERIFY(sameBars(manager.candles("EURUSD", 5), {bar(100), bar(300), bar(400)}));
+}
+
+void TestChartManager::badBarsLeftOutWithOneJournalLine_data()
+{
+    QTest::addColumn<CandleStick>("bad");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN open") << CandleStick{200, nan, 1.5, 0.5, 1.0};
+    QTest::newRow("infinite high") << CandleStick{200, 1.0, inf, 0.5, 1.0};
+    QTest::newRow("zero low") << CandleStick{200, 1.0, 1.5, 0.0, 1.0};
+    QTest::newRow("negative close") << CandleStick{200, 1.0, 1.5, 0.5, -1.0};
+    QTest::newRow("high below low") << CandleStick{200, 1.0, 0.5, 1.5, 1.0};
+    QTest::newRow("time out of order") << CandleStick{50, 1.0, 1.5, 0.5, 1.0};
+}
+
+void TestChartManager::badBarsLeftOutWithOneJournalLine()
+{
+    QFETCH(CandleStick, bad);
+    ChartManager manager(nullptr);
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    // Twice the bad bar in one reply: one line for the reply.
+    manager.updateChartHistoryFromServer(reply("EURUSD", 1, {bar(100), bad, bar(300), bad, bar(400)}));
+    QVERIFY(sameBars(manager.candles("EURUSD", 1), {bar(100), bar(300), bar(400)}));
+    QCOMPARE(journal.count(), 1);
+    QVERIFY2(journal.first().at(2).toString().contains("2 bad bars"), qPrintable(journal.first().at(2).toString()));
+}
+
+void TestChartManager::repliesTakenOnlyWhenListedAndAskedFor()
 {
     ChartManager manager(nullptr);
-    manager.updateChartHistoryFromServer(reply("EURUSD", 5, {bar(300), bar(100), bar(300, 7), bar(200)}));
-    QVERIFY(sameBars(manager.candles("EURUSD", 5), {bar(100), bar(200), bar(300, 7)}));
+    manager.setAccount(Account, Server);
+    manager.setSymbolCheck([](const QString& symbol) { return symbol == "EURUSD" || symbol == "GBPUSD"; });
+    manager.requestChartHistory("EURUSD", 60, 0, -1);
+    manager.requestChartHistory("INVENTED", 60, 0, -1); // not listed: asking changes nothing
+    QSignalSpy ready(&manager, &ChartManager::readyChartHistory);
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+
+    manager.onChartHistoryReply(reply("GBPUSD", 60, {bar(100)}));   // listed, never asked for
+    manager.onChartHistoryReply(reply("EURUSD", 5, {bar(100)}));    // another period
+    manager.onChartHistoryReply(reply("INVENTED", 60, {bar(100)})); // not listed
+    for (int i = 0; i < 100; ++i)
+        manager.onChartHistoryReply(reply(QString("SYM%1").arg(i), 60, {bar(100)}));
+    manager.onChartHistoryReply(reply("EURUSD", 60, {bar(100), bar(160)}));
+    manager.waitForFileThreads();
+
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(manager.candles("EURUSD", 60).size(), 2);
+    for (const QString& symbol : {"GBPUSD", "INVENTED", "SYM7"})
+        QVERIFY(manager.candles(symbol, 60).isEmpty());
+    QVERIFY(manager.candles("EURUSD", 5).isEmpty());
+    QCOMPARE(QDir(ChartPaths::historyFolder(Server, Account)).entryList(QDir::Files).size(), 1);
+    // One line for the lot: the rest are counted into the next one.
+    QCOMPARE(journal.count(), 1);
+    QVERIFY(journal.first().at(2).toString().contains("GBPUSD"));
+}
+
+void TestChartManager::barsCappedInMemoryAndOnDisk()
+{
+    const int cap = ChartManager::MaxBars;
+    const int slack = ChartManager::MaxBarsSlack;
+    const QString path = historyFile(Account, "EURUSD", 1);
+    ChartManager manager(nullptr);
+    manager.setAccount(Account, Server);
+
+    // A reply beyond the cap: its newest bars only.
+    QList<CandleStick> big;
+    for (int i = 0; i < cap + 1000; ++i)
+        big << bar(60 * qint64(i + 1));
+    manager.updateChartHistoryFromServer(reply("EURUSD", 1, big));
+    QList<CandleStick> held = manager.candles("EURUSD", 1);
+    QCOMPARE(held.size(), cap);
+    QCOMPARE(held.first().time, big.at(1000).time);
+
+    // Later replies grow it up to the slack, then it is cut back to the cap.
+    qint64 time = big.last().time;
+    QList<CandleStick> more;
+    for (int i = 0; i < slack; ++i)
+        more << bar(time += 60);
+    manager.updateChartHistoryFromServer(reply("EURUSD", 1, more));
+    QCOMPARE(manager.candles("EURUSD", 1).size(), cap + slack);
+    manager.updateChartHistoryFromServer(reply("EURUSD", 1, {bar(time += 60)}));
+    held = manager.candles("EURUSD", 1);
+    QCOMPARE(held.size(), cap);
+    QCOMPARE(held.last().time, time);
+
+    manager.waitForFileThreads();
+    const QVector<CandleStick> onDisk = CandleHistoryFile::readRecords(path);
+    QVERIFY(onDisk.size() <= cap);
+    QCOMPARE(onDisk.last().time, time - 60); // all but the newest, which may be forming
+}
+
+void TestChartManager::changesReportedFromTheirFirstBar()
+{
+    ChartManager manager(nullptr);
+    quint64 start = 0;
+    QCOMPARE(manager.changedSince("EURUSD", 60, 0, &start), std::numeric_limits<qint64>::min());
+    manager.updateChartHistoryFromServer(reply("EURUSD", 60, {bar(100), bar(160), bar(220)}));
+    quint64 first = 0;
+    // A new series: every bar changed.
+    QCOMPARE(manager.changedSince("EURUSD", 60, start, &first), std::numeric_limits<qint64>::min());
+    QCOMPARE(manager.changedSince("EURUSD", 60, first, nullptr), std::numeric_limits<qint64>::max());
+
+    manager.updateChartHistoryFromServer(reply("EURUSD", 60, {bar(160, 2), bar(280)}));
+    quint64 second = 0;
+    QCOMPARE(manager.changedSince("EURUSD", 60, first, &second), qint64(160));
+    manager.appendCandleStick("EURUSD", 60, 340, 1, 1, 1, 1);
+    QCOMPARE(manager.changedSince("EURUSD", 60, second, nullptr), qint64(340));
+    QCOMPARE(manager.changedSince("EURUSD", 60, first, nullptr), qint64(160)); // both since the first
+    QCOMPARE(manager.changedSince("EURUSD", 60, 0, nullptr), std::numeric_limits<qint64>::min());
 }
 
 void TestChartManager::unusableReplyChangesNothing_data()
@@ -536,7 +655,7 @@ void TestChartManager::requestThroughTradeClient()
     QVERIFY(peer.listen());
     TradeClient client;
     ChartManager manager(&client);
-    connect(&client, &TradeClient::chartHistoryReceived, &manager, &ChartManager::updateChartHistoryFromServer);
+    connect(&client, &TradeClient::chartHistoryReceived, &manager, &ChartManager::onChartHistoryReply);
     QSignalSpy login(&client, &TradeClient::loginSuccess);
     QVERIFY(client.connectToServer(peer.url(), Account, "secret", Server));
     QVERIFY(TestHelpers::waitForSignals(login, 1, 10000));

@@ -84,6 +84,8 @@ private slots:
     void objectsDifferingOnlyInNamesChangeNothing();
     void setListsSaveOnlyOnChange();
     void saveWithNothingCachedWritesNothing();
+    void saveKeepsWhatItNeverLoaded_data();
+    void saveKeepsWhatItNeverLoaded();
     void roundTrip();
     void fileLayoutMatchesDataStream();
     void truncatedFileKeepsWholeEntries_data();
@@ -231,6 +233,47 @@ void TestChartManagerSettings::saveWithNothingCachedWritesNothing()
     QFile::remove(path);
     QVERIFY(manager.writeChartSettings("GBPUSD", 5));
     QCOMPARE(fileBytes(path), settingsBytes({}, {}, {}));
+}
+
+void TestChartManagerSettings::saveKeepsWhatItNeverLoaded_data()
+{
+    QTest::addColumn<QString>("saved"); // the one section this session changes and saves
+    QTest::newRow("colours (Default Colors on a chart without bars)") << "colours";
+    QTest::newRow("objects") << "objects";
+    QTest::newRow("levels") << "levels";
+}
+
+// A save writes the sections the manager holds and keeps the file's others:
+// what was never loaded is never replaced by nothing.
+void TestChartManagerSettings::saveKeepsWhatItNeverLoaded()
+{
+    QFETCH(QString, saved);
+    const QString path = settingsFile(Account, "EURUSD", 5);
+    writeFile(path, settingsBytes({"#ffff0000"}, twoObjects(), {1.5}));
+
+    ChartManager manager(nullptr);
+    manager.setAccount(Account, Server);
+    QList<ChartColor> expectedColors{ChartColor::fromRgb(255, 0, 0)};
+    QList<ChartObjectData> expectedObjects = twoObjects();
+    QList<double> expectedLevels{1.5};
+    if (saved == "colours") {
+        // The symbol's colours came from its H1 chart, so M5's file was never read.
+        manager.setChartColors("EURUSD", 60, {ChartColor::fromRgb(0, 0, 255)}, false);
+        expectedColors = ChartManager::defaultColors();
+        manager.setChartColors("EURUSD", 5, expectedColors, true);
+    } else if (saved == "objects") {
+        expectedObjects = twoObjects().mid(1);
+        manager.setChartObjects("EURUSD", 5, expectedObjects, true);
+    } else {
+        expectedLevels = {2.5};
+        manager.setPriceLevels("EURUSD", 5, expectedLevels, true);
+    }
+    ChartSettingsFile::Content content;
+    QVERIFY(ChartSettingsFile::read(path, &content));
+    QCOMPARE(content.damage, QString());
+    QCOMPARE(content.colors, expectedColors);
+    QVERIFY(sameObjectsAndNames(content.objects, expectedObjects));
+    QCOMPARE(content.levels, expectedLevels);
 }
 
 void TestChartManagerSettings::roundTrip()

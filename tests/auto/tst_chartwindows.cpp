@@ -3,7 +3,9 @@
 // of a symbol, the timeframe toolbar, tiling and the workspace's "charts"
 // lines across a close and the next login.
 
+#include "ChartManager.h"
 #include "ChartWindowManager.h"
+#include "Logger.h"
 #include "MetaTypes.h"
 #include "OneClickTradingButtons.h"
 #include "SymbolDataStorage.h"
@@ -12,13 +14,20 @@
 #include "TestWindow.h"
 #include "TestHelpers.h"
 #include "TradeReplies.h"
+#include "WorkspaceFiles.h"
 
 #include <QAction>
+#include <QJsonArray>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <stdexcept>
 
 using TestHelpers::waitUntil;
 
@@ -47,6 +56,15 @@ QString chartsFile()
     return TerminalSession::accountFolder() + QStringLiteral("/charts");
 }
 
+// "symbol,period" of each line of a "charts" file.
+QStringList chartLinesOf(const QString& path)
+{
+    QStringList found;
+    for (const QString& line : TestHelpers::readTextFile(path).split('\n', Qt::SkipEmptyParts))
+        found << line.section(',', 0, 0) + ',' + line.section(',', 6, 6);
+    return found;
+}
+
 // A second window and client on the same peer and account files.
 void loginAgain(TerminalSession& session)
 {
@@ -58,6 +76,56 @@ void loginAgain(TerminalSession& session)
     QVERIFY(session.client->connectToServer(session.peer.url(), TerminalSession::Login, QStringLiteral("pw"),
                                             TerminalSession::server()));
     QVERIFY(TestHelpers::waitForSignals(loggedIn, 1, 10000));
+}
+
+ChartManager* chartManagerOf(const TerminalSession& session)
+{
+    return static_cast<TestWindow*>(session.window.get())->terminal()->chartManager();
+}
+
+// The background a chart window really paints, not only the colour it holds.
+QColor paintedBackground(SymbolChartWidget* chart)
+{
+    return chart->toPixmap(120, 90).toImage().pixelColor(1, 1);
+}
+
+QList<ChartColor> colorsWithBackground(const QColor& background)
+{
+    QList<ChartColor> colors = ChartManager::defaultColors();
+    colors[0] = ChartColor::fromArgb(background.rgba());
+    return colors;
+}
+
+QStringList objectNames(const QList<ChartObjectData>& objects)
+{
+    QStringList names;
+    for (const ChartObjectData& object : objects)
+        names << object.name;
+    return names;
+}
+
+// What a fresh start finds in an account's chart settings.
+struct SavedChart
+{
+    ChartColor background;
+    QStringList objects;
+};
+
+SavedChart savedChart(qint64 login, const QString& symbol, int period)
+{
+    ChartManager manager(nullptr);
+    manager.setAccount(login, TerminalSession::server());
+    return {manager.chartColors(symbol, period).at(0), objectNames(manager.chartObjects(symbol, period))};
+}
+
+void writeSavedChart(qint64 login, const QString& symbol, int period, const QColor& background,
+                     const QList<ChartObjectData>& objects)
+{
+    ChartManager manager(nullptr);
+    manager.setAccount(login, TerminalSession::server());
+    manager.setChartColors(symbol, period, colorsWithBackground(background), false);
+    manager.setChartObjects(symbol, period, objects, false);
+    QVERIFY(manager.writeChartSettings(symbol, period));
 }
 
 } // namespace
@@ -77,6 +145,15 @@ private slots:
     void chartsReopenAtNextLogin();
     void chartsSurviveLogoutBeforeClose();
     void restoreReloadsOpenChartsAndMendsBadPeriods();
+    void toolbarShowsTheActiveChartsPeriod();
+    void netVolumeLabel_data();
+    void netVolumeLabel();
+    void chartThatCannotBeMadeIsReported();
+    void chartsReopenWithColoursBarsAndDrawings();
+    void accountSwitchKeepsEachAccountsCharts();
+    void defaultColoursKeepDrawingsOfAChartWithoutBars();
+    void lostConnectionAndRefusedLoginKeepTheCharts();
+    void hostileChartsFileOpensABoundedNumber();
 };
 
 void TestChartWindows::defaultChartsAndShowChart()
@@ -326,6 +403,301 @@ void TestChartWindows::restoreReloadsOpenChartsAndMendsBadPeriods()
     QCOMPARE(charts->restoreCharts({*sameChart, *badPeriod}), 1);
     QCOMPARE(chartLines(session.window.get()), (QStringList{"EURUSD,60", "GBPUSD,60"}));
     QCOMPARE(charts->charts().first(), open);
+}
+
+// The toolbar shows the period of the chart in front, not the last change
+// made anywhere.
+void TestChartWindows::toolbarShowsTheActiveChartsPeriod()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.window->resize(1200, 800);
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+    SymbolChartWidget* hourly = session.window->createNewChart("EURUSD", 60);
+    SymbolChartWidget* weekly = session.window->createNewChart("GBPUSD", 10080);
+    QVERIFY(hourly && weekly);
+    auto* area = session.window->findChild<QMdiArea*>("graphArea");
+    auto* h1 = session.window->findChild<QAction*>("actionH1");
+    auto* w1 = session.window->findChild<QAction*>("actionW1");
+    auto* d1 = session.window->findChild<QAction*>("actionD1");
+
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(hourly->parentWidget()));
+    QVERIFY(waitUntil([&] { return h1->isChecked(); }));
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(weekly->parentWidget()));
+    QVERIFY(waitUntil([&] { return w1->isChecked(); }));
+
+    // A chart behind changes its period: the toolbar keeps the front one's.
+    QAction daily(QStringLiteral("D1"));
+    hourly->onTimeframeChanged(&daily);
+    QCOMPARE(hourly->period(), 1440);
+    QCoreApplication::processEvents(); // the change is reported through the event loop
+    QVERIFY(w1->isChecked());
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(hourly->parentWidget()));
+    QVERIFY(waitUntil([&] { return d1->isChecked(); }));
+}
+
+void TestChartWindows::netVolumeLabel_data()
+{
+    QTest::addColumn<QStringList>("positions"); // "side lots"
+    QTest::addColumn<QString>("label");         // empty: none
+    QTest::newRow("buys and a sell") << QStringList{"buy 0.10", "buy 0.20", "sell 0.05"} << "Net Volume: 0.25";
+    QTest::newRow("cancelling out") << QStringList{"buy 0.10", "sell 0.10"} << "";
+    QTest::newRow("sells alone") << QStringList{"sell 0.05", "sell 0.30"} << "Net Volume: -0.35";
+}
+
+void TestChartWindows::netVolumeLabel()
+{
+    QFETCH(QStringList, positions);
+    QFETCH(QString, label);
+    TerminalSession session;
+    QVERIFY(session.start());
+    ChartWindowManager* charts = session.window->chartWindowManager();
+    QPointer<SymbolChartWidget> chart = session.window->createNewChart("EURUSD", 60);
+    QVERIFY(chart);
+
+    QJsonArray array;
+    qint64 ticket = 100;
+    for (const QString& entry : positions) {
+        TradeReplies::PositionSpec spec;
+        spec.ticket = ++ticket;
+        spec.symbol = "EURUSD";
+        spec.type = entry.section(' ', 0, 0);
+        spec.lots = entry.section(' ', 1, 1).toDouble();
+        spec.price = 1.1;
+        array.append(TradeReplies::position(spec));
+    }
+    TradeReplies::PositionSpec other; // another symbol's position counts nothing
+    other.ticket = 1;
+    other.symbol = "GBPUSD";
+    other.lots = 5;
+    array.append(TradeReplies::position(other));
+    session.peer.push(TradeReplies::openPositions(array, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return chart->positionLines().size() == positions.size(); }));
+
+    auto* text = qobject_cast<QCPItemText*>(charts->chartItemsOf("EURUSD").value("netVolume"));
+    if (label.isEmpty()) {
+        QVERIFY(!text);
+    } else {
+        QVERIFY(text);
+        QCOMPARE(text->text(), label);
+        QVERIFY(chart->hasItem(text));
+        QCOMPARE(text->position->pixelPosition(), QPointF(100, 25));
+        QCOMPARE(text->color(), QColor(Qt::yellow));
+        QCOMPARE(text->brush().color(), QColor(0, 0, 0, 150));
+    }
+
+    // The positions go: so does the label.
+    session.peer.push(TradeReplies::openPositions(QJsonArray{}, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return chart->positionLines().isEmpty(); }));
+    QVERIFY(!charts->chartItemsOf("EURUSD").value("netVolume"));
+    for (int i = 0; i < chart->itemCount(); ++i)
+        QVERIFY(!qobject_cast<QCPItemText*>(chart->item(i))
+                || !qobject_cast<QCPItemText*>(chart->item(i))->text().startsWith("Net Volume"));
+
+    // A chart that closes takes its symbol's items with it.
+    session.peer.push(TradeReplies::openPositions(array, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return chart->positionLines().size() == positions.size(); }));
+    charts->closeAll();
+    QVERIFY(!chart);
+    QVERIFY(charts->chartItemsOf("EURUSD").isEmpty());
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Chart is null for symbol:.*EURUSD"));
+    session.window->updateChartWithnetVolume("EURUSD", nullptr);
+}
+
+namespace {
+// A chart area whose windows cannot be built.
+class FailingCharts : public ChartWindowManager
+{
+public:
+    using ChartWindowManager::ChartWindowManager;
+
+protected:
+    SymbolChartWidget* makeChart(const QString&, int) override { throw std::runtime_error("no room for bars"); }
+};
+} // namespace
+
+void TestChartWindows::chartThatCannotBeMadeIsReported()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    QMdiArea area;
+    FailingCharts charts(static_cast<TestWindow*>(session.window.get())->terminal(), &area);
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("Error creating chart for symbol:.*EURUSD.*Error:.*no room for bars"));
+    QCOMPARE(charts.createNewChart("EURUSD", 60), nullptr);
+    QVERIFY(area.subWindowList().isEmpty());
+    QVERIFY(charts.charts().isEmpty());
+}
+
+// A chart that comes back at the next login paints its saved colours and
+// shows the account's cached bars and drawings.
+void TestChartWindows::chartsReopenWithColoursBarsAndDrawings()
+{
+    const QColor green(20, 90, 40);
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    writeSavedChart(TerminalSession::Login, "EURUSD", 60, Qt::black, {{3, 1.1, 9, 1.1, "Horizontal Line 4"}});
+    SymbolChartWidget* chart = session.window->createNewChart("EURUSD", 60);
+    session.peer.push(TradeReplies::chartHistory("EURUSD", 60, bars(HourStart, 60, 30)));
+    QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 30; }));
+    QCOMPARE(chart->currentObjects().values(), QStringList{"Horizontal Line 4"});
+    chart->setBackgroundColor(green);
+    chartManagerOf(session)->waitForFileThreads();
+    session.window->close();
+
+    loginAgain(session);
+    const QList<SymbolChartWidget*> reopened = session.window->chartWindowManager()->charts();
+    QCOMPARE(reopened.size(), 1);
+    SymbolChartWidget* again = reopened.first();
+    QCOMPARE(again->colors().at(0), green);
+    QCOMPARE(paintedBackground(again), green);
+    // Bars from the account's history file (saved without the forming bar),
+    // with no reply asked of the server; the drawing comes with them.
+    QVERIFY(waitUntil([&] { return again->priceSeries().size() == 29; }));
+    QCOMPARE(again->currentObjects().values(), QStringList{"Horizontal Line 4"});
+    session.window.reset();
+    QCOMPARE(savedChart(TerminalSession::Login, "EURUSD", 60).background, ChartColor::fromArgb(green.rgba()));
+}
+
+// After a switch to another account, a reopened chart is that account's:
+// its colours, bars and drawings, and the first account's files keep theirs.
+void TestChartWindows::accountSwitchKeepsEachAccountsCharts()
+{
+    const qint64 other = TerminalSession::Login + 1;
+    const QColor green(20, 90, 40), blue(30, 40, 160);
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    writeSavedChart(TerminalSession::Login, "EURUSD", 60, green, {{3, 1.1, 9, 1.1, "Horizontal Line 4"}});
+    SymbolChartWidget* first = session.window->createNewChart("EURUSD", 60);
+    session.peer.push(TradeReplies::chartHistory("EURUSD", 60, bars(HourStart, 60, 30)));
+    QVERIFY(waitUntil([&] { return first->priceSeries().size() == 30; }));
+    QCOMPARE(paintedBackground(first), green);
+
+    // The other account's workspace, from an earlier session of its own.
+    QVERIFY(WorkspaceFiles::forAccount(TerminalSession::server(), other).writeCharts({{"EURUSD", false, 0, 0, 1, 1, 60}}));
+    writeSavedChart(other, "EURUSD", 60, blue, {{5, 2.2, 9, 2.3, "Trend Line 7"}});
+
+    session.window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !session.client->isConnected(); }));
+    QSignalSpy loggedIn(session.client.get(), &TradeClient::loginSuccess);
+    QVERIFY(session.client->connectToServer(session.peer.url(), other, QStringLiteral("pw"), TerminalSession::server()));
+    QVERIFY(TestHelpers::waitForSignals(loggedIn, 1, 10000));
+
+    const QList<SymbolChartWidget*> reopened = session.window->chartWindowManager()->charts();
+    QCOMPARE(reopened.size(), 1);
+    SymbolChartWidget* chart = reopened.first();
+    QCOMPARE(paintedBackground(chart), blue);
+    QCOMPARE(chart->priceSeries().size(), 0); // none of the first account's bars
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    QList<CandleStick> own = bars(HourStart, 60, 20);
+    for (CandleStick& bar : own)
+        bar.open = bar.high = bar.low = bar.close = 2.25;
+    session.peer.push(TradeReplies::chartHistory("EURUSD", 60, own));
+    QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 20; }));
+    QCOMPARE(chart->priceSeries().last().close, 2.25);
+    QCOMPARE(chart->currentObjects().values(), QStringList{"Trend Line 7"});
+    session.window.reset();
+
+    const SavedChart mine = savedChart(TerminalSession::Login, "EURUSD", 60);
+    QCOMPARE(mine.background, ChartColor::fromArgb(green.rgba()));
+    QCOMPARE(mine.objects, QStringList{"Horizontal Line 4"});
+    const SavedChart theirs = savedChart(other, "EURUSD", 60);
+    QCOMPARE(theirs.background, ChartColor::fromArgb(blue.rgba()));
+    QCOMPARE(theirs.objects, QStringList{"Trend Line 7"});
+}
+
+// "Default Colors" saves at once; a chart whose bars (and so its saved
+// drawings) have not come yet must not lose the drawings in the file.
+void TestChartWindows::defaultColoursKeepDrawingsOfAChartWithoutBars()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    writeSavedChart(TerminalSession::Login, "EURUSD", 5, Qt::black, {{5, 1.1, 9, 1.2, "Trend Line 3"}});
+    // A colour chosen in the symbol's H1 chart: the M5 chart then takes the
+    // symbol's colours without reading its own file.
+    SymbolChartWidget* hour = session.window->createNewChart("EURUSD", 60);
+    hour->setBackgroundColor(QColor(90, 0, 0));
+    hour->saveChartSettings();
+    QVERIFY(session.window->createNewChart("EURUSD", 5)); // no bars come for it
+    QPushButton* defaults = nullptr;
+    for (QPushButton* button : session.window->findChildren<QPushButton*>())
+        defaults = button->text() == QLatin1String("Default Colors") ? button : defaults;
+    QVERIFY(defaults);
+    defaults->click();
+    QCOMPARE(savedChart(TerminalSession::Login, "EURUSD", 5).objects, QStringList{"Trend Line 3"});
+}
+
+// A lost connection hides the chart windows and the reconnect's login shows
+// them again; a refused login keeps them (hidden), so the layout survives.
+void TestChartWindows::lostConnectionAndRefusedLoginKeepTheCharts()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    QPointer<SymbolChartWidget> minute = session.window->createNewChart("EURUSD", 15);
+    QPointer<SymbolChartWidget> hour = session.window->createNewChart("GBPUSD", 60);
+    auto* status = session.window->findChild<QLabel*>("connectionLabel");
+    auto* area = session.window->findChild<QMdiArea*>("graphArea");
+    const auto allHidden = [&](bool hidden) {
+        for (const QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isHidden() != hidden)
+                return false;
+        return true;
+    };
+
+    QSignalSpy loggedIn(session.client.get(), &TradeClient::loginSuccess);
+    session.peer.dropConnection();
+    QVERIFY(waitUntil([&] { return status->text() == QLatin1String("reconnecting..."); }));
+    QVERIFY(allHidden(true));
+    QVERIFY(TestHelpers::waitForSignals(loggedIn, 1, 15000));
+    QVERIFY(waitUntil([&] { return allHidden(false); }));
+    QCOMPARE(session.window->chartWindowManager()->charts(), (QList<SymbolChartWidget*>{minute, hour}));
+
+    session.peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
+    session.peer.dropConnection();
+    QVERIFY(waitUntil([&] { return status->text() == QLatin1String("Login Failed"); }, 15000));
+    QCOMPARE(session.window->chartWindowManager()->charts(), (QList<SymbolChartWidget*>{minute, hour}));
+    QVERIFY(allHidden(true));
+    session.window->close();
+    QCOMPARE(chartLinesOf(chartsFile()), (QStringList{"EURUSD,15", "GBPUSD,60"}));
+}
+
+// A "charts" file of many lines reopens only windows of the account's
+// symbols, each once, at most WorkspaceChart::MaxRestored, with one journal line.
+void TestChartWindows::hostileChartsFileOpensABoundedNumber()
+{
+    QStringList symbols;
+    QList<WorkspaceChart> lines;
+    for (int i = 0; i < 40; ++i) {
+        symbols << QStringLiteral("SYM%1").arg(i, 2, 10, QLatin1Char('0'));
+        lines.append({symbols.last(), false, 0, 0, 640, 480, 60});
+        if (i % 8 == 0)
+            lines.append({QStringLiteral("GONE%1").arg(i), false, 0, 0, 640, 480, 60});
+    }
+    lines.append(lines.first()); // the same window twice
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(TerminalSession::server(), TerminalSession::Login);
+    QVERIFY(files.writeSymbols(symbols));
+    QVERIFY(files.writeCharts(lines));
+
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    TerminalSession session;
+    QVERIFY(session.start());
+    QStringList expected;
+    for (const QString& symbol : symbols.mid(0, WorkspaceChart::MaxRestored))
+        expected << symbol + QStringLiteral(",60");
+    QCOMPARE(chartLines(session.window.get()), expected);
+    QStringList told;
+    for (const QList<QVariant>& line : qAsConst(journal)) {
+        if (line.at(2).toString().contains(QLatin1String("not reopened")))
+            told << line.at(2).toString();
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(QStringLiteral("13 saved chart windows")), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("5 for symbols not in the symbol list, 8 beyond the limit of 32")),
+             qPrintable(told.first()));
 }
 
 QTEST_MAIN(TestChartWindows)

@@ -26,6 +26,7 @@ private slots:
     void initTestCase() { registerMetaTypes(); }
     void toolActionsReachEveryChart();
     void openPositionsBecomePositionLines();
+    void positionLinesShowOnceBarsAndQuotesArrive();
 };
 
 void TestChartWindowTools::toolActionsReachEveryChart()
@@ -91,6 +92,64 @@ void TestChartWindowTools::openPositionsBecomePositionLines()
     ChartWindowRegistry* registry = static_cast<TestWindow*>(session.window.get())->terminal()->chartWindows();
     QVERIFY(registry->markTrade("EURUSD", true, 1.15));
     QCOMPARE(chart->positionLines().size(), 3);
+}
+
+// As after a login: the chart opens (say from the workspace), the positions
+// come before its bars and its first quote. Then every line must lie over
+// the bars in view, labelled with the symbol's digits.
+void TestChartWindowTools::positionLinesShowOnceBarsAndQuotesArrive()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    SymbolChartWidget* chart = session.window->createNewChart("EURUSD", 60);
+    QVERIFY(chart);
+    chart->resize(800, 600);
+
+    TradeReplies::PositionSpec buy;
+    buy.ticket = 21;
+    buy.symbol = "EURUSD";
+    buy.price = 1.101;
+    TradeReplies::PositionSpec sell = buy;
+    sell.ticket = 22;
+    sell.type = "sell";
+    sell.price = 1.1015;
+    const QJsonObject reply =
+        TradeReplies::openPositions(QJsonArray{TradeReplies::position(buy), TradeReplies::position(sell)}, 1000, 0, 0);
+    session.peer.push(reply);
+    QVERIFY(waitUntil([&] { return chart->positionLines().size() == 2; }));
+
+    const qint64 hourStart = 1700000000 - 1700000000 % 3600;
+    QList<CandleStick> history;
+    for (int i = 999; i >= 0; --i)
+        history.append(CandleStick{hourStart - qint64(i) * 3600, 1.1, 1.102, 1.099, 1.1012});
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    session.peer.push(TradeReplies::chartHistory("EURUSD", 60, history));
+    QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 1000; }));
+    TradeReplies::Quote quote{"EURUSD", 1.1012, 1.1014};
+    quote.timestamp = hourStart + 30;
+    session.peer.push(TradeReplies::price(quote));
+    QVERIFY(waitUntil([&] { return chart->digits() == 5; }));
+
+    const QCPRange view = chart->barAxis()->range();
+    QCOMPARE(view, QCPRange(875, 1000));
+    const QStringList texts = {"Buy 1.10100", "Sell 1.10150"};
+    for (int i = 0; i < 2; ++i) {
+        const auto line = chart->positionLines().at(i);
+        QVERIFY(line.first->start->coords().x() <= view.lower && line.first->end->coords().x() >= view.upper);
+        QVERIFY(view.contains(line.second->position->coords().x()));
+        QCOMPARE(line.second->text(), texts.at(i));
+    }
+    chart->replot();
+    for (const auto& line : chart->positionLines())
+        QVERIFY(line.first->visible() && line.second->visible());
+
+    // Every open-positions reply rebuilds the lines, also one that changes
+    // nothing: a line the order ticket added gives way to the table's.
+    ChartWindowRegistry* registry = static_cast<TestWindow*>(session.window.get())->terminal()->chartWindows();
+    QVERIFY(registry->markTrade("EURUSD", true, 1.1018));
+    QCOMPARE(chart->positionLines().size(), 3);
+    session.peer.push(reply);
+    QVERIFY(waitUntil([&] { return chart->positionLines().size() == 2; }));
 }
 
 QTEST_MAIN(TestChartWindowTools)

@@ -36,8 +36,8 @@ private slots:
     void williamsRByHand();
     void rviByHand();
     void warmUps();
-    void forceIndexVolumesStayWithinTheirRange();
-    void emaBackwardOfAConstant();
+    void forceIndexUsesAFixedVolume();
+    void powerUsesARecursiveAverageOfTheClose();
     void tableDescribesEachIndicatorOnce();
     void queryNames_data();
     void queryNames();
@@ -132,19 +132,6 @@ PriceSeries halfFormed(PriceSeries s)
     s.high[last] = std::max(s.open[last], s.close[last]);
     s.low[last] = std::min(s.open[last], s.close[last]);
     return s;
-}
-
-// As the table computes it, but Force Index with fixed volumes, so that
-// two calculations can be compared.
-IndicatorLines computeRepeatable(const QString& id, const PriceSeries& s, IndicatorLines lines = {})
-{
-    if (id != QLatin1String("ForceIndex"))
-        return compute(id, s, lines);
-    QVector<double> volumes;
-    for (int i = 0; i < s.size(); ++i)
-        volumes.append(100 + (i * 37) % 1000);
-    calculateForceIndex(lines["fi"], s.index, s.close, volumes, 14);
-    return lines;
 }
 
 // Exact equality, naming the first bar that differs.
@@ -301,8 +288,8 @@ void TestIndicatorMath::barByBarEqualsOneCalculation()
     IndicatorLines grown;
     for (int n = 1; n <= whole.size(); ++n) {
         const PriceSeries bars = firstBars(whole, n);
-        grown = computeRepeatable(id, bars, grown);
-        compareLines(grown, computeRepeatable(id, bars), n);
+        grown = compute(id, bars, grown);
+        compareLines(grown, compute(id, bars), n);
         if (QTest::currentTestFailed())
             return;
     }
@@ -310,14 +297,14 @@ void TestIndicatorMath::barByBarEqualsOneCalculation()
 
 void TestIndicatorMath::formingBarIsComputedAgain_data()
 {
-    // Those recomputed over every bar, and those that leave the forming bar
-    // out: neither may keep a value of a bar that changed since.
+    // Every indicator: whether it rebuilds, extends, carries a running value
+    // or leaves the forming bar out, none may keep a value of a bar that
+    // changed since.
     QTest::addColumn<QString>("id");
     QTest::addColumn<bool>("flat");
-    for (const char* id : {"Envelopes", "ParabolicSAR", "Alligator", "RelativeVigorIndex", "BullsPower",
-                           "BearsPower", "MovingAverage", "MACD", "CommodityChannelIndex", "Momentum"}) {
-        QTest::newRow(qPrintable(QString(id) + " walk")) << QString(id) << false;
-        QTest::newRow(qPrintable(QString(id) + " flat stretch")) << QString(id) << true;
+    for (const IndicatorSpec& spec : IndicatorTable::all()) {
+        QTest::newRow(qPrintable(spec.id + " walk")) << spec.id << false;
+        QTest::newRow(qPrintable(spec.id + " flat stretch")) << spec.id << true;
     }
 }
 
@@ -590,41 +577,57 @@ void TestIndicatorMath::warmUps()
     QVERIFY(bulls["bullsp"].values[13] != 0.0);
 }
 
-void TestIndicatorMath::forceIndexVolumesStayWithinTheirRange()
+void TestIndicatorMath::forceIndexUsesAFixedVolume()
 {
     const PriceSeries s = walk(300);
-    const QVector<double> volumes = pseudoVolumes(s.index);
-    QCOMPARE(volumes.size(), 300);
-    for (double v : volumes)
-        QVERIFY(v >= 100 && v <= 1099 && v == std::floor(v));
     IndicatorSeries fi;
-    calculateForceIndex(fi, s.index, s.close, volumes, 14);
+    calculateForceIndex(fi, s.index, s.close, 14);
+    QCOMPARE(fi.keys, s.index.mid(14));
     for (int i = 0; i < fi.keys.size(); ++i) {
         const int t = int(fi.keys[i]);
-        QCOMPARE(fi.values[i], (s.close[t] - s.close[t - 1]) * volumes[t]);
+        QCOMPARE(fi.values[i], (s.close[t] - s.close[t - 1]) * 600.0);
     }
-    // As a chart computes it, bar by bar: each value is a whole volume in
-    // range times the bar's close change.
+    // The same in every calculation, and as the chart computes it bar by bar.
     IndicatorLines chart;
     for (int n = 1; n <= s.size(); ++n)
         chart = compute("ForceIndex", firstBars(s, n), chart);
-    const IndicatorSeries& grown = chart["fi"];
-    QCOMPARE(grown.keys, s.index.mid(14));
-    for (int i = 0; i < grown.keys.size(); ++i) {
-        const int t = int(grown.keys[i]);
-        const double volume = grown.values[i] / (s.close[t] - s.close[t - 1]);
-        const double whole = std::round(volume);
-        QVERIFY2(whole >= 100 && whole <= 1099 && std::fabs(volume - whole) < 1e-6,
-                 qPrintable(QString::number(volume, 'g', 17)));
-    }
+    QCOMPARE(chart["fi"].keys, fi.keys);
+    QCOMPARE(chart["fi"].values, fi.values);
+    QCOMPARE(compute("ForceIndex", s)["fi"].values, fi.values);
 }
 
-void TestIndicatorMath::emaBackwardOfAConstant()
+void TestIndicatorMath::powerUsesARecursiveAverageOfTheClose()
 {
-    const QVector<double> values(30, 1.25);
-    QCOMPARE(emaBackward(values, 14, 20), 1.25);
-    // Seeded with its own bar, then pulled toward each older value.
-    QVERIFY(near(emaBackward({0, 3}, 2, 1), 3 + 2.0 / 3 * (0 - 3)));
+    // Closes 1..20, then a jump: the newest close weighs most.
+    QVector<double> index, high, low, close;
+    for (int i = 0; i < 21; ++i) {
+        index.append(i);
+        close.append(i < 20 ? 1 + i : 40);
+        high.append(close.last() + 0.5);
+        low.append(close.last() - 0.25);
+    }
+    const double k = 2.0 / 15.0;
+    QVector<double> ema(21);
+    for (int i = 0; i < 21; ++i) {
+        if (i < 14) {
+            double sum = 0;
+            for (int j = 0; j <= i; ++j)
+                sum += close[j];
+            ema[i] = sum / (i + 1); // seeded as the other averages
+        } else {
+            ema[i] = ema[i - 1] + k * (close[i] - ema[i - 1]);
+        }
+    }
+    IndicatorLines bulls, bears;
+    calculatePower(bulls, "bullsp", index, high, close, 14);
+    calculatePower(bears, "bearsp", index, low, close, 14);
+    QCOMPARE(bulls["bullsp"].values.mid(0, 13), QVector<double>(13, 0.0));
+    for (int i = 13; i < 21; ++i) {
+        QVERIFY2(near(bulls["bullsp"].values[i], high[i] - ema[i]), qPrintable(QString::number(i)));
+        QVERIFY2(near(bears["bearsp"].values[i], low[i] - ema[i]), qPrintable(QString::number(i)));
+    }
+    // The jump moves the average by 2/15 of itself: 40 - ema[19] less that.
+    QVERIFY(near(bulls["bullsp"].values[20], 40.5 - (ema[19] + k * (40 - ema[19]))));
 }
 
 void TestIndicatorMath::tableDescribesEachIndicatorOnce()

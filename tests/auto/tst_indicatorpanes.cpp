@@ -1,8 +1,11 @@
 // Indicators inside a chart window: panes in the one-column layout, the
 // recalculation as bars arrive, per-symbol settings, the script query (also
 // from another thread) and the value tooltip.
+#include "IndicatorTable.h"
 #include "SymbolChartWidget.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
@@ -83,8 +86,14 @@ private slots:
     void bollingerAnswersWithOnlyItsMiddleLineShown();
     void hiddenPaneKeepsItsValuesAndCatchesUp();
     void newCandleSetStartsOver();
+    void linesFollowTicksAsOneCalculationOverTheBars();
+    void warmUpsStayOffThePlot_data();
+    void warmUpsStayOffThePlot();
     void queryFromAnotherThreadGetsConsistentCopies();
     void tooltipShowsTheNearestValue();
+    void tooltipNamesTheShownLineUnderTheCursor();
+    void pricePaneKeepsHalfTheHeight();
+    void timeframeChoiceSavesIndicatorSettings();
 };
 
 void TestIndicatorPanes::freshSymbolShowsNothingButComputesOverlays()
@@ -189,6 +198,98 @@ void TestIndicatorPanes::bollingerAnswersWithOnlyItsMiddleLineShown()
     QCOMPARE(answer.value("tl").values.size(), 60);
 }
 
+void TestIndicatorPanes::linesFollowTicksAsOneCalculationOverTheBars()
+{
+    // Every indicator shown; 40 bars formed live after 80 of history, each
+    // from five ticks (open, a high, a low, back, close), with a redraw now
+    // and then as the window's timer gives one.
+    auto chart = chartOf("EURUSD", 80);
+    for (const IndicatorSpec& spec : SymbolChartWidget::indicators())
+        toggle(*chart, spec.id, true);
+    QList<CandleStick> expected = bars(80);
+    qint64 time = expected.last().time + 60;
+    int ticks = 0;
+    for (int bar = 0; bar < 40; ++bar, time += 60) {
+        const double open = 1.13 + 0.004 * std::sin(bar * 0.9);
+        const double move = 0.0009 * std::cos(bar * 1.7);
+        const QVector<double> prices{open, open + 0.0012 + 0.0001 * (bar % 4), open - 0.001, open + move / 2,
+                                     open + move};
+        for (int i = 0; i < prices.size(); ++i) {
+            chart->applyTick(quote("EURUSD", time + 5 + 10 * i, prices[i]));
+            if (++ticks % 3 == 0)
+                chart->onDrawTimer();
+        }
+        expected.append(CandleStick{time, open, *std::max_element(prices.cbegin(), prices.cend()),
+                                    *std::min_element(prices.cbegin(), prices.cend()), open + move});
+    }
+    chart->onDrawTimer();
+
+    PriceSeries finalBars;
+    for (const CandleStick& bar : expected)
+        finalBars.append(bar);
+    QCOMPARE(chart->priceSeries().close, finalBars.close);
+    QCOMPARE(chart->priceSeries().high, finalBars.high);
+    for (const IndicatorSpec& spec : SymbolChartWidget::indicators()) {
+        IndicatorLines fresh;
+        spec.compute(finalBars, fresh);
+        const IndicatorLines shown = chart->indicatorSeries(spec.queryNames.first());
+        for (const auto& answer : spec.answers) {
+            const IndicatorSeries& got = shown.value(answer.first);
+            const IndicatorSeries& want = fresh.value(answer.second);
+            const QString what = spec.id + " " + answer.second;
+            QVERIFY2(got.keys == want.keys, qPrintable(what));
+            QVERIFY2(got.values == want.values, qPrintable(what));
+        }
+        // The plot holds the same points, from the line's first drawn bar.
+        for (const IndicatorLineSpec& line : spec.lines) {
+            const IndicatorSeries& want = fresh.value(line.name);
+            QCPAbstractPlottable* plot = chart->indicatorPlottable(spec.id, line.name);
+            QVector<double> keys, values;
+            if (auto* graph = qobject_cast<QCPGraph*>(plot)) {
+                for (const QCPGraphData& point : *graph->data())
+                    keys << point.key, values << point.value;
+            } else if (auto* bars = qobject_cast<QCPBars*>(plot)) {
+                for (const QCPBarsData& point : *bars->data())
+                    keys << point.key, values << point.value;
+            }
+            const int first = int(std::lower_bound(want.keys.cbegin(), want.keys.cend(), double(line.firstDrawn))
+                                  - want.keys.cbegin());
+            const QString what = spec.id + " plot " + line.name;
+            QVERIFY2(keys == want.keys.mid(first), qPrintable(what));
+            QVERIFY2(values == want.values.mid(first), qPrintable(what));
+        }
+    }
+}
+
+void TestIndicatorPanes::warmUpsStayOffThePlot_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<double>("firstDrawn");
+    QTest::newRow("envelopes upper") << "Envelopes" << "upper" << 13.0;
+    QTest::newRow("envelopes lower") << "Envelopes" << "lower" << 13.0;
+    QTest::newRow("jaws") << "Alligator" << "jaws" << 20.0;
+    QTest::newRow("teeth") << "Alligator" << "teeth" << 12.0;
+    QTest::newRow("lips") << "Alligator" << "lips" << 7.0;
+    QTest::newRow("psar") << "ParabolicSAR" << "psar" << 1.0;
+    QTest::newRow("cci") << "CommodityChannelIndex" << "cci" << 13.0;
+}
+
+void TestIndicatorPanes::warmUpsStayOffThePlot()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, line);
+    QFETCH(double, firstDrawn);
+    auto chart = chartOf("EURUSD", 80);
+    toggle(*chart, id, true);
+    auto* graph = qobject_cast<QCPGraph*>(chart->indicatorPlottable(id, line));
+    QVERIFY(graph && graph->dataCount() > 0);
+    QCOMPARE(graph->data()->constBegin()->key, firstDrawn);
+    // The output and the script query keep every entry.
+    const IndicatorLines answer = chart->indicatorSeries(IndicatorTable::find(id)->queryNames.first());
+    QCOMPARE(answer.value(line).keys.first(), 0.0);
+}
+
 void TestIndicatorPanes::hiddenPaneKeepsItsValuesAndCatchesUp()
 {
     auto chart = chartOf("EURUSD");
@@ -282,6 +383,105 @@ void TestIndicatorPanes::tooltipShowsTheNearestValue()
     chart->showIndicatorTooltip(line, "RSI", &move);
     QVERIFY(!chart->offerIndicatorTooltips(&move));
     QCOMPARE(chart->lastTooltipText(), QString());
+}
+
+// RVI shown and hidden again keeps the geometry of the row MACD now has:
+// its lines must not answer there. Tooltips come while the crosshair is up.
+void TestIndicatorPanes::tooltipNamesTheShownLineUnderTheCursor()
+{
+    auto chart = chartOf("EURCHF", 120);
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+    toggle(*chart, "RelativeVigorIndex", true);
+    toggle(*chart, "MACD", true);
+    chart->replot();
+    toggle(*chart, "RelativeVigorIndex", false);
+    toggle(*chart, "RSI", true);
+    chart->replot();
+    QCOMPARE(rows(*chart), (QStringList{"MACD", "RSI"}));
+
+    auto moveTo = [&](const QPointF& at) {
+        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at.toPoint()), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(chart.get(), &move);
+    };
+    // The pixel of a line's entry in a pane.
+    auto pixel = [&](const QString& pane, const IndicatorSeries& line, int i) {
+        QCPAxisRect* rect = chart->pane(pane);
+        return QPointF(rect->axis(QCPAxis::atBottom)->coordToPixel(line.keys.at(i)),
+                       rect->axis(QCPAxis::atRight)->coordToPixel(line.values.at(i)));
+    };
+    auto expected = [](const QString& name, double value) {
+        return QStringLiteral("%1\nValue: %2").arg(name).arg(value, 0, 'g', 6);
+    };
+    const IndicatorSeries rsi = chart->indicatorSeries("rsi").value("rsi");
+    const IndicatorSeries signal = chart->indicatorSeries("macd").value("signal");
+    QVERIFY(rsi.keys.size() > 60 && signal.keys.size() > 60);
+    const int i = rsi.keys.size() - 30;
+    const int j = signal.keys.size() - 30;
+
+    // No item being drawn: the plot's own handling, no tooltip.
+    moveTo(pixel("RSI", rsi, i));
+    QCOMPARE(chart->lastTooltipText(), QString());
+
+    chart->drawState = SymbolChartWidget::DrawCrosshair;
+    chart->startCrosshair();
+    moveTo(pixel("RSI", rsi, i));
+    QCOMPARE(chart->lastTooltipText(), expected("RSI", rsi.values.at(i)));
+    moveTo(pixel("MACD", signal, j));
+    QCOMPARE(chart->lastTooltipText(), expected("MACD Signal", signal.values.at(j)));
+
+    // In the RSI pane, four bars right of its last value: nothing is under the cursor.
+    const QRect pane = chart->pane("RSI")->rect();
+    const QPointF away(chart->pane("RSI")->axis(QCPAxis::atBottom)->coordToPixel(rsi.keys.last() + 4),
+                       pane.center().y());
+    QVERIFY(pane.contains(away.toPoint()));
+    moveTo(away);
+    QCOMPARE(chart->lastTooltipText(), QString());
+}
+
+// Sixteen panes in a 535-pixel window: the bars keep half of it, also after
+// a resize, and every pane has a row of its own in the window.
+void TestIndicatorPanes::pricePaneKeepsHalfTheHeight()
+{
+    auto chart = chartOf("EURJPY");
+    chart->resize(800, 535);
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+    for (const QString& pane : SymbolChartWidget::paneNames())
+        chart->setIndicatorVisible(pane, true);
+    chart->recalculateIndicators();
+    for (int height : {535, 700}) {
+        chart->resize(800, height);
+        QCoreApplication::processEvents();
+        chart->replot();
+        QVERIFY2(chart->axisRect()->outerRect().height() >= height / 2,
+                 qPrintable(QString::number(chart->axisRect()->outerRect().height())));
+        for (const QString& pane : SymbolChartWidget::paneNames()) {
+            // (the layout rounds each row, so the last may reach a few pixels beyond)
+            const QRect outer = chart->pane(pane)->outerRect();
+            QVERIFY2(outer.height() > 0 && outer.top() < height, qPrintable(pane));
+        }
+    }
+}
+
+void TestIndicatorPanes::timeframeChoiceSavesIndicatorSettings()
+{
+    auto chart = chartOf("AUDUSD");
+    chart->setIndicatorVisible("RSI", true); // shown, not yet saved
+    QSettings settings("Orvanta", "Client");
+    QVERIFY(!settings.contains("Indicator/AUDUSD/RSI"));
+    QAction* m5 = nullptr;
+    for (QAction* action : chart->contextMenu()->actions().first()->menu()->actions()) {
+        if (action->text() == "M5")
+            m5 = action;
+    }
+    QVERIFY(m5);
+    chart->handleMenuAction(m5);
+    QCOMPARE(chart->period(), 5);
+    settings.sync();
+    QCOMPARE(settings.value("Indicator/AUDUSD/RSI").toBool(), true);
+    QCOMPARE(settings.value("Indicator/AUDUSD/MACD", true).toBool(), false);
 }
 
 QTEST_MAIN(TestIndicatorPanes)

@@ -260,8 +260,10 @@ void TestLoginFlow::loginSucceedsAndWritesTheAccount()
     QCOMPARE(entry.value("status").toString(), QStringLiteral("online"));
 
     const QString folder = configDir() + QStringLiteral("/Demo/1001");
-    for (const char* name : {"login", "symbols", "charts", "layout", "windowState"})
+    for (const char* name : {"login", "charts", "layout", "windowState"})
         QVERIFY2(QFile::exists(folder + QLatin1Char('/') + QLatin1String(name)), name);
+    // No symbol list came, so none is known: "symbols" is never written empty.
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/symbols")));
     // The password is in no file at all.
     QDirIterator files(configDir(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {

@@ -129,6 +129,7 @@ private slots:
     void savedSelectionIsReadBack();
     void savedEmptySelectionIsKept();
     void unreadableSelectionIsNotOverwritten();
+    void symbolsFileFollowsTheShownList();
     void chooserHidesAndShowsSymbols();
     void everyVisibleChartOfTheSymbolIsFound();
     void contextMenuEntries();
@@ -414,6 +415,23 @@ void TestMarketWatch::unreadableSelectionIsNotOverwritten()
     // Every symbol is shown for the session, and the file stays as it was.
     QCOMPARE(TerminalSession::column(watch(), Symbol), fiveInWatchOrder);
     QCOMPARE(TestHelpers::readFileBytes(TerminalSession::shownSymbolsPath()), broken);
+}
+
+// The account's "symbols" file holds the shown list from the moment it is
+// known, not only after a clean close; a login that has not received the
+// symbols yet leaves the saved list as it is.
+void TestMarketWatch::symbolsFileFollowsTheShownList()
+{
+    const QString path = TerminalSession::accountFolder() + QStringLiteral("/symbols");
+    QVERIFY(TestHelpers::writeFileBytes(path, "EURUSD\nGBPUSD\n"));
+    QVERIFY(session->start());
+    QCOMPARE(TestHelpers::readFileBytes(path), QByteArray("EURUSD\nGBPUSD\n"));
+    QTest::qWait(700); // the login's re-application of the shown symbols
+    QCOMPARE(TestHelpers::readFileBytes(path), QByteArray("EURUSD\nGBPUSD\n"));
+
+    session->peer.push(TradeReplies::symbolList(fiveSymbols));
+    const QByteArray shown = (fiveAscending.join('\n') + '\n').toLatin1();
+    QVERIFY(waitUntil([&] { return TestHelpers::readFileBytes(path) == shown; }));
 }
 
 void TestMarketWatch::chooserHidesAndShowsSymbols()

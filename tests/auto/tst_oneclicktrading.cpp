@@ -1,7 +1,8 @@
 // The one-click trading panel (price split, flash, permissions, volume box,
-// read-only refusal, clicks), the chart-window registry it marks trades
-// through, and the order ticket's tick series.
+// volume and read-only refusals, clicks), the chart-window registry it
+// marks trades through, and the order ticket's tick series.
 
+#include "AccountSession.h"
 #include "AppConstants.h"
 #include "ChartWindowRegistry.h"
 #include "Logger.h"
@@ -10,6 +11,7 @@
 #include "PopupAnswerer.h"
 #include "TestHelpers.h"
 #include "TickSeries.h"
+#include "VolumeSpinBox.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -66,7 +68,11 @@ private slots:
     void askFillsBidAlone();
     void quietPanelTurnsOutlinedAndLivesAgain();
     void permissionsGreyASideButClicksGoThrough();
+    void greySidesStayGreyThroughTheFlash_data();
+    void greySidesStayGreyThroughTheFlash();
     void volumeBox();
+    void volumeRefusals_data();
+    void volumeRefusals();
     void clicksReportSymbolAndVolume_data();
     void clicksReportSymbolAndVolume();
     void readOnlyRefuses_data();
@@ -83,9 +89,24 @@ private:
         return panel->findChild<T*>(QLatin1String(name));
     }
 
+    // Clicks a side and answers any box; the box's title and text, if one came.
+    QString clickAnswered(bool buy);
+
     std::unique_ptr<OneClickTradingButtons> panel;
     QDateTime now;
 };
+
+QString TestOneClickTrading::clickAnswered(bool buy)
+{
+    QString box;
+    Answerer answerer([&](QWidget* widget) {
+        if (auto* message = qobject_cast<QMessageBox*>(widget))
+            box = message->windowTitle() + QStringLiteral(": ") + message->text();
+        widget->close();
+    });
+    QTest::mouseClick(child<QPushButton>(buy ? "buyButton" : "sellButton"), Qt::LeftButton);
+    return box;
+}
 
 void TestOneClickTrading::initTestCase()
 {
@@ -177,6 +198,7 @@ void TestOneClickTrading::quietPanelTurnsOutlinedAndLivesAgain()
 
 void TestOneClickTrading::permissionsGreyASideButClicksGoThrough()
 {
+    panel->setVolume(0.1);
     QSignalSpy buys(panel.get(), &OneClickTradingButtons::buyButtonClicked);
     panel->setTradeEnabled(false, true);
     QVERIFY(!child<QLabel>("buyBackLabel")->isEnabled());
@@ -190,46 +212,145 @@ void TestOneClickTrading::permissionsGreyASideButClicksGoThrough()
     QVERIFY(child<QLabel>("buyBackLabel")->styleSheet().startsWith(QLatin1String("background-color: rgb(255,255,255);")));
 }
 
+// A side that may not trade stays grey whatever the flash does: filled by
+// an ask, outlined after a quiet spell, filled again by the next ask. A
+// read-only login greys both sides.
+void TestOneClickTrading::greySidesStayGreyThroughTheFlash_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("buyGrey");
+    QTest::addColumn<bool>("sellGrey");
+    QTest::newRow("buy refused") << false << true << false;
+    QTest::newRow("sell refused") << false << false << true;
+    QTest::newRow("read-only login") << true << true << true;
+}
+
+void TestOneClickTrading::greySidesStayGreyThroughTheFlash()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, buyGrey);
+    QFETCH(bool, sellGrey);
+    AccountSession session;
+    panel->setSession(&session);
+    isInvestorLogin = readOnly;
+    session.setLoggedIn(true);
+    if (!readOnly)
+        panel->setTradeEnabled(!buyGrey, !sellGrey);
+    panel->show();
+    auto sidesAre = [&](const char* moment) {
+        const bool buyIsGrey = child<QLabel>("buyBackLabel")->styleSheet() == GreyBack;
+        const bool sellIsGrey = child<QLabel>("sellBackLabel")->styleSheet() == GreyBack;
+        if (buyIsGrey != buyGrey || sellIsGrey != sellGrey)
+            qWarning() << moment << "buy grey" << buyIsGrey << "sell grey" << sellIsGrey;
+        return buyIsGrey == buyGrey && sellIsGrey == sellGrey && child<QLabel>("buyLabel")->isEnabled() == !buyGrey
+            && child<QLabel>("sellLabel")->isEnabled() == !sellGrey;
+    };
+    QVERIFY(sidesAre("at the start"));
+    panel->setBidPrice(1.1, 5);
+    panel->setAskPrice(1.1002, 5);
+    QVERIFY(panel->isHighlighted());
+    QVERIFY(sidesAre("filled"));
+    now = now.addSecs(3);
+    panel->updateButtonStyle();
+    QVERIFY(!panel->isHighlighted());
+    QVERIFY(sidesAre("outlined after a quiet spell"));
+    panel->setAskPrice(1.1003, 5);
+    QVERIFY(panel->isHighlighted());
+    QVERIFY(sidesAre("filled again"));
+    if (readOnly) {
+        // The session ends: the panel is live again.
+        isInvestorLogin = false;
+        session.setLoggedIn(false);
+        QVERIFY(child<QLabel>("buyBackLabel")->styleSheet() != GreyBack);
+        QVERIFY(child<QLabel>("sellLabel")->isEnabled());
+    }
+}
+
+// The box shows the symbol's limits but never forces the volume into them;
+// a quote without limits keeps the known ones.
 void TestOneClickTrading::volumeBox()
 {
-    auto* box = child<QDoubleSpinBox>("volumeSpinBox");
+    auto* box = child<VolumeSpinBox>("volumeSpinBox");
     panel->setVolumeStep(0.01);
-    QCOMPARE(box->decimals(), 2);
     panel->setVolumeMinimum(0.01);
     panel->setVolumeMaximum(50);
+    QCOMPARE(panel->volumeLimits(), VolumeLimits(0.01, 50, 0.01));
     panel->setVolume(0.1);
     QCOMPARE(panel->volume(), 0.1);
+    QCOMPARE(box->text(), QStringLiteral("0.10"));
     panel->setVolumeStep(1);
-    QCOMPARE(box->decimals(), 0);
-    box->setDecimals(3);
-    panel->setVolumeStep(1); // the same step again changes nothing
-    QCOMPARE(box->decimals(), 3);
+    QCOMPARE(box->text(), QStringLiteral("0.1"));
     // A quote without limits must not shut the box to 0 lots.
     panel->setVolumeStep(0.01);
     panel->setVolume(0.25);
     panel->setVolumeMinimum(0);
     panel->setVolumeMaximum(0);
     panel->setVolumeStep(0);
-    QCOMPARE(box->maximum(), 50.0);
+    QCOMPARE(panel->volumeLimits(), VolumeLimits(0.01, 50, 0.01));
     QCOMPARE(panel->volume(), 0.25);
+    // Out of the limits, the volume stays as set.
     panel->setVolume(80);
-    QCOMPARE(panel->volume(), 50.0);
+    QCOMPARE(panel->volume(), 80.0);
+}
+
+// Typed into the box, a volume outside the limits (0.01 to 50 in steps of
+// 0.01) stays as typed, the click is refused with the limit named and
+// nothing is reported for sending; within them it goes as typed.
+void TestOneClickTrading::volumeRefusals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("above the maximum") << "60" << 60.0 << "Warning: Volume 60 is above the maximum of 50 lots.";
+    QTest::newRow("below the minimum") << "0.001" << 0.001
+                                       << "Warning: Volume 0.001 is below the minimum of 0.01 lots.";
+    QTest::newRow("zero") << "0" << 0.0 << "Warning: Enter a volume above 0.";
+    QTest::newRow("off the step") << "0.015" << 0.015
+                                  << "Warning: Volume 0.015 is not a multiple of the volume step of 0.01 lots.";
+    QTest::newRow("within the limits") << "0.57" << 0.57 << "";
+    QTest::newRow("the maximum itself") << "50" << 50.0 << "";
+}
+
+void TestOneClickTrading::volumeRefusals()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    QFETCH(QString, box);
+    panel->setVolumeMinimum(0.01);
+    panel->setVolumeMaximum(50);
+    panel->setVolumeStep(0.01);
+    panel->setVolume(0.1);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    auto* volume = child<VolumeSpinBox>("volumeSpinBox");
+    volume->setFocus();
+    volume->selectAll();
+    QTest::keyClick(volume, Qt::Key_Delete);
+    QTest::keyClicks(volume, typed);
+    QSignalSpy buys(panel.get(), &OneClickTradingButtons::buyButtonClicked);
+    QSignalSpy sells(panel.get(), &OneClickTradingButtons::sellButtonClicked);
+    for (bool buy : {true, false}) {
+        QCOMPARE(clickAnswered(buy), box);
+        QCOMPARE(panel->volume(), value);
+        QVERIFY2(volume->text().startsWith(typed), qPrintable(volume->text()));
+    }
+    const int sent = box.isEmpty() ? 1 : 0;
+    QCOMPARE(buys.size(), sent);
+    QCOMPARE(sells.size(), sent);
+    if (sent)
+        QCOMPARE(buys.first().at(1).toDouble(), value);
 }
 
 void TestOneClickTrading::clicksReportSymbolAndVolume_data()
 {
     QTest::addColumn<bool>("buy");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("buy") << true << "Buy Order" << "(One Click trading) Buy Order: Symbol: EURUSD, Volume: 0.57";
-    QTest::newRow("sell") << false << "Sell Order" << "(One Click trading) Sell Order: Symbol: EURUSD, Volume: 0.57";
+    QTest::newRow("buy") << true;
+    QTest::newRow("sell") << false;
 }
 
 void TestOneClickTrading::clicksReportSymbolAndVolume()
 {
     QFETCH(bool, buy);
-    QFETCH(QString, title);
-    QFETCH(QString, line);
     ChartWindowRegistry charts;
     FakeChart chart;
     chart.symbol = "EURUSD";
@@ -248,10 +369,11 @@ void TestOneClickTrading::clicksReportSymbolAndVolume()
     QCOMPARE((buy ? sells : buys).size(), 0);
     QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("EURUSD"));
     QCOMPARE(clicked.at(0).at(1).toDouble(), 0.57);
-    QVERIFY(TestHelpers::waitForSignals(logged));
-    QCOMPARE(logged.last().at(1).toString(), title);
-    QCOMPARE(logged.last().at(2).toString(), line);
     QCOMPARE(chart.marks, (QList<QPair<bool, double>>{{buy, buy ? 1.1002 : 1.1}}));
+    // The order is logged where it is sent, once it went out, not here.
+    QTest::qWait(50);
+    for (const QList<QVariant>& line : logged)
+        QVERIFY2(!line.at(2).toString().contains(QLatin1String("Order: Symbol")), qPrintable(line.at(2).toString()));
 }
 
 void TestOneClickTrading::readOnlyRefuses_data()

@@ -6,15 +6,18 @@
 
 #include "AppConstants.h"
 #include "ChartWindowManager.h"
+#include "ClientLanguage.h"
 #include "ChartWindowRegistry.h"
 #include "MetaTypes.h"
 #include "New_Order.h"
 #include "PopupAnswerer.h"
+#include "PositionDataStore.h"
 #include "SymbolDataStorage.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
 #include "TerminalContext.h"
 #include "TradeReplies.h"
+#include "VolumeSpinBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -24,7 +27,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QTranslator>
 #include <qcustomplot.h>
 
 using TestHelpers::waitUntil;
@@ -94,7 +99,10 @@ private slots:
     void marketOrderGoesAtTheCurrentQuote();
     void pricesFollowTicks();
     void volumeLimitsFromTheQuote();
+    void volumeRefusals_data();
+    void volumeRefusals();
     void quoteWithoutLimitsKeepsTheVolumeBox();
+    void pricesRefillForANewSymbol();
     void expiryTooCloseIsRefused();
     void answerTexts_data();
     void answerTexts();
@@ -104,15 +112,21 @@ private slots:
     void closedTicketIsIdleAgain();
     void modifyPositionSendsNothing();
     void answersToOtherSendersAreNotShown();
+    void waitWithoutAnswerEnds_data();
+    void waitWithoutAnswerEnds();
     void refusalIsShownAndNothingWaits();
     void goneRecordDisablesPlace_data();
     void goneRecordDisablesPlace();
     void closeByWithoutOppositesDisablesPlace();
+    void orderTicketShowsTheOrdersExpiry_data();
+    void orderTicketShowsTheOrdersExpiry();
     void symbolListChangeKeepsTheSelection();
     void successMarksTheChart();
     void tickChartShowsTheSelectedSymbol();
     void mainWindowOpensTheTicket_data();
     void mainWindowOpensTheTicket();
+    void layoutFitsInEveryLanguage_data();
+    void layoutFitsInEveryLanguage();
 
 private:
     bool start();
@@ -124,7 +138,13 @@ private:
     QList<QJsonObject> framesUpToMarker();
     TerminalContext* context() const { return static_cast<TestWindow*>(session->window.get())->terminal(); }
     QString response() const { return widget<QLabel>("responseLabel")->text(); }
+    QString statusBarText() const { return session->window->statusBar()->currentMessage(); }
+    VolumeSpinBox* volumeBox() const { return widget<VolumeSpinBox>("volumeSpinBox"); }
+    void typeVolume(const QString& text);
     bool waitForResponseText(const QString& text);
+    // The ticket's trade request reached the peer: any other frame (a
+    // history or chart request of the window) says nothing about it.
+    bool waitForTradeRequest();
 
     template<typename T>
     T* widget(const char* name) const
@@ -171,6 +191,7 @@ bool TestOrderTicket::start()
     QJsonObject order = TradeReplies::pendingOrder(OrderSpec{OrderTicket, "GBPUSD", 6, 0.3, 1.3, 1.29});
     order.insert("sl", 1.25);
     order.insert("tp", 1.35);
+    order.insert("t_time", 0);
     s.peer.push(TradeReplies::pendingOrders(QJsonArray{order}));
     s.peer.push(quote("EURUSD", EurBid, EurAsk, QuoteMs, 100, 500000, 100));
     s.peer.push(quote("GBPUSD", 1.27, 1.2702, QuoteMs, 1000, 1000000, 1000));
@@ -249,6 +270,27 @@ int TestOrderTicket::accountDataRequestsUpToMarker()
 bool TestOrderTicket::waitForResponseText(const QString& text)
 {
     return waitUntil([&] { return response() == text; });
+}
+
+// As a user types: the box's text replaced, keystroke by keystroke.
+void TestOrderTicket::typeVolume(const QString& text)
+{
+    VolumeSpinBox* box = volumeBox();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+bool TestOrderTicket::waitForTradeRequest()
+{
+    return waitUntil([&] {
+        for (const QJsonObject& request : session->peer.requests()) {
+            if (request.value("req_code").toInt() == 4 && request.value("type").toInt() != 5)
+                return true;
+        }
+        return false;
+    });
 }
 
 // ---- requests on the wire ----
@@ -421,29 +463,89 @@ void TestOrderTicket::pricesFollowTicks()
 void TestOrderTicket::volumeLimitsFromTheQuote()
 {
     QVERIFY(start());
-    auto* volume = widget<QDoubleSpinBox>("volumeSpinBox");
+    VolumeSpinBox* volume = volumeBox();
     ticket->setCurrentSymbol("GBPUSD");
     ticket->setRequestType(New_Order::NewOrder, 0);
-    QCOMPARE(volume->minimum(), 0.1);
-    QCOMPARE(volume->maximum(), 100.0);
+    QCOMPARE(volume->limits(), VolumeLimits(0.1, 100.0, 0.1));
     QCOMPARE(volume->singleStep(), 0.1);
-    QCOMPARE(volume->decimals(), 1);
+    QCOMPARE(volume->text(), QStringLiteral("0.1"));
     ticket->setCurrentSymbol("EURUSD");
-    QCOMPARE(volume->minimum(), 0.01);
-    QCOMPARE(volume->maximum(), 50.0);
-    QCOMPARE(volume->decimals(), 2);
+    QCOMPARE(volume->limits(), VolumeLimits(0.01, 50.0, 0.01));
+    QCOMPARE(volume->text(), QStringLiteral("0.10"));
     QCOMPARE(widget<QDoubleSpinBox>("priceSpinBox")->decimals(), 5);
 
-    // Chosen before its first quote, a symbol takes its limits from that quote.
+    // Chosen before its first quote, a symbol has no limits of another's
+    // and takes its own from that quote.
     ticket->setCurrentSymbol("USDJPY");
-    QCOMPARE(volume->maximum(), 50.0);
+    QVERIFY(volume->limits().isEmpty());
     QJsonObject yen = quote("USDJPY", 150.5, 150.52, QuoteMs, 10000, 20000, 10000);
     yen.insert("digits", 3);
     session->peer.push(yen);
-    QVERIFY(waitUntil([&] { return volume->maximum() == 2.0; }));
-    QCOMPARE(volume->minimum(), 1.0);
-    QCOMPARE(volume->decimals(), 0);
+    QVERIFY(waitUntil([&] { return volume->limits() == VolumeLimits(1.0, 2.0, 1.0); }));
     QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("150.500/150.520"));
+    // The arrows step within the limits.
+    volume->setValue(0.1);
+    volume->stepBy(1);
+    QCOMPARE(volume->value(), 1.0);
+    volume->stepBy(5);
+    QCOMPARE(volume->value(), 2.0);
+}
+
+// A volume outside the symbol's limits (EURUSD: 0.01 to 50 lots in steps of
+// 0.01) is never replaced: it stays as typed, nothing goes out and the
+// ticket names the limit. A volume within them goes out as typed.
+void TestOrderTicket::volumeRefusals_data()
+{
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("sentUnits"); // 0: nothing sent
+    QTest::newRow("above the maximum") << false << "60" << 60.0 << "Volume 60 is above the maximum of 50 lots." << 0;
+    QTest::newRow("below the minimum") << false << "0.001" << 0.001
+                                       << "Volume 0.001 is below the minimum of 0.01 lots." << 0;
+    QTest::newRow("zero") << false << "0" << 0.0 << "Enter a volume above 0." << 0;
+    QTest::newRow("off the step") << false << "0.015" << 0.015
+                                  << "Volume 0.015 is not a multiple of the volume step of 0.01 lots." << 0;
+    QTest::newRow("finer than a request carries") << false << "0.12345" << 0.12345
+                                                  << "Volume 0.12345 is not a multiple of the volume step of 0.01 lots."
+                                                  << 0;
+    QTest::newRow("pending order above the maximum") << true << "60" << 60.0
+                                                     << "Volume 60 is above the maximum of 50 lots." << 0;
+    QTest::newRow("within the limits") << false << "0.57" << 0.57 << "Please wait while request sending..." << 5700;
+    QTest::newRow("the maximum itself") << false << "50" << 50.0 << "Please wait while request sending..." << 500000;
+    QTest::newRow("the minimum itself") << true << "0.01" << 0.01 << "Please wait while request sending..." << 100;
+}
+
+void TestOrderTicket::volumeRefusals()
+{
+    QFETCH(bool, pending);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    QFETCH(QString, reason);
+    QFETCH(int, sentUnits);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ticket));
+    if (pending)
+        choose("orederTypeComboBox", 1);
+    typeVolume(typed);
+    click(pending ? "placeButton" : "buyButton");
+    QCOMPARE(volumeBox()->value(), value);
+    QCOMPARE(response(), reason);
+    const QList<QJsonObject> sent = tradeRequestsUpToMarker();
+    if (sentUnits == 0) {
+        QCOMPARE(sent.size(), 0);
+        QVERIFY(!ticket->isRequestPending());
+        QVERIFY(widget<QPushButton>(pending ? "placeButton" : "buyButton")->isVisible());
+        // The typed volume is still there to correct.
+        QVERIFY2(volumeBox()->text().startsWith(typed), qPrintable(volumeBox()->text()));
+    } else {
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().value("volume").toInt(), sentUnits);
+    }
 }
 
 // The server may leave the limits out of a quote: a maximum of 0 lots
@@ -461,6 +563,29 @@ void TestOrderTicket::quoteWithoutLimitsKeepsTheVolumeBox()
     const QList<QJsonObject> sent = tradeRequestsUpToMarker();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().value("volume").toInt(), 1000);
+}
+
+// A pending order's prices start at the chosen symbol's quote, not at the
+// previous symbol's price.
+void TestOrderTicket::pricesRefillForANewSymbol()
+{
+    QVERIFY(start());
+    auto* price = widget<QDoubleSpinBox>("priceSpinBox");
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    choose("orederTypeComboBox", 1);
+    QCOMPARE(price->value(), EurAsk); // Buy Limit: the ask
+    ticket->setCurrentSymbol("GBPUSD");
+    QCOMPARE(price->value(), 1.2702);
+    QCOMPARE(widget<QDoubleSpinBox>("stopLimitPriceSpinBox")->value(), 1.2702);
+    choose("pendingOrderTypeBox", 1); // Sell Limit: the bid
+    ticket->setCurrentSymbol("EURUSD");
+    QCOMPARE(price->value(), EurBid);
+    // A symbol without a quote yet offers no other symbol's figures.
+    ticket->setCurrentSymbol("USDJPY");
+    QCOMPARE(widget<QLabel>("rateLabel")->text(), QString());
+    QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("Place"));
 }
 
 void TestOrderTicket::expiryTooCloseIsRefused()
@@ -489,7 +614,10 @@ void TestOrderTicket::answerTexts_data()
     const QString s = QStringLiteral("EURUSD");
     QTest::newRow("10009 shows the message") << QJsonObject{{"status", 10009}, {"msg", "Request executed"}, {"symbol", s}}
                                              << "Request executed";
-    QTest::newRow("10008 is a success too") << QJsonObject{{"status", 10008}, {"msg", "Placed"}} << "Placed";
+    QTest::newRow("10008 is a success too") << QJsonObject{{"status", 10008}, {"msg", "Order placed"}}
+                                            << "Order placed";
+    QTest::newRow("10003 is a success too") << QJsonObject{{"status", 10003}, {"msg", "Order placed"}}
+                                            << "Order placed";
     QTest::newRow("10017 shows the message") << QJsonObject{{"status", 10017}, {"msg", "Trade disabled"}, {"symbol", s}}
                                              << "Trade disabled";
     QTest::newRow("10018 names the symbol") << QJsonObject{{"status", 10018}, {"msg", "M"}, {"symbol", s}}
@@ -522,10 +650,16 @@ void TestOrderTicket::answerTexts()
     ticket->setRequestType(New_Order::NewOrder, 0);
     ticket->show();
     click("buyButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     answer.insert("type", 0);
     session->peer.push(tradeResponse(answer));
     QVERIFY2(waitForResponseText(text), qPrintable(response()));
+    // One response, one verdict: the status bar says the same as the ticket.
+    const bool done = QList<int>{10003, 10008, 10009}.contains(answer.value("status").toInt());
+    if (done && !answer.contains("fail_reason"))
+        QVERIFY2(!statusBarText().contains(QLatin1String("Trade failed")), qPrintable(statusBarText()));
+    else
+        QCOMPARE(statusBarText(), QStringLiteral("Trade failed: ") + text);
     QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
     QVERIFY(widget<QPushButton>("placeButton")->isVisible());
     // OK closes the ticket and ends the request.
@@ -554,7 +688,7 @@ void TestOrderTicket::accountDataFollowsACloseOnly()
     ticket->setRequestType(close ? New_Order::ClosePosition : New_Order::NewOrder, close ? BuyTicket : 0);
     ticket->show();
     click(close ? "placeButton" : "buyButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     session->peer.push(tradeResponse(QJsonObject{{"status", status}, {"msg", "Answer"}, {"type", close ? 4 : 0},
                                                  {"symbol", "EURUSD"}}));
     QVERIFY(waitUntil([&] { return widget<QPushButton>("placeButton")->text() == QLatin1String("OK"); }));
@@ -580,7 +714,7 @@ void TestOrderTicket::closedTicketIsIdleAgain()
     ticket->show();
     QVERIFY(QTest::qWaitForWindowExposed(ticket));
     click("buyButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     session->peer.push(tradeResponse(QJsonObject{{"status", 10018}, {"msg", "Closed"}, {"type", 0}}));
     QVERIFY(waitForResponseText("Closed"));
     if (way == 0)
@@ -626,7 +760,7 @@ void TestOrderTicket::answersToOtherSendersAreNotShown()
     ticket->setRequestType(New_Order::NewOrder, 0);
     ticket->show();
     click("buyButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     QSignalSpy answers(session->client.get(), &TradeClient::tradeResponseReceived);
     session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Position closed"}, {"type", 4},
                                                  {"order_id", 999}, {"symbol", "GBPUSD"}}));
@@ -642,6 +776,39 @@ void TestOrderTicket::answersToOtherSendersAreNotShown()
     session->peer.push(tradeResponse(QJsonObject{{"status", 10019}, {"type", 0}}));
     QVERIFY(TestHelpers::waitForSignals(answers, 4));
     QCOMPARE(response(), QStringLiteral("Bought"));
+}
+
+// Without an answer the ticket cannot know what became of its request: a
+// lost connection or a silent server ends the wait with that said, and the
+// buttons come back.
+void TestOrderTicket::waitWithoutAnswerEnds_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("connection lost") << true << "The connection to the trade server was lost before it answered.";
+    QTest::newRow("no answer in time") << false << "The trade server did not answer within 1 seconds.";
+}
+
+void TestOrderTicket::waitWithoutAnswerEnds()
+{
+    QFETCH(bool, dropped);
+    QFETCH(QString, why);
+    QVERIFY(start());
+    ticket->setAnswerTimeout(dropped ? New_Order::AnswerTimeoutMs : 1000);
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    click("buyButton");
+    QVERIFY(waitForTradeRequest());
+    QVERIFY(ticket->isRequestPending());
+    if (dropped)
+        session->peer.dropConnection();
+    QVERIFY(waitUntil([&] { return !ticket->isRequestPending(); }, 5000));
+    QVERIFY2(response().startsWith(why), qPrintable(response()));
+    QVERIFY(response().contains(QLatin1String("unknown: check the trade table")));
+    QVERIFY(widget<QLabel>("responseLabel")->isVisible());
+    QVERIFY(widget<QPushButton>("buyButton")->isVisible());
+    QVERIFY(widget<QPushButton>("sellButton")->isVisible());
 }
 
 void TestOrderTicket::refusalIsShownAndNothingWaits()
@@ -695,9 +862,61 @@ void TestOrderTicket::closeByWithoutOppositesDisablesPlace()
     ticket->setRequestType(New_Order::CloseBy, BuyTicket);
     QCOMPARE(opposites->count(), 0);
     QVERIFY(!widget<QPushButton>("placeButton")->isEnabled());
+    // The dead button is explained.
+    QVERIFY(!widget<QLabel>("responseLabel")->isHidden());
+    QCOMPARE(response(), QStringLiteral("No opposite EURUSD position is open: position #12345 has nothing to be closed by."));
     ticket->setRequestType(New_Order::ClosePosition, BuyTicket);
     QVERIFY(widget<QPushButton>("placeButton")->isEnabled());
     QVERIFY(widget<QComboBox>("cmbOppositePositions")->isHidden());
+}
+
+// An order ticket shows how the order expires as the server names it, and
+// no guess when it does not: a deletion goes out all the same, a
+// modification asks for a choice.
+void TestOrderTicket::orderTicketShowsTheOrdersExpiry_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("expiry"); // "t_time" of the order; -1: none
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("sentKind"); // -1: nothing sent
+    QTest::newRow("delete a Today order") << int(New_Order::DeleteOrder) << 1 << "Today" << 1;
+    QTest::newRow("modify a Today order") << int(New_Order::ModifyOrder) << 1 << "Today" << 1;
+    QTest::newRow("delete, kind not named") << int(New_Order::DeleteOrder) << -1 << "" << 0;
+    QTest::newRow("modify, kind not named") << int(New_Order::ModifyOrder) << -1 << "" << -1;
+}
+
+void TestOrderTicket::orderTicketShowsTheOrdersExpiry()
+{
+    QFETCH(int, type);
+    QFETCH(int, expiry);
+    QFETCH(QString, shown);
+    QFETCH(int, sentKind);
+    QVERIFY(start());
+    QJsonObject order = TradeReplies::pendingOrder(OrderSpec{OrderTicket, "GBPUSD", 6, 0.3, 1.3, 1.29});
+    if (expiry >= 0)
+        order.insert("t_time", expiry);
+    session->peer.push(TradeReplies::pendingOrders(QJsonArray{order}));
+    QVERIFY(waitUntil([&] { return session->table("tradeTableWidget")->rowCount() == 3; }));
+    QVERIFY(waitUntil([&] {
+        for (const PendingOrder& known : context()->positionStore()->pendingOrders()) {
+            if (known.order == OrderTicket)
+                return known.expiryKind == expiry;
+        }
+        return false;
+    }));
+    ticket->setCurrentSymbol("GBPUSD");
+    ticket->setRequestType(type, OrderTicket);
+    ticket->show();
+    QCOMPARE(widget<QComboBox>("expTypeBox")->currentText(), shown);
+    click("placeButton");
+    const QList<QJsonObject> sent = tradeRequestsUpToMarker();
+    if (sentKind < 0) {
+        QCOMPARE(sent.size(), 0);
+        QCOMPARE(response(), QStringLiteral("Choose how the order expires."));
+        return;
+    }
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("t_time").toInt(), sentKind);
 }
 
 // A ticket being filled in keeps its symbol when the list changes around it.
@@ -729,7 +948,7 @@ void TestOrderTicket::successMarksTheChart()
     ticket->setRequestType(New_Order::NewOrder, 0);
     ticket->show();
     click("sellButton");
-    QVERIFY(waitUntil([&] { return !session->peer.requests().isEmpty(); }));
+    QVERIFY(waitForTradeRequest());
     QVERIFY(chart.marks.isEmpty()); // nothing is marked before the answer
     session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Sold"}, {"type", 0}, {"order_type", 1},
                                                  {"price", 1.1}, {"symbol", "EURUSD"}}));
@@ -817,6 +1036,77 @@ void TestOrderTicket::mainWindowOpensTheTicket()
     QCOMPARE(widget<QComboBox>("symbolComboBox")->currentText(), symbol);
     QCOMPARE(widget<QPushButton>("placeButton")->text(), caption);
     QVERIFY(!ticket->isModal());
+}
+
+// ---- layout ----
+
+void TestOrderTicket::layoutFitsInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("English") << QString();
+    QTest::newRow("Turkish") << ClientLanguage::turkishFile();
+    QTest::newRow("Arabic") << ClientLanguage::arabicFile();
+}
+
+// At the default font every label and value of the ticket shows whole, in
+// every mode and language, and the ticket fits a 1280 x 800 screen.
+void TestOrderTicket::layoutFitsInEveryLanguage()
+{
+    QFETCH(QString, catalogue);
+    QTranslator translator;
+    if (!catalogue.isEmpty()) {
+        QVERIFY(translator.load(catalogue));
+        QCoreApplication::installTranslator(&translator);
+    }
+    TradeClient client;
+    TerminalContext terminal(&client);
+    New_Order form(&terminal);
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(form.width() <= 1280 && form.height() <= 800);
+    QStringList cut;
+    auto check = [&](const QString& mode) {
+        QCoreApplication::processEvents();
+        for (QWidget* child : form.findChildren<QWidget*>()) {
+            if (!child->isVisible() || child->objectName().isEmpty())
+                continue;
+            QSize needed;
+            if (auto* label = qobject_cast<QLabel*>(child)) {
+                if (label->text().isEmpty())
+                    continue;
+                needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width()))
+                                           : label->minimumSizeHint();
+            } else if (auto* edit = qobject_cast<QDateTimeEdit*>(child)) {
+                needed = edit->sizeHint();
+            } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
+                needed = combo->minimumSizeHint();
+            } else {
+                continue;
+            }
+            if (needed.width() > child->width() || needed.height() > child->height())
+                cut << QStringLiteral("%1 %2 (%3x%4 < %5x%6)")
+                           .arg(mode, child->objectName())
+                           .arg(child->width())
+                           .arg(child->height())
+                           .arg(needed.width())
+                           .arg(needed.height());
+        }
+    };
+    form.setRequestType(New_Order::NewOrder, 0);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    check(QStringLiteral("instant"));
+    form.findChild<QComboBox*>("orederTypeComboBox")->setCurrentIndex(1);
+    form.findChild<QComboBox*>("pendingOrderTypeBox")->setCurrentIndex(5);
+    form.findChild<QComboBox*>("expTypeBox")->setCurrentIndex(2);
+    check(QStringLiteral("pending"));
+    // A close-by ticket with its list and a notice in the answer's place.
+    form.setRequestType(New_Order::CloseBy, 4242);
+    check(QStringLiteral("close by"));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    // Nothing is squeezed below the size its layout asks for.
+    const QSize needed = form.layout()->minimumSize();
+    QVERIFY2(needed.width() <= form.width() && needed.height() <= form.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
 }
 
 QTEST_MAIN(TestOrderTicket)

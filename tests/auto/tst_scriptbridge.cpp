@@ -15,6 +15,8 @@
 #include "TradeReplies.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -71,6 +73,8 @@ private slots:
     void burstThenPacedInCallOrder();
     void kindsHaveTheirOwnBuckets();
     void fullQueueDropsRequests();
+    void pacingHoldsWhileTheGuiThreadIsBlocked();
+    void lastTradeResponseGoesWithTheLogin();
     void readOnlyLoginTradesNothing();
     void everyTradeResponseIsKept();
     void terminalCallsRunOnTheGuiThread();
@@ -413,11 +417,51 @@ void TestScriptBridge::kindsHaveTheirOwnBuckets()
 void TestScriptBridge::fullQueueDropsRequests()
 {
     QVERIFY(startSession());
-    QCOMPARE(run("for i in range(700): bridge.send_raw('{\"req_code\":5}')").error, QString());
+    // The script is told: a refused request returns False.
+    const QJsonArray counts = runForResult("sent = [bridge.send_raw('{\"req_code\":5}') for i in range(700)]\n"
+                                           "result = [sent.count(True), sent.count(False)]")
+                                  .toArray();
+    QVERIFY2(counts.size() == 2 && counts.at(1).toInt() > 0, qPrintable(QJsonDocument(counts).toJson()));
+    QCOMPARE(counts.at(0).toInt() + counts.at(1).toInt(), 700);
     QVERIFY(waitUntil([&] { return scriptLog.filter("Request dropped").size() > 0; }));
     // At most a minute of requests waits; the rest was refused, not queued.
     QVERIFY(bridge()->rateBucket("send_raw").tokens >= -601.0);
     QVERIFY(scriptLog.filter("Request dropped").size() < 100);
+}
+
+void TestScriptBridge::pacingHoldsWhileTheGuiThreadIsBlocked()
+{
+    QVERIFY(startSession());
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> arrivals;
+    connect(&session->peer, &TradeServerPeer::frameReceived, this, [&](const QString& text) {
+        if (text.contains(QLatin1String("\"volume\"")))
+            arrivals << clock.elapsed();
+    });
+    // Ten go at once; five wait for their turn, 100 ms apart.
+    QCOMPARE(run("for i in range(1, 16): bridge.create_buy_order('EURUSD', i / 100)").error, QString());
+    QVERIFY(waitUntil([&] { return arrivals.size() >= 10; }, 10000));
+    QThread::msleep(800); // the GUI thread is stuck past every due time
+    QVERIFY(waitUntil([&] { return arrivals.size() == 15; }, 10000));
+    // After the stall the waiting ones still leave one at a time, not as a burst.
+    for (int i = 11; i < 15; ++i)
+        QVERIFY2(arrivals.at(i) - arrivals.at(i - 1) >= 60,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(arrivals.at(i - 1)).arg(arrivals.at(i))));
+}
+
+void TestScriptBridge::lastTradeResponseGoesWithTheLogin()
+{
+    QVERIFY(startSession());
+    session->peer.push({{"res_code", 7}, {"status", 10009}, {"ticket", 5}, {"msg", "Done"}});
+    QVERIFY(waitUntil([&] { return bridge()->lastTradeResponse().has_value(); }));
+    QSignalSpy loggedIn(session->client.get(), &TradeClient::loginSuccess);
+    session->client->logout();
+    QVERIFY(waitUntil([&] { return !session->client->isConnected(); }));
+    QVERIFY(session->client->connectToServer(session->peer.url(), TerminalSession::Login, QStringLiteral("pw"),
+                                             session->server()));
+    QVERIFY(TestHelpers::waitForSignals(loggedIn, 1, 10000));
+    QCOMPARE(runForResult("result = bridge.get_last_trade_response()"), QJsonValue(QJsonValue::Null));
 }
 
 void TestScriptBridge::readOnlyLoginTradesNothing()

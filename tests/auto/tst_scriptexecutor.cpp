@@ -47,6 +47,10 @@ private slots:
     void pauseThenResume();
     void stopWhilePaused();
     void globalsAndStateBetweenRuns();
+    void processExitsEndOnlyTheScript_data();
+    void processExitsEndOnlyTheScript();
+    void hugeLineIsCappedWhereShown();
+    void nulAndBytearrayOutputIsKept();
     void pythonEnvironmentIsIgnored();
 
 private:
@@ -306,6 +310,47 @@ void TestScriptExecutor::stopWhilePaused()
     QCOMPARE(errors(), QStringList{Stopped});
     QCOMPARE(resumedSpy->count(), 0);
     QVERIFY(!executor->isPaused());
+}
+
+void TestScriptExecutor::processExitsEndOnlyTheScript_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("os._exit") << "import os\nos._exit(3)\n";
+    QTest::newRow("os.abort") << "import os\nos.abort()\n";
+    QTest::newRow("posix._exit") << "import posix\nposix._exit(0)\n";
+}
+
+void TestScriptExecutor::processExitsEndOnlyTheScript()
+{
+    QFETCH(QString, code);
+    QVERIFY(runToEnd(code)); // the test process is still here
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors().first().contains(QStringLiteral("would end the whole terminal")), qPrintable(errors().first()));
+    finishedSpy->clear();
+    QVERIFY(runToEnd(QStringLiteral("print('still usable')")));
+    QCOMPARE(logged().right(13), QStringLiteral("still usable\n"));
+}
+
+// Shown: the first 10,000 characters and a count of the rest; the run log
+// keeps the line whole.
+void TestScriptExecutor::hugeLineIsCappedWhereShown()
+{
+    QVERIFY(runToEnd(QStringLiteral("print('a' * 10000000)\nprint('short')")));
+    const QString shown = logged();
+    QCOMPARE(shown, QString(10000, QLatin1Char('a')) + QStringLiteral("... (9990000 more)\nshort\n"));
+    QCOMPARE(runLogs().size(), 1);
+    QFile log(QStringLiteral("Logs/scripts/") + runLogs().first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readLine(), QByteArray(10000000, 'a') + '\n');
+}
+
+void TestScriptExecutor::nulAndBytearrayOutputIsKept()
+{
+    QVERIFY(runToEnd(QStringLiteral("import sys\n"
+                                    "print('before\\0after')\n"
+                                    "sys.stdout.write(bytearray(b'array\\n'))\n")));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), QStringLiteral("before\\x00after\narray\n"));
 }
 
 void TestScriptExecutor::globalsAndStateBetweenRuns()

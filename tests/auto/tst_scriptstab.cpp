@@ -5,6 +5,7 @@
 // for the whole test, as the program has one script runner.
 
 #include "Logger.h"
+#include "MessageBox.h"
 #include "MetaTypes.h"
 #include "PopupAnswerer.h"
 #include "ScriptEditorDialog.h"
@@ -20,6 +21,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -36,8 +40,12 @@ private slots:
     void newEditorHoldsTheCommentLine();
     void blankScriptAddsNoRun();
     void bufferRunIsListedAndFinishes();
+    void errorEndsTheRunAsError_data();
     void errorEndsTheRunAsError();
     void stopEndsTheRunAsStopped();
+    void secondStopEndsAScriptThatCaughtTheFirst();
+    void ignoringStopLosesTheBridge();
+    void aStoppedScriptsThreadSendsNothing();
     void removingTheRunningRunIsRefused();
     void pauseAndResumeFromTheToolbar();
     void scriptTradesThroughTheBridge();
@@ -45,6 +53,7 @@ private slots:
     void aRunKeepsItsNewest500Messages();
     void fastOutputLeavesNoBacklog();
     void tradeResponseWithoutScriptStaysOutOfTheScriptLog();
+    void quitWithUnsavedEditsAsks();
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
@@ -79,7 +88,7 @@ int TestScriptsTab::runFromToolbar(const QString& code)
 
 bool TestScriptsTab::waitForStatus(int row, const QString& status)
 {
-    return waitUntil([&] { return itemText(row).endsWith(QStringLiteral("(%1)").arg(status)); }, 30000);
+    return waitUntil([&] { return itemText(row).contains(QStringLiteral(" (%1)").arg(status)); }, 30000);
 }
 
 void TestScriptsTab::newEditorHoldsTheCommentLine()
@@ -120,14 +129,30 @@ void TestScriptsTab::bufferRunIsListedAndFinishes()
     QVERIFY(!window()->scriptStopButton()->isEnabled());
 }
 
+void TestScriptsTab::errorEndsTheRunAsError_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown"); // the run's line in the list after its status
+    QTest::newRow("raised on line 1") << "raise ValueError('no such level')"
+                                      << "(Error) ValueError: no such level (line 1)";
+    QTest::newRow("raised on line 3") << "x = 1\ny = 2\nprint(undefined_name)\n"
+                                      << "(Error) NameError: name 'undefined_name' is not defined (line 3)";
+    QTest::newRow("syntax on line 2") << "x = 1\nif x\n    pass\n"
+                                      << "(Error) SyntaxError: expected ':' (<scripting>, line 2) (line 2)";
+}
+
 void TestScriptsTab::errorEndsTheRunAsError()
 {
-    const int row = runFromToolbar(QStringLiteral("raise ValueError('no such level')"));
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    const int row = runFromToolbar(code);
     QVERIFY(waitForStatus(row, QStringLiteral("Error")));
     QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }));
-    QVERIFY(itemText(row).endsWith(QStringLiteral("(Error)"))); // the end signal does not overwrite it
-    QVERIFY2(editor()->outputText().contains(QStringLiteral("ERROR: ValueError: no such level")),
-             qPrintable(editor()->outputText()));
+    // The end signal does not overwrite it; the line numbers are the editor's.
+    QCOMPARE(itemText(row), QStringLiteral("#%1 <buffer> ").arg(row + 1) + shown);
+    const QString firstLine = shown.mid(8).section(QStringLiteral(" (line"), 0, 0);
+    QVERIFY2(editor()->outputText().contains(QStringLiteral("ERROR: ") + firstLine), qPrintable(editor()->outputText()));
+    QVERIFY(waitUntil([&] { return window()->scriptOutputWidget()->toPlainText().contains(firstLine); }));
 }
 
 void TestScriptsTab::stopEndsTheRunAsStopped()
@@ -144,6 +169,81 @@ void TestScriptsTab::stopEndsTheRunAsStopped()
     // The next run starts clean and ends as finished.
     const int next = runFromToolbar(QStringLiteral("x = 1"));
     QVERIFY(waitForStatus(next, QStringLiteral("Finished")));
+}
+
+// The usual retry pattern catches the first interrupt; the second Stop,
+// still available, ends it.
+void TestScriptsTab::secondStopEndsAScriptThatCaughtTheFirst()
+{
+    QTemporaryDir folder;
+    const QString caught = folder.filePath(QStringLiteral("caught"));
+    const int row = runFromToolbar(QStringLiteral("import time\n"
+                                                  "try:\n"
+                                                  "    time.sleep(60)\n"
+                                                  "except:\n"
+                                                  "    open('%1', 'w').close()\n"
+                                                  "    time.sleep(60)\n")
+                                       .arg(caught));
+    QTest::qWait(200);
+    window()->scriptStopButton()->click();
+    QVERIFY(waitUntil([&] { return QFileInfo::exists(caught); }));
+    QVERIFY(window()->scriptStopButton()->isEnabled());
+    window()->scriptStopButton()->click();
+    QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
+    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }));
+}
+
+// A script that swallows every interrupt is refused every bridge call a few
+// seconds after Stop, which ends it.
+void TestScriptsTab::ignoringStopLosesTheBridge()
+{
+    const int row = runFromToolbar(QStringLiteral("import time\n"
+                                                  "while True:\n"
+                                                  "    try:\n"
+                                                  "        bridge.is_connected()\n"
+                                                  "        time.sleep(0.05)\n"
+                                                  "    except KeyboardInterrupt:\n"
+                                                  "        pass\n"));
+    QTest::qWait(200);
+    window()->scriptStopButton()->click();
+    QVERIFY(waitForStatus(row, QStringLiteral("Error")));
+    QVERIFY2(itemText(row).contains(QStringLiteral("RuntimeError: Script stopped by user")), qPrintable(itemText(row)));
+    QVERIFY(waitUntil([this] { return window()->scriptRunAction()->isEnabled(); }));
+}
+
+// A thread the script started keeps trading after Stop: nothing it asks for
+// reaches the server once the run ended, and what waited in the queue goes.
+void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
+{
+    QTemporaryDir folder;
+    const QString refused = folder.filePath(QStringLiteral("refused"));
+    const int row = runFromToolbar(QStringLiteral("import threading, time\n"
+                                                  "def trade():\n"
+                                                  "    while True:\n"
+                                                  "        try:\n"
+                                                  "            bridge.create_buy_order('EURUSD', 0.01)\n"
+                                                  "        except RuntimeError as error:\n"
+                                                  "            open(%1, 'w').write(str(error))\n"
+                                                  "            return\n"
+                                                  "        time.sleep(0.02)\n"
+                                                  "threading.Thread(target=trade, daemon=True).start()\n"
+                                                  "time.sleep(60)\n")
+                                       .arg(QStringLiteral("'%1'").arg(refused)));
+    auto orders = [this] {
+        int count = 0;
+        for (const QJsonObject& frame : session->peer.requests())
+            count += frame.contains(QLatin1String("volume")) ? 1 : 0;
+        return count;
+    };
+    QVERIFY(waitUntil([&] { return orders() > 12; })); // the queue is in use
+    window()->scriptStopButton()->click();
+    QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
+    QVERIFY(waitUntil([&] { return QFileInfo::exists(refused); }));
+    const int atRefusal = orders();
+    QTest::qWait(500);
+    QCOMPARE(orders(), atRefusal);
+    QVERIFY2(editor()->outputText().contains(QStringLiteral("waiting script request(s) dropped")),
+             qPrintable(editor()->outputText().right(2000)));
 }
 
 void TestScriptsTab::removingTheRunningRunIsRefused()
@@ -273,6 +373,17 @@ void TestScriptsTab::tradeResponseWithoutScriptStaysOutOfTheScriptLog()
     }
     QTest::qWait(300); // a flush of the output pane, had anything been queued
     QCOMPARE(window()->scriptOutputWidget()->toPlainText(), output);
+}
+
+void TestScriptsTab::quitWithUnsavedEditsAsks()
+{
+    editor()->codeEditor()->setText(QStringLiteral("unsaved = 1\n"));
+    MessageBox::clearAnsweredBoxes();
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
+    QVERIFY(!window()->close());
+    QCOMPARE(MessageBox::answeredBoxes(),
+             QStringList{QStringLiteral("Unsaved Changes|The script has unsaved changes. Save them first?")});
+    QCOMPARE(editor()->codeEditor()->text(), QStringLiteral("unsaved = 1\n"));
 }
 
 QTEST_MAIN(TestScriptsTab)

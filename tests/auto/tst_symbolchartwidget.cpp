@@ -8,6 +8,7 @@
 #include "ChartManager.h"
 #include "ChartTimeframe.h"
 #include "MetaTypes.h"
+#include "MyDateTimeTicker.h"
 #include "SymbolChartWidget.h"
 #include "TerminalContext.h"
 #include "TestHelpers.h"
@@ -21,6 +22,8 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using TestHelpers::waitUntil;
@@ -69,6 +72,8 @@ private slots:
     void lastBarFollowsTicksAndClosesWithFinalPrices();
     void barOfTick_data();
     void barOfTick();
+    void weeklyBarsOpenOnTheServersMonday();
+    void repliesOnALongChartKeepItAsOneCalculation();
     void priceAxisFitsBarsInView();
     void panesFitTheirValuesInViewByBar();
     void timeframeSwitchShowsOnlyTheNewPeriod();
@@ -76,6 +81,8 @@ private slots:
     void redrawOnlyWhenDirty();
     void oneReplotPerDragStep_data();
     void oneReplotPerDragStep();
+    void timeLabelsOfLongPeriodsCarryTheYear_data();
+    void timeLabelsOfLongPeriodsCarryTheYear();
 };
 
 void TestSymbolChartWidget::historyRequestFrame_data()
@@ -144,6 +151,7 @@ void TestSymbolChartWidget::cacheShownAtOnceThenReplyMerged()
     QCOMPARE((chart.candles()->data()->end() - 1)->close, reply.at(1).close);
 
     // A reply of another period leaves the window alone.
+    rig.charts()->requestChartHistory(Symbol, 5, t0, -1);
     rig.peer.push(TradeReplies::chartHistory(Symbol, 5, risingBars(t0, 5, 10)));
     QVERIFY(waitUntil([&] { return !rig.charts()->candles(Symbol, 5).isEmpty(); }));
     QTest::qWait(50);
@@ -226,6 +234,24 @@ void TestSymbolChartWidget::barOfTick_data()
     QTest::newRow("MN same month") << 40000 << jan2023 << jan2023 + 20 * 86400 << 0 << jan2023;
     QTest::newRow("MN next month") << 40000 << jan2023 << feb2023 + 5 << 1 << feb2023;
     QTest::newRow("MN same month a year on") << 40000 << jan2023 << jan2024 + 3600 << 1 << jan2024;
+    // The server's clock two hours ahead of UTC: its months begin at 22:00
+    // UTC of the day before.
+    QTest::newRow("MN server clock, last day in UTC") << 40000 << jan2023 - 7200 << feb2023 - 7201 << 0
+                                                      << jan2023 - 7200;
+    QTest::newRow("MN server clock, next month") << 40000 << jan2023 - 7200 << feb2023 - 7200 << 1
+                                                 << feb2023 - 7200;
+
+    // The server's weeks start on Monday (1 January 2024 was one); the
+    // epoch's on Thursday.
+    const qint64 monday = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 day = 86400;
+    QTest::newRow("W1 Thursday") << 10080 << monday << monday + 3 * day + 3600 << 0 << monday;
+    QTest::newRow("W1 Sunday night") << 10080 << monday << monday + 7 * day - 1 << 0 << monday;
+    QTest::newRow("W1 next Monday") << 10080 << monday << monday + 7 * day << 1 << monday + 7 * day;
+    QTest::newRow("W1 a week skipped") << 10080 << monday << monday + 16 * day << 1 << monday + 14 * day;
+    QTest::newRow("W1 Sunday-evening weeks") << 10080 << monday - 7200 << monday + 7 * day - 7200 << 1
+                                             << monday + 7 * day - 7200;
+    QTest::newRow("W1 older") << 10080 << monday << monday - 1 << -1 << monday;
 }
 
 void TestSymbolChartWidget::barOfTick()
@@ -236,7 +262,99 @@ void TestSymbolChartWidget::barOfTick()
     QFETCH(int, order);
     QFETCH(qint64, newBarOpen);
     QCOMPARE(ChartTimeframe::compareBars(tick, barOpen, period), order);
-    QCOMPARE(ChartTimeframe::barOpenTime(tick, period), newBarOpen);
+    if (order > 0)
+        QCOMPARE(ChartTimeframe::newBarOpen(tick, barOpen, period), newBarOpen);
+}
+
+void TestSymbolChartWidget::weeklyBarsOpenOnTheServersMonday()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    // The server's weekly bars open on Mondays; the newest on 1 January 2024.
+    const qint64 monday = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 week = 7 * 86400;
+    rig.cache(10080, risingBars(monday - 9 * week, 10080, 10));
+    SymbolChartWidget chart(rig.charts(), Symbol, 10080);
+    QCOMPARE(chart.priceSeries().size(), 10);
+
+    // Thursday, where weeks counted from the epoch would begin: the same bar.
+    chart.applyTick(quote(monday + 3 * 86400 + 600, 1.3));
+    QCOMPARE(chart.priceSeries().size(), 10);
+    QCOMPARE(chart.priceSeries().high.last(), 1.3);
+
+    // The next Monday opens the next bar there; the finished one goes back
+    // to the cache at its own Monday.
+    chart.applyTick(quote(monday + week + 60, 1.31));
+    QCOMPARE(chart.priceSeries().size(), 11);
+    QCOMPARE(chart.priceSeries().time.last(), double(monday + week));
+    const QList<CandleStick> cached = rig.charts()->candles(Symbol, 10080);
+    QCOMPARE(cached.size(), 10);
+    for (const CandleStick& bar : cached)
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(bar.time, Qt::UTC).date().dayOfWeek(), 1);
+    QCOMPARE(cached.last().high, 1.3);
+}
+
+void TestSymbolChartWidget::repliesOnALongChartKeepItAsOneCalculation()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    const qint64 t0 = 1600000000 - 1600000000 % 3600;
+    QList<CandleStick> bars;
+    for (int i = 0; i < 3000; ++i) {
+        const double open = 1.1 + 0.01 * std::sin(i * 0.05);
+        bars << CandleStick{t0 + i * 3600, open, open + 0.002, open - 0.0015, open + 0.0007 * std::cos(i * 0.3)};
+    }
+    rig.cache(60, bars);
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+    for (const IndicatorSpec& spec : SymbolChartWidget::indicators())
+        chart.setIndicatorVisible(spec.id, true);
+    chart.recalculateIndicators();
+    // A live tick forms a bar the cache does not hold yet.
+    chart.applyTick(quote(t0 + 3000 * 3600 + 10, 1.2));
+    QCOMPARE(chart.priceSeries().size(), 3001);
+
+    // The newest two bars again, changed, and three more; then one that
+    // rewrites a bar far back.
+    const QList<QList<CandleStick>> replies = {
+        {CandleStick{t0 + 2998 * 3600, 1.1, 1.13, 1.09, 1.12}, CandleStick{t0 + 2999 * 3600, 1.12, 1.14, 1.1, 1.11},
+         CandleStick{t0 + 3000 * 3600, 1.11, 1.2, 1.1, 1.19}, CandleStick{t0 + 3001 * 3600, 1.19, 1.2, 1.15, 1.16},
+         CandleStick{t0 + 3002 * 3600, 1.16, 1.17, 1.12, 1.13}},
+        {CandleStick{t0 + 100 * 3600, 1.0, 1.3, 0.9, 1.2}}};
+    for (const QList<CandleStick>& reply : replies) {
+        const QList<CandleStick> before = rig.charts()->candles(Symbol, 60);
+        rig.peer.push(TradeReplies::chartHistory(Symbol, 60, reply));
+        QVERIFY(waitUntil([&] { return rig.charts()->candles(Symbol, 60).size() != before.size()
+                                       || rig.charts()->candles(Symbol, 60).at(100).high == 1.3; }));
+        QCoreApplication::processEvents();
+
+        const QList<CandleStick> cached = rig.charts()->candles(Symbol, 60);
+        PriceSeries expected;
+        for (const CandleStick& bar : cached)
+            expected.append(bar);
+        QCOMPARE(chart.priceSeries().time, expected.time);
+        QCOMPARE(chart.priceSeries().close, expected.close);
+        QCOMPARE(chart.candles()->data()->size(), cached.size());
+        QCOMPARE((chart.candles()->data()->end() - 1)->close, cached.last().close);
+        for (const IndicatorSpec& spec : SymbolChartWidget::indicators()) {
+            IndicatorLines fresh;
+            spec.compute(expected, fresh);
+            const IndicatorLines shown = chart.indicatorSeries(spec.queryNames.first());
+            for (const auto& answer : spec.answers) {
+                QVERIFY2(shown.value(answer.first).keys == fresh.value(answer.second).keys, qPrintable(spec.id));
+                QVERIFY2(shown.value(answer.first).values == fresh.value(answer.second).values, qPrintable(spec.id));
+            }
+            for (const IndicatorLineSpec& line : spec.lines) {
+                auto* graph = qobject_cast<QCPGraph*>(chart.indicatorPlottable(spec.id, line.name));
+                if (!graph)
+                    continue;
+                const IndicatorSeries& want = fresh.value(line.name);
+                QCOMPARE((graph->data()->end() - 1)->value, want.values.last());
+                QCOMPARE(graph->dataCount(), int(std::count_if(want.keys.cbegin(), want.keys.cend(), [&](double key) {
+                             return key >= line.firstDrawn;
+                         })));
+            }
+        }
+    }
 }
 
 void TestSymbolChartWidget::priceAxisFitsBarsInView()
@@ -420,6 +538,36 @@ void TestSymbolChartWidget::oneReplotPerDragStep()
         QVERIFY(chart.barAxis()->range().lower < barsBefore.lower);
     else
         QVERIFY(chart.priceAxis()->range().size() > pricesBefore.size());
+}
+
+void TestSymbolChartWidget::timeLabelsOfLongPeriodsCarryTheYear_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<bool>("year");
+    QTest::newRow("H1") << 60 << false;
+    QTest::newRow("D1") << 1440 << false;
+    QTest::newRow("W1") << 10080 << true;
+    QTest::newRow("MN") << 43200 << true;
+}
+
+void TestSymbolChartWidget::timeLabelsOfLongPeriodsCarryTheYear()
+{
+    QFETCH(int, period);
+    QFETCH(bool, year);
+    SymbolChartWidget chart(nullptr, Symbol, period);
+    // Bars from the middle of 2019 on: their labels' years are 2019 and 2020.
+    const qint64 start = 1561939200; // 1 Jul 2019 00:00 UTC
+    QList<CandleStick> bars;
+    for (int i = 0; i < 20; ++i)
+        bars.append(CandleStick{start + qint64(i) * 7 * 86400, 1.1, 1.2, 1.0, 1.15});
+    chart.setCandleStickData(bars);
+    auto ticker = chart.barAxis()->ticker().dynamicCast<MyDateTimeTicker>();
+    QVERIFY(ticker);
+    for (int bar : {0, 19}) {
+        const QString label = ticker->getTickLabel(bar, QLocale(), QLatin1Char('g'), 0);
+        const QString shown = QDateTime::fromSecsSinceEpoch(bars.at(bar).time).toString(QStringLiteral("yyyy"));
+        QVERIFY2(label.contains(shown) == year, qPrintable(label));
+    }
 }
 
 QTEST_MAIN(TestSymbolChartWidget)

@@ -4,6 +4,7 @@
 // delivers what was written.
 
 #include "Logger.h"
+#include <sys/socket.h>
 #include "TcpTradeReplicator.h"
 #include "TestHelpers.h"
 
@@ -131,6 +132,7 @@ private slots:
     void clientResetBeforeABroadcastIsDroppedInIt();
     void stopDeliversWrittenLinesThenDisconnects();
     void stopWaitsForASlowReader();
+    void halfClosedClientIsLoggedWhenDropped();
 
 private:
     bool startWithClients(int count);
@@ -147,6 +149,16 @@ void TestTcpTradeReplicator::cleanup()
 {
     clients.clear();
     replicator.reset();
+}
+
+void TestTcpTradeReplicator::halfClosedClientIsLoggedWhenDropped()
+{
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    QVERIFY(startWithClients(1));
+    ::shutdown(int(clients.front()->socket.socketDescriptor()), SHUT_WR);
+    QVERIFY(waitUntil([&] { return replicator->clientCount() == 0; }));
+    QVERIFY2(logged(journal).filter(QStringLiteral("it closed its sending side")).size() == 1,
+             qPrintable(logged(journal).join('\n')));
 }
 
 bool TestTcpTradeReplicator::startWithClients(int count)

@@ -5,9 +5,12 @@
 // message built from a successful trade.
 
 #include "AppConstants.h"
+#include "ChartWindowManager.h"
 #include "Logger.h"
 #include "MetaTypes.h"
+#include "OneClickTradingButtons.h"
 #include "SummaryItemDelegate.h"
+#include "SymbolChartWidget.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -84,6 +87,8 @@ private slots:
     void menuEntries();
     void autoArrangeToggles();
     void readOnlyRefusesCloseAndDoubleClick();
+    void readOnlyGreysTheOneClickPanel_data();
+    void readOnlyGreysTheOneClickPanel();
     void lookupsByTicket();
     void responseSounds_data();
     void responseSounds();
@@ -371,6 +376,29 @@ void TestTradeCommands::readOnlyRefusesCloseAndDoubleClick()
     QCOMPARE(framesUpToMarker().size(), 1); // the marker alone
 }
 
+void TestTradeCommands::readOnlyGreysTheOneClickPanel_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only login") << true;
+    QTest::newRow("trading login") << false;
+}
+
+// A chart's one-click panel looks as dead as it is in a read-only session.
+void TestTradeCommands::readOnlyGreysTheOneClickPanel()
+{
+    QFETCH(bool, readOnly);
+    QVERIFY(start(QJsonObject{{"is_investor_password", readOnly}}));
+    SymbolChartWidget* chart = session->window->chartWindowManager()->createNewChart("EURUSD", 1);
+    QVERIFY(chart);
+    auto* panel = chart->findChild<OneClickTradingButtons*>();
+    QVERIFY(panel);
+    for (const char* side : {"buyBackLabel", "sellBackLabel"}) {
+        auto* back = panel->findChild<QLabel*>(QLatin1String(side));
+        QCOMPARE(back->isEnabled(), !readOnly);
+        QCOMPARE(back->styleSheet().startsWith(QLatin1String("background-color: rgb(200,200,200);")), readOnly);
+    }
+}
+
 void TestTradeCommands::lookupsByTicket()
 {
     QVERIFY(session->start());
@@ -440,7 +468,8 @@ void TestTradeCommands::longServerReasonIsCapped()
     QVERIFY(start());
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
     const QString reason = QString(200 * 1024, QLatin1Char('z'));
-    soundsOf({QJsonObject{{"status", 10019}, {key, reason}}});
+    // A status without a text of its own: the server's text is what shows.
+    soundsOf({QJsonObject{{"status", 10030}, {key, reason}}});
     const QString shown = reason.left(1000) + QStringLiteral(" ... (203800 more characters)");
     QCOMPARE(session->window->statusBar()->currentMessage(), QStringLiteral("Trade failed: ") + shown);
     QStringList failures;

@@ -7,6 +7,7 @@
 #include "TestHelpers.h"
 #include "TradeClient.h"
 #include "TradeCommands.h"
+#include "TradeResponse.h"
 #include "TradeServerPeer.h"
 
 #include <QJsonDocument>
@@ -34,6 +35,9 @@ private slots:
     void eachResponseIsReadOnce();
     void responseWithoutStatusIsLoggedNotAnnounced();
     void permissionsStartAfreshAtEveryLogin();
+    void verdicts_data();
+    void verdicts();
+    void oneClickOrderIsLoggedOnlyWhenSent();
 
 private:
     bool login(const QJsonObject& extra = QJsonObject());
@@ -175,7 +179,7 @@ void TestTradeCommandService::eachResponseIsReadOnce()
     QCOMPARE(responses.count(), 2);
     const TradeResponse failed = responses.last().at(0).value<TradeResponse>();
     QVERIFY(!failed.isSuccess());
-    QCOMPARE(failed.failureText(), QStringLiteral("No money"));
+    QCOMPARE(failed.failureText(), QStringLiteral("Not enough money to execute this trade."));
 }
 
 void TestTradeCommandService::responseWithoutStatusIsLoggedNotAnnounced()
@@ -207,6 +211,61 @@ void TestTradeCommandService::permissionsStartAfreshAtEveryLogin()
     QCOMPARE(commands->permissions("EURUSD"), SymbolTradePermissions());
     QCOMPARE(changed.count(), 2);
     QCOMPARE(changed.last().at(1).value<SymbolTradePermissions>(), SymbolTradePermissions());
+}
+
+// One verdict and one text per response, for every reader.
+void TestTradeCommandService::verdicts_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("placed") << QJsonObject{{"status", 10003}, {"msg", "Order placed"}} << true << "Order placed";
+    QTest::newRow("accepted") << QJsonObject{{"status", 10008}, {"msg", "Order placed"}} << true << "Order placed";
+    QTest::newRow("done") << QJsonObject{{"status", 10009}, {"msg", "Done"}} << true << "Done";
+    QTest::newRow("done without a message") << QJsonObject{{"status", 10009}} << true << "Request completed.";
+    QTest::newRow("done, refused by the group")
+        << QJsonObject{{"status", 10009}, {"msg", "M"}, {"fail_reason", "Trading disabled by group settings"}} << false
+        << "M - Trading disabled by group settings";
+    QTest::newRow("market closed") << QJsonObject{{"status", 10018}, {"msg", "M"}, {"symbol", "EURUSD"}} << false
+                                   << "Market is closed for EURUSD.";
+    QTest::newRow("market closed, no symbol, no message") << QJsonObject{{"status", 10018}} << false
+                                                          << "The trade server refused the request (status 10018).";
+    QTest::newRow("reason alone") << QJsonObject{{"status", 10030}, {"fail_reason", "R"}} << false << "R";
+}
+
+void TestTradeCommandService::verdicts()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(bool, success);
+    QFETCH(QString, text);
+    const TradeResponse response = TradeResponse::fromJson(reply);
+    QCOMPARE(response.isSuccess(), success);
+    QCOMPARE(response.text(), text);
+    if (!success)
+        QCOMPARE(response.failureText(), text);
+}
+
+// The journal's one-click line names an order that went out, never one that
+// was refused.
+void TestTradeCommandService::oneClickOrderIsLoggedOnlyWhenSent()
+{
+    TradeCommands* commands = terminal->tradeCommands();
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    auto orderLines = [&] {
+        QStringList lines;
+        for (const QList<QVariant>& args : journal) {
+            if (args.at(2).toString().startsWith(QLatin1String("(One Click trading)")))
+                lines << args.at(1).toString() + QStringLiteral(": ") + args.at(2).toString();
+        }
+        return lines;
+    };
+    QVERIFY(!commands->oneClickOrder(0, "EURUSD", 0.57));
+    QTest::qWait(50);
+    QCOMPARE(orderLines(), QStringList());
+    QVERIFY(login());
+    QVERIFY(commands->oneClickOrder(1, "EURUSD", 0.57));
+    QVERIFY(waitUntil([&] { return !orderLines().isEmpty(); }));
+    QCOMPARE(orderLines(), QStringList{"Sell Order: (One Click trading) Sell Order: Symbol: EURUSD, Volume: 0.57"});
 }
 
 QTEST_MAIN(TestTradeCommandService)

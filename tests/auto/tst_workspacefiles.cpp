@@ -24,6 +24,8 @@ private slots:
     void chartLine_data();
     void chartLine();
     void chartsRoundTripSkippingUnusableLines();
+    void restoreSelection_data();
+    void restoreSelection();
     void binaryFilesRoundTripExactly();
     void shownSymbols_data();
     void shownSymbols();
@@ -109,6 +111,13 @@ void TestWorkspaceFiles::chartLine_data()
     QTest::newRow("five fields") << "EURUSD,1,0,0,640" << false << "" << false << 0;
     QTest::newRow("no symbol") << ",1,0,0,640,480,15" << false << "" << false << 0;
     QTest::newRow("one-click only for 1") << "EURUSD,true,0,0,640,480,60" << true << "EURUSD" << false << 60;
+    QTest::newRow("fields at the int limits")
+        << "EURUSD,1,2147483647,-2147483648,2147483647,-2147483648,2147483647" << true << "EURUSD" << true
+        << 2147483647;
+    QTest::newRow("period at the negative limit") << "EURUSD,0,0,0,1,1,-2147483648" << true << "EURUSD" << false
+                                                  << int(-2147483647 - 1);
+    QTest::newRow("period past every integer") << "EURUSD,0,0,0,1,1,99999999999999999999" << true << "EURUSD"
+                                               << false << 0;
 }
 
 void TestWorkspaceFiles::chartLine()
@@ -132,6 +141,47 @@ void TestWorkspaceFiles::chartsRoundTripSkippingUnusableLines()
     QVERIFY(files.writeCharts(charts));
     QCOMPARE(TestHelpers::readFileBytes(files.folder() + "/charts"), QByteArray("EURUSD,1,1,2,300,200,60\nXAUUSD,0,0,0,640,480,43200\n"));
     QCOMPARE(*files.readCharts(), (QList<WorkspaceChart>{charts.at(0), charts.at(2)}));
+}
+
+void TestWorkspaceFiles::restoreSelection_data()
+{
+    QTest::addColumn<QStringList>("lines");   // "symbol,period"
+    QTest::addColumn<QStringList>("symbols"); // the account's symbol list
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<int>("unknown");
+    QTest::addColumn<int>("beyond");
+
+    QTest::newRow("all known") << QStringList{"EURUSD,60", "EURUSD,5", "XAUUSD,240"} << QStringList{"EURUSD", "XAUUSD"}
+                               << QStringList{"EURUSD,60", "EURUSD,5", "XAUUSD,240"} << 0 << 0;
+    QTest::newRow("unknown symbols left out") << QStringList{"EURUSD,60", "../x,60", "NOPE,5"} << QStringList{"EURUSD"}
+                                              << QStringList{"EURUSD,60"} << 2 << 0;
+    QTest::newRow("no list known yet") << QStringList{"EURUSD,60", "NOPE,5"} << QStringList()
+                                       << QStringList{"EURUSD,60", "NOPE,5"} << 0 << 0;
+    QTest::newRow("the same window twice") << QStringList{"EURUSD,60", "EURUSD,60"} << QStringList{"EURUSD"}
+                                           << QStringList{"EURUSD,60"} << 0 << 0;
+    QStringList many, first;
+    for (int i = 0; i < 300; ++i)
+        many << QStringLiteral("EURUSD,%1").arg(i + 1);
+    for (int i = 0; i < WorkspaceChart::MaxRestored; ++i)
+        first << many.at(i);
+    QTest::newRow("300 lines") << many << QStringList{"EURUSD"} << first << 0 << 300 - WorkspaceChart::MaxRestored;
+}
+
+void TestWorkspaceFiles::restoreSelection()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, symbols);
+    QFETCH(QStringList, chosen);
+    QList<WorkspaceChart> saved;
+    for (const QString& line : lines)
+        saved.append({line.section(',', 0, 0), false, 0, 0, 1, 1, line.section(',', 1, 1).toInt()});
+    const WorkspaceChart::Selection selection = WorkspaceChart::selectForRestore(saved, symbols);
+    QStringList got;
+    for (const WorkspaceChart& chart : selection.charts)
+        got << QStringLiteral("%1,%2").arg(chart.symbol).arg(chart.period);
+    QCOMPARE(got, chosen);
+    QTEST(selection.unknownSymbols, "unknown");
+    QTEST(selection.beyondLimit, "beyond");
 }
 
 void TestWorkspaceFiles::binaryFilesRoundTripExactly()
