@@ -878,6 +878,14 @@
         <source>Profit</source>
         <translation>الربح</translation>
     </message>
+    <message>
+        <source>%1 (line %2)</source>
+        <translation>%1 (السطر %2)</translation>
+    </message>
+    <message>
+        <source>ERROR: %1</source>
+        <translation>خطأ: %1</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -1495,6 +1503,14 @@ Value: %2</source>
     <message>
         <source>Saved to %1</source>
         <translation>تم الحفظ في %1</translation>
+    </message>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>تغييرات غير محفوظة</translation>
+    </message>
+    <message>
+        <source>The script has unsaved changes. Save them first?</source>
+        <translation>يحتوي البرنامج النصي على تغييرات غير محفوظة. هل تريد حفظها أولاً؟</translation>
     </message>
 </context>
 <context>

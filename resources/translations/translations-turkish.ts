@@ -878,6 +878,14 @@
         <source>Profit</source>
         <translation>Kâr</translation>
     </message>
+    <message>
+        <source>%1 (line %2)</source>
+        <translation>%1 (satır %2)</translation>
+    </message>
+    <message>
+        <source>ERROR: %1</source>
+        <translation>HATA: %1</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -1495,6 +1503,14 @@ Değer: %2</translation>
     <message>
         <source>Saved to %1</source>
         <translation>%1 konumuna kaydedildi</translation>
+    </message>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>Kaydedilmemiş Değişiklikler</translation>
+    </message>
+    <message>
+        <source>The script has unsaved changes. Save them first?</source>
+        <translation>Betikte kaydedilmemiş değişiklikler var. Önce kaydedilsin mi?</translation>
     </message>
 </context>
 <context>
