@@ -23,11 +23,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <sys/wait.h>
@@ -57,6 +59,13 @@ void settle()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 double median(std::vector<double> values)
@@ -155,27 +164,51 @@ int runBenchmark(int argc, char** argv)
     waitFor([] { return false; }, 1000);
 
     auto* positions = window->findChild<QTableWidget*>(QStringLiteral("positionTableWidget"));
-    auto historyRun = [&](const QJsonObject& reply) {
-        std::vector<double> times;
+    // Wall time (the GUI stall) and the GUI thread's CPU time of a load,
+    // medians of a few runs, next to the raw parse of the reply's bytes.
+    auto historyRun = [&](const char* what, const QJsonObject& reply) {
+        std::vector<double> walls;
+        std::vector<double> cpus;
         for (int run = 0; run < Runs; ++run) {
             QElapsedTimer fill;
+            const qint64 cpuStart = threadCpuNs();
             fill.start();
             window->historyTableLoad(reply);
             settle();
-            times.push_back(fill.nsecsElapsed() / 1e6);
+            walls.push_back(fill.nsecsElapsed() / 1e6);
+            cpus.push_back((threadCpuNs() - cpuStart) / 1e6);
         }
-        return median(times);
+        const QByteArray bytes = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+        std::vector<double> parses;
+        for (int run = 0; run < Runs; ++run) {
+            const qint64 cpuStart = threadCpuNs();
+            const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
+            parses.push_back((threadCpuNs() - cpuStart) / 1e6);
+            if (!parsed.isObject())
+                std::printf("(parse failed)\n");
+        }
+        const double wall = median(walls);
+        const double parse = median(parses);
+        std::printf("history reply, %s: stall %.1f ms (GUI thread CPU %.1f ms); raw JSON parse of its %.1f MB "
+                    "%.1f ms; stall / parse %.1f x\n",
+                    what, wall, median(cpus), bytes.size() / 1e6, parse, wall / parse);
+        return wall;
     };
     const QJsonObject full = historyReply(QString());
+    // "bench_tables deals" (or positions, orders) times that table only, for profiling.
+    const QString only = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     for (const char* key : {"positions", "orders", "deals"}) {
+        if (!only.isEmpty() && only != QLatin1String(key))
+            continue;
         const QJsonObject one{{"res_code", 5}, {QLatin1String(key), full.value(QLatin1String(key))}};
-        std::printf("history reply, %d %s only: %.1f ms\n", Rows, key, historyRun(one));
+        historyRun(qPrintable(QStringLiteral("%1 %2 only").arg(Rows).arg(QLatin1String(key))), one);
     }
-    const double history = historyRun(full);
-    std::printf("history reply, %d rows in each of the 3 tables: %.1f ms (rows shown: %d)\n", Rows, history,
-                positions->rowCount());
-    const double longText = historyRun(historyReply(QString(1 << 20, QLatin1Char('W'))));
-    std::printf("history reply, %d rows in each of the 3 tables, one 1 MB symbol: %.1f ms\n", Rows, longText);
+    if (!only.isEmpty())
+        return 0;
+    historyRun(qPrintable(QStringLiteral("%1 rows in each of the 3 tables").arg(Rows)), full);
+    std::printf("  (rows shown: %d; target: at most 100 ms per 10,000 rows)\n", positions->rowCount());
+    historyRun(qPrintable(QStringLiteral("%1 rows in each of the 3 tables, one 1 MB symbol").arg(Rows)),
+               historyReply(QString(1 << 20, QLatin1Char('W'))));
 
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
     std::vector<double> tradeTimes;

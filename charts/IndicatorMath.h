@@ -8,12 +8,13 @@
 // The chart indicators as plain functions over a window's bar series (bar 0
 // the oldest, the last bar still forming). Each writes only its output.
 //
-// Extending outputs hold one entry per bar from the indicator's first bar on
-// and grow from the bar after their last key; running values continue from
-// their own last entry. Rebuilding outputs cover every bar, with 0 before the
-// first computed bar; as bars before the newest one never change, a call
-// recomputes only the bar that was newest at the previous call and the bars
-// since, which gives exactly what a calculation over every bar gives.
+// Extending outputs hold one entry per bar from the indicator's first bar on;
+// running values continue from their own last entry. Rebuilding outputs
+// cover every bar, with 0 before the first computed bar. As bars before the
+// newest one never change, a call recomputes only the bar that was newest at
+// the previous call (it may have changed since, or closed) and the bars
+// since, which gives exactly what a calculation over every bar gives. The
+// moving average, MACD, CCI and Momentum leave the forming bar out.
 using PriceVector = QVector<double>;
 
 // Applied price: 0 close (and any unknown value), 1 open, 2 high, 3 low,

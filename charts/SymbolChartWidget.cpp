@@ -13,9 +13,9 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QTimer>
+#include "ChartFrameClock.h"
 
 namespace {
-constexpr int redrawIntervalMs = 50;
 constexpr int paneMaximumHeight = 100;
 constexpr int paneLeastMargin = 4;
 constexpr double candleWidth = 0.6;
@@ -48,10 +48,6 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     icon.fill(Qt::transparent);
     setWindowIcon(QIcon(icon));
     updateTitle();
-
-    redrawTimer = new QTimer(this);
-    connect(redrawTimer, &QTimer::timeout, this, &SymbolChartWidget::onDrawTimer);
-    redrawTimer->start(redrawIntervalMs);
 
     setupPlot();
     createLabels();
@@ -260,15 +256,33 @@ QString SymbolChartWidget::titleText() const
     return titleLabel ? titleLabel->text() : QString();
 }
 
+// The frame clock's call: draws what changed since the last frame.
 void SymbolChartWidget::onDrawTimer()
 {
-    if (dirty) {
-        recalculateFormingBar();
-        replot();
-    }
-    else
-        redrawTimer->stop(); // nothing new: sleep until the next tick
+    if (!dirty || redrawHeld || isOutOfSight())
+        return;
     dirty = false;
+    recalculateFormingBar();
+    replot();
+}
+
+// A chart in a window nobody can see (a hidden or minimized chart window)
+// draws nothing; it is drawn when shown again. A chart outside any window,
+// as tests build it, draws as usual.
+bool SymbolChartWidget::isOutOfSight() const
+{
+    return parentWidget() && !isVisible();
+}
+
+bool SymbolChartWidget::isRedrawScheduled() const
+{
+    return ChartFrameClock::instance()->isRequested(this);
+}
+
+void SymbolChartWidget::scheduleRedraw()
+{
+    if (dirty && !redrawHeld && !isOutOfSight())
+        ChartFrameClock::instance()->request(this, [this] { onDrawTimer(); });
 }
 
 void SymbolChartWidget::markDirty()
@@ -278,20 +292,19 @@ void SymbolChartWidget::markDirty()
     // popup took it) must not stop redrawing for good.
     if (redrawHeld && QGuiApplication::mouseButtons() == Qt::NoButton)
         redrawHeld = false;
-    if (!redrawHeld && !redrawTimer->isActive())
-        redrawTimer->start(redrawIntervalMs);
+    scheduleRedraw();
 }
 
 void SymbolChartWidget::holdRedraw()
 {
     redrawHeld = true;
-    redrawTimer->stop();
+    ChartFrameClock::instance()->cancel(this);
 }
 
 void SymbolChartWidget::releaseRedraw()
 {
     redrawHeld = false;
-    redrawTimer->start(redrawIntervalMs);
+    scheduleRedraw();
 }
 
 void SymbolChartWidget::startRedrawTimer()
@@ -302,8 +315,14 @@ void SymbolChartWidget::startRedrawTimer()
 void SymbolChartWidget::focusInEvent(QFocusEvent* event)
 {
     QCustomPlot::focusInEvent(event);
-    if (redrawTimer && !redrawTimer->isActive())
+    if (!isRedrawScheduled())
         releaseRedraw();
+}
+
+void SymbolChartWidget::showEvent(QShowEvent* event)
+{
+    QCustomPlot::showEvent(event);
+    scheduleRedraw();
 }
 
 void SymbolChartWidget::resizeEvent(QResizeEvent* event)

@@ -37,7 +37,7 @@ class QTimer;
 // on a price axis at the right, a live last bar, a bid price tag and the
 // indicator panes stacked under the price pane. Lives on the GUI thread.
 //
-// Ticks only mark the window dirty; a 50 ms timer replots when it is dirty.
+// Ticks only mark the window dirty; the frame clock replots dirty charts.
 // Bars come from ChartManager's cache and its history replies.
 class SymbolChartWidget : public QCustomPlot, public PositionLineTarget
 {
@@ -128,7 +128,7 @@ public:
     QColor bidTagColor() const { return tagColor; }
     int digits() const { return m_digits; }
     bool isDirty() const { return dirty; }
-    bool isRedrawScheduled() const { return redrawTimer->isActive(); }
+    bool isRedrawScheduled() const;
     QString titleText() const;
     // The date-time format of the bottom axis' labels at a period.
     static QString timeLabelFormat(int period);
@@ -195,6 +195,7 @@ public slots:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -304,15 +305,17 @@ private:
     int m_period;
     int m_digits = 0;
     bool dirty = false;
-    // The timer runs only while there is something to draw, so an idle chart
-    // costs no wake-ups; a mouse gesture holds it stopped until its release.
+    // Dirty charts are drawn by the program's one frame clock (ChartFrameClock),
+    // so an idle chart costs no wake-ups; a mouse gesture holds the drawing
+    // until its release.
     bool redrawHeld = false;
     void markDirty();
+    void scheduleRedraw();
+    bool isOutOfSight() const;
     void holdRedraw();
     void releaseRedraw();
     bool fitting = false;
     bool oneClickVisible = false;
-    QTimer* redrawTimer = nullptr;
     QLabel* titleLabel = nullptr;
     QLabel* infoLabel = nullptr;
     QWidget* panelHolder = nullptr;

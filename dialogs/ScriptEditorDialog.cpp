@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,7 +32,11 @@ ScriptEditorDialog::ScriptEditorDialog(QWidget* parent)
     , runButton(new QPushButton(tr("Run"), this))
     , pauseButton(new QPushButton(tr("Pause"), this))
     , stopButton(new QPushButton(tr("Stop"), this))
+    , outputTimer(new QTimer(this))
 {
+    outputTimer->setSingleShot(true);
+    outputTimer->setInterval(OutputFlushMs);
+    connect(outputTimer, &QTimer::timeout, this, &ScriptEditorDialog::flushOutput);
     setWindowTitle(tr("Python Script Editor"));
     setModal(false);
     resize(1100, 800);
@@ -187,7 +192,28 @@ void ScriptEditorDialog::setPaused(bool paused)
     pauseButton->setText(paused ? tr("Resume") : tr("Pause"));
 }
 
-void ScriptEditorDialog::appendLine(const QString& line) { output->appendPlainText(line); }
+void ScriptEditorDialog::appendLine(const QString& line)
+{
+    pendingLines << line;
+    pendingLineCount += line.count(QLatin1Char('\n')) + 1;
+    // Older lines the block limit would drop anyway are dropped unshown.
+    while (pendingLines.size() > 1
+           && pendingLineCount - (pendingLines.first().count(QLatin1Char('\n')) + 1) >= OutputBlockLimit) {
+        pendingLineCount -= pendingLines.takeFirst().count(QLatin1Char('\n')) + 1;
+    }
+    if (!outputTimer->isActive())
+        outputTimer->start();
+}
+
+void ScriptEditorDialog::flushOutput()
+{
+    outputTimer->stop();
+    if (pendingLines.isEmpty())
+        return;
+    output->appendPlainText(pendingLines.join(QLatin1Char('\n')));
+    pendingLines.clear();
+    pendingLineCount = 0;
+}
 
 void ScriptEditorDialog::scriptStarted(const QString& name)
 {
@@ -243,7 +269,11 @@ void ScriptEditorDialog::scriptResumed()
 }
 
 QString ScriptEditorDialog::statusText() const { return status->text(); }
-QString ScriptEditorDialog::outputText() const { return output->toPlainText(); }
+QString ScriptEditorDialog::outputText()
+{
+    flushOutput();
+    return output->toPlainText();
+}
 
 void ScriptEditorDialog::onRunScript() { emit runRequested(editor->text(), currentPath); }
 
@@ -261,7 +291,12 @@ void ScriptEditorDialog::onPauseResume()
 }
 
 void ScriptEditorDialog::onStopScript() { emit stopRequested(); }
-void ScriptEditorDialog::onClearOutput() { output->clear(); }
+void ScriptEditorDialog::onClearOutput()
+{
+    pendingLines.clear();
+    pendingLineCount = 0;
+    output->clear();
+}
 
 bool ScriptEditorDialog::hasUnsavedChanges() const { return editor->isModified(); }
 

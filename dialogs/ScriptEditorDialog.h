@@ -19,6 +19,7 @@ class ScriptEditorDialog : public QDialog
 
 public:
     static constexpr int OutputBlockLimit = 2000;
+    static constexpr int OutputFlushMs = 100;
 
     explicit ScriptEditorDialog(QWidget* parent = nullptr);
 
@@ -35,7 +36,7 @@ public:
 
     QString currentFilePath() const { return currentPath; }
     QString statusText() const;
-    QString outputText() const;
+    QString outputText(); // shows what waits first
     bool saveToFile(const QString& path);
     // Asks what to do with unsaved edits; true when they may be dropped
     // (saved, discarded or none), false when the user cancelled.
@@ -66,6 +67,7 @@ private:
     void setRunning(bool running);
     void setPaused(bool paused);
     void appendLine(const QString& line);
+    void flushOutput();
 
     QsciScintilla* editor;
     QsciLexerPython* lexer;
@@ -75,5 +77,10 @@ private:
     QPushButton* pauseButton;
     QPushButton* stopButton;
     bool isPausedState = false;
+    // Lines not yet shown: a flood is shown in timed steps, and what the
+    // log's block limit would push out at once is never laid out.
+    QStringList pendingLines;
+    int pendingLineCount = 0;
+    class QTimer* outputTimer;
     QString currentPath;
 };

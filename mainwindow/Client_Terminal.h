@@ -48,6 +48,7 @@ class QTimer;
 class ScriptBridge;
 class QToolBar;
 class TradeClient;
+class TradeHistoryRefresh;
 
 namespace Ui {
 class Client_Terminal;
@@ -199,7 +200,7 @@ private:
     void clearSessionKeepingCharts();
     void hideChartsUntilLogin();
     void showChartsKeptHidden();
-    // The chart windows were hidden by a lost connection or a failed login.
+    // The chart windows were hidden by a failed login.
     bool chartsHiddenUntilLogin = false;
     // The accounts tree keeps each account's identity in its item: the
     // server name under Qt::UserRole, login and address under these.
@@ -408,7 +409,13 @@ public:
 
 private: // trade replication (Client_Terminal_replication.cpp)
     void handOffReplication(const QJsonObject& message);
+    void awaitPositionsClosedByCloseAll(const QJsonObject& response);
+    void replicatePositionsClosedByCloseAll();
     class TcpTradeReplicator* tradeReplicator = nullptr;
+    // A close-all names no positions: those open when it succeeded, until
+    // the next positions reply shows which went.
+    QHash<qint64, Position> closeAllCandidates;
+    qint64 closeAllTimestamp = 0;
 
     // The script bridge and its hooks (Client_Terminal_scripting.cpp).
     void setupScriptBridge();
@@ -418,6 +425,9 @@ public: // scripts: runner, editor, the Scripts tab (Client_Terminal_scripting.c
     class ScriptEditorDialog* scriptEditorDialog() const { return scriptEditor; }
     // A close asked for by the system (SIGTERM) asks the user nothing.
     void closeWithoutQuestions();
+    // Ends the script runner (bounded); false when a script still runs and
+    // the process must end without tearing down what it can reach.
+    bool shutdownScripting();
     class ScriptExecutor* scriptRunner() const { return scriptExecutor; }
     const QMap<int, ScriptRunInfo>& scriptRunRecords() const { return scriptRuns; }
     class QListWidget* scriptRunListWidget() const { return scriptRunList; }
@@ -436,7 +446,6 @@ private slots:
 
 private:
     void setupScripting();
-    void shutdownScripting();
     void createScriptsTab();
     void connectScriptEditor();
     void connectScriptExecutor();
@@ -459,6 +468,7 @@ private:
     int shownScriptRunId = -1;
     bool scriptStopRequested = false;
     bool askBeforeClosing = true;
+    bool scriptingLingers = false;
     QStringList pendingScriptOutput;
     class QListWidget* scriptRunList = nullptr;
     class QPlainTextEdit* scriptOutputView = nullptr;
@@ -469,6 +479,7 @@ private:
 
     TerminalContext* context;
     TradeClient* tradeClient;
+    TradeHistoryRefresh* historyRefresh = nullptr; // the trade-history requests, coalesced
     PositionDataStore* positionStore;
     SymbolDataStorage* symbolStore;
     TradeCommands* tradeCommands;
@@ -485,6 +496,7 @@ private:
 
     QTimer* suspensionTimer = nullptr;
     QTimer* loginTimeoutTimer = nullptr;
+    bool isLatencyShown() const;
     QTimer* latencyTimer = nullptr;
     LatencyProbe* latencyProbe = nullptr; // runs the pings off the GUI thread
     QString latencyProgram;

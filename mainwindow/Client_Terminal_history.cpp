@@ -14,6 +14,7 @@
 #include "ServerTimeText.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
+#include "TradeHistoryRefresh.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -86,7 +87,12 @@ QString priceOrEmpty(double value, int digits)
     return value == 0.0 ? QString() : PriceText::price(value, digits);
 }
 
-// Writes the cells of one row of a table whose rows already exist.
+// Writes the cells of one row of a table whose rows already exist. A cell
+// item left by the previous load is given the new text instead of being
+// replaced: a reply of thousands of rows then costs no item allocation for
+// the rows both loads have. An item dressed for another role (an icon, a
+// tint, the totals row) is replaced by a plain one; cells this load leaves
+// empty lose their old item when the writer is done with the row.
 class RowWriter
 {
 public:
@@ -95,10 +101,25 @@ public:
         , m_row(row)
     {
     }
+    ~RowWriter()
+    {
+        for (int column = 0; column < m_table->columnCount(); ++column) {
+            if (!(m_written & (1u << column)))
+                delete m_table->takeItem(m_row, column);
+        }
+    }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
 
     QTableWidgetItem* put(int column, const QString& text)
     {
-        auto* item = new FooterItem(cellText(text));
+        m_written |= 1u << column;
+        QTableWidgetItem* item = m_table->item(m_row, column);
+        if (isPlain(item)) {
+            item->setText(cellText(text));
+            return item;
+        }
+        item = new FooterItem(cellText(text));
         item->setFlags(readOnlyFlags);
         m_table->setItem(m_row, column, item);
         return item;
@@ -107,17 +128,31 @@ public:
     void icon(const QIcon& icon) { m_table->item(m_row, 0)->setIcon(icon); }
 
 private:
+    static bool isPlain(const QTableWidgetItem* item)
+    {
+        return item && item->flags() == readOnlyFlags && !item->data(Qt::DecorationRole).isValid()
+            && !item->data(Qt::BackgroundRole).isValid() && !item->data(Qt::FontRole).isValid()
+            && !item->data(FooterItem::TotalsRole).isValid();
+    }
+
     QTableWidget* m_table;
     int m_row;
+    quint32 m_written = 0; // columns put in this load
 };
 
-// The icons of the rows, made once: loading an icon per row costs more than
-// the rest of the row.
+// The icons of the rows, made once: loading an icon per row (or per load)
+// costs more than the rest of the row.
 struct HistoryIcons
 {
     QIcon buy{QStringLiteral(":/icon/buy.png")};
     QIcon sell{QStringLiteral(":/icon/sell.png")};
     QIcon pending{QStringLiteral(":/icon/pending_order.png")};
+
+    static const HistoryIcons& shared()
+    {
+        static const HistoryIcons icons;
+        return icons;
+    }
 };
 
 // What one load reads and adds up besides the rows.
@@ -125,7 +160,7 @@ struct HistoryLoad
 {
     const SymbolDataStorage& symbols;
     ServerTimeText times;
-    HistoryIcons icons;
+    const HistoryIcons& icons = HistoryIcons::shared();
     HistoryTotals totals;
 };
 
@@ -138,7 +173,8 @@ void appendTotalsRow(QTableWidget* table, int span, const QString& text, const Q
     table->setSpan(row, 0, 1, span);
 }
 
-// Empties a table for a load of `rows` data rows and a totals row. Until
+// Readies a table for a load of `rows` data rows and a totals row; the rows
+// both loads have keep their items for the writer to reuse. Until
 // endFill the view neither sorts nor repaints, and hears of no single cell:
 // it has the new rows already and reads the cells when it next paints.
 void beginFill(QTableWidget* table, int rows)
@@ -146,7 +182,7 @@ void beginFill(QTableWidget* table, int rows)
     table->setUpdatesEnabled(false);
     table->setSortingEnabled(false);
     table->clearSpans();
-    table->setRowCount(0);
+    table->clearSelection();
     table->setRowCount(rows + 1);
     table->model()->blockSignals(true);
 }
@@ -284,6 +320,7 @@ void addOrderRow(QTableWidget* table, int rowIndex, const QJsonObject& order, Hi
 
 void Client_Terminal::connectHistory()
 {
+    historyRefresh = new TradeHistoryRefresh(tradeClient, this);
     connect(tradeClient, &TradeClient::tradeHistoryReceived, this, &Client_Terminal::historyTableLoad);
     for (QTableWidget* table : {ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget})
         connect(table, &QWidget::customContextMenuRequested, this, &Client_Terminal::historyTableContext);
@@ -300,7 +337,7 @@ void Client_Terminal::historyTableLoad(QJsonObject response)
     beginFill(positions, positionArray.size());
     beginFill(deals, dealArray.size());
     beginFill(orders, orderArray.size());
-    HistoryLoad load{*symbolStore, ServerTimeText(tradeClient->timeZone()), {}, {}};
+    HistoryLoad load{*symbolStore, ServerTimeText(tradeClient->timeZone()), HistoryIcons::shared(), {}};
 
     for (int row = 0; row < positionArray.size(); ++row)
         addClosedPositionRow(positions, row, positionArray.at(row).toObject(), load);

@@ -24,6 +24,7 @@
 #include "LatencyProbe.h"
 #include "PingReply.h"
 #include "TradeClient.h"
+#include "TradeHistoryRefresh.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -112,7 +113,8 @@ void Client_Terminal::onLogin(const QJsonObject& obj)
     setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
     playSound(loginSound);
 
-    tradeClient->requestHistory(-1);
+    historyRefresh->reset();
+    historyRefresh->refresh();
 
     selectedSymbol.clear();
     positionStore->clear();
@@ -306,7 +308,8 @@ void Client_Terminal::onConnectionLost()
         setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
         clearAccountFigures();
     }
-    hideChartsUntilLogin();
+    // The chart windows stay shown while the worker reconnects: a short
+    // drop must not blank the chart area. Only a failed login hides them.
 }
 
 void Client_Terminal::onConnectionError()

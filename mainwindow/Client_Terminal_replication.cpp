@@ -4,11 +4,14 @@
 #include "Client_Terminal.h"
 
 #include "Logger.h"
+#include "PositionDataStore.h"
+#include "Protocol.h"
 #include "TcpTradeReplicator.h"
 #include "TradeClient.h"
 #include "TradeReplicationMessage.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace {
 
@@ -50,10 +53,61 @@ bool Client_Terminal::isTradeReplicationRunning() const
 
 void Client_Terminal::replicateTradeResponse(const QJsonObject& response)
 {
-    if (!isTradeReplicationRunning() || !TradeReplicationMessage::isReplicated(response))
+    if (!isTradeReplicationRunning())
+        return;
+    if (response.value(Protocol::Key::Status).toInt() == Protocol::TradeStatus::Done
+        && response.value(Protocol::Key::Type).toInt(-1) == Protocol::TradeType::CloseAll) {
+        awaitPositionsClosedByCloseAll(response);
+        return;
+    }
+    if (!TradeReplicationMessage::isReplicated(response))
         return;
     const qint64 login = tradeClient ? tradeClient->login() : 0;
     handOffReplication(TradeReplicationMessage::build(response, login, QDateTime::currentSecsSinceEpoch()));
+}
+
+void Client_Terminal::awaitPositionsClosedByCloseAll(const QJsonObject& response)
+{
+    closeAllCandidates.clear();
+    for (const Position& position : positionStore->openPositions())
+        closeAllCandidates.insert(position.ticket, position);
+    const QJsonValue timestamp = response.value(Protocol::Key::Timestamp);
+    closeAllTimestamp = timestamp.isDouble() ? qint64(timestamp.toDouble()) : QDateTime::currentSecsSinceEpoch();
+    connect(positionStore, &PositionDataStore::openPositionChanged, this,
+            &Client_Terminal::replicatePositionsClosedByCloseAll, Qt::UniqueConnection);
+}
+
+// One "close" line per position the close-all took away, built as the
+// server's answer to closing that one position would be.
+void Client_Terminal::replicatePositionsClosedByCloseAll()
+{
+    if (closeAllCandidates.isEmpty())
+        return;
+    QHash<qint64, Position> closed = closeAllCandidates;
+    for (const Position& position : positionStore->openPositions())
+        closed.remove(position.ticket);
+    if (closed.isEmpty())
+        return; // a pending-orders reply, or the positions are not in yet
+    closeAllCandidates.clear();
+    if (!isTradeReplicationRunning())
+        return;
+    const qint64 login = tradeClient ? tradeClient->login() : 0;
+    QList<qint64> tickets = closed.keys();
+    std::sort(tickets.begin(), tickets.end());
+    for (qint64 ticket : tickets) {
+        const Position& position = closed[ticket];
+        const QJsonObject response{
+            {Protocol::Key::Type, Protocol::TradeType::ClosePosition},
+            {Protocol::Key::OrderType, position.isSell() ? Protocol::OrderType::Sell : Protocol::OrderType::Buy},
+            {Protocol::Key::Symbol, position.symbol},
+            {Protocol::Key::Volume, qRound64(position.volume * Protocol::LotUnits)},
+            {Protocol::Key::Price, position.currentPrice != 0.0 ? position.currentPrice : position.price},
+            {Protocol::Key::StopLoss, position.sl},
+            {Protocol::Key::TakeProfit, position.tp},
+            {Protocol::Key::Ticket, ticket},
+            {Protocol::Key::Timestamp, closeAllTimestamp}};
+        handOffReplication(TradeReplicationMessage::build(response, login, closeAllTimestamp));
+    }
 }
 
 void Client_Terminal::handOffReplication(const QJsonObject& message)

@@ -11,6 +11,7 @@
 #include "ProtocolRequests.h"
 #include "StatementReport.h"
 #include "TradeClient.h"
+#include "TradeHistoryRefresh.h"
 
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -87,16 +88,16 @@ void Client_Terminal::historyTableContext(QPoint pos)
     } else if (chosen == deals) {
         historySwitch(2);
     } else if (chosen == periods[PeriodToday]) {
-        tradeClient->sendJson(ProtocolRequests::tradeHistory(startOfDay(today.addDays(-1)), tomorrow));
+        historyRefresh->request(startOfDay(today.addDays(-1)), tomorrow);
         historyPeriod = PeriodToday;
     } else if (chosen == periods[PeriodWeek]) {
-        tradeClient->requestHistory(-7);
+        historyRefresh->request(startOfDay(today.addDays(-7)), tomorrow);
         historyPeriod = PeriodWeek;
     } else if (chosen == periods[PeriodMonth]) {
-        tradeClient->requestHistory(-30);
+        historyRefresh->request(startOfDay(today.addDays(-30)), tomorrow);
         historyPeriod = PeriodMonth;
     } else if (chosen == periods[PeriodAll]) {
-        tradeClient->sendJson(ProtocolRequests::tradeHistory(0, -1));
+        historyRefresh->request(0, -1);
         historyPeriod = PeriodAll;
     } else if (chosen == custom) {
         requestCustomHistory();
@@ -144,7 +145,7 @@ void Client_Terminal::requestCustomHistory()
                              tr("The start date must be before or equal to the end date."));
         return;
     }
-    tradeClient->sendJson(ProtocolRequests::tradeHistory(startOfDay(from), startOfDay(to.addDays(1))));
+    historyRefresh->request(startOfDay(from), startOfDay(to.addDays(1)));
     historyPeriod = PeriodCustom;
     Logger::instance()->log(QStringLiteral("History Request"),
                             QStringLiteral("Requested period: Custom date from %1 to %2")

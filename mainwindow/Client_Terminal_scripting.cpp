@@ -58,22 +58,33 @@ void Client_Terminal::setupScripting()
 }
 
 // The window goes before the runner's signals could reach it; the wait for
-// the script thread is bounded inside the runner.
-void Client_Terminal::shutdownScripting()
+// the script thread is bounded inside the runner, which first revokes the
+// bridge. False when the script still runs: the runner and the bridge are
+// then kept alive past the window, for the thread may still call them.
+bool Client_Terminal::shutdownScripting()
 {
-    if (!scriptExecutor)
-        return;
+    if (!scriptExecutor || scriptingLingers)
+        return !scriptingLingers;
     disconnect(scriptExecutor, nullptr, this, nullptr);
     disconnect(scriptBridge, &ScriptBridge::logMessage, this, nullptr);
-    if (scriptExecutor->shutdown()) {
-        delete scriptExecutor;
-    } else {
-        // Destroying a running thread would abort the program; the process
-        // is ending, so the runner is left to it.
+    if (!scriptExecutor->shutdown()) {
         Logger::instance()->log(QStringLiteral("Script"),
                                 QStringLiteral("The running script did not stop in time; left running at exit"));
+        scriptingLingers = true;
     }
+    if (scriptBridge->hasThreadsLeftBehind()) {
+        Logger::instance()->log(QStringLiteral("Script"),
+                                QStringLiteral("Threads a script started may still run; they are left at exit"));
+        scriptingLingers = true;
+    }
+    // What a live script thread can reach (the runner, the bridge, which now
+    // refuses it everything) outlives the window.
+    if (scriptingLingers)
+        scriptBridge->setParent(nullptr);
+    else
+        delete scriptExecutor;
     scriptExecutor = nullptr;
+    return !scriptingLingers;
 }
 
 // Quitting drops the editor's text: unsaved edits are asked about first.

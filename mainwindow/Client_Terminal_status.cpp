@@ -84,9 +84,19 @@ void Client_Terminal::setupLatency()
     latencyTimer->start(latencyIntervalMs);
 }
 
+// The reading is seen only in the status bar of a window on screen: a
+// minimized or hidden window, or a hidden status bar, starts no ping
+// process. A window never shown yet (as tests build it) still pings.
+bool Client_Terminal::isLatencyShown() const
+{
+    if (isMinimized() || !latencyLabel || !latencyLabel->isVisibleTo(this))
+        return false;
+    return isVisible() || !testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 void Client_Terminal::startLatencyPing()
 {
-    if (m_latencyHost.isEmpty())
+    if (m_latencyHost.isEmpty() || !isLatencyShown())
         return;
     if (!PingReply::isAcceptableHost(m_latencyHost)) {
         resetLatencyLabel(QString());

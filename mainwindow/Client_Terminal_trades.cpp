@@ -18,6 +18,7 @@
 #include "SummaryItemDelegate.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
+#include "TradeHistoryRefresh.h"
 #include "TradeRowKind.h"
 
 #include <QJsonArray>
@@ -235,7 +236,7 @@ void Client_Terminal::onOrder(QJsonObject obj)
 void Client_Terminal::onOpenPositionChanged()
 {
     tradeTableLoad();
-    tradeClient->requestHistory(-1);
+    historyRefresh->refresh();
 }
 
 double Client_Terminal::currentNetProfit() const

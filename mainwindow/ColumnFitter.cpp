@@ -62,6 +62,30 @@ int ColumnFitter::cellWidth(const QTableWidgetItem* item)
     return width;
 }
 
+int ColumnFitter::cellWidthAbove(const QTableWidgetItem* item, int known)
+{
+    if (m_widestAscii < 0.0) {
+        m_widestAscii = 0.0;
+        for (ushort code = 0; code < 128; ++code)
+            m_widestAscii = qMax(m_widestAscii, m_metrics.horizontalAdvance(QChar(code)));
+    }
+    // Plain ASCII text of this length cannot be wider than this.
+    const QString text = item->text();
+    const int bound = int(std::ceil(text.size() * m_widestAscii)) + m_padding + m_iconWidth;
+    if (bound <= known && isAscii(text) && !item->data(Qt::FontRole).isValid())
+        return bound;
+    return cellWidth(item);
+}
+
+bool ColumnFitter::isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 128)
+            return false;
+    }
+    return true;
+}
+
 int ColumnFitter::fitColumns(QTableWidget* table)
 {
     const int columns = table->columnCount();
@@ -73,18 +97,25 @@ int ColumnFitter::fitColumns(QTableWidget* table)
     }
 
     ColumnFitter fitter(table);
+    QVector<bool> hidden(columns);
+    for (int column = 0; column < columns; ++column)
+        hidden[column] = table->isColumnHidden(column);
     QVector<SpannedCell> spanned;
     for (int row = 0; row < table->rowCount(); ++row) {
         for (int column = 0; column < columns; ++column) {
-            const QTableWidgetItem* item = table->item(row, column);
-            if (!item || table->isColumnHidden(column))
+            const QTableWidgetItem* item = hidden.at(column) ? nullptr : table->item(row, column);
+            if (!item)
                 continue;
-            const int width = fitter.cellWidth(item);
+            // A cell no wider than its column so far changes nothing, spanned
+            // or not: most cells end here without being measured.
+            const int width = fitter.cellWidthAbove(item, widths.at(column));
+            if (width <= widths.at(column))
+                continue;
             const int span = table->columnSpan(row, column);
             if (span > 1)
                 spanned.append({column, qMin(span, columns - column), width});
             else
-                widths[column] = qMax(widths[column], width);
+                widths[column] = width;
         }
     }
 

@@ -31,11 +31,17 @@ public:
     // and the icon, if any.
     int cellWidth(const QTableWidgetItem* item);
 
+    // The cell's width when it may exceed `known`; otherwise any width no
+    // greater than `known`, found without measuring the text.
+    int cellWidthAbove(const QTableWidgetItem* item, int known);
+
 private:
     qreal textWidth(const QString& text);
+    static bool isAscii(const QString& text);
 
     QFontMetricsF m_metrics;
     std::array<qreal, 128> m_ascii; // advance per ASCII character, < 0 until measured
+    qreal m_widestAscii = -1.0; // the widest printable ASCII advance, once measured
     int m_padding = 0;
     int m_iconWidth = 0;
 };

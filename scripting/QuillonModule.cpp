@@ -34,20 +34,25 @@ py::object optionalDict(const std::optional<py::dict>& dict)
 
 void defineReads(py::class_<ScriptBridge>& bridge)
 {
-    bridge.def("is_connected", [](ScriptBridge& self) { self.checkCallAllowed(); return self.isConnected(); });
+    bridge.def("is_connected", [](ScriptBridge& self) {
+        self.checkCallAllowed();
+        return self.isConnected();
+    });
     bridge.def("is_logged_in", [](ScriptBridge& self) { self.checkCallAllowed(); return self.isLoggedIn(); });
     bridge.def("login", [](ScriptBridge& self) { self.checkCallAllowed(); return self.login(); });
     bridge.def("broker_name", [](ScriptBridge& self) { self.checkCallAllowed(); return self.brokerName(); });
     bridge.def(
         "latest_tick",
-        [](ScriptBridge& self, const QString& symbol) -> py::object { self.checkCallAllowed();
+        [](ScriptBridge& self, const QString& symbol) -> py::object {
+            self.checkCallAllowed();
             const auto tick = self.latestTick(symbol);
             return tick ? py::object(ScriptConversions::cachedTickToDict(*tick)) : py::none();
         },
         "symbol"_a);
     bridge.def(
         "recent_candles",
-        [](ScriptBridge& self, const QString& symbol, int period, int limit) { self.checkCallAllowed();
+        [](ScriptBridge& self, const QString& symbol, int period, int limit) {
+            self.checkCallAllowed();
             py::list candles;
             for (const CandleStick& candle : self.recentCandles(symbol, period, limit))
                 candles.append(ScriptConversions::candleToDict(candle));
@@ -61,7 +66,10 @@ void defineOrders(py::class_<ScriptBridge>& bridge)
     bridge.def(
         "request_history",
         [](ScriptBridge& self, const QString& symbol, int period, std::optional<qint64> from,
-           std::optional<qint64> to) { self.checkCallAllowed(); self.requestHistory(symbol, period, from.value_or(0), to.value_or(-1)); },
+           std::optional<qint64> to) {
+            self.checkCallAllowed();
+            return self.requestHistory(symbol, period, from.value_or(0), to.value_or(-1));
+        },
         "symbol"_a, "period"_a, "from"_a = py::none(), "to"_a = py::none());
     bridge.def("create_buy_order", guarded(&ScriptBridge::createBuyOrder), "symbol"_a, "volume"_a, "sl"_a = 0.0,
                "tp"_a = 0.0);
@@ -86,25 +94,37 @@ void defineOrders(py::class_<ScriptBridge>& bridge)
 
 void defineAccount(py::class_<ScriptBridge>& bridge)
 {
-    bridge.def("get_open_positions", [](ScriptBridge& self) { self.checkCallAllowed(); return ScriptConversions::openPositionsToPy(self); });
-    bridge.def("get_pending_orders", [](ScriptBridge& self) { self.checkCallAllowed(); return ScriptConversions::pendingOrdersToPy(self); });
+    bridge.def("get_open_positions", [](ScriptBridge& self) {
+        self.checkCallAllowed();
+        return ScriptConversions::openPositionsToPy(self);
+    });
+    bridge.def("get_pending_orders", [](ScriptBridge& self) {
+        self.checkCallAllowed();
+        return ScriptConversions::pendingOrdersToPy(self);
+    });
     bridge.def("get_history_positions",
-               [](ScriptBridge& self) { self.checkCallAllowed(); return ScriptConversions::historyPositionsToPy(self); });
+               [](ScriptBridge& self) {
+                   self.checkCallAllowed();
+                   return ScriptConversions::historyPositionsToPy(self);
+               });
     bridge.def(
         "get_tick",
-        [](ScriptBridge& self, const QString& symbol) -> py::object { self.checkCallAllowed();
+        [](ScriptBridge& self, const QString& symbol) -> py::object {
+            self.checkCallAllowed();
             const auto tick = self.currentTick(symbol);
             return tick ? py::object(ScriptConversions::tickToDict(*tick)) : py::none();
         },
         "symbol"_a);
     bridge.def(
         "get_symbol_info",
-        [](ScriptBridge& self, const QString& symbol) -> py::object { self.checkCallAllowed();
+        [](ScriptBridge& self, const QString& symbol) -> py::object {
+            self.checkCallAllowed();
             const auto info = self.symbolInfo(symbol);
             return info ? py::object(ScriptConversions::symbolInfoToDict(*info)) : py::none();
         },
         "symbol"_a);
-    bridge.def("get_last_trade_response", [](ScriptBridge& self) -> py::object { self.checkCallAllowed();
+    bridge.def("get_last_trade_response", [](ScriptBridge& self) -> py::object {
+        self.checkCallAllowed();
         const auto response = self.lastTradeResponse();
         return response ? py::object(ScriptConversions::pyFromJsonObject(*response)) : py::none();
     });
@@ -115,22 +135,26 @@ void defineTerminalCalls(py::class_<ScriptBridge>& bridge)
 {
     bridge.def(
         "start_trade_replication",
-        [](ScriptBridge& self, quint16 port, const QString& host) { self.checkCallAllowed();
+        [](ScriptBridge& self, quint16 port, const QString& host) {
+            self.checkCallAllowed();
             py::gil_scoped_release unlocked;
             return self.startTradeReplication(port, host);
         },
         "port"_a = 17777, "host"_a = QStringLiteral("127.0.0.1"));
-    bridge.def("stop_trade_replication", [](ScriptBridge& self) { self.checkCallAllowed();
+    bridge.def("stop_trade_replication", [](ScriptBridge& self) {
+        self.checkCallAllowed();
         py::gil_scoped_release unlocked;
         self.stopTradeReplication();
     });
-    bridge.def("is_trade_replication_running", [](ScriptBridge& self) { self.checkCallAllowed();
+    bridge.def("is_trade_replication_running", [](ScriptBridge& self) {
+        self.checkCallAllowed();
         py::gil_scoped_release unlocked;
         return self.isTradeReplicationRunning();
     });
     bridge.def(
         "get_indicator_data",
-        [](ScriptBridge& self, const QString& symbol, const QString& indicator) { self.checkCallAllowed();
+        [](ScriptBridge& self, const QString& symbol, const QString& indicator) {
+            self.checkCallAllowed();
             IndicatorLines lines;
             {
                 py::gil_scoped_release unlocked;
@@ -145,8 +169,9 @@ void defineSends(py::class_<ScriptBridge>& bridge)
 {
     bridge.def(
         "send_json",
-        [](ScriptBridge& self, const py::dict& payload) { self.checkCallAllowed();
-            self.sendJson(ScriptConversions::jsonObjectFromDict(payload));
+        [](ScriptBridge& self, const py::dict& payload) {
+            self.checkCallAllowed();
+            return self.sendJson(ScriptConversions::jsonObjectFromDict(payload));
         },
         "payload"_a);
     bridge.def("send_raw", guarded(&ScriptBridge::sendRawMessage), "message"_a);

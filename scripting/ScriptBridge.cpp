@@ -29,11 +29,6 @@ const QString sendRawKey = QStringLiteral("send_raw");
 // Lots times 10000 must stay a whole number a JSON double holds exactly.
 constexpr double largestLots = 9007199254740992.0 / Protocol::LotUnits;
 
-qint64 monotonicMs()
-{
-    return QDeadlineTimer::current().deadline();
-}
-
 std::optional<int> expiry(int expirationMinutes)
 {
     if (expirationMinutes < 0)
@@ -130,9 +125,20 @@ void ScriptBridge::revoke(const QString& reason)
 
 void ScriptBridge::dropWaitingRequests(quint64 run, const QString& why)
 {
-    const int dropped = pacer.dropRun(run);
+    int dropped = 0;
+    const QHash<QString, int> byKey = pacer.dropRun(run);
+    for (auto key = byKey.cbegin(); key != byKey.cend(); ++key) {
+        limiter.refund(key.key(), key.value(), RequestBurst); // the next run owes nothing for them
+        dropped += key.value();
+    }
     if (dropped > 0)
         emit logMessage(QStringLiteral("%1 waiting script request(s) dropped: %2").arg(dropped).arg(why));
+}
+
+bool ScriptBridge::hasThreadsLeftBehind() const
+{
+    QMutexLocker locker(&runMutex);
+    return !leftBehind.isEmpty();
 }
 
 bool ScriptBridge::isRunCurrent(quint64 run) const

@@ -63,6 +63,8 @@ public:
     void noteStopRequested();
     // Every further call raises with `reason` (the terminal is closing).
     void revoke(const QString& reason);
+    // A finished run left threads that may still call the bridge.
+    bool hasThreadsLeftBehind() const;
     // Throws ScriptRefusal when the calling script may not use the bridge.
     void checkCallAllowed() const;
 

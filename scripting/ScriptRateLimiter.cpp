@@ -38,6 +38,14 @@ ScriptRateLimiter::Decision ScriptRateLimiter::take(const QString& key, double r
     return {Verdict::Defer, std::max(1, int(wait))};
 }
 
+void ScriptRateLimiter::refund(const QString& key, int count, double burst)
+{
+    QMutexLocker locker(&mutex);
+    const auto found = buckets.find(key);
+    if (found != buckets.end())
+        found->tokens = std::min(found->tokens + count, burst);
+}
+
 RateBucket ScriptRateLimiter::bucket(const QString& key) const
 {
     QMutexLocker locker(&mutex);

@@ -25,6 +25,8 @@ public:
     };
 
     Decision take(const QString& key, double ratePerSecond, double burst, qint64 nowMs);
+    // Gives back the tokens of requests that were taken but never sent.
+    void refund(const QString& key, int count, double burst);
     // A copy of a key's bucket (a default bucket for a key never used).
     RateBucket bucket(const QString& key) const;
 

@@ -8,6 +8,8 @@
 // it as a RuntimeError with this text.
 class ScriptRefusal : public std::runtime_error {
 public:
-  explicit ScriptRefusal(const QString &text)
-      : std::runtime_error(text.toStdString()) {}
+    explicit ScriptRefusal(const QString& text)
+        : std::runtime_error(text.toStdString())
+    {
+    }
 };

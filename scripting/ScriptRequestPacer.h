@@ -16,43 +16,42 @@
 // delays the queue instead of releasing it as a burst when it wakes.
 class ScriptRequestPacer {
 public:
-  using Action = std::function<void()>;
+    using Action = std::function<void()>;
 
-  explicit ScriptRequestPacer(QObject *context);
-  ~ScriptRequestPacer();
+    explicit ScriptRequestPacer(QObject* context);
+    ~ScriptRequestPacer();
 
-  ScriptRequestPacer(const ScriptRequestPacer &) = delete;
-  ScriptRequestPacer &operator=(const ScriptRequestPacer &) = delete;
+    ScriptRequestPacer(const ScriptRequestPacer&) = delete;
+    ScriptRequestPacer& operator=(const ScriptRequestPacer&) = delete;
 
-  // `dueMs` on the clock of now(); `run` tags the request for dropRun().
-  void schedule(const QString &key, quint64 run, qint64 dueMs, int spacingMs,
-                Action action);
-  // Removes the waiting requests of a run; how many there were.
-  int dropRun(quint64 run);
-  int waiting() const;
+    // `dueMs` on the clock of now(); `run` tags the request for dropRun().
+    void schedule(const QString& key, quint64 run, qint64 dueMs, int spacingMs, Action action);
+    // Removes the waiting requests of a run; how many there were per key.
+    QHash<QString, int> dropRun(quint64 run);
+    int waiting() const;
 
-  static qint64 now();
+    static qint64 now();
 
 private:
-  struct Item {
-    QString key;
-    quint64 run = 0;
-    qint64 dueMs = 0;
-    int spacingMs = 0;
-    Action action;
-  };
+    struct Item {
+        QString key;
+        quint64 run = 0;
+        qint64 dueMs = 0;
+        int spacingMs = 0;
+        Action action;
+    };
 
-  void loop();
-  // Under the lock: the index of the next request to go, or -1.
-  int nextIndex(qint64 *dueMs) const;
-  // Runs the action on the context's thread; false when stopping first.
-  bool runOnContext(const Action &action, std::unique_lock<std::mutex> &lock);
+    void loop();
+    // Under the lock: the index of the next request to go, or -1.
+    int nextIndex(qint64* dueMs) const;
+    // Runs the action on the context's thread; false when stopping first.
+    bool runOnContext(const Action& action, std::unique_lock<std::mutex>& lock);
 
-  QObject *context;
-  mutable std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<Item> queue;
-  QHash<QString, qint64> nextAllowedMs;
-  bool stopping = false;
-  std::thread worker;
+    QObject* context;
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Item> queue;
+    QHash<QString, qint64> nextAllowedMs;
+    bool stopping = false;
+    std::thread worker;
 };

@@ -143,6 +143,14 @@
 <context>
     <name>Client_Terminal</name>
     <message>
+        <source>%1 (line %2)</source>
+        <translation>%1 (السطر %2)</translation>
+    </message>
+    <message>
+        <source>ERROR: %1</source>
+        <translation>خطأ: %1</translation>
+    </message>
+    <message>
         <source>Draw Fibonacci Retracement</source>
         <translation>رسم تصحيح فيبوناتشي</translation>
     </message>
@@ -1388,6 +1396,14 @@ Value: %2</source>
 </context>
 <context>
     <name>ScriptEditorDialog</name>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>تغييرات غير محفوظة</translation>
+    </message>
+    <message>
+        <source>The script has unsaved changes. Save them first?</source>
+        <translation>في البرنامج النصي تغييرات غير محفوظة. هل تريد حفظها أولاً؟</translation>
+    </message>
     <message>
         <source>Ready</source>
         <translation>جاهز</translation>

@@ -143,6 +143,14 @@
 <context>
     <name>Client_Terminal</name>
     <message>
+        <source>%1 (line %2)</source>
+        <translation>%1 (satır %2)</translation>
+    </message>
+    <message>
+        <source>ERROR: %1</source>
+        <translation>HATA: %1</translation>
+    </message>
+    <message>
         <source>Draw Fibonacci Retracement</source>
         <translation>Fibonacci Düzeltmesi Çiz</translation>
     </message>
@@ -1388,6 +1396,14 @@ Değer: %2</translation>
 </context>
 <context>
     <name>ScriptEditorDialog</name>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>Kaydedilmemiş Değişiklikler</translation>
+    </message>
+    <message>
+        <source>The script has unsaved changes. Save them first?</source>
+        <translation>Betikte kaydedilmemiş değişiklikler var. Önce kaydedilsin mi?</translation>
+    </message>
     <message>
         <source>Ready</source>
         <translation>Hazır</translation>

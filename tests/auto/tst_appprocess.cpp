@@ -8,6 +8,7 @@
 #include "TradeServerPeer.h"
 
 #include <QDate>
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -72,6 +73,7 @@ private slots:
     void crashSignalsLeaveCrashLogs();
     void fatalQtMessageKeepsBothLogs();
     void startsWithTheSystemPythonHidden();
+    void scriptIgnoringStopAtExitEndsCleanly();
 
 private:
     bool startProgram(const QString& platform = QStringLiteral("offscreen"));
@@ -229,6 +231,34 @@ void TestAppProcess::startsWithTheSystemPythonHidden()
     QVERIFY(m_program.waitForFinished(15000));
     QCOMPARE(m_program.exitCode(), 0);
     QVERIFY(crashLogs(m_folder).isEmpty());
+}
+
+// A script that swallows every interrupt outlives the shut-down's wait while
+// calling the bridge: the program still ends cleanly, without a crash log.
+void TestAppProcess::scriptIgnoringStopAtExitEndsCleanly()
+{
+    const QString helper = m_folder + QStringLiteral("/script_exit_helper");
+    QVERIFY(QFile::copy(QStringLiteral(VELMARIX_HELPER_DIR "/script_exit_helper"), helper));
+    QFile(helper).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString runtime = QCoreApplication::applicationDirPath() + QStringLiteral("/python");
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/python")));
+    for (const QFileInfo& file : QDir(runtime).entryInfoList(QDir::Files))
+        QVERIFY(QFile::copy(file.absoluteFilePath(), m_folder + QStringLiteral("/python/") + file.fileName()));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_program.setProcessEnvironment(env);
+    m_program.setWorkingDirectory(m_folder);
+    m_program.start(helper, QStringList());
+    QVERIFY(m_program.waitForStarted(10000));
+    QVERIFY(m_program.waitForFinished(60000));
+    QVERIFY(QFileInfo::exists(m_folder + QStringLiteral("/script-started")));
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+    QVERIFY(crashLogs(m_folder).isEmpty());
+    const QString log = m_folder + QStringLiteral("/Logs/")
+                        + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+    QVERIFY(TestHelpers::readTextFile(log).contains(QLatin1String("did not stop in time")));
 }
 
 QTEST_GUILESS_MAIN(TestAppProcess)

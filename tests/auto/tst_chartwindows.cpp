@@ -617,11 +617,13 @@ void TestChartWindows::defaultColoursKeepDrawingsOfAChartWithoutBars()
     TerminalSession session;
     QVERIFY(session.start());
     writeSavedChart(TerminalSession::Login, "EURUSD", 5, Qt::black, {{5, 1.1, 9, 1.2, "Trend Line 3"}});
-    // A colour chosen in the symbol's H1 chart: the M5 chart then takes the
-    // symbol's colours without reading its own file.
+    // A colour chosen in the symbol's H1 chart, since closed: the M5 chart
+    // then takes the symbol's colours without reading its own file.
     SymbolChartWidget* hour = session.window->createNewChart("EURUSD", 60);
     hour->setBackgroundColor(QColor(90, 0, 0));
     hour->saveChartSettings();
+    session.window->findChild<QMdiArea*>("graphArea")->subWindowList().first()->close();
+    QVERIFY(waitUntil([&] { return session.window->chartWindowManager()->charts().isEmpty(); }));
     QVERIFY(session.window->createNewChart("EURUSD", 5)); // no bars come for it
     QPushButton* defaults = nullptr;
     for (QPushButton* button : session.window->findChildren<QPushButton*>())
@@ -631,8 +633,8 @@ void TestChartWindows::defaultColoursKeepDrawingsOfAChartWithoutBars()
     QCOMPARE(savedChart(TerminalSession::Login, "EURUSD", 5).objects, QStringList{"Trend Line 3"});
 }
 
-// A lost connection hides the chart windows and the reconnect's login shows
-// them again; a refused login keeps them (hidden), so the layout survives.
+// A lost connection keeps the chart windows through the reconnect; a
+// refused login keeps them too, hidden, so the layout survives.
 void TestChartWindows::lostConnectionAndRefusedLoginKeepTheCharts()
 {
     TerminalSession session;
@@ -650,10 +652,8 @@ void TestChartWindows::lostConnectionAndRefusedLoginKeepTheCharts()
 
     QSignalSpy loggedIn(session.client.get(), &TradeClient::loginSuccess);
     session.peer.dropConnection();
-    QVERIFY(waitUntil([&] { return status->text() == QLatin1String("reconnecting..."); }));
-    QVERIFY(allHidden(true));
     QVERIFY(TestHelpers::waitForSignals(loggedIn, 1, 15000));
-    QVERIFY(waitUntil([&] { return allHidden(false); }));
+    QVERIFY(allHidden(false));
     QCOMPARE(session.window->chartWindowManager()->charts(), (QList<SymbolChartWidget*>{minute, hour}));
 
     session.peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);

@@ -99,6 +99,7 @@ private slots:
     void latency_data();
     void latency();
     void latencyRefusesOptionHosts();
+    void pingOnlyWhileItsReadingIsShown();
     void periodicPingRunsOneAtATime();
     void closingEndsRunningPings();
     void journalShowsLogLines();
@@ -301,6 +302,21 @@ void TestClientTerminal::latencyRefusesOptionHosts()
     label("latencyLabel")->setText(QStringLiteral("..."));
     QVERIFY(waitUntil([&] { return label("latencyLabel")->text().isEmpty(); }, 8000));
     QVERIFY(!QFile::exists(ping + QStringLiteral(".args")));
+}
+
+// A minimized window shows no reading: no ping process is started until
+// it is restored.
+void TestClientTerminal::pingOnlyWhileItsReadingIsShown()
+{
+    const QString ping = silentPing(QDir::currentPath() + QStringLiteral("/bin-minimized"));
+    window->showMinimized();
+    QVERIFY(waitUntil([&] { return window->isMinimized(); }));
+    window->setLatencyCommand(ping, {});
+    window->setLatencyHost(QStringLiteral("127.0.0.1"));
+    QTest::qWait(3500); // a tick of the 3000 ms timer passes
+    QVERIFY(startedPings(ping).isEmpty());
+    window->showNormal();
+    QVERIFY(waitUntil([&] { return !startedPings(ping).isEmpty(); }, 8000));
 }
 
 void TestClientTerminal::periodicPingRunsOneAtATime()

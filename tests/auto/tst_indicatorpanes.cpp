@@ -5,6 +5,7 @@
 #include "SymbolChartWidget.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
@@ -349,17 +350,29 @@ void TestIndicatorPanes::queryFromAnotherThreadGetsConsistentCopies()
             ++answers;
         }
     });
+    // New bars are quick: the writer waits for answers while the bands are
+    // shown, so that reading and writing overlap whatever the timing.
+    const auto answered = [&](int before) {
+        QElapsedTimer waited;
+        waited.start();
+        while (answers.load() <= before && waited.elapsed() < 10000)
+            std::this_thread::yield();
+        return answers.load() > before;
+    };
+    bool overlapped = true;
     qint64 time = bars(30).last().time;
     for (int i = 0; i < 300; ++i) {
         time += 60;
         chart->applyTick(quote("EURUSD", time, 1.1 + 0.0001 * (i % 17)));
         if (i % 50 == 0)
             toggle(*chart, "Bollinger", i % 100 == 0);
+        if (i % 100 == 10)
+            overlapped = answered(answers.load()) && overlapped;
     }
     stop = true;
     reader.join();
     QCOMPARE(faults.load(), 0);
-    QVERIFY(answers.load() > 0);
+    QVERIFY(overlapped);
 }
 
 void TestIndicatorPanes::tooltipShowsTheNearestValue()

@@ -7,6 +7,10 @@
 #include "TcpTradeReplicator.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
+#include "TestWindow.h"
+#include "TradeReplies.h"
+#include "PositionDataStore.h"
+#include "TerminalContext.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -59,6 +63,7 @@ private slots:
     void cleanup();
 
     void successfulTradesReachLocalClients();
+    void closeAllReplicatesEachClosedPosition();
     void startAndStopReportWhereTheServerListens();
     void refusedStartsAreLogged_data();
     void refusedStartsAreLogged();
@@ -131,6 +136,36 @@ void TestReplicationWindow::successfulTradesReachLocalClients()
     QVERIFY(!window.isTradeReplicationRunning());
     QVERIFY(waitUntil([&] { return first.socket.state() == QAbstractSocket::UnconnectedState; }));
     QVERIFY(waitUntil([&] { return second.socket.state() == QAbstractSocket::UnconnectedState; }));
+}
+
+// A close-all names no positions: the ones gone from the next positions
+// reply are replicated, one "close" line each.
+void TestReplicationWindow::closeAllReplicatesEachClosedPosition()
+{
+    Client_Terminal& window = *session->window;
+    QVERIFY(window.startTradeReplication(0, QStringLiteral("127.0.0.1")));
+    LineClient client(replicator()->port());
+    QVERIFY(waitUntil([&] { return replicator()->clientCount() == 1; }));
+    PositionDataStore* positions = static_cast<TestWindow*>(session->window.get())->terminal()->positionStore();
+    using TradeReplies::PositionSpec;
+    PositionSpec buy{11, "EURUSD", "buy", 0.1, 1.1};
+    PositionSpec sell{12, "GBPUSD", "sell", 0.25, 1.3};
+    sell.sl = 1.35;
+    const PositionSpec kept{13, "EURUSD", "buy", 1.0, 1.2};
+    session->peer.push(TradeReplies::openPositions(
+        {TradeReplies::position(buy), TradeReplies::position(sell), TradeReplies::position(kept)}, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return positions->openPositions().size() == 3; }));
+
+    session->peer.push(tradeResponse({{"status", 10009}, {"type", 9}, {"timestamp", 1700000100}}));
+    session->peer.push(TradeReplies::pendingOrders({})); // not a positions reply: nothing yet
+    session->peer.push(TradeReplies::openPositions({TradeReplies::position(kept)}, 1000, 0, 0));
+    const QByteArray expected =
+        R"({"action":"close","login":5001,"order_type":0,"price":1.1,"sl":0,"source":"quillon","symbol":"EURUSD",)"
+        R"("ticket":11,"timestamp":1700000100,"tp":0,"type":4,"volume":1000})" "\n"
+        R"({"action":"close","login":5001,"order_type":1,"price":1.3,"sl":1.35,"source":"quillon",)"
+        R"("symbol":"GBPUSD","ticket":12,"timestamp":1700000100,"tp":0,"type":4,"volume":2500})" "\n";
+    QVERIFY(waitUntil([&] { return client.received.size() >= expected.size(); }));
+    QCOMPARE(QString::fromUtf8(client.received), QString::fromUtf8(expected));
 }
 
 void TestReplicationWindow::startAndStopReportWhereTheServerListens()

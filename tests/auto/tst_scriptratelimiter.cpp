@@ -22,6 +22,7 @@ private slots:
     void keysAreSeparate();
     void clockGoingBackRefillsNothing();
     void deferralQueueIsBounded();
+    void droppedRequestsAreRefunded();
 };
 
 void TestScriptRateLimiter::burstThenDeferredInSteps()
@@ -106,6 +107,21 @@ void TestScriptRateLimiter::deferralQueueIsBounded()
     QCOMPARE(longest, int(ScriptRateLimiter::MaxDeferralMs));
     // Refused requests owe nothing: once the debt is paid, requests pass again.
     QCOMPARE(int(limiter.take("send_raw", Rate, Burst, 100 + 61000).verdict), int(Verdict::RunNow));
+}
+
+// Requests that waited and were dropped (their run ended) owe nothing: the
+// next run starts with the tokens back, never beyond the burst.
+void TestScriptRateLimiter::droppedRequestsAreRefunded()
+{
+    ScriptRateLimiter limiter;
+    for (int i = 0; i < 15; ++i)
+        limiter.take("k", 10.0, 10.0, 1000);
+    QCOMPARE(limiter.bucket("k").tokens, -5.0);
+    limiter.refund("k", 3, 10.0);
+    QCOMPARE(limiter.bucket("k").tokens, -2.0);
+    limiter.refund("k", 50, 10.0);
+    QCOMPARE(limiter.bucket("k").tokens, 10.0);
+    QCOMPARE(limiter.take("k", 10.0, 10.0, 1000).verdict, ScriptRateLimiter::Verdict::RunNow);
 }
 
 QTEST_APPLESS_MAIN(TestScriptRateLimiter)

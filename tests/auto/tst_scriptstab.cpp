@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 #include <memory>
 
@@ -54,6 +56,7 @@ private slots:
     void fastOutputLeavesNoBacklog();
     void tradeResponseWithoutScriptStaysOutOfTheScriptLog();
     void quitWithUnsavedEditsAsks();
+    void hugeLineKeepsTheGuiResponsive();
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
@@ -219,6 +222,8 @@ void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
     const QString refused = folder.filePath(QStringLiteral("refused"));
     const int row = runFromToolbar(QStringLiteral("import threading, time\n"
                                                   "def trade():\n"
+                                                  "    for i in range(50):\n" // fills the queue
+                                                  "        bridge.create_buy_order('EURUSD', 0.01)\n"
                                                   "    while True:\n"
                                                   "        try:\n"
                                                   "            bridge.create_buy_order('EURUSD', 0.01)\n"
@@ -384,6 +389,28 @@ void TestScriptsTab::quitWithUnsavedEditsAsks()
     QCOMPARE(MessageBox::answeredBoxes(),
              QStringList{QStringLiteral("Unsaved Changes|The script has unsaved changes. Save them first?")});
     QCOMPARE(editor()->codeEditor()->text(), QStringLiteral("unsaved = 1\n"));
+}
+
+// One 10 MB printed line: the GUI thread keeps answering a 10 ms probe
+// (the shown line is capped; the run log has it whole).
+void TestScriptsTab::hugeLineKeepsTheGuiResponsive()
+{
+    QElapsedTimer sinceTick;
+    qint64 worstGap = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        worstGap = std::max(worstGap, sinceTick.restart());
+    });
+    const int row = runFromToolbar(QStringLiteral("print('z' * 10000000)\nprint('done')"));
+    sinceTick.start();
+    probe.start();
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return window()->scriptOutputWidget()->toPlainText().contains(QStringLiteral("done")); }));
+    QTest::qWait(300); // the editor's and the tab's timed steps
+    probe.stop();
+    QVERIFY2(worstGap < 100, qPrintable(QString::number(worstGap)));
+    QVERIFY(editor()->outputText().contains(QStringLiteral("... (9990000 more)")));
 }
 
 QTEST_MAIN(TestScriptsTab)

@@ -8,6 +8,7 @@
 #include "ChartManager.h"
 #include "ChartTimeframe.h"
 #include "MetaTypes.h"
+#include "ChartFrameClock.h"
 #include "MyDateTimeTicker.h"
 #include "SymbolChartWidget.h"
 #include "TerminalContext.h"
@@ -79,6 +80,7 @@ private slots:
     void timeframeSwitchShowsOnlyTheNewPeriod();
     void invalidTimeframeLabelKeepsPeriod();
     void redrawOnlyWhenDirty();
+    void oneFrameClockSkipsHiddenCharts();
     void oneReplotPerDragStep_data();
     void oneReplotPerDragStep();
     void timeLabelsOfLongPeriodsCarryTheYear_data();
@@ -484,6 +486,43 @@ void TestSymbolChartWidget::redrawOnlyWhenDirty()
     chart.applyTick(quote(1700000000 - 1700000000 % 3600 + 20, 1.21));
     QVERIFY(chart.isRedrawScheduled());
     QVERIFY(waitUntil([&] { return replotted.count() == 1; }));
+}
+
+// Charts in a window draw on the one frame clock: many ticks before a frame
+// make one replot per shown chart; a hidden chart draws nothing until it is
+// shown again, and then once.
+void TestSymbolChartWidget::oneFrameClockSkipsHiddenCharts()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    const qint64 hour = 1700000000 - 1700000000 % 3600;
+    rig.cache(60, risingBars(hour - 3600, 60, 2));
+    QWidget window;
+    auto* shown = new SymbolChartWidget(rig.charts(), Symbol, 60, &window);
+    auto* hidden = new SymbolChartWidget(rig.charts(), Symbol, 60, &window);
+    window.show();
+    hidden->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(waitUntil([&] { return !shown->isRedrawScheduled(); }));
+    QCoreApplication::sendPostedEvents(); // the show's own layout and replot
+    QSignalSpy shownReplots(shown, &QCustomPlot::afterReplot);
+    QSignalSpy hiddenReplots(hidden, &QCustomPlot::afterReplot);
+
+    for (int i = 0; i < 10; ++i) {
+        shown->applyTick(quote(hour + 10 + i, 1.2 + i * 0.001));
+        hidden->applyTick(quote(hour + 10 + i, 1.2 + i * 0.001));
+    }
+    QVERIFY(shown->isRedrawScheduled());
+    QVERIFY(!hidden->isRedrawScheduled());
+    QVERIFY(waitUntil([&] { return !shown->isRedrawScheduled(); }));
+    QTest::qWait(2 * ChartFrameClock::FrameMs);
+    QCOMPARE(shownReplots.count(), 1);
+    QCOMPARE(hiddenReplots.count(), 0);
+    QVERIFY(hidden->isDirty());
+
+    hidden->show();
+    QVERIFY(waitUntil([&] { return !hidden->isDirty(); }));
+    QCOMPARE(hiddenReplots.count(), 1);
 }
 
 void TestSymbolChartWidget::oneReplotPerDragStep_data()

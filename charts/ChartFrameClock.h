@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVector>
+#include <functional>
+
+class QWidget;
+
+// One redraw clock for every chart window of the program. A chart with
+// something new asks for the next frame; each frame (every FrameMs) draws
+// every chart that asked, once, one chart per pass of the event loop, so
+// ten charts never hold the GUI thread for ten replots in a row and charts
+// fed by the same tick batch do not all draw at the same instant. Runs only
+// while a chart waits: an idle program costs no wake-ups.
+class ChartFrameClock : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int FrameMs = 50;
+
+    // The GUI thread's clock; it goes with the application object.
+    static ChartFrameClock* instance();
+
+    // `draw` runs once at the next frame for `chart` (later asks before
+    // that frame are the same ask), unless the chart goes first.
+    void request(QWidget* chart, const std::function<void()>& draw);
+    void cancel(QWidget* chart);
+    bool isRequested(const QWidget* chart) const;
+
+private:
+    explicit ChartFrameClock(QObject* parent);
+
+    struct Ask
+    {
+        QPointer<QWidget> chart;
+        std::function<void()> draw;
+    };
+
+    void startFrame();
+    void drawNext();
+    static int indexOf(const QVector<Ask>& asks, const QWidget* chart);
+
+    QTimer m_frame;           // single shot: armed while a chart waits
+    QTimer m_step;            // zero-time: the next chart of the frame
+    QVector<Ask> m_waiting;   // for the next frame
+    QVector<Ask> m_drawing;   // the frame being drawn, one per pass
+};

@@ -1,0 +1,314 @@
+#include "MetaTypes.h"
+#include "TerminalSession.h"
+#include "TestHelpers.h"
+#include "TradeClient.h"
+#include "TradeHistoryRefresh.h"
+#include "TradeReplies.h"
+#include "TradeServerPeer.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+using TestHelpers::waitForSignals;
+using TestHelpers::waitUntil;
+
+namespace {
+
+using Span = QPair<qint64, qint64>;
+
+QList<Span> historyRequests(const TradeServerPeer& peer)
+{
+    QList<Span> spans;
+    for (const QJsonObject& request : peer.requests()) {
+        if (request.value("req_code").toInt() == 5)
+            spans << Span(qint64(request.value("from").toDouble()), qint64(request.value("to").toDouble()));
+    }
+    return spans;
+}
+
+QJsonObject positionsReply(int count)
+{
+    QJsonArray positions;
+    for (int i = 0; i < count; ++i)
+        positions.append(TradeReplies::position({1000 + i, QStringLiteral("EURUSD"), "buy", 0.1, 1.1, 5}));
+    return TradeReplies::openPositions(positions, 10000, 0, 0);
+}
+
+// A trade-history reply of `rows` deals (and as many closed positions).
+QJsonObject historyReply(int rows)
+{
+    QJsonArray positions;
+    QJsonArray deals;
+    for (int i = 0; i < rows; ++i) {
+        positions.append(QJsonObject{{"ticket", 500000 + i}, {"symbol", "EURUSD"}, {"type", "buy"},
+                                     {"time", 1765700000 + i}, {"time_c", 1765700100 + i}, {"digits", 5},
+                                     {"volume", 1000}, {"price_o", 1.1}, {"price_c", 1.1002}, {"profit", 2.0}});
+        deals.append(QJsonObject{{"ticket", 600000 + i}, {"order", 700000 + i}, {"symbol", "EURUSD"},
+                                 {"type", i % 2}, {"time", 1765700000 + i}, {"volume", 1000}, {"price", 1.1},
+                                 {"profit", 2.0}, {"comment", "script"}});
+    }
+    return QJsonObject{{"res_code", 5}, {"positions", positions}, {"orders", QJsonArray()}, {"deals", deals}};
+}
+
+// A trade server on a thread of its own, so it keeps sending and answering
+// while the test blocks the GUI thread: it pushes a changed open-positions
+// reply `rate` times a second (a script trading) and answers every history
+// request with a reply one trade longer than the last.
+class BusyServer : public QObject
+{
+public:
+    std::atomic<int> historyRequests{0};
+    std::atomic<int> historyReplies{0};
+    std::atomic<int> pushes{0};
+    std::atomic<int> connections{0};
+    std::atomic<bool> listening{false};
+    QString url;
+
+    BusyServer()
+    {
+        moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(this, [this] { setUp(); }, Qt::BlockingQueuedConnection);
+    }
+    ~BusyServer() override
+    {
+        QMetaObject::invokeMethod(this, [this] { m_pace.reset(); m_peer.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void setRate(int perSecond)
+    {
+        QMetaObject::invokeMethod(this, [this, perSecond] {
+            if (perSecond > 0)
+                m_pace->start(1000 / perSecond);
+            else
+                m_pace->stop();
+        }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    void setUp()
+    {
+        m_peer = std::make_unique<TradeServerPeer>();
+        m_pace = std::make_unique<QTimer>();
+        listening = m_peer->listen();
+        url = m_peer->url();
+        connect(m_peer.get(), &TradeServerPeer::clientConnected, this, [this] { ++connections; });
+        connect(m_peer.get(), &TradeServerPeer::frameReceived, this, &BusyServer::answer);
+        connect(m_pace.get(), &QTimer::timeout, this, &BusyServer::trade);
+    }
+
+    void answer(const QString& text)
+    {
+        if (!text.contains(QLatin1String("\"req_code\":5")))
+            return;
+        ++historyRequests;
+        m_peer->push(historyReply(pushes));
+        ++historyReplies;
+    }
+
+    void trade()
+    {
+        ++pushes;
+        m_peer->push(positionsReply(1 + pushes % 5));
+    }
+
+    QThread m_thread;
+    std::unique_ptr<TradeServerPeer> m_peer;
+    std::unique_ptr<QTimer> m_pace;
+};
+
+} // namespace
+
+// The trade-history requests of a session: one per login, and refreshes
+// after changed positions coalesced however fast trades come, also while
+// the GUI thread is busy for longer than the keep-alive's wait.
+class TestHistoryRefresh : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void oneRequestPerLogin();
+    void refreshes_data();
+    void refreshes();
+    void unansweredRequestStopsHoldingBack();
+    void busyGuiKeepsTheConnection();
+
+private:
+    std::unique_ptr<TerminalSession> session;
+};
+
+void TestHistoryRefresh::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestHistoryRefresh::init()
+{
+    session = std::make_unique<TerminalSession>();
+}
+
+void TestHistoryRefresh::cleanup()
+{
+    session.reset();
+}
+
+// The login's open positions and pending orders are what the login's own
+// request already answers.
+void TestHistoryRefresh::oneRequestPerLogin()
+{
+    QVERIFY(session->start());
+    session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    session->peer.push(positionsReply(3));
+    session->peer.push(TradeReplies::pendingOrders(QJsonArray()));
+    QVERIFY(waitUntil([&] { return session->table("tradeTableWidget")->rowCount() >= 3; }));
+    QSignalSpy replies(session->client.get(), &TradeClient::tradeHistoryReceived);
+    session->peer.push(historyReply(2));
+    QVERIFY(waitForSignals(replies));
+    QCOMPARE(historyRequests(session->peer), (QList<Span>{TradeHistoryRefresh::recentSpan(-1)}));
+}
+
+// Steps on a refresh object: "refresh" (positions changed), "week" (the
+// user's period), "reply" (a history reply arrives), "login" (a new
+// session); the spans sent, in order, as "day" or "week".
+void TestHistoryRefresh::refreshes_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("first refresh goes out") << QStringList{"refresh"} << QStringList{"day"};
+    QTest::newRow("refreshes while it is out are answered by it")
+        << QStringList{"refresh", "refresh", "refresh", "reply"} << QStringList{"day"};
+    QTest::newRow("a refresh after the reply goes out")
+        << QStringList{"refresh", "reply", "refresh"} << QStringList{"day", "day"};
+    QTest::newRow("the user's period goes out at once")
+        << QStringList{"refresh", "week"} << QStringList{"day", "week"};
+    QTest::newRow("a refresh waits, once, for the period's reply")
+        << QStringList{"week", "refresh", "refresh", "reply"} << QStringList{"week", "day"};
+    QTest::newRow("two out: the refresh waits for both replies")
+        << QStringList{"refresh", "week", "refresh", "reply"} << QStringList{"day", "week"};
+    QTest::newRow("two out, both answered: the waiting refresh goes")
+        << QStringList{"refresh", "week", "refresh", "reply", "reply"} << QStringList{"day", "week", "day"};
+    QTest::newRow("a new login forgets what was out")
+        << QStringList{"refresh", "login", "refresh"} << QStringList{"day", "day"};
+    QTest::newRow("a stray reply does not open the way twice")
+        << QStringList{"reply", "refresh", "refresh"} << QStringList{"day"};
+}
+
+void TestHistoryRefresh::refreshes()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, sent);
+    QVERIFY(session->start());
+    // The window's own refresh object has sent the login's request.
+    QVERIFY(waitUntil([&] { return historyRequests(session->peer).size() == 1; }));
+    QSignalSpy firstReply(session->client.get(), &TradeClient::tradeHistoryReceived);
+    session->peer.push(historyReply(0));
+    QVERIFY(waitForSignals(firstReply));
+    session->peer.clearFrames();
+
+    TradeHistoryRefresh refresh(session->client.get());
+    const Span day = TradeHistoryRefresh::recentSpan(-1);
+    const Span week = TradeHistoryRefresh::recentSpan(-7);
+    int replies = 0;
+    QSignalSpy replied(session->client.get(), &TradeClient::tradeHistoryReceived);
+    for (const QString& step : steps) {
+        if (step == "refresh") {
+            refresh.refresh();
+        } else if (step == "week") {
+            refresh.request(week.first, week.second);
+        } else if (step == "login") {
+            refresh.reset();
+        } else if (step == "reply") {
+            session->peer.push(historyReply(1));
+            QVERIFY(waitForSignals(replied, ++replies));
+        }
+    }
+    QList<Span> expected;
+    for (const QString& name : sent)
+        expected << (name == "day" ? day : week);
+    QVERIFY(waitUntil([&] { return historyRequests(session->peer).size() >= expected.size(); }));
+    QTest::qWait(50); // nothing further was sent by the last step (sends are queued, 5 ms)
+    QCOMPARE(historyRequests(session->peer), expected);
+    QCOMPARE(refresh.requestsSent(), expected.size());
+}
+
+// A server that never answers must not stop the history from following
+// trades for the rest of the session.
+void TestHistoryRefresh::unansweredRequestStopsHoldingBack()
+{
+    QVERIFY(session->start());
+    QVERIFY(waitUntil([&] { return historyRequests(session->peer).size() == 1; }));
+    session->peer.clearFrames();
+    TradeHistoryRefresh refresh(session->client.get());
+    refresh.setReplyWait(300);
+    refresh.refresh();
+    refresh.refresh(); // answered by the first, were it answered
+    QVERIFY(waitUntil([&] { return historyRequests(session->peer).size() == 2; }, 3000));
+    refresh.refresh();
+    QVERIFY(waitUntil([&] { return historyRequests(session->peer).size() == 3; }, 3000));
+    QCOMPARE(refresh.requestsSent(), 3);
+}
+
+// A script trading 20 times a second while the GUI thread is held for
+// longer than a ping and its pong wait (3000 + 1500 ms), twice, and once
+// with the server silent meanwhile: the terminal keeps its one connection,
+// and asks for the history only as fast as it takes the replies in.
+void TestHistoryRefresh::busyGuiKeepsTheConnection()
+{
+    BusyServer server;
+    QVERIFY(server.listening);
+    TradeClient client;
+    TestWindow window(&client);
+    window.show();
+    QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy historyReplies(&client, &TradeClient::tradeHistoryReceived);
+    client.connectToServer(server.url, TerminalSession::Login, QStringLiteral("pw"), TerminalSession::server());
+    QVERIFY(waitForSignals(loggedIn, 1, 10000));
+
+    server.setRate(20);
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY(waitUntil([&] { return server.pushes >= 20 * (round + 1) * 3; }, 20000));
+        const bool silent = round == 2;
+        if (silent)
+            server.setRate(0);
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 6000)
+            QThread::msleep(50); // the GUI thread busy, not reading its events
+        if (silent)
+            server.setRate(20);
+        // Everything queued meanwhile is taken in.
+        QVERIFY(waitUntil([&] { return historyReplies.count() == server.historyReplies; }, 20000));
+    }
+    server.setRate(0);
+    const int pushes = server.pushes;
+    QVERIFY(waitUntil([&] { return historyReplies.count() == server.historyReplies; }, 20000));
+
+    QCOMPARE(server.connections.load(), 1);
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(client.isConnected());
+    // Coalesced: far fewer requests than trades, never more than one out
+    // beyond what the window has taken in.
+    QVERIFY2(server.historyRequests <= server.historyReplies + 1,
+             qPrintable(QStringLiteral("%1 requests, %2 replies").arg(server.historyRequests).arg(server.historyReplies)));
+    QVERIFY2(server.historyRequests < pushes / 2,
+             qPrintable(QStringLiteral("%1 requests for %2 trades").arg(server.historyRequests).arg(pushes)));
+    // The history shows the server's latest reply.
+    const int lastRows = window.findChild<QTableWidget*>(QStringLiteral("dealTableWidget"))->rowCount();
+    QVERIFY(lastRows > 1);
+}
+
+QTEST_MAIN(TestHistoryRefresh)
+#include "tst_historyrefresh.moc"
