@@ -13,11 +13,13 @@
 #include <utility>
 
 #include <QDir>
+#include <QEvent>
 #include <QShowEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -44,6 +46,12 @@ LoginDialog::LoginDialog(QWidget* parent, AccountPasswords* passwords)
     , m_passwords(passwords)
 {
     ui->setupUi(this);
+    m_reason = new QLabel(this);
+    m_reason->setObjectName(QStringLiteral("reasonLabel"));
+    m_reason->setWordWrap(true);
+    m_reason->setStyleSheet(QStringLiteral("QLabel { color: #D32F2F; }"));
+    m_reason->hide();
+    ui->verticalLayout->insertWidget(ui->verticalLayout->count() - 1, m_reason);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &LoginDialog::onOk);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &LoginDialog::reject);
     connect(ui->serverBox, QOverload<int>::of(&QComboBox::currentIndexChanged),
@@ -113,14 +121,46 @@ bool LoginDialog::isSavePasswordChecked() const
     return ui->saveCheckBox->isChecked();
 }
 
+// OK never does nothing in silence: a login that cannot go says why.
+// The dialog lives as long as the main window: it follows a language switch.
+void LoginDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Trade Account Login"));
+    }
+    QDialog::changeEvent(event);
+}
+
+QString LoginDialog::refusalReason() const
+{
+    if (ui->serverBox->currentText().isEmpty())
+        return tr("No trade server is listed: the broker directory could not be read. "
+                  "It is asked again every few seconds; F5 asks at once.");
+    if (ui->loginBox->currentText().isEmpty())
+        return tr("Enter the account number.");
+    if (password().isEmpty())
+        return tr("Enter the password.");
+    return QString();
+}
+
+void LoginDialog::showReason(const QString& reason)
+{
+    m_reason->setText(reason);
+    m_reason->setVisible(!reason.isEmpty());
+}
+
 void LoginDialog::onOk()
 {
-    if (ui->loginBox->currentText().isEmpty() || password().isEmpty() || ui->serverBox->currentText().isEmpty())
+    const QString reason = refusalReason();
+    showReason(reason);
+    if (!reason.isEmpty())
         return;
     if (!m_savedPasswordServer.isEmpty() && !isCurrentServer(m_savedPasswordServer)) {
         // A saved password never goes to another server.
         ui->passwordLineEdit->clear();
         m_savedPasswordServer.clear();
+        showReason(tr("The saved password is for another server: enter the password for this one."));
         return;
     }
     m_confirmation = {login(), serverName(), password(), isSavePasswordChecked()};

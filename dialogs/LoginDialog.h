@@ -77,8 +77,12 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QString refusalReason() const;
+    void showReason(const QString& reason);
+    class QLabel* m_reason = nullptr; // why the last OK did not log in
     // A saved password waiting for its store read and its server.
     struct SavedPasswordOffer {
         bool active = false;

@@ -39,3 +39,9 @@ void ClientLanguage::addLanguageMenu(QMenu* menu)
     languageMenu->addAction(arabicAction);
     menu->addMenu(languageMenu);
 }
+
+void ClientLanguage::retranslate()
+{
+    if (languageMenu)
+        languageMenu->setTitle(tr("Languages"));
+}

@@ -19,6 +19,9 @@ public:
 
     // Builds the submenu and adds it to `menu`. Called once.
     void addLanguageMenu(QMenu* menu);
+    // The submenu's title in the language now installed; the entries keep
+    // each language's name, so that any language finds its way back.
+    void retranslate();
 
     static QString turkishFile() { return QStringLiteral(":/translations/translations-turkish.qm"); }
     static QString arabicFile() { return QStringLiteral(":/translations/translations-arabic.qm"); }

@@ -33,6 +33,7 @@
 #include "TradeHistoryRefresh.h"
 #include "TradeCommands.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -62,6 +63,28 @@ QPushButton* flatButton(const QString& text, QWidget* parent)
     return button;
 }
 
+// Texts made in code, by the object that shows them: set again at each
+// language change, as the form's own texts are.
+struct CodeText
+{
+    const char* objectName;
+    const char* source;
+};
+
+const CodeText codeTexts[] = {
+    {"refreshBrokerListAction", QT_TRANSLATE_NOOP("Client_Terminal", "Refresh Broker List")},
+    {"suspensionDetectionAction", QT_TRANSLATE_NOOP("Client_Terminal", "Toggle Suspension Detection")},
+    {"scriptEditorAction", QT_TRANSLATE_NOOP("Client_Terminal", "Python Script Editor")},
+    {"copyTradingButton", QT_TRANSLATE_NOOP("Client_Terminal", "Copy Trading")},
+    {"calendarButton", QT_TRANSLATE_NOOP("Client_Terminal", "Calendar")},
+    {"defaultColorsButton", QT_TRANSLATE_NOOP("Client_Terminal", "Default Colors")},
+    {"scriptsLabel", QT_TRANSLATE_NOOP("Client_Terminal", "Scripts")},
+    {"openScriptAction", QT_TRANSLATE_NOOP("Client_Terminal", "Open")},
+    {"runScriptAction", QT_TRANSLATE_NOOP("Client_Terminal", "Run")},
+    {"stopScriptButton", QT_TRANSLATE_NOOP("Client_Terminal", "Stop")},
+    {"removeScriptRunButton", QT_TRANSLATE_NOOP("Client_Terminal", "Remove Selected")},
+};
+
 } // namespace
 
 Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
@@ -88,7 +111,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     tradeReplicator = new TcpTradeReplicator(this);
 
     journal = new JournalWidget();
-    ui->tabWidget_3->addTab(journal, QStringLiteral("Journal"));
+    ui->tabWidget_3->addTab(journal, tr("Journal"));
     Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
 
     createViewMenuEntries();
@@ -103,6 +126,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     history = new HistoryPanel({ui->positionTableWidget, ui->orderTableWidget, ui->dealTableWidget}, tradeClient,
                                historyRefresh, symbolStore, this);
     connectStatementSource();
+    setTableHeaders();
     createTimeframeToolbarButtons();
     ui->tabWidget_3->setCurrentIndex(0);
     // Wide enough for whole prices; a saved layout replaces it at login.
@@ -130,7 +154,8 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     language->addLanguageMenu(ui->menuView);
     connect(language, &ClientLanguage::languageChanged, this, &Client_Terminal::switchLanguage);
 
-    auto* defaultColors = flatButton(QStringLiteral("Default Colors"), ui->cursorsToolBar);
+    auto* defaultColors = flatButton(tr("Default Colors"), ui->cursorsToolBar);
+    defaultColors->setObjectName(QStringLiteral("defaultColorsButton"));
     ui->cursorsToolBar->addWidget(defaultColors);
     connect(defaultColors, &QPushButton::clicked, this, &Client_Terminal::resetChartColors);
 
@@ -155,15 +180,17 @@ Client_Terminal::~Client_Terminal()
 
 void Client_Terminal::createViewMenuEntries()
 {
-    ui->menuView->addAction(ui->marketDockWidget->toggleViewAction());
-    ui->menuView->addAction(ui->toolboxDockWidget->toggleViewAction());
+    for (QDockWidget* dock : {ui->marketDockWidget, ui->toolboxDockWidget})
+        ui->menuView->addAction(dockToggle(dock));
 
     auto* refresh = new QAction(tr("Refresh Broker List"), this);
+    refresh->setObjectName(QStringLiteral("refreshBrokerListAction"));
     refresh->setShortcut(QKeySequence(tr("F5")));
     connect(refresh, &QAction::triggered, this, &Client_Terminal::refreshBrokerList);
     ui->menuView->addAction(refresh);
 
     auto* suspension = new QAction(tr("Toggle Suspension Detection"), this);
+    suspension->setObjectName(QStringLiteral("suspensionDetectionAction"));
     suspension->setCheckable(true);
     suspension->setChecked(true); // detection starts enabled
     connect(suspension, &QAction::toggled, suspension, [this](bool on) {
@@ -173,6 +200,7 @@ void Client_Terminal::createViewMenuEntries()
 
     ui->menuTools->addSeparator();
     auto* editor = new QAction(tr("Python Script Editor"), this);
+    editor->setObjectName(QStringLiteral("scriptEditorAction"));
     connect(editor, &QAction::triggered, this, [this] { scripts->openScriptEditor(); });
     ui->menuTools->addAction(editor);
 }
@@ -184,11 +212,13 @@ void Client_Terminal::createTimeframeToolbarButtons()
     spacer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ui->timeframeToolBar->addWidget(spacer);
 
-    auto* copyTrading = flatButton(QStringLiteral("Copy Trading"), ui->timeframeToolBar);
+    auto* copyTrading = flatButton(tr("Copy Trading"), ui->timeframeToolBar);
+    copyTrading->setObjectName(QStringLiteral("copyTradingButton"));
     ui->timeframeToolBar->addWidget(copyTrading);
     connect(copyTrading, &QPushButton::clicked, this, &Client_Terminal::openCopyTradingPage);
 
-    auto* calendar = flatButton(QStringLiteral("Calendar"), ui->timeframeToolBar);
+    auto* calendar = flatButton(tr("Calendar"), ui->timeframeToolBar);
+    calendar->setObjectName(QStringLiteral("calendarButton"));
     ui->timeframeToolBar->addWidget(calendar);
     connect(calendar, &QPushButton::clicked, this, &Client_Terminal::openEconomicCalendarPage);
 }
@@ -226,16 +256,21 @@ void Client_Terminal::setupConnectionToolBar()
     connect(ui->actionCopyTrading, &QAction::triggered, this, &Client_Terminal::viewCopyTradingAction);
 
     bar->addSeparator();
-    auto* scriptsLabel = new QLabel(QStringLiteral("Scripts"), bar);
+    auto* scriptsLabel = new QLabel(tr("Scripts"), bar);
+    scriptsLabel->setObjectName(QStringLiteral("scriptsLabel"));
     scriptsLabel->setStyleSheet(QStringLiteral("QLabel { color: #555555; padding: 0 6px; }"));
     bar->addWidget(scriptsLabel);
-    QAction* open = bar->addAction(QStringLiteral("Open"));
-    QAction* run = bar->addAction(QStringLiteral("Run"));
-    QAction* pause = bar->addAction(QStringLiteral("Pause"));
+    QAction* open = bar->addAction(tr("Open"));
+    open->setObjectName(QStringLiteral("openScriptAction"));
+    QAction* run = bar->addAction(tr("Run"));
+    run->setObjectName(QStringLiteral("runScriptAction"));
+    QAction* pause = bar->addAction(tr("Pause"));
     pause->setEnabled(false);
     // The bridge is made first: the panel's runner takes it.
     scripts = new ScriptsPanel(scriptBridge, {open, run, pause}, this);
     ui->actionChangePassword->setEnabled(false);
+    // Nothing to end before a connection is attempted.
+    ui->actionDisconnect->setEnabled(false);
 }
 
 // The session tells the window's parts of its turns through the window's
@@ -265,6 +300,9 @@ void Client_Terminal::createSession()
     connect(session, &SessionController::shownSymbolsSettled, marketWatch, &MarketWatchPanel::applyShownSymbols);
     connect(session, &SessionController::shownSymbolsSettled, marketWatch, &MarketWatchPanel::hideUnshownSymbolRows);
     connect(session, &SessionController::loggedIn, openDemoDialog, &QWidget::hide);
+    connect(session, &SessionController::attemptStarted, ui->actionDisconnect, [this] {
+        ui->actionDisconnect->setEnabled(true);
+    });
     connect(accounts, &AccountsPanel::accountChosen, session, &SessionController::switchToSavedAccount);
 }
 
@@ -368,4 +406,60 @@ void Client_Terminal::widenMarketDock(int pixels)
     const int width = qMin(dock->width() + pixels, this->width() / 2);
     if (width > dock->width())
         resizeDocks({dock}, {width}, Qt::Horizontal);
+}
+
+// A dock's own toggle is greyed while the dock cannot be closed from its
+// title bar (as these docks are made): this one shows and hides it all the
+// same, follows its visibility and takes its title.
+QAction* Client_Terminal::dockToggle(QDockWidget* dock)
+{
+    auto* toggle = new QAction(dock->windowTitle(), this);
+    toggle->setObjectName(dock->objectName() + QStringLiteral("Toggle"));
+    toggle->setCheckable(true);
+    toggle->setChecked(!dock->isHidden());
+    connect(toggle, &QAction::triggered, dock, &QWidget::setVisible);
+    connect(dock, &QDockWidget::visibilityChanged, toggle, [toggle, dock] { toggle->setChecked(!dock->isHidden()); });
+    connect(dock, &QWidget::windowTitleChanged, toggle, &QAction::setText);
+    return toggle;
+}
+
+// Column titles of the tables; the chart windows read cells, never these.
+void Client_Terminal::setTableHeaders()
+{
+    ui->symbolTableWidget->setHorizontalHeaderLabels({tr("Symbol"), tr("Bid"), tr("Ask"), tr("Spread"), tr("High"),
+                                                      tr("Low"), tr("Time"), tr("%H"), tr("%L")});
+    ui->tradeTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"),
+                                                     tr("open Price"), tr("S/L"), tr("T/P"), tr("current price"),
+                                                     tr("swap"), tr("profit")});
+    ui->positionTableWidget->setHorizontalHeaderLabels(
+        {tr("symbol"), tr("ticket"), tr("open time"), tr("type"), tr("volume"), tr("s/l"), tr("t/p"),
+         tr("price (open)"), tr("price"), tr("swap"), tr("commission"), tr("profit"), tr("close time")});
+    ui->orderTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"),
+                                                     tr("s/l"), tr("t/p"), tr("price"), tr("price"), tr("state")});
+    ui->dealTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("order"), tr("time"), tr("type"),
+                                                    tr("volume"), tr("price"), tr("swap"), tr("commission"),
+                                                    tr("profit"), tr("comment")});
+    ui->netTableWidget->setHorizontalHeaderLabels({tr("Symbol"), tr("Positions"), tr("Buy Volume"),
+                                                   tr("Buy Price Average"), tr("Sell Volume"),
+                                                   tr("Sell Price Average"), tr("Net Volume"), tr("Profit")});
+}
+
+// Everything the constructor wrote in code, in the language now installed.
+void Client_Terminal::retranslateCodeTexts()
+{
+    for (const CodeText& entry : codeTexts) {
+        QObject* object = findChild<QObject*>(QLatin1String(entry.objectName));
+        const QString text = tr(entry.source);
+        if (auto* action = qobject_cast<QAction*>(object))
+            action->setText(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(object))
+            button->setText(text);
+        else if (auto* label = qobject_cast<QLabel*>(object))
+            label->setText(text);
+    }
+    scripts->retranslate();
+    ui->tabWidget_3->setTabText(ui->tabWidget_3->indexOf(journal), tr("Journal"));
+    ui->tabWidget_3->setTabText(ui->tabWidget_3->indexOf(scripts->tab()), tr("Scripts"));
+    ui->txt_symbol->setPlaceholderText(tr("Search market"));
+    setTableHeaders();
 }

@@ -45,12 +45,10 @@ namespace Ui {
 class Client_Terminal;
 }
 
-// The program's main window: its form, menus, toolbars and actions, the
-// chart area, language switching and closing. It builds the window's parts
-// and hands each the services it needs (from TerminalContext, which the
-// window takes by pointer and does not own); the parts never see the window:
-// what one part needs of another goes through the services or through the
-// window's wiring of their signals. The parts, each a class of its own:
+// The program's main window: form, menus, toolbars, actions, chart area,
+// language switching and closing. It builds its parts and hands each the
+// services it needs (TerminalContext's, taken by pointer, not owned); the parts
+// never see the window nor one another: the window's wiring joins their signals.
 //   ConnectionStatusBar  connection text, indicator and latency
 //   SessionController    connecting, login, broker directory, suspension, workspace
 //   MarketWatchPanel     the market watch and the shown symbols
@@ -59,9 +57,8 @@ class Client_Terminal;
 //   ScriptsPanel         the Scripts tab, the script editor and runner
 //   AccountsPanel        the saved-accounts tree
 // The window's own source files: Client_Terminal.cpp (construction, wiring, close),
-//   Client_Terminal_session.cpp      the session's and status bar's calls
-//   Client_Terminal_commands.cpp     menu, toolbar and chart-area commands
-//   Client_Terminal_tradecommands.cpp one-click orders, the order ticket, trade responses
+// _session.cpp (session and status bar calls), _commands.cpp (menu, toolbar, chart area),
+// _tradecommands.cpp (one-click orders, order ticket, trade responses),
 //   Client_Terminal_replication.cpp  trade replication to local clients
 //   Client_Terminal_language.cpp     language switching
 //   Client_Terminal_scripting.cpp    the script bridge and its hooks
@@ -191,6 +188,9 @@ private:
     void openDemoAction();
     void changePasswordAction();
     void rebuildWindowTitle();
+    QAction* dockToggle(class QDockWidget* dock);
+    void setTableHeaders();
+    void retranslateCodeTexts();
     // chart area (Client_Terminal_commands.cpp)
     void onTimeframeActionSelected();
     void onTimeframeChanged(int interval);

@@ -3,6 +3,7 @@
 #include "ui_Client_Terminal.h"
 
 #include "AppConstants.h"
+#include "ClientLanguage.h"
 #include "SessionController.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,8 @@ void Client_Terminal::switchLanguage(const QString& languageFile)
         }
     }
     ui->retranslateUi(this);
+    retranslateCodeTexts();
+    language->retranslate();
     rebuildWindowTitle();
 }
 

@@ -3,6 +3,7 @@
 #include "FooterItem.h"
 #include "Logger.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr int rowHeight = 12;
+constexpr int TimeTextPadding = 24; // the cell's margins and the sort indicator's room
 
 const QString& timeFormat()
 {
@@ -46,16 +48,30 @@ JournalWidget::JournalWidget(Logger* logger, QWidget* parent)
 
 void JournalWidget::setUpTable()
 {
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Time"), QStringLiteral("Source"), QStringLiteral("Message")});
+    setHeaderTexts();
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
     m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // Wide enough for a whole time text (the default width cut it off).
+    const QString widestTime = QStringLiteral("0000.00.00 00:00:00.000");
+    m_table->horizontalHeader()->resizeSection(0, m_table->fontMetrics().horizontalAdvance(widestTime) + TimeTextPadding);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
+}
+
+void JournalWidget::setHeaderTexts()
+{
+    m_table->setHorizontalHeaderLabels({tr("Time"), tr("Source"), tr("Message")});
+}
+
+void JournalWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setHeaderTexts();
+    QWidget::changeEvent(event);
 }
 
 void JournalWidget::addItem(QDateTime time, QString server, QString message)

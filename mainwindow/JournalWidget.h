@@ -28,8 +28,12 @@ public slots:
     // Adds one message (`server` is the log title), in time order.
     void addItem(QDateTime time, QString server, QString message);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void setUpTable();
+    void setHeaderTexts();
     int rowForTimeText(const QString& timeText) const;
     void dropOldestRows();
 

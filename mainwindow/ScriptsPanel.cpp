@@ -92,6 +92,8 @@ void ScriptsPanel::createScriptsTab()
     stopScriptButton = new QPushButton(QCoreApplication::translate("Client_Terminal", "Stop"), tab);
     stopScriptButton->setEnabled(false);
     removeScriptRunButton = new QPushButton(QCoreApplication::translate("Client_Terminal", "Remove Selected"), tab);
+    stopScriptButton->setObjectName(QStringLiteral("stopScriptButton"));
+    removeScriptRunButton->setObjectName(QStringLiteral("removeScriptRunButton"));
     scriptOutputView = new QPlainTextEdit(tab);
     scriptOutputView->setReadOnly(true);
     scriptOutputView->setMaximumBlockCount(OutputPaneBlockLimit);
@@ -399,4 +401,14 @@ void ScriptsPanel::onStopScriptRun()
     // Stop stays available: a script that catches the interrupt gets another.
     actions.pause->setEnabled(false);
     actions.pause->setText(QCoreApplication::translate("Client_Terminal", "Pause Script"));
+}
+
+void ScriptsPanel::retranslate()
+{
+    if (scriptExecutor && scriptExecutor->isPaused())
+        actions.pause->setText(QCoreApplication::translate("Client_Terminal", "Resume Script"));
+    else
+        actions.pause->setText(actions.pause->isEnabled() || nextScriptRunId > 1
+                                   ? QCoreApplication::translate("Client_Terminal", "Pause Script")
+                                   : QCoreApplication::translate("Client_Terminal", "Pause"));
 }

@@ -53,6 +53,9 @@ public:
     QAction* scriptRunAction() const { return actions.run; }
     QAction* scriptPauseAction() const { return actions.pause; }
 
+    // The pause action's text in the language now installed.
+    void retranslate();
+
 public slots:
     void openScriptEditor();
 

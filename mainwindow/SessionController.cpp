@@ -147,6 +147,7 @@ void SessionController::takeAccountOffline()
 void SessionController::beginLoginTimeout()
 {
     loginTimeoutTimer->start(loginTimeoutMs);
+    emit attemptStarted(); // the attempt can be called off
 }
 
 void SessionController::connectToBroker()
@@ -293,6 +294,7 @@ void SessionController::onLoginFailed()
     connectionWasLoggedIn = false;
     setConnectionStatus(QStringLiteral("Login Failed"), QColor(Qt::red));
     emit latencyTextReset(QStringLiteral("--"));
+    emit loginStateChanged(false);
     sounds->play(TerminalSounds::Disconnected);
     clearSessionKeepingCharts();
     showLoginFailedBox();
@@ -327,6 +329,7 @@ void SessionController::onLoginTimeout()
     loginPending = false;
     setConnectionStatus(QStringLiteral("Login Timeout"), QColor(Qt::red));
     emit latencyTextReset(QStringLiteral("--"));
+    emit loginStateChanged(false);
     disconnectRequested = true; // the closing socket must not replace this outcome
     tradeClient->logout();
     clearSessionKeepingCharts();
@@ -411,6 +414,7 @@ void SessionController::endAttempt(const QString& outcome)
     loginPending = false;
     setConnectionStatus(outcome, QColor(Qt::red));
     emit latencyTextReset(QStringLiteral("--"));
+    emit loginStateChanged(false);
 }
 
 void SessionController::disconnectToBroker()

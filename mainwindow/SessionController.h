@@ -83,6 +83,7 @@ signals:
     void shownSymbolsDue();
     void shownSymbolsSettled();
     void loggedIn();
+    void attemptStarted();
 
 private:
     void connectTradeClient();

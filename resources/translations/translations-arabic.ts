@@ -714,6 +714,186 @@
         <source>Script execution finished</source>
         <translation>انتهى تنفيذ النص</translation>
     </message>
+    <message>
+        <source>Journal</source>
+        <translation>السجل اليومي</translation>
+    </message>
+    <message>
+        <source>Search market</source>
+        <translation>البحث في السوق</translation>
+    </message>
+    <message>
+        <source>Default Colors</source>
+        <translation>الألوان الافتراضية</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>التقويم</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>فتح</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>إيقاف مؤقت</translation>
+    </message>
+    <message>
+        <source>Symbol</source>
+        <translation>الرمز</translation>
+    </message>
+    <message>
+        <source>Bid</source>
+        <translation>العرض</translation>
+    </message>
+    <message>
+        <source>Ask</source>
+        <translation>الطلب</translation>
+    </message>
+    <message>
+        <source>Spread</source>
+        <translation>الفارق</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>الأعلى</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>الأدنى</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>الوقت</translation>
+    </message>
+    <message>
+        <source>%H</source>
+        <translation>%أع</translation>
+    </message>
+    <message>
+        <source>%L</source>
+        <translation>%أد</translation>
+    </message>
+    <message>
+        <source>symbol</source>
+        <translation>الرمز</translation>
+    </message>
+    <message>
+        <source>ticket</source>
+        <translation>التذكرة</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>الوقت</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>النوع</translation>
+    </message>
+    <message>
+        <source>volume</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>open Price</source>
+        <translation>سعر الفتح</translation>
+    </message>
+    <message>
+        <source>S/L</source>
+        <translation>و/خ</translation>
+    </message>
+    <message>
+        <source>T/P</source>
+        <translation>ج/ر</translation>
+    </message>
+    <message>
+        <source>current price</source>
+        <translation>السعر الحالي</translation>
+    </message>
+    <message>
+        <source>swap</source>
+        <translation>المبادلة</translation>
+    </message>
+    <message>
+        <source>profit</source>
+        <translation>الربح</translation>
+    </message>
+    <message>
+        <source>open time</source>
+        <translation>وقت الفتح</translation>
+    </message>
+    <message>
+        <source>s/l</source>
+        <translation>و/خ</translation>
+    </message>
+    <message>
+        <source>t/p</source>
+        <translation>ج/ر</translation>
+    </message>
+    <message>
+        <source>price (open)</source>
+        <translation>السعر (فتح)</translation>
+    </message>
+    <message>
+        <source>price</source>
+        <translation>السعر</translation>
+    </message>
+    <message>
+        <source>commission</source>
+        <translation>العمولة</translation>
+    </message>
+    <message>
+        <source>close time</source>
+        <translation>وقت الإغلاق</translation>
+    </message>
+    <message>
+        <source>state</source>
+        <translation>الحالة</translation>
+    </message>
+    <message>
+        <source>order</source>
+        <translation>الأمر</translation>
+    </message>
+    <message>
+        <source>comment</source>
+        <translation>تعليق</translation>
+    </message>
+    <message>
+        <source>Buy Volume</source>
+        <translation>حجم الشراء</translation>
+    </message>
+    <message>
+        <source>Buy Price Average</source>
+        <translation>متوسط سعر الشراء</translation>
+    </message>
+    <message>
+        <source>Sell Volume</source>
+        <translation>حجم البيع</translation>
+    </message>
+    <message>
+        <source>Sell Price Average</source>
+        <translation>متوسط سعر البيع</translation>
+    </message>
+    <message>
+        <source>Net Volume</source>
+        <translation>صافي الحجم</translation>
+    </message>
+    <message>
+        <source>Profit</source>
+        <translation>الربح</translation>
+    </message>
+    <message>
+        <source>%1 (line %2)</source>
+        <translation>%1 (السطر %2)</translation>
+    </message>
+    <message>
+        <source>ERROR: %1</source>
+        <translation>خطأ: %1</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -740,6 +920,22 @@
     <message>
         <source>Trade Account Login</source>
         <translation>تسجيل الدخول إلى حساب التداول</translation>
+    </message>
+    <message>
+        <source>No trade server is listed: the broker directory could not be read. It is asked again every few seconds; F5 asks at once.</source>
+        <translation>لا يوجد خادم تداول مدرج: تعذرت قراءة دليل الوسطاء. يُطلب مجددًا كل بضع ثوانٍ؛ F5 يطلبه فورًا.</translation>
+    </message>
+    <message>
+        <source>Enter the account number.</source>
+        <translation>أدخل رقم الحساب.</translation>
+    </message>
+    <message>
+        <source>Enter the password.</source>
+        <translation>أدخل كلمة المرور.</translation>
+    </message>
+    <message>
+        <source>The saved password is for another server: enter the password for this one.</source>
+        <translation>كلمة المرور المحفوظة لخادم آخر: أدخل كلمة المرور لهذا الخادم.</translation>
     </message>
 </context>
 <context>
@@ -1323,6 +1519,29 @@ Value: %2</source>
     <message>
         <source>Saved to %1</source>
         <translation>تم الحفظ في %1</translation>
+    </message>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>تغييرات غير محفوظة</translation>
+    </message>
+    <message>
+        <source>The script has unsaved changes. Save them first?</source>
+        <translation>يحتوي البرنامج النصي على تغييرات غير محفوظة. هل تريد حفظها أولاً؟</translation>
+    </message>
+</context>
+<context>
+    <name>JournalWidget</name>
+    <message>
+        <source>Time</source>
+        <translation>الوقت</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>المصدر</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>الرسالة</translation>
     </message>
 </context>
 <context>

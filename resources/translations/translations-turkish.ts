@@ -714,6 +714,186 @@
         <source>Script execution finished</source>
         <translation>Betik yürütmesi bitti</translation>
     </message>
+    <message>
+        <source>Journal</source>
+        <translation>Günlük</translation>
+    </message>
+    <message>
+        <source>Search market</source>
+        <translation>Piyasada ara</translation>
+    </message>
+    <message>
+        <source>Default Colors</source>
+        <translation>Varsayılan Renkler</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Takvim</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Aç</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Çalıştır</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Duraklat</translation>
+    </message>
+    <message>
+        <source>Symbol</source>
+        <translation>Sembol</translation>
+    </message>
+    <message>
+        <source>Bid</source>
+        <translation>Alış</translation>
+    </message>
+    <message>
+        <source>Ask</source>
+        <translation>Satış</translation>
+    </message>
+    <message>
+        <source>Spread</source>
+        <translation>Makas</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Yüksek</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Düşük</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zaman</translation>
+    </message>
+    <message>
+        <source>%H</source>
+        <translation>%Y</translation>
+    </message>
+    <message>
+        <source>%L</source>
+        <translation>%D</translation>
+    </message>
+    <message>
+        <source>symbol</source>
+        <translation>sembol</translation>
+    </message>
+    <message>
+        <source>ticket</source>
+        <translation>bilet</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>zaman</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>tür</translation>
+    </message>
+    <message>
+        <source>volume</source>
+        <translation>hacim</translation>
+    </message>
+    <message>
+        <source>open Price</source>
+        <translation>açılış fiyatı</translation>
+    </message>
+    <message>
+        <source>S/L</source>
+        <translation>Z/D</translation>
+    </message>
+    <message>
+        <source>T/P</source>
+        <translation>K/A</translation>
+    </message>
+    <message>
+        <source>current price</source>
+        <translation>güncel fiyat</translation>
+    </message>
+    <message>
+        <source>swap</source>
+        <translation>takas</translation>
+    </message>
+    <message>
+        <source>profit</source>
+        <translation>kâr</translation>
+    </message>
+    <message>
+        <source>open time</source>
+        <translation>açılış zamanı</translation>
+    </message>
+    <message>
+        <source>s/l</source>
+        <translation>z/d</translation>
+    </message>
+    <message>
+        <source>t/p</source>
+        <translation>k/a</translation>
+    </message>
+    <message>
+        <source>price (open)</source>
+        <translation>fiyat (açılış)</translation>
+    </message>
+    <message>
+        <source>price</source>
+        <translation>fiyat</translation>
+    </message>
+    <message>
+        <source>commission</source>
+        <translation>komisyon</translation>
+    </message>
+    <message>
+        <source>close time</source>
+        <translation>kapanış zamanı</translation>
+    </message>
+    <message>
+        <source>state</source>
+        <translation>durum</translation>
+    </message>
+    <message>
+        <source>order</source>
+        <translation>emir</translation>
+    </message>
+    <message>
+        <source>comment</source>
+        <translation>yorum</translation>
+    </message>
+    <message>
+        <source>Buy Volume</source>
+        <translation>Alış Hacmi</translation>
+    </message>
+    <message>
+        <source>Buy Price Average</source>
+        <translation>Ortalama Alış Fiyatı</translation>
+    </message>
+    <message>
+        <source>Sell Volume</source>
+        <translation>Satış Hacmi</translation>
+    </message>
+    <message>
+        <source>Sell Price Average</source>
+        <translation>Ortalama Satış Fiyatı</translation>
+    </message>
+    <message>
+        <source>Net Volume</source>
+        <translation>Net Hacim</translation>
+    </message>
+    <message>
+        <source>Profit</source>
+        <translation>Kâr</translation>
+    </message>
+    <message>
+        <source>%1 (line %2)</source>
+        <translation>%1 (satır %2)</translation>
+    </message>
+    <message>
+        <source>ERROR: %1</source>
+        <translation>HATA: %1</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -740,6 +920,22 @@
     <message>
         <source>Trade Account Login</source>
         <translation>İşlem Hesabına Giriş</translation>
+    </message>
+    <message>
+        <source>No trade server is listed: the broker directory could not be read. It is asked again every few seconds; F5 asks at once.</source>
+        <translation>Listelenen işlem sunucusu yok: aracı kurum dizini okunamadı. Birkaç saniyede bir yeniden sorulur; F5 hemen sorar.</translation>
+    </message>
+    <message>
+        <source>Enter the account number.</source>
+        <translation>Hesap numarasını girin.</translation>
+    </message>
+    <message>
+        <source>Enter the password.</source>
+        <translation>Şifreyi girin.</translation>
+    </message>
+    <message>
+        <source>The saved password is for another server: enter the password for this one.</source>
+        <translation>Kayıtlı şifre başka bir sunucu için: bu sunucunun şifresini girin.</translation>
     </message>
 </context>
 <context>
@@ -1323,6 +1519,29 @@ Değer: %2</translation>
     <message>
         <source>Saved to %1</source>
         <translation>%1 konumuna kaydedildi</translation>
+    </message>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>Kaydedilmemiş Değişiklikler</translation>
+    </message>
+    <message>
+        <source>The script has unsaved changes. Save them first?</source>
+        <translation>Betikte kaydedilmemiş değişiklikler var. Önce kaydedilsin mi?</translation>
+    </message>
+</context>
+<context>
+    <name>JournalWidget</name>
+    <message>
+        <source>Time</source>
+        <translation>Zaman</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Kaynak</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mesaj</translation>
     </message>
 </context>
 <context>

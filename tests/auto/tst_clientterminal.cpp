@@ -12,6 +12,7 @@
 #include "TradeServerPeer.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,6 +103,7 @@ private slots:
     void periodicPingRunsOneAtATime();
     void closingEndsRunningPings();
     void journalShowsLogLines();
+    void viewEntriesShowAndHideTheDocks();
     void readOnlyLoginRefusesNewOrder();
     void unplacedShortcutsDoNothing();
 
@@ -139,7 +141,7 @@ void TestClientTerminal::initialState()
                            "actionW1", "actionMN"})
         QVERIFY2(!action(tf)->isChecked(), tf);
     QVERIFY(action("actionConnect")->isEnabled());
-    QVERIFY(action("actionDisconnect")->isEnabled());
+    QVERIFY(!action("actionDisconnect")->isEnabled()); // nothing to end yet
     QVERIFY(action("actionOpenDemo")->isEnabled());
     QVERIFY(!action("actionChangePassword")->isEnabled());
     QVERIFY(!action("actionChartView")->isVisible());
@@ -412,6 +414,36 @@ void TestClientTerminal::unplacedShortcutsDoNothing()
     QTest::keyClick(window.get(), Qt::Key_F11);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(triggered, 0);
+}
+
+// "Markets" and "Toolbox" in the View menu work although the docks cannot
+// be closed from their title bars.
+void TestClientTerminal::viewEntriesShowAndHideTheDocks()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    for (const QString& title : {QStringLiteral("Markets"), QStringLiteral("Toolbox")}) {
+        QAction* entry = nullptr;
+        for (QAction* action : window->findChild<QMenu*>(QStringLiteral("menuView"))->actions()) {
+            if (action->text() == title)
+                entry = action;
+        }
+        QVERIFY2(entry, qPrintable(title));
+        QDockWidget* dock = nullptr;
+        for (QDockWidget* candidate : window->findChildren<QDockWidget*>()) {
+            if (candidate->windowTitle() == title)
+                dock = candidate;
+        }
+        QVERIFY(dock);
+        QVERIFY(entry->isEnabled());
+        QVERIFY(entry->isChecked());
+        entry->trigger();
+        QVERIFY(dock->isHidden());
+        QVERIFY(!entry->isChecked());
+        entry->trigger();
+        QVERIFY(!dock->isHidden());
+        QVERIFY(entry->isChecked());
+    }
 }
 
 QTEST_MAIN(TestClientTerminal)

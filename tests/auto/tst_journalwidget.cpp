@@ -76,6 +76,9 @@ void TestJournalWidget::rowShowsTimeSourceAndMessage()
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Network"));
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Connected to server"));
     QCOMPARE(table->rowHeight(0), 12);
+    // The time text shows whole at the default width.
+    const int needed = static_cast<QAbstractItemView*>(table)->sizeHintForColumn(0);
+    QVERIFY2(table->columnWidth(0) >= needed, qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(0)).arg(needed)));
 }
 
 void TestJournalWidget::cellsAreReadOnlyFooterItems()

@@ -16,6 +16,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMap>
+#include <QAbstractButton>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QTableWidget>
+#include <QLineEdit>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -51,6 +58,8 @@ private slots:
     void tradeMenuFollowsTheSwitch();
     void statementSaveDialogFollowsTheSwitch_data();
     void statementSaveDialogFollowsTheSwitch();
+    void noEnglishLeftInTheWindow_data();
+    void noEnglishLeftInTheWindow();
 
 private:
     QMenu* menu(const char* name) const { return window->findChild<QMenu*>(QLatin1String(name)); }
@@ -178,22 +187,13 @@ void TestLanguageSwitch::switchRetranslatesTheForm()
     QCOMPARE(window->findChild<QAction*>(QStringLiteral("actionNew_Order"))->text(), new_order);
     QCOMPARE(tabText("tab_25"), trade_tab);
     QCOMPARE(tabText("tab_26"), history_tab);
-    // Pages added in code keep the texts they were built with.
+    // Pages and entries made in code follow the switch too (the walk below
+    // checks every text); the languages submenu keeps its place.
     QStringList laterPagesAfter;
     for (int i = 3; i < tabs->count(); ++i)
         laterPagesAfter << tabs->tabText(i);
-    QCOMPARE(laterPagesAfter, laterPages);
-    // So do the entries the constructor made, the submenu among them.
-    QStringList viewEntries;
-    for (QAction* action : menu("menuView")->actions())
-        viewEntries << action->text();
-    QVERIFY(viewEntries.contains(QStringLiteral("Refresh Broker List")));
-    QVERIFY(viewEntries.contains(QStringLiteral("Toggle Suspension Detection")));
-    QVERIFY(viewEntries.contains(QStringLiteral("Languages")));
-    QStringList toolEntries;
-    for (QAction* action : menu("menuTools")->actions())
-        toolEntries << action->text();
-    QVERIFY(toolEntries.contains(QStringLiteral("Python Script Editor")));
+    QVERIFY(!laterPagesAfter.contains(QStringLiteral("Journal")));
+    QVERIFY(languagesMenu());
     QCOMPARE(window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"))->columnCount(), 2);
     // Without a login the start-up title stands, translated.
     QCOMPARE(window->windowTitle(),
@@ -416,6 +416,77 @@ void TestLanguageSwitch::statementSaveDialogFollowsTheSwitch()
     QCOMPARE(topEntries, entries);
     QCOMPARE(dialogTitle, title);
     QCOMPARE(filters, QStringList{filter});
+}
+
+void TestLanguageSwitch::noEnglishLeftInTheWindow_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Turkish") << "Turkish";
+    QTest::newRow("Arabic") << "Arabic";
+}
+
+// The texts a user reads in the window, by where they are: tab titles,
+// table headers, tool-bar entries, buttons and labels, field placeholders
+// and menu entries.
+QMap<QString, QString> shownTexts(QMainWindow* window)
+{
+    QMap<QString, QString> texts;
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            texts.insert(QStringLiteral("%1 tab %2").arg(tabs->objectName()).arg(i), tabs->tabText(i));
+    }
+    for (QTableWidget* table : window->findChildren<QTableWidget*>()) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem* header = table->horizontalHeaderItem(column))
+                texts.insert(QStringLiteral("%1 header %2").arg(table->objectName()).arg(column), header->text());
+        }
+    }
+    for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+        const QList<QAction*> actions = bar->actions();
+        for (int i = 0; i < actions.size(); ++i)
+            texts.insert(QStringLiteral("%1 entry %2").arg(bar->objectName()).arg(i), actions[i]->text());
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            texts.insert(bar->objectName() + QStringLiteral(" label ") + label->objectName(), label->text());
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->objectName().isEmpty())
+            texts.insert(QStringLiteral("button ") + button->objectName(), button->text());
+    }
+    for (QLineEdit* field : window->findChildren<QLineEdit*>())
+        texts.insert(QStringLiteral("placeholder ") + field->objectName(), field->placeholderText());
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        const QList<QAction*> actions = menu->actions();
+        for (int i = 0; i < actions.size(); ++i)
+            texts.insert(QStringLiteral("%1 entry %2").arg(menu->objectName()).arg(i), actions[i]->text());
+    }
+    return texts;
+}
+
+// Every text that has a translation shows it after a switch: walk the
+// window before and after, and find texts still equal to their English
+// source. Language names, shortcuts and timeframe codes are the same in
+// every language.
+void TestLanguageSwitch::noEnglishLeftInTheWindow()
+{
+    QFETCH(QString, entry);
+    const QStringList same{QStringLiteral("Turkish"), QStringLiteral("English"), QStringLiteral("Arabic"),
+                           QStringLiteral("iOS"), QStringLiteral("Android")};
+    const QMap<QString, QString> english = shownTexts(window.get());
+    choose(entry);
+    // Widgets built by others hear the change as posted events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    const QMap<QString, QString> translated = shownTexts(window.get());
+    QStringList left;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        const QString text = QString(it.value()).remove(QLatin1Char('&')).trimmed();
+        // The order ticket follows with its own rework.
+        const bool orderTicket = it.key().endsWith(QLatin1String("buyButton")) || it.key().endsWith(QLatin1String("sellButton"))
+            || it.key().endsWith(QLatin1String("placeButton"));
+        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))) && !same.contains(text) && !orderTicket
+            && translated.value(it.key()) == it.value())
+            left << it.key() + QStringLiteral(": ") + it.value();
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestLanguageSwitch)

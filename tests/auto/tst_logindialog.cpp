@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -295,12 +296,17 @@ void TestLoginDialog::okNeedsLoginPasswordAndServer_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("withServer");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("all there") << "5001" << "pw" << true << true;
-    QTest::newRow("blank password") << "5001" << " " << true << true;
-    QTest::newRow("login not a number") << "abc" << "pw" << true << true;
-    QTest::newRow("no login") << "" << "pw" << true << false;
-    QTest::newRow("no password") << "5001" << "" << true << false;
-    QTest::newRow("no server") << "5001" << "pw" << false << false;
+    QTest::addColumn<QString>("reason"); // what the dialog says when OK does not log in
+    const QString noServer = QStringLiteral("No trade server is listed: the broker directory could not be read. "
+                                            "It is asked again every few seconds; F5 asks at once.");
+    QTest::newRow("all there") << "5001" << "pw" << true << true << "";
+    QTest::newRow("blank password") << "5001" << " " << true << true << "";
+    QTest::newRow("login not a number") << "abc" << "pw" << true << true << "";
+    QTest::newRow("no login") << "" << "pw" << true << false << "Enter the account number.";
+    QTest::newRow("no password") << "5001" << "" << true << false << "Enter the password.";
+    // The broker directory failed at first start: OK must not be mute.
+    QTest::newRow("no server") << "5001" << "pw" << false << false << noServer;
+    QTest::newRow("nothing at all") << "" << "" << false << false << noServer;
 }
 
 void TestLoginDialog::okNeedsLoginPasswordAndServer()
@@ -308,6 +314,7 @@ void TestLoginDialog::okNeedsLoginPasswordAndServer()
     QFETCH(QString, login);
     QFETCH(QString, password);
     QFETCH(bool, withServer);
+    QFETCH(QString, reason);
     auto dialog = makeDialog();
     if (withServer)
         dialog->addServer("Live", "10.0.0.5");
@@ -318,6 +325,9 @@ void TestLoginDialog::okNeedsLoginPasswordAndServer()
     dialog->onOk();
     QTEST(accepted.count() == 1, "accepted");
     QCOMPARE(dialog->isVisible(), accepted.isEmpty());
+    auto* shown = dialog->findChild<QLabel*>(QStringLiteral("reasonLabel"));
+    QVERIFY(shown);
+    QCOMPARE(shown->isVisible() ? shown->text() : QString(), reason);
 }
 
 void TestLoginDialog::scanFindsAccountFolders()

@@ -334,7 +334,8 @@ void TestLoginFlowSecret::changedPasswordReplacesTheSavedOne()
             box->done(QMessageBox::Ok);
         }
     });
-    for (const int type : {0, 1}) {
+    // The read-only change first: the main one moves the session to the new password.
+    for (const int type : {1, 0}) {
         change->findChild<QComboBox*>(QStringLiteral("cmbPasswordType"))->setCurrentIndex(type);
         change->findChild<QLineEdit*>(QStringLiteral("txtMain"))->setText(QStringLiteral("before-change"));
         change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("after-change"));
