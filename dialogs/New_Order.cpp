@@ -15,6 +15,7 @@
 #include "VolumeStep.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QTimer>
 #include <cmath>
 
@@ -45,6 +46,7 @@ New_Order::New_Order(TerminalContext* context, QWidget* parent)
     , m_answerTimer(new QTimer(this))
 {
     ui->setupUi(this);
+    m_modeCaption = [this] { return tr("Place"); };
     resetForm();
     initTickChart();
     m_answerTimer->setSingleShot(true);
@@ -97,8 +99,34 @@ void New_Order::onSymbolListChanged()
 
 void New_Order::setAccountInfo(const QString& serverName, const QString& clientName)
 {
+    m_serverName = serverName;
+    m_clientName = clientName;
     ui->serverNameLabel->setText(serverName);
     ui->clientNameLabel->setText(clientName);
+}
+
+void New_Order::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+// The form's texts come back in the new language; those set in code are
+// set again on top of them, as they stood.
+void New_Order::retranslate()
+{
+    ui->retranslateUi(this);
+    if (!m_serverName.isEmpty() || !m_clientName.isEmpty())
+        setAccountInfo(m_serverName, m_clientName);
+    showChartTitle(ui->symbolComboBox->currentText());
+    showQuoteTexts();
+    if (m_actionCaption)
+        setActionCaption(m_actionCaption);
+    if (m_title)
+        setTitle(m_title);
+    if (m_notice)
+        ui->responseLabel->setText(m_notice());
 }
 
 void New_Order::onLoggedIn()
@@ -164,7 +192,7 @@ void New_Order::showButtons()
     ui->sellButton->setVisible(!pending);
     ui->buyButton->setVisible(!pending);
     if (pending)
-        setActionCaption(QStringLiteral("Place"));
+        setActionCaption([this] { return tr("Place"); });
     ui->placeButton->setVisible(pending);
 }
 
@@ -192,23 +220,44 @@ void New_Order::on_expTypeBox_currentIndexChanged(int index)
     }
 }
 
-void New_Order::setActionCaption(const QString& caption)
+void New_Order::setActionCaption(const Text& caption)
 {
-    ui->placeButton->setText(caption);
+    if (!caption)
+        return;
+    m_actionCaption = caption;
+    ui->placeButton->setText(caption());
 }
 
 // The Place caption of the mode, which the button shows again after an OK.
-void New_Order::setModeCaption(const QString& caption)
+void New_Order::setModeCaption(const Text& caption)
 {
-    m_actionCaption = caption;
+    m_modeCaption = caption;
     setActionCaption(caption);
 }
 
-// A text of the ticket's own (not a server answer) in the response label.
+void New_Order::setTitle(const Text& title)
+{
+    m_title = title;
+    setWindowTitle(title());
+}
+
+// A text of the ticket's own in the response label.
+void New_Order::showNotice(const Text& text)
+{
+    m_notice = text;
+    ui->responseLabel->setText(text());
+    ui->responseLabel->show();
+}
+
 void New_Order::showNotice(const QString& text)
 {
-    ui->responseLabel->setText(text);
-    ui->responseLabel->show();
+    showNotice([text] { return text; });
+}
+
+void New_Order::showChartTitle(const QString& symbol)
+{
+    if (!symbol.isEmpty())
+        ui->chartTitleLabel->setText(tr("Tick Chart: ") + symbol);
 }
 
 // ---- symbol selection and live prices ----
@@ -223,7 +272,7 @@ void New_Order::applySymbol(const QString& symbol)
     if (symbol.isEmpty())
         return;
     // The title names the symbol the chart shows, however it was chosen.
-    ui->chartTitleLabel->setText(QStringLiteral("Tick Chart: ") + symbol);
+    showChartTitle(symbol);
     ui->chartTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_chartDirty = true;
     const TickData tick = m_context->symbolStore()->tick(symbol);
@@ -260,8 +309,20 @@ void New_Order::refillPrices(const TickData& tick)
 void New_Order::clearQuote()
 {
     ui->rateLabel->clear();
-    ui->sellButton->setText(tr("Sell"));
-    ui->buyButton->setText(tr("Buy"));
+    m_bidText.clear();
+    m_askText.clear();
+    showQuoteTexts();
+}
+
+void New_Order::showQuoteTexts()
+{
+    if (m_bidText.isEmpty()) {
+        ui->sellButton->setText(tr("Sell"));
+        ui->buyButton->setText(tr("Buy"));
+        return;
+    }
+    ui->sellButton->setText(tr("Sell: %1").arg(m_bidText));
+    ui->buyButton->setText(tr("Buy: %1").arg(m_askText));
 }
 
 void New_Order::showQuote(const TickData& tick)
@@ -269,8 +330,9 @@ void New_Order::showQuote(const TickData& tick)
     const QString bid = price(tick.bid, tick.digits);
     const QString ask = price(tick.ask, tick.digits);
     ui->rateLabel->setText(bid + QLatin1Char('/') + ask);
-    ui->sellButton->setText(QStringLiteral("Sell: %1").arg(bid));
-    ui->buyButton->setText(QStringLiteral("Buy: %1").arg(ask));
+    m_bidText = bid;
+    m_askText = ask;
+    showQuoteTexts();
 }
 
 // The box shows the symbol's limits and checks against them at sending. A
@@ -354,8 +416,8 @@ void New_Order::configureNewOrder()
     ui->takeprofitSpinBox->setValue(0);
     ui->priceSpinBox->hide();
     ui->priceLabel->hide();
-    setModeCaption(QStringLiteral("Place"));
-    setWindowTitle(QStringLiteral("New Order"));
+    setModeCaption([this] { return tr("Place"); });
+    setTitle([this] { return tr("New Order"); });
 }
 
 // The record's volume as it is: the box takes any volume and never rounds
@@ -391,12 +453,16 @@ void New_Order::configurePendingOrder(bool editable)
     showOrderExpiry(order.expiryKind, editable);
     ui->sellButton->hide();
     ui->buyButton->hide();
-    setModeCaption((editable ? QStringLiteral("Modify Order #%1") : QStringLiteral("Delete Order #%1")).arg(m_ticket));
+    const qint64 ticket = m_ticket;
+    if (editable)
+        setModeCaption([this, ticket] { return tr("Modify Order #%1").arg(ticket); });
+    else
+        setModeCaption([this, ticket] { return tr("Delete Order #%1").arg(ticket); });
     ui->placeButton->show();
-    setWindowTitle(QStringLiteral("Order"));
+    setTitle([this] { return tr("Order"); });
     if (!found) {
         ui->placeButton->setEnabled(false);
-        showNotice(QStringLiteral("Order #%1 is no longer pending.").arg(m_ticket));
+        showNotice([this, ticket] { return tr("Order #%1 is no longer pending.").arg(ticket); });
     }
 }
 
@@ -436,20 +502,21 @@ void New_Order::configurePosition(int type)
     ui->buyButton->hide();
     ui->placeButton->show();
 
+    const qint64 ticket = m_ticket;
     if (type == ModifyPosition) {
-        setModeCaption(QStringLiteral("Modify Position #%1").arg(m_ticket));
-        setWindowTitle(QStringLiteral("Position"));
+        setModeCaption([this, ticket] { return tr("Modify Position #%1").arg(ticket); });
+        setTitle([this] { return tr("Position"); });
     } else if (type == ClosePosition) {
-        setModeCaption(QStringLiteral("Close Position #%1").arg(m_ticket));
-        setWindowTitle(QStringLiteral("Position"));
+        setModeCaption([this, ticket] { return tr("Close Position #%1").arg(ticket); });
+        setTitle([this] { return tr("Position"); });
     } else {
         loadOppositePositions(found ? position.symbol : QString());
-        setModeCaption(QStringLiteral("Close Position By Hedge #%1").arg(m_ticket));
-        setWindowTitle(QStringLiteral("Close By Hedge"));
+        setModeCaption([this, ticket] { return tr("Close Position By Hedge #%1").arg(ticket); });
+        setTitle([this] { return tr("Close By Hedge"); });
     }
     if (!found) {
         ui->placeButton->setEnabled(false);
-        showNotice(QStringLiteral("Position #%1 is no longer open.").arg(m_ticket));
+        showNotice([this, ticket] { return tr("Position #%1 is no longer open.").arg(ticket); });
     }
 }
 
@@ -474,8 +541,11 @@ void New_Order::loadOppositePositions(const QString& symbol)
     const bool any = ui->cmbOppositePositions->count() > 0;
     ui->placeButton->setEnabled(any);
     // A dead button says why.
+    const qint64 ticket = m_ticket;
     if (!any && !symbol.isEmpty())
-        showNotice(tr("No opposite %1 position is open: position #%2 has nothing to be closed by.")
-                       .arg(symbol)
-                       .arg(m_ticket));
+        showNotice([this, symbol, ticket] {
+            return tr("No opposite %1 position is open: position #%2 has nothing to be closed by.")
+                .arg(symbol)
+                .arg(ticket);
+        });
 }

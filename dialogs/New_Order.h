@@ -75,6 +75,9 @@ protected:
     // ticket costs no wake-ups.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A language switch re-sets the form's texts and those set in code,
+    // keeping what they say: a wait text stays a wait text.
+    void changeEvent(QEvent* event) override;
 
 private slots:
     // Connected by name from the form.
@@ -103,15 +106,24 @@ private:
         qint64 ticket = 0;
     };
 
+    // A text set in code, built again in the current language when it changes.
+    using Text = std::function<QString()>;
+
     // form
+    void retranslate();
     void resetForm();
     void returnToIdle();
     void setExecutionMode(int index);
     void applyStopLimitState();
     void setPendingWidgetsVisible(bool visible);
-    void setActionCaption(const QString& caption);
-    void setModeCaption(const QString& caption);
+    void setActionCaption(const Text& caption);
+    void setModeCaption(const Text& caption);
+    void setTitle(const Text& title);
+    void showNotice(const Text& text);
+    // A text that is not the ticket's own (a server answer, a refusal) as it came.
     void showNotice(const QString& text);
+    void showChartTitle(const QString& symbol);
+    void showQuoteTexts();
     void restoreActionButtons();
 
     // modes
@@ -136,7 +148,7 @@ private:
     void sendClose();
     void send(const SentRequest& sent, const std::function<QString()>& command);
     bool isOwnAnswer(const TradeResponse& response) const;
-    void endWaitUnknown(const QString& why);
+    void endWaitUnknown(const Text& why);
     void markChart(const TradeResponse& response);
     bool refreshesAccount(const TradeResponse& response) const;
     std::optional<int> expiryMinutes(bool* refused);
@@ -154,7 +166,14 @@ private:
     int m_answerTimeout = AnswerTimeoutMs;
     int m_requestType = NewOrder;
     qint64 m_ticket = 0;
-    QString m_actionCaption = QStringLiteral("Place");
+    Text m_modeCaption;   // the Place caption of the mode, shown again after an OK
+    Text m_actionCaption; // the caption the Place button shows now
+    Text m_title;
+    Text m_notice; // the response label's text while it is shown
+    QString m_serverName;
+    QString m_clientName;
+    QString m_bidText; // the quote the Sell and Buy buttons show; empty without one
+    QString m_askText;
     QString m_limitsSymbol; // the symbol whose volume limits the volume box holds
 
     AxisTag* m_bidTag = nullptr;

@@ -50,8 +50,10 @@ void New_Order::on_placeButton_clicked()
         return;
     }
     if (m_requestType == ModifyPosition) {
-        showNotice(QStringLiteral("The trade server does not offer changing an open position's stop loss or "
-                                  "take profit. Nothing was sent."));
+        showNotice([this] {
+            return tr("The trade server does not offer changing an open position's stop loss or "
+                      "take profit. Nothing was sent.");
+        });
         return;
     }
     if (m_requestType == ClosePosition || m_requestType == CloseBy)
@@ -68,7 +70,7 @@ void New_Order::sendMarketOrder(int orderType)
 {
     const QString symbol = ui->symbolComboBox->currentText();
     if (symbol.isEmpty()) {
-        showNotice(QStringLiteral("Choose a symbol first."));
+        showNotice([this] { return tr("Choose a symbol first."); });
         return;
     }
     // The volume goes out as typed or not at all.
@@ -81,7 +83,7 @@ void New_Order::sendMarketOrder(int orderType)
     const qint64 units = TradeCommands::lotUnits(lots);
     const TickData tick = m_context->symbolStore()->tick(symbol);
     if (tick.symbol.isEmpty()) {
-        showNotice(QStringLiteral("No price available for %1.").arg(symbol));
+        showNotice([this, symbol] { return tr("No price available for %1.").arg(symbol); });
         return;
     }
     const bool sell = orderType == Protocol::OrderType::Sell;
@@ -121,7 +123,7 @@ void New_Order::sendPendingOrder()
     ProtocolRequests::PendingOrderForm form;
     form.symbol = ui->symbolComboBox->currentText();
     if (form.symbol.isEmpty()) {
-        showNotice(QStringLiteral("Choose a symbol first."));
+        showNotice([this] { return tr("Choose a symbol first."); });
         return;
     }
     // A new order's volume goes out as typed or not at all; a modified or
@@ -135,7 +137,7 @@ void New_Order::sendPendingOrder()
     bool refused = false;
     form.expiryMinutes = expiryMinutes(&refused);
     if (refused) {
-        showNotice(QStringLiteral("The expiration must lie at least one minute ahead."));
+        showNotice([this] { return tr("The expiration must lie at least one minute ahead."); });
         return;
     }
     form.tradeType = m_requestType;
@@ -151,7 +153,7 @@ void New_Order::sendPendingOrder()
         // The server did not say how the order expires: a deletion does not
         // depend on it, a modification must not guess it.
         if (m_requestType != DeleteOrder) {
-            showNotice(tr("Choose how the order expires."));
+            showNotice([this] { return tr("Choose how the order expires."); });
             return;
         }
         form.expiryKind = 0;
@@ -188,7 +190,7 @@ void New_Order::send(const SentRequest& sent, const std::function<QString()>& co
     m_sent = sent;
     m_requestSent = true;
     m_answered = false;
-    showNotice(QStringLiteral("Please wait while request sending..."));
+    showNotice([this] { return tr("Please wait while request sending..."); });
     ui->rateLabel->hide();
     const QString refusal = command();
     if (refusal.isEmpty()) {
@@ -209,7 +211,7 @@ void New_Order::restoreActionButtons()
         showButtons();
         return;
     }
-    setActionCaption(m_actionCaption);
+    setActionCaption(m_modeCaption);
     ui->placeButton->show();
 }
 
@@ -262,8 +264,9 @@ void New_Order::onTradeResponse(const TradeResponse& response)
         ui->buyButton->hide();
         ui->sellButton->hide();
     }
-    showNotice(response.text());
-    setActionCaption(QStringLiteral("OK"));
+    // The response's own text follows a language switch too.
+    showNotice([response] { return response.text(); });
+    setActionCaption([this] { return tr("OK"); });
     ui->placeButton->setEnabled(true);
     ui->placeButton->show();
     if (success && refreshesAccount(response))
@@ -278,7 +281,7 @@ void New_Order::onAccountDisabled(const TradeResponse& response)
     m_answered = true;
     m_answerTimer->stop();
     showNotice(response.message);
-    setActionCaption(QStringLiteral("OK"));
+    setActionCaption([this] { return tr("OK"); });
     ui->placeButton->setEnabled(true);
     ui->placeButton->show();
 }
@@ -288,24 +291,27 @@ void New_Order::onAccountDisabled(const TradeResponse& response)
 // No answer can be told any more: the link that would carry it is gone, or
 // the server kept silent too long. The request may or may not have been
 // carried out, so the ticket says so and gives the buttons back.
-void New_Order::endWaitUnknown(const QString& why)
+void New_Order::endWaitUnknown(const Text& why)
 {
     if (!m_requestSent || m_answered)
         return;
     returnToIdle();
-    showNotice(why + QLatin1Char(' ')
-               + tr("The result of the request is unknown: check the trade table before sending it again."));
+    showNotice([this, why] {
+        return why() + QLatin1Char(' ')
+            + tr("The result of the request is unknown: check the trade table before sending it again.");
+    });
     restoreActionButtons();
 }
 
 void New_Order::onConnectionLost()
 {
-    endWaitUnknown(tr("The connection to the trade server was lost before it answered."));
+    endWaitUnknown([this] { return tr("The connection to the trade server was lost before it answered."); });
 }
 
 void New_Order::onAnswerTimeout()
 {
-    endWaitUnknown(tr("The trade server did not answer within %1 seconds.").arg(qMax(1, m_answerTimeout / 1000)));
+    const int seconds = qMax(1, m_answerTimeout / 1000);
+    endWaitUnknown([this, seconds] { return tr("The trade server did not answer within %1 seconds.").arg(seconds); });
 }
 
 void New_Order::setAnswerTimeout(int ms)
@@ -319,6 +325,7 @@ void New_Order::returnToIdle()
     m_requestSent = false;
     m_answered = false;
     m_sent = SentRequest();
+    m_notice = nullptr;
     ui->responseLabel->clear();
     ui->responseLabel->hide();
     ui->rateLabel->show();

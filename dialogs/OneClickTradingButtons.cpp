@@ -9,6 +9,7 @@
 #include "PriceDigits.h"
 #include "VolumeStep.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -314,6 +315,13 @@ void OneClickTradingButtons::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     adjustFontSize();
+}
+
+void OneClickTradingButtons::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+    QWidget::changeEvent(event);
 }
 
 void OneClickTradingButtons::adjustFontSize()

@@ -79,6 +79,8 @@ private slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // SELL and BUY follow a language switch.
+    void changeEvent(QEvent* event) override;
 
 private:
     void adjustFontSize();

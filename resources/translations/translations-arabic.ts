@@ -1080,6 +1080,78 @@
         <source>The trade server did not answer within %1 seconds.</source>
         <translation>لم يرد خادم التداول خلال %1 ثانية.</translation>
     </message>
+    <message>
+        <source>Sell: %1</source>
+        <translation>بيع: %1</translation>
+    </message>
+    <message>
+        <source>Buy: %1</source>
+        <translation>شراء: %1</translation>
+    </message>
+    <message>
+        <source>Modify Order #%1</source>
+        <translation>تعديل الأمر #%1</translation>
+    </message>
+    <message>
+        <source>Delete Order #%1</source>
+        <translation>حذف الأمر #%1</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>أمر</translation>
+    </message>
+    <message>
+        <source>Order #%1 is no longer pending.</source>
+        <translation>الأمر #%1 لم يعد معلقًا.</translation>
+    </message>
+    <message>
+        <source>Modify Position #%1</source>
+        <translation>تعديل المركز #%1</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>مركز</translation>
+    </message>
+    <message>
+        <source>Close Position #%1</source>
+        <translation>إغلاق المركز #%1</translation>
+    </message>
+    <message>
+        <source>Close Position By Hedge #%1</source>
+        <translation>إغلاق المركز #%1 بمركز معاكس</translation>
+    </message>
+    <message>
+        <source>Close By Hedge</source>
+        <translation>إغلاق بمركز معاكس</translation>
+    </message>
+    <message>
+        <source>Position #%1 is no longer open.</source>
+        <translation>المركز #%1 لم يعد مفتوحًا.</translation>
+    </message>
+    <message>
+        <source>The trade server does not offer changing an open position&apos;s stop loss or take profit. Nothing was sent.</source>
+        <translation>لا يتيح خادم التداول تغيير وقف الخسارة أو جني الربح لمركز مفتوح. لم يُرسَل شيء.</translation>
+    </message>
+    <message>
+        <source>Choose a symbol first.</source>
+        <translation>اختر رمزًا أولاً.</translation>
+    </message>
+    <message>
+        <source>No price available for %1.</source>
+        <translation>لا يتوفر سعر لـ %1.</translation>
+    </message>
+    <message>
+        <source>The expiration must lie at least one minute ahead.</source>
+        <translation>يجب أن يكون انتهاء الصلاحية بعد دقيقة واحدة على الأقل.</translation>
+    </message>
+    <message>
+        <source>Please wait while request sending...</source>
+        <translation>يرجى الانتظار أثناء إرسال الطلب...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>موافق</translation>
+    </message>
 </context>
 <context>
     <name>OneClickTradingButtons</name>

@@ -1080,6 +1080,78 @@
         <source>The trade server did not answer within %1 seconds.</source>
         <translation>İşlem sunucusu %1 saniye içinde yanıt vermedi.</translation>
     </message>
+    <message>
+        <source>Sell: %1</source>
+        <translation>Sat: %1</translation>
+    </message>
+    <message>
+        <source>Buy: %1</source>
+        <translation>Al: %1</translation>
+    </message>
+    <message>
+        <source>Modify Order #%1</source>
+        <translation>#%1 Emrini Değiştir</translation>
+    </message>
+    <message>
+        <source>Delete Order #%1</source>
+        <translation>#%1 Emrini Sil</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>Emir</translation>
+    </message>
+    <message>
+        <source>Order #%1 is no longer pending.</source>
+        <translation>#%1 emri artık beklemede değil.</translation>
+    </message>
+    <message>
+        <source>Modify Position #%1</source>
+        <translation>#%1 Pozisyonunu Değiştir</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Pozisyon</translation>
+    </message>
+    <message>
+        <source>Close Position #%1</source>
+        <translation>#%1 Pozisyonunu Kapat</translation>
+    </message>
+    <message>
+        <source>Close Position By Hedge #%1</source>
+        <translation>#%1 Pozisyonunu Karşıt Pozisyonla Kapat</translation>
+    </message>
+    <message>
+        <source>Close By Hedge</source>
+        <translation>Karşıt Pozisyonla Kapat</translation>
+    </message>
+    <message>
+        <source>Position #%1 is no longer open.</source>
+        <translation>#%1 pozisyonu artık açık değil.</translation>
+    </message>
+    <message>
+        <source>The trade server does not offer changing an open position&apos;s stop loss or take profit. Nothing was sent.</source>
+        <translation>İşlem sunucusu açık bir pozisyonun zarar durdur veya kâr al değerinin değiştirilmesini sunmuyor. Hiçbir şey gönderilmedi.</translation>
+    </message>
+    <message>
+        <source>Choose a symbol first.</source>
+        <translation>Önce bir sembol seçin.</translation>
+    </message>
+    <message>
+        <source>No price available for %1.</source>
+        <translation>%1 için fiyat yok.</translation>
+    </message>
+    <message>
+        <source>The expiration must lie at least one minute ahead.</source>
+        <translation>Son geçerlilik en az bir dakika ileride olmalıdır.</translation>
+    </message>
+    <message>
+        <source>Please wait while request sending...</source>
+        <translation>İstek gönderilirken lütfen bekleyin...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Tamam</translation>
+    </message>
 </context>
 <context>
     <name>OneClickTradingButtons</name>

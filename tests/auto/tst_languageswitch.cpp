@@ -5,7 +5,9 @@
 #include "InstalledCatalogue.h"
 #include "TestWindow.h"
 #include "MetaTypes.h"
+#include "OneClickTradingButtons.h"
 #include "OpenDemoDlg.h"
+#include "SymbolChartWidget.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -17,7 +19,10 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMap>
+#include <QMdiSubWindow>
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QTableWidget>
@@ -428,6 +433,15 @@ void TestLanguageSwitch::noEnglishLeftInTheWindow_data()
 // The texts a user reads in the window, by where they are: tab titles,
 // table headers, tool-bar entries, buttons and labels, field placeholders
 // and menu entries.
+bool ownedByChart(const QObject* object)
+{
+    for (const QObject* up = object; up; up = up->parent()) {
+        if (qobject_cast<const SymbolChartWidget*>(up))
+            return true;
+    }
+    return false;
+}
+
 QMap<QString, QString> shownTexts(QMainWindow* window)
 {
     QMap<QString, QString> texts;
@@ -455,9 +469,35 @@ QMap<QString, QString> shownTexts(QMainWindow* window)
     for (QLineEdit* field : window->findChildren<QLineEdit*>())
         texts.insert(QStringLiteral("placeholder ") + field->objectName(), field->placeholderText());
     for (QMenu* menu : window->findChildren<QMenu*>()) {
+        // A chart's own menus (colours, indicators) are not walked here, nor
+        // the sub-window menu Qt itself gives a chart window.
+        if (ownedByChart(menu) || qobject_cast<QMdiSubWindow*>(menu->parent()))
+            continue;
         const QList<QAction*> actions = menu->actions();
         for (int i = 0; i < actions.size(); ++i)
             texts.insert(QStringLiteral("%1 entry %2").arg(menu->objectName()).arg(i), actions[i]->text());
+    }
+    // Open dialogs (the order ticket) and the charts' one-click panels:
+    // titles, labels and the entries of their lists.
+    QList<QWidget*> forms;
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (dialog->isVisible()) {
+            forms << dialog;
+            texts.insert(dialog->objectName() + QStringLiteral(" title"), dialog->windowTitle());
+        }
+    }
+    for (OneClickTradingButtons* panel : window->findChildren<OneClickTradingButtons*>()) {
+        if (panel->isVisible())
+            forms << panel;
+    }
+    for (QWidget* form : forms) {
+        const QString prefix = form->objectName() + QLatin1Char(' ');
+        for (QLabel* label : form->findChildren<QLabel*>())
+            texts.insert(prefix + QStringLiteral("label ") + label->objectName(), label->text());
+        for (QComboBox* list : form->findChildren<QComboBox*>()) {
+            for (int i = 0; i < list->count(); ++i)
+                texts.insert(prefix + QStringLiteral("%1 item %2").arg(list->objectName()).arg(i), list->itemText(i));
+        }
     }
     return texts;
 }
@@ -470,8 +510,25 @@ void TestLanguageSwitch::noEnglishLeftInTheWindow()
 {
     QFETCH(QString, entry);
     const QStringList same{QStringLiteral("Turkish"), QStringLiteral("English"), QStringLiteral("Arabic"),
-                           QStringLiteral("iOS"), QStringLiteral("Android")};
+                           QStringLiteral("iOS"), QStringLiteral("Android"), QStringLiteral("EURUSD")};
+    // The order ticket and a chart with its one-click panel are open too.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    SymbolChartWidget* chart = window->createNewChart(QStringLiteral("EURUSD"), 60);
+    QVERIFY(chart);
+    chart->setOneClickTradingVisible(true);
+    window->findChild<QAction*>(QStringLiteral("actionNew_Order"))->trigger();
+    QDialog* ticket = nullptr;
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            ticket = dialog;
+    }
+    QVERIFY(ticket);
+    QVERIFY(waitUntil([&] { return !window->findChildren<OneClickTradingButtons*>().isEmpty()
+                                   && window->findChildren<OneClickTradingButtons*>().first()->isVisible(); }));
     const QMap<QString, QString> english = shownTexts(window.get());
+    QVERIFY(english.contains(ticket->objectName() + QStringLiteral(" title")));
+    QVERIFY(english.values().contains(QStringLiteral("SELL")));
     choose(entry);
     // Widgets built by others hear the change as posted events.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
@@ -479,10 +536,7 @@ void TestLanguageSwitch::noEnglishLeftInTheWindow()
     QStringList left;
     for (auto it = english.cbegin(); it != english.cend(); ++it) {
         const QString text = QString(it.value()).remove(QLatin1Char('&')).trimmed();
-        // The order ticket follows with its own rework.
-        const bool orderTicket = it.key().endsWith(QLatin1String("buyButton")) || it.key().endsWith(QLatin1String("sellButton"))
-            || it.key().endsWith(QLatin1String("placeButton"));
-        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))) && !same.contains(text) && !orderTicket
+        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))) && !same.contains(text)
             && translated.value(it.key()) == it.value())
             left << it.key() + QStringLiteral(": ") + it.value();
     }

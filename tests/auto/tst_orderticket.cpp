@@ -127,6 +127,8 @@ private slots:
     void mainWindowOpensTheTicket();
     void layoutFitsInEveryLanguage_data();
     void layoutFitsInEveryLanguage();
+    void switchKeepsWhatTheTicketSays_data();
+    void switchKeepsWhatTheTicketSays();
 
 private:
     bool start();
@@ -1036,6 +1038,59 @@ void TestOrderTicket::mainWindowOpensTheTicket()
     QCOMPARE(widget<QComboBox>("symbolComboBox")->currentText(), symbol);
     QCOMPARE(widget<QPushButton>("placeButton")->text(), caption);
     QVERIFY(!ticket->isModal());
+}
+
+// ---- language switch ----
+
+void TestOrderTicket::switchKeepsWhatTheTicketSays_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("wait");
+    QTest::addColumn<QString>("sell");
+    QTest::newRow("Turkish") << ClientLanguage::turkishFile() << "Pozisyon" << "#12345 Pozisyonunu Kapat"
+                             << "İstek gönderilirken lütfen bekleyin..." << "Sat: 1.10003";
+    QTest::newRow("Arabic") << ClientLanguage::arabicFile() << "مركز" << "إغلاق المركز #12345"
+                            << "يرجى الانتظار أثناء إرسال الطلب..." << "بيع: 1.10003";
+}
+
+// A switch while a close request waits: the texts set in code come back in
+// the new language and still say the same (the mode, the wait, the quote),
+// and back in English after the switch back.
+void TestOrderTicket::switchKeepsWhatTheTicketSays()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+    QFETCH(QString, wait);
+    QFETCH(QString, sell);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::ClosePosition, BuyTicket);
+    ticket->show();
+    const QString englishCaption = widget<QPushButton>("placeButton")->text();
+    click("placeButton");
+    QVERIFY(waitForTradeRequest());
+    QCOMPARE(response(), QStringLiteral("Please wait while request sending..."));
+
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue));
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(response(), wait);
+    QCOMPARE(ticket->windowTitle(), title);
+    QCOMPARE(widget<QPushButton>("sellButton")->text(), sell);
+    QVERIFY(ticket->isRequestPending());
+    QVERIFY(!widget<QPushButton>("placeButton")->isVisible());
+    ticket->reject();
+    QCOMPARE(widget<QPushButton>("placeButton")->text(), caption);
+
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(widget<QPushButton>("placeButton")->text(), englishCaption);
+    QCOMPARE(ticket->windowTitle(), QStringLiteral("Position"));
+    QCOMPARE(widget<QPushButton>("sellButton")->text(), QStringLiteral("Sell: 1.10003"));
 }
 
 // ---- layout ----
