@@ -5,6 +5,7 @@
 #include "CrashLog.h"
 #include "MetaTypes.h"
 #include "ScriptEditorDialog.h"
+#include "ScriptsPanel.h"
 #include "TerminalApp.h"
 #include "VelmarixResources.h"
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     initVelmarixResources();
     registerMetaTypes();
     return runTerminal(app, [](Client_Terminal& window) {
-        ScriptEditorDialog* editor = window.scriptEditorDialog();
+        ScriptEditorDialog* editor = window.scriptsPanel()->scriptEditorDialog();
         editor->codeEditor()->setText(QString::fromUtf8(stubbornScript));
         editor->onRunScript();
         auto* poll = new QTimer(&window);
