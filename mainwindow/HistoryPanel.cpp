@@ -337,19 +337,6 @@ qint64 startOfDay(const QDate& date)
     return date.startOfDay().toSecsSinceEpoch();
 }
 
-void setHeaders(QTableWidget* table, const QStringList& headers)
-{
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-}
-
-void selectWholeRows(QTableWidget* table)
-{
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-}
-
 } // namespace
 
 HistoryPanel::HistoryPanel(const Tables& tables, TradeClient* tradeClient, TradeHistoryRefresh* historyRefresh,

@@ -94,7 +94,7 @@ MarketWatchPanel::MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QActi
     connect(table, &QTableWidget::itemDoubleClicked, this, &MarketWatchPanel::symbolDoubleClicked);
     connect(table, &QWidget::customContextMenuRequested, this, &MarketWatchPanel::showTickContextMenu);
     connect(table, &QTableWidget::itemSelectionChanged, this, &MarketWatchPanel::onSelectionChanged);
-    filter->setPlaceholderText(QStringLiteral("Search market"));
+    filter->setPlaceholderText(QCoreApplication::translate("Client_Terminal", "Search market"));
     connect(filter, &QLineEdit::editingFinished, this, &MarketWatchPanel::onFilterSymbol);
     setupTable();
 }

@@ -43,3 +43,16 @@ QString cellText(const QString& text)
         --keep; // never split a character in two
     return text.left(keep) + QChar(0x2026);
 }
+
+void setHeaders(QTableWidget* table, const QStringList& headers)
+{
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+void selectWholeRows(QTableWidget* table)
+{
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+}

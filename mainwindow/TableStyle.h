@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QTableWidget;
 
@@ -14,3 +15,8 @@ constexpr int MaxCellTextLength = 256;
 // The text as a cell shows it: cut to MaxCellTextLength characters, the last
 // of them an ellipsis, when longer.
 QString cellText(const QString& text);
+
+// Columns named by the headers, stretched to the table's width.
+void setHeaders(QTableWidget* table, const QStringList& headers);
+// One whole row selected at a time.
+void selectWholeRows(QTableWidget* table);

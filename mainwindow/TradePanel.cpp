@@ -216,19 +216,6 @@ TradeRow tradeRow(const QTableWidget* table, int row)
     return result;
 }
 
-void setHeaders(QTableWidget* table, const QStringList& headers)
-{
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-}
-
-void selectWholeRows(QTableWidget* table)
-{
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-}
-
 } // namespace
 
 TradePanel::TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient,

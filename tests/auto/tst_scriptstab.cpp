@@ -370,6 +370,9 @@ void TestScriptsTab::tradeResponseWithoutScriptStaysOutOfTheScriptLog()
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
     QSignalSpy responses(session->client.get(), &TradeClient::tradeResponseReceived);
     const QString output = window()->scriptsPanel()->scriptOutputWidget()->toPlainText();
+    // The output floods before may have held the GUI thread past a keep-alive:
+    // push only to a live, logged-in connection.
+    QVERIFY(waitUntil([this] { return session->client->isLoggedIn() && session->peer.hasClient(); }, 30000));
     session->peer.push({{"res_code", 7}, {"status", 10009}, {"ticket", 77}, {"msg", "Done"}});
     QVERIFY(TestHelpers::waitForSignals(responses, 1, 10000));
     for (const QList<QVariant>& line : qAsConst(journal)) {
