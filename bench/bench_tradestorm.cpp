@@ -45,20 +45,6 @@ QJsonObject positionsReply(int trade)
     return TradeReplies::openPositions(positions, 10000, 0, 0);
 }
 
-QJsonObject historyReply(int trades)
-{
-    QJsonArray positions;
-    QJsonArray deals;
-    for (int i = 0; i < trades; ++i) {
-        positions.append(QJsonObject{{"ticket", 500000 + i}, {"symbol", "EURUSD"}, {"type", "buy"},
-                                     {"time", 1765700000 + i}, {"time_c", 1765700100 + i}, {"digits", 5},
-                                     {"volume", 1000}, {"price_o", 1.1}, {"price_c", 1.1002}, {"profit", 2.0}});
-        deals.append(QJsonObject{{"ticket", 600000 + i}, {"order", 700000 + i}, {"symbol", "EURUSD"},
-                                 {"type", i % 2}, {"time", 1765700000 + i}, {"volume", 1000}, {"price", 1.1},
-                                 {"profit", 2.0}, {"comment", "script"}});
-    }
-    return QJsonObject{{"res_code", 5}, {"positions", positions}, {"orders", QJsonArray()}, {"deals", deals}};
-}
 
 // The trade server, on its own thread so the GUI thread's work never
 // delays it.
@@ -121,7 +107,7 @@ private:
         if (!text.contains(QLatin1String("\"req_code\":5")))
             return;
         ++historyRequests;
-        m_peer->push(historyReply(trades));
+        m_peer->push(TradeReplies::tradeHistory(trades));
     }
     void quotes()
     {

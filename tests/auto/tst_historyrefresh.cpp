@@ -40,21 +40,6 @@ QJsonObject positionsReply(int count)
     return TradeReplies::openPositions(positions, 10000, 0, 0);
 }
 
-// A trade-history reply of `rows` deals (and as many closed positions).
-QJsonObject historyReply(int rows)
-{
-    QJsonArray positions;
-    QJsonArray deals;
-    for (int i = 0; i < rows; ++i) {
-        positions.append(QJsonObject{{"ticket", 500000 + i}, {"symbol", "EURUSD"}, {"type", "buy"},
-                                     {"time", 1765700000 + i}, {"time_c", 1765700100 + i}, {"digits", 5},
-                                     {"volume", 1000}, {"price_o", 1.1}, {"price_c", 1.1002}, {"profit", 2.0}});
-        deals.append(QJsonObject{{"ticket", 600000 + i}, {"order", 700000 + i}, {"symbol", "EURUSD"},
-                                 {"type", i % 2}, {"time", 1765700000 + i}, {"volume", 1000}, {"price", 1.1},
-                                 {"profit", 2.0}, {"comment", "script"}});
-    }
-    return QJsonObject{{"res_code", 5}, {"positions", positions}, {"orders", QJsonArray()}, {"deals", deals}};
-}
 
 // A trade server on a thread of its own, so it keeps sending and answering
 // while the test blocks the GUI thread: it pushes a changed open-positions
@@ -110,7 +95,7 @@ private:
         if (!text.contains(QLatin1String("\"req_code\":5")))
             return;
         ++historyRequests;
-        m_peer->push(historyReply(pushes));
+        m_peer->push(TradeReplies::tradeHistory(pushes));
         ++historyReplies;
     }
 
@@ -174,7 +159,7 @@ void TestHistoryRefresh::oneRequestPerLogin()
     session->peer.push(TradeReplies::pendingOrders(QJsonArray()));
     QVERIFY(waitUntil([&] { return session->table("tradeTableWidget")->rowCount() >= 3; }));
     QSignalSpy replies(session->client.get(), &TradeClient::tradeHistoryReceived);
-    session->peer.push(historyReply(2));
+    session->peer.push(TradeReplies::tradeHistory(2));
     QVERIFY(waitForSignals(replies));
     QCOMPARE(historyRequests(session->peer), (QList<Span>{TradeHistoryRefresh::recentSpan(-1)}));
 }
@@ -213,7 +198,7 @@ void TestHistoryRefresh::refreshes()
     // The window's own refresh object has sent the login's request.
     QVERIFY(waitUntil([&] { return historyRequests(session->peer).size() == 1; }));
     QSignalSpy firstReply(session->client.get(), &TradeClient::tradeHistoryReceived);
-    session->peer.push(historyReply(0));
+    session->peer.push(TradeReplies::tradeHistory(0));
     QVERIFY(waitForSignals(firstReply));
     session->peer.clearFrames();
 
@@ -230,7 +215,7 @@ void TestHistoryRefresh::refreshes()
         } else if (step == "login") {
             refresh.reset();
         } else if (step == "reply") {
-            session->peer.push(historyReply(1));
+            session->peer.push(TradeReplies::tradeHistory(1));
             QVERIFY(waitForSignals(replied, ++replies));
         }
     }

@@ -62,4 +62,19 @@ QJsonObject chartHistory(const QString& symbol, int interval, const QList<Candle
     return QJsonObject{{"res_code", 3}, {"symbol", symbol}, {"interval", interval}, {"array", array}};
 }
 
+QJsonObject tradeHistory(int rows)
+{
+    QJsonArray positions;
+    QJsonArray deals;
+    for (int i = 0; i < rows; ++i) {
+        positions.append(QJsonObject{{"ticket", 500000 + i}, {"symbol", "EURUSD"}, {"type", "buy"},
+                                     {"time", 1765700000 + i}, {"time_c", 1765700100 + i}, {"digits", 5},
+                                     {"volume", 1000}, {"price_o", 1.1}, {"price_c", 1.1002}, {"profit", 2.0}});
+        deals.append(QJsonObject{{"ticket", 600000 + i}, {"order", 700000 + i}, {"symbol", "EURUSD"},
+                                 {"type", i % 2}, {"time", 1765700000 + i}, {"volume", 1000}, {"price", 1.1},
+                                 {"profit", 2.0}, {"comment", "script"}});
+    }
+    return QJsonObject{{"res_code", 5}, {"positions", positions}, {"orders", QJsonArray()}, {"deals", deals}};
+}
+
 } // namespace TradeReplies

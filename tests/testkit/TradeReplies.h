@@ -64,4 +64,8 @@ QJsonObject pendingOrders(const QJsonArray& orders);
 // "res_code" 3: the bars of one symbol and period.
 QJsonObject chartHistory(const QString& symbol, int interval, const QList<CandleStick>& bars);
 
+// "res_code" 5: a trade history of `rows` closed EURUSD positions and as
+// many deals, each a second after the one before.
+QJsonObject tradeHistory(int rows);
+
 } // namespace TradeReplies
