@@ -95,7 +95,8 @@ void SymbolChartWidget::buildContextMenu()
         QAction* action = timeframeMenu->addAction(QString());
         action->setData(entry.period);
         action->setCheckable(true);
-        action->setChecked(entry.period == m_period);
+        // Every monthly period is the one MN entry.
+        action->setChecked(ChartTimeframe::label(entry.period) == ChartTimeframe::label(m_period));
         group->addAction(action);
     }
 
