@@ -459,8 +459,8 @@ void SymbolChartWidget::restoreObjects()
     }
     if (damaged > 0)
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("%1 %2: %3 saved drawn objects were left out as damaged (an id outside "
-                                               "1..%4 or a price that is not a number).")
+                                tr("%1 %2: %3 saved drawn objects were left out as damaged (an id outside "
+                                   "1..%4 or a price that is not a number).")
                                     .arg(symbol, ChartTimeframe::label(m_period))
                                     .arg(damaged)
                                     .arg(ChartObjectData::MaxId));

@@ -1627,6 +1627,10 @@ Value: %2</source>
         <source>Sell Limit Stop</source>
         <translation>بيع إيقاف محدد</translation>
     </message>
+    <message>
+        <source>%1 %2: %3 saved drawn objects were left out as damaged (an id outside 1..%4 or a price that is not a number).</source>
+        <translation>%1 %2: تم استبعاد %3 من الكائنات المرسومة المحفوظة لأنها تالفة (معرّف خارج النطاق 1..%4 أو سعر ليس رقمًا).</translation>
+    </message>
 </context>
 <context>
     <name>ShowSymbolDialog</name>

@@ -1627,6 +1627,10 @@ Değer: %2</translation>
         <source>Sell Limit Stop</source>
         <translation>Satış Stop Limit</translation>
     </message>
+    <message>
+        <source>%1 %2: %3 saved drawn objects were left out as damaged (an id outside 1..%4 or a price that is not a number).</source>
+        <translation>%1 %2: Kayıtlı %3 çizim nesnesi hasarlı olduğu için dışarıda bırakıldı (1..%4 dışında bir kimlik ya da sayı olmayan bir fiyat).</translation>
+    </message>
 </context>
 <context>
     <name>ShowSymbolDialog</name>

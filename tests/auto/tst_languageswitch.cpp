@@ -9,6 +9,7 @@
 #include "OpenDemoDlg.h"
 #include "SymbolChartWidget.h"
 #include "ChartObjectListDialog.h"
+#include "ChartWindowManager.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -28,6 +29,7 @@
 #include <QSettings>
 #include <QToolBar>
 #include <QTableWidget>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLabel>
@@ -40,6 +42,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
+#include <tuple>
 
 using TestHelpers::waitUntil;
 
@@ -72,6 +75,8 @@ private slots:
     void chartWindowFollowsTheSwitch();
     void indicatorChosenInAnotherLanguage_data();
     void indicatorChosenInAnotherLanguage();
+    void chartMarksFollowTheSwitch_data();
+    void chartMarksFollowTheSwitch();
 
 private:
     QMenu* menu(const char* name) const { return window->findChild<QMenu*>(QLatin1String(name)); }
@@ -720,6 +725,64 @@ void TestLanguageSwitch::indicatorChosenInAnotherLanguage()
     QCOMPARE(on, expected);
     settings.endGroup();
     settings.remove(QStringLiteral("Indicator/EURUSD"));
+}
+
+void TestLanguageSwitch::chartMarksFollowTheSwitch_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("marks"); // the position labels without their prices
+    QTest::addColumn<QString>("net");
+    QTest::newRow("Turkish") << "Turkish" << QStringList{"Alış", "Alış Limit", "Satış"} << "Net Hacim: 0.05";
+    QTest::newRow("Arabic") << "Arabic" << QStringList{"بيع", "شراء", "شراء محدد"} << "صافي الحجم: 0.05";
+    QTest::newRow("English") << "English" << QStringList{"Buy", "Buy Limit", "Sell"} << "Net Volume: 0.05";
+}
+
+// What the chart draws over its bars, the position labels and the net
+// volume, is drawn anew in the language chosen.
+void TestLanguageSwitch::chartMarksFollowTheSwitch()
+{
+    QFETCH(QString, entry);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, net);
+    window.reset();
+    session = std::make_unique<TerminalSession>();
+    QVERIFY(session->start());
+    window = std::move(session->window);
+    SymbolChartWidget* chart = window->createNewChart(QStringLiteral("EURUSD"), 60);
+    QVERIFY(chart);
+    QJsonArray positions;
+    for (const auto& [ticket, side, lots] : {std::make_tuple(1, "buy", 0.10), std::make_tuple(2, "sell", 0.05)}) {
+        TradeReplies::PositionSpec spec;
+        spec.ticket = ticket;
+        spec.symbol = QStringLiteral("EURUSD");
+        spec.type = QLatin1String(side);
+        spec.lots = lots;
+        spec.price = 1.1;
+        positions.append(TradeReplies::position(spec));
+    }
+    TradeReplies::OrderSpec order; // a buy limit
+    order.ticket = 3;
+    order.symbol = QStringLiteral("EURUSD");
+    order.price = 1.05;
+    session->peer.push(TradeReplies::pendingOrders(QJsonArray{TradeReplies::pendingOrder(order)}));
+    session->peer.push(TradeReplies::openPositions(positions, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return chart->positionLines().size() == 3; }));
+    const auto netVolume = [&] {
+        auto* text = qobject_cast<QCPItemText*>(
+            window->chartWindowManager()->chartItemsOf(QStringLiteral("EURUSD")).value(QStringLiteral("netVolume")));
+        return text ? text->text() : QString();
+    };
+    QCOMPARE(netVolume(), QStringLiteral("Net Volume: 0.05"));
+
+    choose(QStringLiteral("Arabic")); // a language on the way must not stick
+    choose(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QStringList shown;
+    for (const auto& line : chart->positionLines())
+        shown << line.second->text().section(QLatin1Char(' '), 0, -2);
+    shown.sort();
+    QCOMPARE(shown, marks);
+    QCOMPARE(netVolume(), net);
 }
 
 QTEST_MAIN(TestLanguageSwitch)
