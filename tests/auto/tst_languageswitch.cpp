@@ -591,7 +591,25 @@ QMap<QString, QString> chartTexts(SymbolChartWidget* chart)
         });
         rightClick(chart);
     }
-    const QMap<QCPAbstractItem*, QString> objects = chart->currentObjects();
+    // The axis colour's entry opens a colour dialog with a title of its own.
+    {
+        Answerer answerer([&](QWidget* widget) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            if (menu && menu == chart->contextMenu()) {
+                menu->setActiveAction(menu->actions().at(4)); // the colours' submenu
+                QTest::keyClick(menu, Qt::Key_Right);
+                return;
+            }
+            if (menu) {
+                menu->setActiveAction(menu->actions().last());
+                QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+                return;
+            }
+            texts.insert(QStringLiteral("colour dialog title"), widget->windowTitle());
+            widget->close();
+        });
+        rightClick(chart);
+    }
     ChartObjectListDialog list(chart);
     texts.insert(QStringLiteral("object list title"), list.windowTitle());
     for (QAbstractButton* button : list.findChildren<QAbstractButton*>())
@@ -630,6 +648,7 @@ void TestLanguageSwitch::chartWindowFollowsTheSwitch()
     QCOMPARE(english.value(QStringLiteral("menu/2 title")), QStringLiteral("Indicators"));
     QVERIFY(english.values().contains(QStringLiteral("On Balance Volume")));
     QVERIFY(english.values().contains(QStringLiteral("Grid Color")));
+    QCOMPARE(english.value(QStringLiteral("colour dialog title")), QStringLiteral("Select Axis Color"));
     QCOMPARE(english.value(QStringLiteral("object list row 0")).section(QLatin1Char(' '), 0, 1),
              QStringLiteral("Trend Line"));
     choose(entry);
