@@ -143,8 +143,10 @@ void SymbolChartWidget::retranslateMenu()
                 it.key()->setText(translated(entry.text));
         }
     }
-    if (infoAction)
+    if (infoAction) {
         infoLabel->setText(infoAction->text());
+        infoLabel->adjustSize(); // translations run longer than the English
+    }
 }
 
 void SymbolChartWidget::setIndicatorMenuHooks(std::function<bool(const QString&)> shown,
@@ -211,6 +213,7 @@ void SymbolChartWidget::handleMenuAction(QAction* action)
     keepPricePaneHalf();
     infoAction = action;
     infoLabel->setText(action->text());
+    infoLabel->adjustSize();
     if (indicatorActions.contains(action)) {
         if (indicatorToggle)
             indicatorToggle(action->data().toString());
