@@ -397,6 +397,22 @@ bool printLevel(const Level& level)
     return met;
 }
 
+// The part of a broadcast no client count changes: the line built from the
+// message, which every client then gets.
+Figures lineBuild(const QJsonObject& message, int rounds)
+{
+    std::vector<double> samples;
+    qint64 bytes = 0;
+    for (int round = 0; round < WarmUpRounds + rounds; ++round) {
+        const qint64 start = nowNs();
+        bytes += lineOf(message).size();
+        const qint64 end = nowNs();
+        if (round >= WarmUpRounds)
+            samples.push_back((end - start) / 1000.0);
+    }
+    return bytes > 0 ? figuresOf(samples) : Figures{};
+}
+
 void printLoad()
 {
     FILE* file = std::fopen("/proc/loadavg", "r");
@@ -482,6 +498,9 @@ int runBenchmark(int argc, char** argv)
 
     // The number of rounds per level can be given, e.g. 200 for a profile.
     const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    const Figures build = lineBuild(message, rounds);
+    std::printf("building the line once (in every broadcast): median %.2f us, p90 %.2f us\n", build.medianUs,
+                build.p90Us);
     bool fanOutMet = true;
     for (int clients : {1, 10, 100}) {
         const Level level = measureLevel(replicator, message, clients, clients >= 100 ? rounds / 3 : rounds);

@@ -202,7 +202,8 @@ void TcpTradeReplicator::broadcast(const QJsonObject& message)
     if (!isListening())
         return;
     // Built once: every client gets the same bytes.
-    const QByteArray line = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+    QByteArray line = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    line += '\n';
     // Backwards: a client whose connection fails in writeLine() leaves the
     // list at once.
     for (int i = m_clients.size() - 1; i >= 0; --i) {

@@ -19,6 +19,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +77,13 @@ public:
         socklen_t length = sizeof address;
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
         return ntohs(address.sin_port);
+    }
+    // Waits for data without running the event loop, so the server side
+    // sends nothing meanwhile.
+    bool waitReadable(int ms)
+    {
+        pollfd readable{m_fd, POLLIN, 0};
+        return ::poll(&readable, 1, ms) == 1;
     }
     // Takes what has arrived, without waiting; true once the server closed.
     bool readAvailable()
@@ -415,6 +423,7 @@ void TestTcpTradeReplicator::partlySentLineReachesASlowClientBeforeLaterLines()
     QVERIFY2(waiting > 0 && waiting < lineOf(big).size(), qPrintable(QString::number(waiting)));
     // The client takes what came, so the kernel has room; the event loop
     // has not run, so the rest still waits in the server.
+    QVERIFY(slow.waitReadable(5000));
     slow.readAvailable();
     QVERIFY(!slow.received.isEmpty());
     QCOMPARE(slowSide->bytesToWrite(), waiting);
