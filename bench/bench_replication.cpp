@@ -51,8 +51,6 @@
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <thread>
