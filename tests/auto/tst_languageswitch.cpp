@@ -25,6 +25,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QToolBar>
@@ -59,6 +61,7 @@ private slots:
     void switchRetranslatesTheForm();
     void englishRestoresTheForm();
     void sameLanguageTwiceGivesTheSameTexts();
+    void qtOwnButtonsFollowTheSwitch();
     void unloadableCatalogueWarnsAndStaysEnglish();
     void titleAfterLoginIsRebuilt_data();
     void titleAfterLoginIsRebuilt();
@@ -240,6 +243,25 @@ void TestLanguageSwitch::sameLanguageTwiceGivesTheSameTexts()
     const QStringList once = formTexts();
     choose(QStringLiteral("Arabic"));
     QCOMPARE(formTexts(), once);
+}
+
+// Standard buttons and the colour dialog take their texts from Qt's own
+// catalogue, which must follow the chosen language and leave with it.
+void TestLanguageSwitch::qtOwnButtonsFollowTheSwitch()
+{
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    const QString english = cancelText();
+    choose(QStringLiteral("Turkish"));
+    const QString turkish = cancelText();
+    QVERIFY2(turkish != english, qPrintable(turkish));
+    choose(QStringLiteral("Arabic"));
+    QVERIFY(cancelText() != english);
+    QVERIFY(cancelText() != turkish);
+    choose(QStringLiteral("English"));
+    QCOMPARE(cancelText(), english);
 }
 
 void TestLanguageSwitch::unloadableCatalogueWarnsAndStaysEnglish()
