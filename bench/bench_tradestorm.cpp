@@ -23,7 +23,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -175,7 +175,7 @@ int runBenchmark(int argc, char** argv)
     runEventLoop(2000);
 
     const std::vector<double>& late = probe.lateness();
-    const int rows = window->findChild<QTableWidget*>(QStringLiteral("dealTableWidget"))->rowCount();
+    const int rows = window->findChild<QTableView*>(QStringLiteral("dealTableWidget"))->model()->rowCount();
     std::printf("%d s at %d trades/s and %d quotes/s: %d trades, %d history requests (%.1f %% of trades), "
                 "%d replies taken in, deals shown %d\n",
                 seconds, TradesPerSecond, QuotesPerSecond, server.trades.load(), server.historyRequests.load(),
