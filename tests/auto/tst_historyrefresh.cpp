@@ -291,7 +291,7 @@ void TestHistoryRefresh::busyGuiKeepsTheConnection()
     QVERIFY2(server.historyRequests < pushes / 2,
              qPrintable(QStringLiteral("%1 requests for %2 trades").arg(server.historyRequests).arg(pushes)));
     // The history shows the server's latest reply.
-    const int lastRows = window.findChild<QTableWidget*>(QStringLiteral("dealTableWidget"))->rowCount();
+    const int lastRows = window.findChild<QTableView*>(QStringLiteral("dealTableWidget"))->model()->rowCount();
     QVERIFY(lastRows > 1);
 }
 
