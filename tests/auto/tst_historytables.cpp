@@ -290,6 +290,8 @@ private slots:
     void emptyReplyLeavesTotalsOnly();
     void swapIsCountedOnce();
     void columnsShowWholeTexts();
+    void widestCellDeepInTheRowsReadsWhole_data();
+    void widestCellDeepInTheRowsReadsWhole();
     void longTextsAreCut();
     void timeTextsMatchTheServerClock_data();
     void timeTextsMatchTheServerClock();
@@ -608,6 +610,56 @@ void TestHistoryTables::columnsShowWholeTexts()
     QVERIFY(load(QJsonObject{{"positions", QJsonArray{QJsonObject{{"ticket", 1}, {"time", late}}}}}));
     QCOMPARE(cutCells(positions(), {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}), QStringList());
     QVERIFY(totalsFit(deals()));
+}
+
+// Columns are sized without measuring every row: the one cell that needs
+// the most room, wherever it is among hundreds of rows, still reads whole.
+void TestHistoryTables::widestCellDeepInTheRowsReadsWhole_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("usual");
+    QTest::addColumn<QJsonValue>("widest");
+    QTest::addColumn<int>("column");
+
+    QTest::newRow("a loss among small profits") << "positions" << "profit" << QJsonValue(1.5)
+                                                << QJsonValue(-123456.78) << 11;
+    QTest::newRow("a price rounding up to a longer text") << "positions" << "price_o" << QJsonValue(1.1)
+                                                          << QJsonValue(99999.999999) << 7;
+    QTest::newRow("a big ticket") << "positions" << "ticket" << QJsonValue(7) << QJsonValue(2147483647) << 1;
+    QTest::newRow("a time in year 9999") << "positions" << "time" << QJsonValue(1700000000)
+                                         << QJsonValue(253402300799.0) << 2;
+    QTest::newRow("a time before the epoch") << "positions" << "time" << QJsonValue(1700000000)
+                                             << QJsonValue(-62135596800.0) << 2;
+    QTest::newRow("wide letters after a longer narrow text") << "deals" << "comment" << QJsonValue("iiiiiiiiiiiiii")
+                                                             << QJsonValue("WWWWWWWWWW") << 10;
+    QTest::newRow("a type text of another script") << "positions" << "type" << QJsonValue("sell")
+                                                   << QJsonValue(QString::fromUtf8("\u5356\u51fa\u5356\u51fa")) << 3;
+    QTest::newRow("a lot size far above the rest") << "orders" << "volume" << QJsonValue(1000)
+                                                   << QJsonValue(9876543210.0) << 4;
+}
+
+void TestHistoryTables::widestCellDeepInTheRowsReadsWhole()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, usual);
+    QFETCH(QJsonValue, widest);
+    QFETCH(int, column);
+    QVERIFY(start());
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    QJsonArray records;
+    for (int i = 0; i < 400; ++i) {
+        QJsonObject record{{"ticket", 10 + i}, {"symbol", "EURUSD"}, {"type", 1}, {"digits", 5}};
+        record.insert(key, i == 277 ? widest : usual);
+        records.append(record);
+    }
+    QVERIFY(load(QJsonObject{{table, records}}));
+    QTableView* view = table == "positions" ? positions() : table == "orders" ? orders() : deals();
+    QCOMPARE(rows(view), 401);
+    QVERIFY(cell(view, 277, column).toString() != cell(view, 276, column).toString());
+    QCOMPARE(cutCells(view, {column}), QStringList());
 }
 
 // A megabyte of text in a field shows as its first characters and an
