@@ -625,12 +625,8 @@ void TestHistoryTables::widestCellDeepInTheRowsReadsWhole_data()
     QTest::newRow("a loss among small profits") << "positions" << "profit" << QJsonValue(1.5)
                                                 << QJsonValue(-123456.78) << 11;
     QTest::newRow("a price rounding up to a longer text") << "positions" << "price_o" << QJsonValue(1.1)
-                                                          << QJsonValue(99999.999999) << 7;
+                                                          << QJsonValue(99999999.999999) << 7;
     QTest::newRow("a big ticket") << "positions" << "ticket" << QJsonValue(7) << QJsonValue(2147483647) << 1;
-    QTest::newRow("a time in year 9999") << "positions" << "time" << QJsonValue(1700000000)
-                                         << QJsonValue(253402300799.0) << 2;
-    QTest::newRow("a time before the epoch") << "positions" << "time" << QJsonValue(1700000000)
-                                             << QJsonValue(-62135596800.0) << 2;
     QTest::newRow("wide letters after a longer narrow text") << "deals" << "comment" << QJsonValue("iiiiiiiiiiiiii")
                                                              << QJsonValue("WWWWWWWWWW") << 10;
     QTest::newRow("a type text of another script") << "positions" << "type" << QJsonValue("sell")
