@@ -10,6 +10,7 @@
 #include "SymbolInfo.h"
 #include "TickData.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -24,6 +25,11 @@ namespace K = Protocol::Key;
 
 namespace {
 constexpr int SendTickMs = 5;
+// While prices stream, the pause before the thread waits for the socket
+// again: ticks reach the GUI in batches anyway, and the frames that arrive
+// meanwhile are read and parsed in one wake-up instead of one each. Never
+// longer than a queued request waits for the send timer.
+constexpr unsigned long ReadPaceUs = SendTickMs * 1000;
 
 // The login of a reply, as a number or a numeric string; `ok` tells
 // whether it was either.
@@ -43,7 +49,11 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     , sendTimer(new QTimer(this))
     , serverZone(timeZoneFromOffset(QString()))
 {
+    // Single shot, armed for the rest of the idle wait: restarting it at
+    // every frame would cost each tick a timer removal and insertion.
+    pingTimer->setSingleShot(true);
     pingTimer->setInterval(Protocol::KeepAliveIdleMs);
+    lastTraffic.start();
     // Armed only while something waits to be sent, so an idle connection
     // costs no wake-ups; a queued request still goes out within one tick.
     sendTimer->setSingleShot(true);
@@ -203,6 +213,7 @@ void TradeClientWorker::handleConnected()
         priceBuffer->connectionOpened();
     emit stateChanged(true, loginSucceeded);
     Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Connected to %1").arg(broker));
+    lastTraffic.start();
     pingTimer->start();
     watchTransport();
     socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(login, password)));
@@ -274,6 +285,12 @@ void TradeClientWorker::pingServer()
 {
     if (!socketOpened)
         return;
+    const qint64 idleMs = lastTraffic.elapsed();
+    if (idleMs < Protocol::KeepAliveIdleMs) {
+        pingTimer->start(int(Protocol::KeepAliveIdleMs - idleMs));
+        return;
+    }
+    pingTimer->start(Protocol::KeepAliveIdleMs);
     socket->ping();
     awaitingPong = true;
     QTimer::singleShot(Protocol::PongTimeoutMs, this, &TradeClientWorker::onPongTimeout);
@@ -310,7 +327,31 @@ void TradeClientWorker::noteFrame(qint64 bytes, bool isLastFrame)
 void TradeClientWorker::noteTraffic()
 {
     awaitingPong = false;
-    pingTimer->start();
+    lastTraffic.start();
+}
+
+void TradeClientWorker::startReadPacing()
+{
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TradeClientWorker::paceReads,
+                Qt::UniqueConnection);
+}
+
+// Just before the thread blocks for the socket: after a wake-up that
+// handled prices, a short pause lets the next frames gather, so a stream of
+// one tick per frame costs a wake-up per few frames. A waiting request is
+// never held back.
+void TradeClientWorker::paceReads()
+{
+    if (!priceSincePace)
+        return;
+    priceSincePace = false;
+    {
+        QMutexLocker locker(&queueMutex);
+        if (!sendQueue.isEmpty())
+            return;
+    }
+    QThread::usleep(ReadPaceUs);
 }
 
 // Close code 1006 may never be sent on the wire: a silent peer is dropped
@@ -429,6 +470,7 @@ void TradeClientWorker::setRawPriceListenerCheck(const std::function<bool()>& ch
 // Ticks of symbols outside the session's list are never buffered.
 void TradeClientWorker::handlePrice(const QJsonObject& obj)
 {
+    priceSincePace = true;
     const TickData tick = TickData::fromJson(obj);
     const QString flaw = tick.flaw();
     if (!flaw.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
@@ -38,6 +39,9 @@ public:
     void setRawPriceListenerCheck(const std::function<bool()>& check);
     // The largest reply accepted (Protocol::MaxReplyBytes); tests lower it.
     Q_INVOKABLE void setMaxReplyBytes(qint64 bytes);
+    // Worker thread, once its event loop runs: paces the reads while
+    // prices stream (see paceReads).
+    void startReadPacing();
 
 public slots:
     void startConnection(const QUrl& url, qlonglong login, const QString& password,
@@ -82,6 +86,7 @@ private:
     void handlePrice(const QJsonObject& obj);
     void rememberSymbols(const QJsonObject& obj);
     void noteTraffic();
+    void paceReads();
     void noteFrame(qint64 bytes, bool isLastFrame);
     QString disconnectText() const;
     void watchTransport();
@@ -104,6 +109,8 @@ private:
     bool socketOpened = false;
     bool loginSucceeded = false;
     bool awaitingPong = false;
+    bool priceSincePace = false; // a price frame was handled since the last pause
+    QElapsedTimer lastTraffic;   // the keep-alive's idle wait counts from here
     qint64 maxReplyBytes = 0;
     qint64 partialReplyBytes = 0; // of the reply whose frames are still arriving
     bool sendingEnabled = false; // from startConnection to stopConnection
