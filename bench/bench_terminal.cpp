@@ -27,6 +27,7 @@
 #include "ChartWindowManager.h"
 #include "MetaTypes.h"
 #include "SymbolChartWidget.h"
+#include "SymbolDataStorage.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
 #include "TradeServerPeer.h"
@@ -835,6 +836,11 @@ int runTerminal(int argc, char** argv)
 
     charts->closeAll();
     peer.ask(QStringLiteral("fill %1").arg(ManySymbols));
+    // A market-watch list saved with the workspace may hold the first 100
+    // names only: every listed symbol is put in it.
+    SymbolDataStorage* store = window->terminal()->symbolStore();
+    if (waitFor([&] { return store->symbols().size() == ManySymbols; }, 20000))
+        store->setMarketWatchSymbols(store->symbols(), true);
     if (!waitFor([&] { return watch->rowCount() == ManySymbols; }, 20000)) {
         std::printf("the market watch did not fill: %d symbols\n", watch->rowCount());
         return 1;
