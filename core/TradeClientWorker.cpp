@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -25,11 +26,11 @@ namespace K = Protocol::Key;
 
 namespace {
 constexpr int SendTickMs = 5;
-// While prices stream, the pause before the thread waits for the socket
-// again: ticks reach the GUI in batches anyway, and the frames that arrive
-// meanwhile are read and parsed in one wake-up instead of one each. Never
+// While prices stream, how long the socket is left unread after a read:
+// ticks reach the GUI in batches anyway, and the frames that arrive
+// meanwhile are read and parsed in one wake-up instead of one each. No
 // longer than a queued request waits for the send timer.
-constexpr unsigned long ReadPaceUs = SendTickMs * 1000;
+constexpr int ReadPaceMs = SendTickMs;
 
 // The login of a reply, as a number or a numeric string; `ok` tells
 // whether it was either.
@@ -47,6 +48,7 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     , socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, this))
     , pingTimer(new QTimer(this))
     , sendTimer(new QTimer(this))
+    , readPaceTimer(new QTimer(this))
     , serverZone(timeZoneFromOffset(QString()))
 {
     // Single shot, armed for the rest of the idle wait: restarting it at
@@ -73,6 +75,9 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
             [this](const QByteArray& frame, bool isLastFrame) { noteFrame(frame.size(), isLastFrame); });
     connect(pingTimer, &QTimer::timeout, this, &TradeClientWorker::pingServer);
     connect(sendTimer, &QTimer::timeout, this, &TradeClientWorker::sendQueuedMessages);
+    readPaceTimer->setSingleShot(true);
+    readPaceTimer->setInterval(ReadPaceMs);
+    connect(readPaceTimer, &QTimer::timeout, this, &TradeClientWorker::resumeReads);
 }
 
 // The socket must not call back into a worker whose members are gone.
@@ -248,6 +253,8 @@ void TradeClientWorker::handleDisconnected()
         Logger::instance()->log(QStringLiteral("Network"), disconnectText());
     partialReplyBytes = 0;
     socketOpened = false;
+    readPaceTimer->stop();
+    readNotifier = nullptr;
     if (priceBuffer)
         priceBuffer->connectionClosed();
     emit stateChanged(false, loginSucceeded);
@@ -337,21 +344,50 @@ void TradeClientWorker::startReadPacing()
                 Qt::UniqueConnection);
 }
 
-// Just before the thread blocks for the socket: after a wake-up that
-// handled prices, a short pause lets the next frames gather, so a stream of
-// one tick per frame costs a wake-up per few frames. A waiting request is
-// never held back.
+// Just before the thread blocks: after a wake-up that handled prices, the
+// socket's read notifier rests for a moment so the next frames gather in
+// the kernel and are read together, and a stream of one tick per frame
+// costs a wake-up per few frames. The thread itself never sleeps: posted
+// calls and timers run as ever, and a waiting request is never held back.
 void TradeClientWorker::paceReads()
 {
-    if (!priceSincePace)
+    if (!priceSincePace || readNotifier)
         return;
-    priceSincePace = false;
     {
         QMutexLocker locker(&queueMutex);
         if (!sendQueue.isEmpty())
             return;
     }
-    QThread::usleep(ReadPaceUs);
+    // The socket hands over one frame per turn of the loop: only once all
+    // it has read is handled would a pause hold anything back for nothing.
+    QSocketNotifier* notifier = transportReadNotifier();
+    if (!notifier)
+        return;
+    priceSincePace = false;
+    notifier->setEnabled(false);
+    readNotifier = notifier;
+    readPaceTimer->start();
+}
+
+void TradeClientWorker::resumeReads()
+{
+    if (readNotifier && !readNotifier->isEnabled())
+        readNotifier->setEnabled(true);
+    readNotifier = nullptr;
+}
+
+// The enabled read notifier of the connection's TCP socket, or null.
+QSocketNotifier* TradeClientWorker::transportReadNotifier()
+{
+    auto* transport = socket->findChild<QAbstractSocket*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!transport || transport->state() != QAbstractSocket::ConnectedState || transport->bytesAvailable() > 0)
+        return nullptr;
+    const qintptr descriptor = transport->socketDescriptor();
+    for (QSocketNotifier* notifier : transport->findChildren<QSocketNotifier*>()) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == descriptor && notifier->isEnabled())
+            return notifier;
+    }
+    return nullptr;
 }
 
 // Close code 1006 may never be sent on the wire: a silent peer is dropped

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTimeZone>
@@ -14,6 +15,7 @@
 #include "LogThrottle.h"
 
 class PriceDataBuffer;
+class QSocketNotifier;
 class QTimer;
 class QWebSocket;
 
@@ -87,6 +89,8 @@ private:
     void rememberSymbols(const QJsonObject& obj);
     void noteTraffic();
     void paceReads();
+    void resumeReads();
+    QSocketNotifier* transportReadNotifier();
     void noteFrame(qint64 bytes, bool isLastFrame);
     QString disconnectText() const;
     void watchTransport();
@@ -100,6 +104,8 @@ private:
     QWebSocket* socket;
     QTimer* pingTimer;
     QTimer* sendTimer;
+    QTimer* readPaceTimer;
+    QPointer<QSocketNotifier> readNotifier; // the transport's, while reads are paused
     QStringList sendQueue;
     QMutex queueMutex;
     QUrl url;
