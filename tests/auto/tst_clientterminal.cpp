@@ -98,6 +98,7 @@ private slots:
     void connectionFollowsTheSocket();
     void latency_data();
     void latency();
+    void runningPingUpdatesTheReading();
     void latencyRefusesOptionHosts();
     void pingOnlyWhileItsReadingIsShown();
     void periodicPingRunsOneAtATime();
@@ -292,6 +293,37 @@ void TestClientTerminal::latency()
     QVERIFY2(latency->styleSheet().contains(colour), qPrintable(latency->styleSheet()));
     // The host is passed as one argument after the options.
     QCOMPARE(TestHelpers::readTextFile(ping + QStringLiteral(".args")).trimmed(), QStringLiteral("-c 1 -W 1 127.0.0.1"));
+}
+
+// One ping runs on for the session: each reply updates the reading, a
+// missed one clears it, and no second process is started meanwhile.
+void TestClientTerminal::runningPingUpdatesTheReading()
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/bin-running");
+    QDir().mkpath(folder);
+    const QString ping = folder + QStringLiteral("/running-ping");
+    QFile script(ping);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ >> \"$0.pids\"\necho 'PING 127.0.0.1 56(84) bytes of data.'\n"
+                 "echo '64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=12.3 ms'\nsleep 1\n"
+                 "echo '64 bytes from 127.0.0.1: icmp_seq=2 ttl=64 time=250 ms'\nsleep 1\n"
+                 "echo 'no answer yet for icmp_seq=3'\nexec sleep 60\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    window->setLatencyCommand(ping, {});
+    QLabel* latency = label("latencyLabel");
+    QStringList seen;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (seen.isEmpty() || seen.last() != latency->text())
+            seen << latency->text();
+    });
+    watcher.start(5);
+    window->setLatencyHost(QStringLiteral("127.0.0.1"));
+    QVERIFY(waitUntil([&] { return seen.contains(QStringLiteral("250 ms")) && seen.last().isEmpty(); }, 8000));
+    QVERIFY2(seen.contains(QStringLiteral("12 ms")), qPrintable(seen.join(QLatin1Char('|'))));
+    QTest::qWait(3500); // a tick of the 3000 ms timer passes
+    QCOMPARE(startedPings(ping).size(), 1);
 }
 
 void TestClientTerminal::latencyRefusesOptionHosts()
