@@ -43,7 +43,10 @@ JournalModel::Row JournalModel::makeRow(const QDateTime& time, qint64 key, const
 {
     Row row {time, key, source, {}, false};
     if (QStringView(message).isValidUtf16()) {
-        row.message = message.toUtf8();
+        // toUtf8() leaves room for three bytes a character: the row keeps
+        // an exact copy, the wide buffer is freed at once.
+        const QByteArray encoded = message.toUtf8();
+        row.message = QByteArray(encoded.constData(), encoded.size());
     } else {
         row.message = QByteArray(reinterpret_cast<const char*>(message.utf16()), message.size() * int(sizeof(QChar)));
         row.utf16 = true;
