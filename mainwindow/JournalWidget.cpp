@@ -28,6 +28,7 @@ JournalWidget::JournalWidget(Logger* logger, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
+    m_table->setObjectName(QStringLiteral("journalTable"));
     m_table->setModel(m_model);
     setUpTable();
 

@@ -449,11 +449,13 @@ QMap<QString, QString> shownTexts(QMainWindow* window)
         for (int i = 0; i < tabs->count(); ++i)
             texts.insert(QStringLiteral("%1 tab %2").arg(tabs->objectName()).arg(i), tabs->tabText(i));
     }
-    for (QTableWidget* table : window->findChildren<QTableWidget*>()) {
-        for (int column = 0; column < table->columnCount(); ++column) {
-            if (const QTableWidgetItem* header = table->horizontalHeaderItem(column))
-                texts.insert(QStringLiteral("%1 header %2").arg(table->objectName()).arg(column), header->text());
-        }
+    // Item tables and the views over a model (the journal) alike; a column
+    // without a header text shows its number, which no check counts.
+    for (QTableView* table : window->findChildren<QTableView*>()) {
+        const QAbstractItemModel* model = table->model();
+        for (int column = 0; model && column < model->columnCount(); ++column)
+            texts.insert(QStringLiteral("%1 header %2").arg(table->objectName()).arg(column),
+                         model->headerData(column, Qt::Horizontal).toString());
     }
     for (QToolBar* bar : window->findChildren<QToolBar*>()) {
         const QList<QAction*> actions = bar->actions();
