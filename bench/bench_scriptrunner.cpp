@@ -11,7 +11,10 @@
 //    under 30 ms.
 //  - resident memory (/proc/self/statm) sampled every second during the
 //    print. Target: flat after the first seconds (under 4 MB growth from the
-//    3 s sample to the last one).
+//    3 s sample to the last one). Beside it, glibc's heap each second
+//    (mallinfo2): bytes in use, and bytes freed but kept by the allocator,
+//    which tells real growth from caching. The bench keeps only the tail of
+//    what the script printed, so its own memory does not grow with the print.
 // Also shown: how long after the script's end the Scripts tab's output pane
 // shows the script's last line, and the GUI thread's CPU share. The print
 // runs twice: each output batch is a journal row, and the journal fills to
