@@ -405,21 +405,23 @@ void TestClientTerminal::closingEndsRunningPings()
 void TestClientTerminal::journalShowsLogLines()
 {
     auto* toolbox = window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"));
-    auto* journalTable = toolbox->widget(3)->findChild<QTableWidget*>();
+    auto* journalTable = toolbox->widget(3)->findChild<QTableView*>();
     if (!journalTable)
-        journalTable = qobject_cast<QTableWidget*>(toolbox->widget(3));
+        journalTable = qobject_cast<QTableView*>(toolbox->widget(3));
     QVERIFY(journalTable);
+    const QAbstractItemModel* rows = journalTable->model();
+    const auto text = [rows](int row, int col) { return rows->index(row, col).data().toString(); };
     Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("journal check"));
     QVERIFY(waitUntil([&] {
-        const int last = journalTable->rowCount() - 1;
-        return last >= 0 && journalTable->item(last, 2)->text() == QLatin1String("journal check");
+        const int last = rows->rowCount() - 1;
+        return last >= 0 && text(last, 2) == QLatin1String("journal check");
     }));
-    QCOMPARE(journalTable->item(journalTable->rowCount() - 1, 1)->text(), QStringLiteral("Network"));
+    QCOMPARE(text(rows->rowCount() - 1, 1), QStringLiteral("Network"));
     // Each message appears once.
     QTest::qWait(100);
     int copies = 0;
-    for (int row = 0; row < journalTable->rowCount(); ++row)
-        copies += journalTable->item(row, 2)->text() == QLatin1String("journal check");
+    for (int row = 0; row < rows->rowCount(); ++row)
+        copies += text(row, 2) == QLatin1String("journal check");
     QCOMPARE(copies, 1);
 }
 
