@@ -199,13 +199,52 @@ qint64 threadCpuNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// CPU of the children that ended and were waited for (the ping's runs).
+// CPU of the children that ended and were waited for (pings that ended).
 qint64 childrenCpuNs()
 {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     const auto ns = [](const timeval& t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
     return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
+// CPU so far of each ping still running as a child of this process (the
+// latency ping runs on for the session, so it is never waited for while
+// measured): pid -> nanoseconds on a CPU, from /proc/<pid>/schedstat.
+QMap<int, qint64> runningPingCpuNs()
+{
+    QMap<int, qint64> pings;
+    const QString self = QString::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open || line.mid(open + 1, close - open - 1) != "ping")
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' '); // state, ppid, ...
+        if (fields.size() < 2 || fields.at(1) != self.toLatin1())
+            continue;
+        QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+        if (schedstat.open(QIODevice::ReadOnly))
+            pings.insert(pid, schedstat.readAll().split(' ').value(0).toLongLong());
+    }
+    return pings;
+}
+
+// What the running pings spent between two samples (a ping started since
+// counts whole).
+qint64 runningPingCpuNs(const QMap<int, qint64>& before, const QMap<int, qint64>& after)
+{
+    qint64 spent = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        spent += it.value() - before.value(it.key(), 0);
+    return spent;
 }
 
 // ---------------------------------------------------------------------------
@@ -454,11 +493,12 @@ Window measureWindow(int ms)
     window.before = sampleThreads();
     const qint64 cpuStart = processCpuNs();
     const qint64 childrenStart = childrenCpuNs();
+    const QMap<int, qint64> pingsStart = runningPingCpuNs();
     QElapsedTimer clock;
     clock.start();
     runEventLoop(ms);
     window.processNs = processCpuNs() - cpuStart;
-    window.childrenNs = childrenCpuNs() - childrenStart;
+    window.childrenNs = childrenCpuNs() - childrenStart + runningPingCpuNs(pingsStart, runningPingCpuNs());
     window.seconds = clock.nsecsElapsed() / 1e9;
     window.after = sampleThreads();
     return window;
