@@ -3,6 +3,7 @@
 //  - replot of an 800x600 chart window showing 300 of 2,000 bars, next to a
 //    bare QCustomPlot of the same size holding only the same candles (one
 //    QCPFinancial, same bars and ranges); target: at most 1.5x the bare plot;
+//    and, for the record, the same window with 5 indicator panes shown;
 //  - one drag step, by synthetic mouse events: replots counted by
 //    afterReplot and time, for the bar drag (left button) and the price
 //    scaling drag (right button); target: exactly one replot per step;
@@ -155,10 +156,24 @@ void replotFigures(ChartManager* manager)
                 bare->replot(QCustomPlot::rpImmediateRefresh);
         }, 1) / ReplotsPerRound);
     }
+    // The same window with the tick case's 5 indicator panes shown.
+    auto panes = openChart(manager, QStringLiteral("REPLOT"));
+    for (const char* id : TickIndicators)
+        panes->setIndicatorVisible(QString::fromLatin1(id), true);
+    panes->recalculateIndicators();
+    showLast(panes.get(), ShownBars);
+    double panesMs = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        panesMs = std::min(panesMs, bestMs([&] {
+            for (int i = 0; i < ReplotsPerRound; ++i)
+                panes->replot(QCustomPlot::rpImmediateRefresh);
+        }, 1) / ReplotsPerRound);
+    }
     const double ratio = chartMs / bareMs;
     std::printf("replot, %dx%d, %d of %d bars shown (best of %d rounds of %d)\n", WindowSize.width(),
                 WindowSize.height(), ShownBars, ReplotBars, Rounds, ReplotsPerRound);
     std::printf("  chart window                         %8.3f ms\n", chartMs);
+    std::printf("  chart window, 5 indicator panes      %8.3f ms\n", panesMs);
     std::printf("  bare QCustomPlot, same candles       %8.3f ms\n", bareMs);
     std::printf("  chart / bare                         %8.2f x    (target: at most 1.5x) %s\n", ratio,
                 ratio <= 1.5 ? "MET" : "MISSED");
@@ -388,15 +403,20 @@ int runBench(int argc, char** argv)
     ChartManager manager(nullptr); // no client, no account: no requests, no files
     manager.updateChartHistoryFromServer(
         TradeReplies::chartHistory(QStringLiteral("REPLOT"), Period, makeBars(ReplotBars)));
-    // "--ticks" runs the many-window tick cases only.
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--ticks"))) {
+    // "--ticks" runs the many-window tick cases only, "--replot" the replot figures only.
+    const QStringList args = QCoreApplication::arguments();
+    const bool all = !args.contains(QStringLiteral("--ticks")) && !args.contains(QStringLiteral("--replot"));
+    if (all || args.contains(QStringLiteral("--replot")))
         replotFigures(&manager);
+    if (all) {
         dragFigures(&manager);
         reloadFigures(&manager);
         positionLineFigures(&manager);
     }
-    tickFigures(&manager, false);
-    tickFigures(&manager, true);
+    if (all || args.contains(QStringLiteral("--ticks"))) {
+        tickFigures(&manager, false);
+        tickFigures(&manager, true);
+    }
     return 0;
 }
 } // namespace
