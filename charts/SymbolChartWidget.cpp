@@ -182,6 +182,8 @@ void SymbolChartWidget::stylePriceAxes()
     yAxis2->grid()->setPen(grid);
     yAxis2->setSubTicks(false);
     yAxis->setVisible(false);
+    skipTicks(yAxis);
+    skipTicks(xAxis2);
     xAxis->grid()->setPen(grid);
     for (QCPAxis* axis : {xAxis, yAxis2}) {
         axis->setBasePen(QPen(axisColor));
@@ -191,6 +193,15 @@ void SymbolChartWidget::stylePriceAxes()
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
     ticker->setDateTimeFormat(timeLabelFormat(m_period));
     xAxis->setTicker(ticker);
+}
+
+// A hidden axis still makes its ticks and labels at every replot while it
+// has ticks, labels or a grid; none of them is seen.
+void SymbolChartWidget::skipTicks(QCPAxis* axis)
+{
+    axis->setTicks(false);
+    axis->setTickLabels(false);
+    axis->grid()->setVisible(false);
 }
 
 // Weekly and monthly bars span years: their labels carry the year, and the
@@ -209,8 +220,10 @@ void SymbolChartWidget::stylePane(QCPAxisRect* rect)
     rect->setAutoMargins(axisRect()->autoMargins());
     rect->setMargins(axisRect()->margins());
     rect->setVisible(false);
-    rect->axis(QCPAxis::atLeft)->setVisible(false);
-    rect->axis(QCPAxis::atBottom)->setVisible(false);
+    for (QCPAxis* hidden : {rect->axis(QCPAxis::atLeft), rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atTop)}) {
+        hidden->setVisible(false);
+        skipTicks(hidden);
+    }
     QCPAxis* value = rect->axis(QCPAxis::atRight);
     value->setVisible(true);
     value->grid()->setVisible(true);
@@ -238,6 +251,10 @@ void SymbolChartWidget::createCandles()
     candleChart->setPenPositive(QPen(QColor(0, 200, 200)));
     candleChart->setBrushNegative(QBrush(QColor(220, 38, 38)));
     candleChart->setPenNegative(QPen(QColor(220, 38, 38)));
+    // Upright bodies and wicks: smoothing their edges shows nothing and
+    // costs the most of their drawing.
+    candleChart->setAntialiased(false);
+    candleChart->setAntialiasedFill(false);
     liveCandle = new SplitPlottable<QCPFinancial>(xAxis, yAxis2, liveEdge, candleChart);
     liveCandle->setLayer(liveLayer);
 }

@@ -214,6 +214,7 @@ private:
     void createPanes();
     void stylePriceAxes();
     void stylePane(QCPAxisRect* rect);
+    static void skipTicks(QCPAxis* axis);
     void createCandles();
     void createLabels();
     void updateTitle();

@@ -39,6 +39,9 @@ void SymbolChartWidget::createIndicatorLines()
             if (line.style == IndicatorLineSpec::Bars) {
                 auto* bars = new SplitPlottable<QCPBars>(keyAxis, valueAxis, liveEdge);
                 bars->setPen(QPen(line.color));
+                // Upright rectangles on whole pixels: smoothing shows nothing.
+                bars->setAntialiased(false);
+                bars->setAntialiasedFill(false);
                 plottable = bars;
                 (new SplitPlottable<QCPBars>(keyAxis, valueAxis, liveEdge, bars))->setLayer(liveLayer);
             } else {
