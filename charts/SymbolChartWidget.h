@@ -177,7 +177,15 @@ public:
     QMenu* contextMenu() const { return menu; }
     // What a chosen menu action does; `action` may be null (menu dismissed).
     void handleMenuAction(QAction* action);
+    // The English menu texts, in menu order; the entries show them translated.
     static QStringList indicatorMenuNames();
+    // An indicator's menu text in the current language (by id or English
+    // menu text); empty for an unknown indicator.
+    static QString indicatorMenuText(const QString& id);
+    // A drawn object's stored name ("Trend Line 3") as the user reads it.
+    static QString objectDisplayName(const QString& storedName);
+    // A position mark's label ("Buy Limit") as the user reads it.
+    static QString markDisplayLabel(const QString& label);
 
 signals:
     void sell(QString symbol, double volume);
@@ -190,6 +198,9 @@ signals:
     // A frame that redrew only the live layer (the forming bar, the last
     // points of the lines and the price tag); a whole replot emits afterReplot.
     void liveRedrawn();
+    // The window took the texts of a new language; what others draw on it
+    // (the net volume label) follows.
+    void retranslated();
 
 public slots:
     void onTimeframeChanged(QAction* timeframe_action);
@@ -207,6 +218,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setupPlot();
@@ -265,6 +277,7 @@ private:
 
     // Context menu (SymbolChartWidget_menu.cpp).
     void buildContextMenu();
+    void retranslateMenu();
     void runContextMenu(const QPoint& globalPos);
     void checkTimeframeAction(QAction* action);
     void pickColor(int role);
@@ -302,6 +315,9 @@ private:
 
     QMenu* menu = nullptr;
     QMenu* timeframeMenu = nullptr;
+    QMenu* indicatorMenu = nullptr;
+    QMenu* colourMenu = nullptr;
+    QPointer<QAction> infoAction; // the entry the info label names
     QAction* oneClickAction = nullptr;
     QAction* objectListAction = nullptr;
     QMap<QAction*, int> colorActions; // action -> ChartColorRole
