@@ -3,6 +3,7 @@
 //  - replot of an 800x600 chart window showing 300 of 2,000 bars, next to a
 //    bare QCustomPlot of the same size holding only the same candles (one
 //    QCPFinancial, same bars and ranges); target: at most 1.5x the bare plot;
+//    and, for the record, the same window with 5 indicator panes shown;
 //  - one drag step, by synthetic mouse events: replots counted by
 //    afterReplot and time, for the bar drag (left button) and the price
 //    scaling drag (right button); target: exactly one replot per step;
@@ -14,10 +15,14 @@
 //    with its own replot; target: a few ms per refresh and one replot;
 //  - process CPU of 10 windows each taking 50 ticks per second for 10 s, fed
 //    as the store's 100 ms batches through applyTick (the call the window
-//    manager makes), with each window's redraw timer in the event loop.
+//    manager makes), with the charts' frame clock in the event loop; once
+//    with bars only and once with 5 indicator panes shown in each window,
+//    each with the GUI lateness of a probe on a fixed 10 ms schedule
+//    (target: p99 under 16 ms, max under 33 ms).
 // Runs as a child with a private home, so no settings of the user are touched.
 
 #include "ChartManager.h"
+#include "FixedScheduleProbe.h"
 #include "MetaTypes.h"
 #include "PrivateHomeChild.h"
 #include "SymbolChartWidget.h"
@@ -48,6 +53,9 @@ constexpr int TickWindows = 10;
 constexpr int TicksPerSecond = 50;
 constexpr int TickSeconds = 10;
 constexpr int BatchMs = 100;
+constexpr int ProbeMs = 10;
+// The panes the many-window case shows in each window.
+const char* const TickIndicators[] = {"MACD", "RSI", "Adx", "CommodityChannelIndex", "WilliamsPercentRange"};
 const QSize WindowSize(800, 600);
 
 double processCpuSeconds()
@@ -148,10 +156,24 @@ void replotFigures(ChartManager* manager)
                 bare->replot(QCustomPlot::rpImmediateRefresh);
         }, 1) / ReplotsPerRound);
     }
+    // The same window with the tick case's 5 indicator panes shown.
+    auto panes = openChart(manager, QStringLiteral("REPLOT"));
+    for (const char* id : TickIndicators)
+        panes->setIndicatorVisible(QString::fromLatin1(id), true);
+    panes->recalculateIndicators();
+    showLast(panes.get(), ShownBars);
+    double panesMs = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        panesMs = std::min(panesMs, bestMs([&] {
+            for (int i = 0; i < ReplotsPerRound; ++i)
+                panes->replot(QCustomPlot::rpImmediateRefresh);
+        }, 1) / ReplotsPerRound);
+    }
     const double ratio = chartMs / bareMs;
     std::printf("replot, %dx%d, %d of %d bars shown (best of %d rounds of %d)\n", WindowSize.width(),
                 WindowSize.height(), ShownBars, ReplotBars, Rounds, ReplotsPerRound);
     std::printf("  chart window                         %8.3f ms\n", chartMs);
+    std::printf("  chart window, 5 indicator panes      %8.3f ms\n", panesMs);
     std::printf("  bare QCustomPlot, same candles       %8.3f ms\n", bareMs);
     std::printf("  chart / bare                         %8.2f x    (target: at most 1.5x) %s\n", ratio,
                 ratio <= 1.5 ? "MET" : "MISSED");
@@ -254,13 +276,19 @@ void reloadFigures(ChartManager* manager)
     std::printf("  growth linear (each tenfold step at most 15x)          %s\n", linear ? "MET" : "MISSED");
 }
 
-void tickFigures(ChartManager* manager)
+void tickFigures(ChartManager* manager, bool withIndicators)
 {
     std::vector<std::unique_ptr<SymbolChartWidget>> charts;
     for (int i = 0; i < TickWindows; ++i) {
         const QString symbol = QStringLiteral("TICK%1").arg(i);
         manager->updateChartHistoryFromServer(TradeReplies::chartHistory(symbol, Period, makeBars(ReplotBars)));
         charts.push_back(openChart(manager, symbol));
+        if (withIndicators) {
+            for (const char* id : TickIndicators)
+                charts.back()->setIndicatorVisible(QString::fromLatin1(id), true);
+            charts.back()->recalculateIndicators();
+            charts.back()->replot(QCustomPlot::rpImmediateRefresh);
+        }
     }
     int replots = 0;
     for (const auto& chart : charts)
@@ -299,20 +327,30 @@ void tickFigures(ChartManager* manager)
         }
     });
     replots = 0;
+    FixedScheduleProbe probe(ProbeMs);
     cpu = processCpuSeconds();
     wall.restart();
     feeder.start(BatchMs);
+    probe.start();
     runFor(TickSeconds * 1000);
+    probe.stop();
     feeder.stop();
     const double cpuSeconds = processCpuSeconds() - cpu;
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
-    std::printf("%d windows, %d ticks per second each for %d s (batches of %d every %d ms), %d bars each\n",
-                TickWindows, TicksPerSecond, TickSeconds, PerBatch, BatchMs, ReplotBars);
+    std::printf("%d windows%s, %d ticks per second each for %d s (batches of %d every %d ms), %d bars each\n",
+                TickWindows, withIndicators ? " with 5 indicator panes" : "", TicksPerSecond, TickSeconds, PerBatch,
+                BatchMs, ReplotBars);
     std::printf("  idle (no ticks)                      %8.2f %% of one core\n", idlePercent);
     std::printf("  under ticks                          %8.2f %% of one core (%.3f s CPU in %.2f s)\n",
                 100 * cpuSeconds / wallSeconds, cpuSeconds, wallSeconds);
     std::printf("  CPU per tick                         %8.1f us   (%d ticks, %.1f replots per window per s)\n",
                 cpuSeconds * 1e6 / std::max(ticks, 1), ticks, replots / wallSeconds / TickWindows);
+    const std::vector<double>& late = probe.lateness();
+    const double p99 = percentile(late, 0.99);
+    const double worst = percentile(late, 1.0);
+    std::printf("  GUI lateness, fixed %d ms schedule    median %.2f ms, p99 %.2f ms, max %.2f ms (%zu samples)"
+                "  (target: p99 < 16, max < 33) %s\n",
+                ProbeMs, percentile(late, 0.5), p99, worst, late.size(), p99 < 16 && worst < 33 ? "MET" : "MISSED");
 }
 
 void positionLineFigures(ChartManager* manager)
@@ -365,11 +403,20 @@ int runBench(int argc, char** argv)
     ChartManager manager(nullptr); // no client, no account: no requests, no files
     manager.updateChartHistoryFromServer(
         TradeReplies::chartHistory(QStringLiteral("REPLOT"), Period, makeBars(ReplotBars)));
-    replotFigures(&manager);
-    dragFigures(&manager);
-    reloadFigures(&manager);
-    positionLineFigures(&manager);
-    tickFigures(&manager);
+    // "--ticks" runs the many-window tick cases only, "--replot" the replot figures only.
+    const QStringList args = QCoreApplication::arguments();
+    const bool all = !args.contains(QStringLiteral("--ticks")) && !args.contains(QStringLiteral("--replot"));
+    if (all || args.contains(QStringLiteral("--replot")))
+        replotFigures(&manager);
+    if (all) {
+        dragFigures(&manager);
+        reloadFigures(&manager);
+        positionLineFigures(&manager);
+    }
+    if (all || args.contains(QStringLiteral("--ticks"))) {
+        tickFigures(&manager, false);
+        tickFigures(&manager, true);
+    }
     return 0;
 }
 } // namespace

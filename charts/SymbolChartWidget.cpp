@@ -3,6 +3,9 @@
 
 #include "AxisTag.h"
 #include "ChartManager.h"
+#include "LiveEdge.h"
+#include "LiveLayer.h"
+#include "SplitPlottable.h"
 #include "ChartObjectCounter.h"
 #include "ChartTimeframe.h"
 #include "MyDateTimeTicker.h"
@@ -13,6 +16,7 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QTimer>
+#include <algorithm>
 #include "ChartFrameClock.h"
 
 namespace {
@@ -43,6 +47,7 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     , chartManager(manager)
     , m_period(period)
     , m_colors(initialColors())
+    , liveEdge(std::make_shared<LiveEdge>())
 {
     QPixmap icon(1, 1);
     icon.fill(Qt::transparent);
@@ -68,6 +73,8 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     // The first quote brings the symbol's digits for the position labels.
     connect(this, &SymbolChartWidget::quoteApplied, this, &SymbolChartWidget::followQuoteDigits);
     connect(this, &QCustomPlot::beforeReplot, this, &SymbolChartWidget::cullPositionLines);
+    connect(this, &QCustomPlot::beforeReplot, this, &SymbolChartWidget::placeLiveEdge);
+    connect(this, &QCustomPlot::afterReplot, this, &SymbolChartWidget::rememberView);
 
     // Bars drag sideways only; the price axis follows through the fit.
     axisRect()->setRangeDrag(Qt::Horizontal);
@@ -104,6 +111,7 @@ QCPAxis* SymbolChartWidget::barAxis() const
 
 void SymbolChartWidget::setupPlot()
 {
+    installLiveLayer();
     createPanes();
     plotLayout()->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
     plotLayout()->setRowSpacing(0);
@@ -134,6 +142,21 @@ void SymbolChartWidget::setupPlot()
     tag->setPen(QPen(Qt::white));
 }
 
+// The price tag's layer, on top of all, also takes the forming bar's side of
+// the candles and lines (see LiveEdge): a tick redraws that layer alone. It
+// stands in for QCustomPlot's own overlay layer, still empty here.
+void SymbolChartWidget::installLiveLayer()
+{
+    const QString name = QStringLiteral("overlay");
+    const int at = layer(name)->index();
+    removeLayer(layer(name));
+    liveLayer = new LiveLayer(this, name);
+    mLayers.insert(at, liveLayer);
+    updateLayerIndices();
+    liveLayer->setMode(QCPLayer::lmBuffered);
+    setupPaintBuffers();
+}
+
 void SymbolChartWidget::createPanes()
 {
     // Outside every layout until an indicator shows them.
@@ -159,6 +182,8 @@ void SymbolChartWidget::stylePriceAxes()
     yAxis2->grid()->setPen(grid);
     yAxis2->setSubTicks(false);
     yAxis->setVisible(false);
+    skipTicks(yAxis);
+    skipTicks(xAxis2);
     xAxis->grid()->setPen(grid);
     for (QCPAxis* axis : {xAxis, yAxis2}) {
         axis->setBasePen(QPen(axisColor));
@@ -168,6 +193,15 @@ void SymbolChartWidget::stylePriceAxes()
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
     ticker->setDateTimeFormat(timeLabelFormat(m_period));
     xAxis->setTicker(ticker);
+}
+
+// A hidden axis still makes its ticks and labels at every replot while it
+// has ticks, labels or a grid; none of them is seen.
+void SymbolChartWidget::skipTicks(QCPAxis* axis)
+{
+    axis->setTicks(false);
+    axis->setTickLabels(false);
+    axis->grid()->setVisible(false);
 }
 
 // Weekly and monthly bars span years: their labels carry the year, and the
@@ -186,8 +220,10 @@ void SymbolChartWidget::stylePane(QCPAxisRect* rect)
     rect->setAutoMargins(axisRect()->autoMargins());
     rect->setMargins(axisRect()->margins());
     rect->setVisible(false);
-    rect->axis(QCPAxis::atLeft)->setVisible(false);
-    rect->axis(QCPAxis::atBottom)->setVisible(false);
+    for (QCPAxis* hidden : {rect->axis(QCPAxis::atLeft), rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atTop)}) {
+        hidden->setVisible(false);
+        skipTicks(hidden);
+    }
     QCPAxis* value = rect->axis(QCPAxis::atRight);
     value->setVisible(true);
     value->grid()->setVisible(true);
@@ -206,7 +242,7 @@ void SymbolChartWidget::stylePane(QCPAxisRect* rect)
 
 void SymbolChartWidget::createCandles()
 {
-    candleChart = new QCPFinancial(xAxis, yAxis2);
+    candleChart = new SplitPlottable<QCPFinancial>(xAxis, yAxis2, liveEdge);
     candleChart->setName(QStringLiteral("Candlestick"));
     candleChart->setChartStyle(QCPFinancial::csCandlestick);
     candleChart->setWidth(candleWidth);
@@ -215,6 +251,12 @@ void SymbolChartWidget::createCandles()
     candleChart->setPenPositive(QPen(QColor(0, 200, 200)));
     candleChart->setBrushNegative(QBrush(QColor(220, 38, 38)));
     candleChart->setPenNegative(QPen(QColor(220, 38, 38)));
+    // Upright bodies and wicks: smoothing their edges shows nothing and
+    // costs the most of their drawing.
+    candleChart->setAntialiased(false);
+    candleChart->setAntialiasedFill(false);
+    liveCandle = new SplitPlottable<QCPFinancial>(xAxis, yAxis2, liveEdge, candleChart);
+    liveCandle->setLayer(liveLayer);
 }
 
 void SymbolChartWidget::createLabels()
@@ -256,14 +298,75 @@ QString SymbolChartWidget::titleText() const
     return titleLabel ? titleLabel->text() : QString();
 }
 
-// The frame clock's call: draws what changed since the last frame.
+// The frame clock's call: draws what changed since the last frame; when
+// only the forming bar and its tag moved, that is the live layer alone.
 void SymbolChartWidget::onDrawTimer()
 {
     if (!dirty || redrawHeld || isOutOfSight())
         return;
     dirty = false;
     recalculateFormingBar();
-    replot();
+    if (currentView() == drawnView)
+        redrawLive();
+    else
+        replot();
+}
+
+// Only the live layer's buffer is drawn, and only the strip it changed
+// (the forming bar to the right edge, the price tag) is repainted. A paint
+// buffer due for a whole replot (a resize, a layer change) replots all.
+void SymbolChartWidget::redrawLive()
+{
+    if (hasInvalidatedPaintBuffers() || !liveLayer->redrawBuffer()) {
+        replot();
+        return;
+    }
+    update(liveArea());
+    emit liveRedrawn();
+}
+
+QRect SymbolChartWidget::liveArea() const
+{
+    int left = liveEdge->isSet() ? liveEdge->pixel(xAxis) : 0;
+    for (QCPAxisRect* rect : panes) {
+        if (liveEdge->isSet() && rect->visible() && rect->layout() == plotLayout())
+            left = std::min(left, liveEdge->pixel(rect->axis(QCPAxis::atBottom)));
+    }
+    left = std::max(0, left - 1);
+    return QRect(left, 0, width() - left, height());
+}
+
+bool SymbolChartWidget::ViewState::operator==(const ViewState& other) const
+{
+    return bars == other.bars && prices == other.prices && panes == other.panes && barCount == other.barCount
+           && size == other.size && layoutCells == other.layoutCells;
+}
+
+SymbolChartWidget::ViewState SymbolChartWidget::currentView() const
+{
+    ViewState view;
+    view.bars = xAxis->range();
+    view.prices = yAxis2->range();
+    for (QCPAxisRect* rect : panes) {
+        if (rect->visible() && rect->layout() == plotLayout())
+            view.panes.append(rect->axis(QCPAxis::atRight)->range());
+    }
+    view.barCount = series.size();
+    view.size = size();
+    view.layoutCells = plotLayout()->elementCount();
+    return view;
+}
+
+void SymbolChartWidget::rememberView()
+{
+    drawnView = currentView();
+}
+
+// Set before each whole replot; the live layer's redraws keep it, as the
+// bar count is part of the view they require.
+void SymbolChartWidget::placeLiveEdge()
+{
+    liveEdge->setLastKey(series.isEmpty() ? qQNaN() : double(series.size() - 1));
 }
 
 // A chart in a window nobody can see (a hidden or minimized chart window)

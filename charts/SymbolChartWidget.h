@@ -20,10 +20,13 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 #include <qcustomplot.h>
 
 class AxisTag;
+class LiveEdge;
+class LiveLayer;
 class ChartManager;
 class QAction;
 class QLabel;
@@ -192,6 +195,9 @@ signals:
     // Each applied quote and trade-permission change, for the one-click panel.
     void quoteApplied(TickData tick);
     void tradeButtonsEnabledChanged(bool buyEnabled, bool sellEnabled);
+    // A frame that redrew only the live layer (the forming bar, the last
+    // points of the lines and the price tag); a whole replot emits afterReplot.
+    void liveRedrawn();
     // The window took the texts of a new language; what others draw on it
     // (the net volume label) follows.
     void retranslated();
@@ -220,6 +226,7 @@ private:
     void createPanes();
     void stylePriceAxes();
     void stylePane(QCPAxisRect* rect);
+    static void skipTicks(QCPAxis* axis);
     void createCandles();
     void createLabels();
     void updateTitle();
@@ -227,6 +234,7 @@ private:
     void setBottomRange(const QCPRange& range);
     void fitPriceAxis(const QCPRange& range);
     void fitPanes(const QCPRange& range);
+    void widenPanes(const QCPRange& range);
     void updateFormingBar(double bid);
     void openBar(const TickData& tick);
     void followNewestBar();
@@ -331,11 +339,33 @@ private:
     void holdRedraw();
     void releaseRedraw();
     bool fitting = false;
+    // What a whole replot laid out: while the view is the same, a tick that
+    // moved only the forming bar redraws the live layer alone.
+    struct ViewState
+    {
+        QCPRange bars;
+        QCPRange prices;
+        QVector<QCPRange> panes; // the value ranges of the panes shown
+        int barCount = -1;
+        QSize size;
+        int layoutCells = 0;
+        bool operator==(const ViewState& other) const;
+    };
+    ViewState currentView() const;
+    void rememberView();
+    void placeLiveEdge();
+    void redrawLive();
+    ViewState drawnView;
+    std::shared_ptr<LiveEdge> liveEdge;
+    LiveLayer* liveLayer = nullptr;
+    QRect liveArea() const;
+    void installLiveLayer();
     bool oneClickVisible = false;
     QLabel* titleLabel = nullptr;
     QLabel* infoLabel = nullptr;
     QWidget* panelHolder = nullptr;
     QCPFinancial* candleChart = nullptr;
+    QCPFinancial* liveCandle = nullptr; // the forming bar's side of the candles, on the live layer
     AxisTag* tag = nullptr;
     QColor tagColor = Qt::green;
     QMap<QString, QCPAxisRect*> panes; // the sixteen indicator panes and four companion rects

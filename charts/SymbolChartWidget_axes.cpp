@@ -22,6 +22,11 @@ struct Extent {
     }
 };
 
+// Room a tick-driven widening leaves beyond the new value, as a share of
+// the range, so that a line running along an edge does not move the axis
+// (and so replot the whole chart) at every tick.
+constexpr double widenHeadroom = 0.1;
+
 // One bar beyond each edge of the view, so that a bar cut by the edge counts.
 QCPRange expanded(const QCPRange& range)
 {
@@ -64,24 +69,56 @@ void SymbolChartWidget::fitPriceAxis(const QCPRange& range)
     price.applyTo(yAxis2);
 }
 
+namespace {
+// By key: a line that starts after a warm-up is read at its own bars.
+Extent extentOf(const QList<IndicatorSeries>& lines, const QCPRange& view)
+{
+    Extent extent;
+    for (const IndicatorSeries& line : lines) {
+        const auto first = std::lower_bound(line.keys.cbegin(), line.keys.cend(), view.lower);
+        for (auto key = first; key != line.keys.cend() && *key <= view.upper; ++key) {
+            const int i = int(key - line.keys.cbegin());
+            if (i < line.values.size())
+                extent.add(line.values.at(i));
+        }
+    }
+    return extent;
+}
+
+// Grows the axis to take the extent in, with headroom on the side that grew;
+// never shrinks it.
+void widen(QCPAxis* axis, const Extent& extent)
+{
+    if (!(extent.low <= extent.high))
+        return;
+    QCPRange range = axis->range();
+    const double room = widenHeadroom * std::max(range.size(), extent.high - extent.low);
+    if (extent.high > range.upper)
+        range.upper = extent.high + room;
+    if (extent.low < range.lower)
+        range.lower = extent.low - room;
+    if (range != axis->range())
+        axis->setRange(range);
+}
+} // namespace
+
 void SymbolChartWidget::fitPanes(const QCPRange& range)
 {
     const QCPRange view = expanded(range);
     for (auto pane = paneFitLines.cbegin(); pane != paneFitLines.cend(); ++pane) {
-        QCPAxisRect* rect = panes.value(pane.key());
-        if (!rect)
-            continue;
-        Extent extent;
-        // By key: a line that starts after a warm-up is read at its own bars.
-        for (const IndicatorSeries& line : pane.value()) {
-            const auto first = std::lower_bound(line.keys.cbegin(), line.keys.cend(), view.lower);
-            for (auto key = first; key != line.keys.cend() && *key <= view.upper; ++key) {
-                const int i = int(key - line.keys.cbegin());
-                if (i < line.values.size())
-                    extent.add(line.values.at(i));
-            }
-        }
-        extent.applyTo(rect->axis(QCPAxis::atRight));
+        if (QCPAxisRect* rect = panes.value(pane.key()))
+            extentOf(pane.value(), view).applyTo(rect->axis(QCPAxis::atRight));
+    }
+}
+
+// The forming bar's values only widen the panes, as its ticks only widen the
+// price axis; the next whole fit (a scroll, a new bar, history) is tight again.
+void SymbolChartWidget::widenPanes(const QCPRange& range)
+{
+    const QCPRange view = expanded(range);
+    for (auto pane = paneFitLines.cbegin(); pane != paneFitLines.cend(); ++pane) {
+        if (QCPAxisRect* rect = panes.value(pane.key()))
+            widen(rect->axis(QCPAxis::atRight), extentOf(pane.value(), view));
     }
 }
 

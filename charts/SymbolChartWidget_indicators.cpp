@@ -3,6 +3,9 @@
 // SymbolChartWidget_tooltips.cpp).
 #include "SymbolChartWidget.h"
 
+#include "LiveLayer.h"
+#include "SplitPlottable.h"
+
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QSettings>
@@ -34,11 +37,15 @@ void SymbolChartWidget::createIndicatorLines()
         for (const IndicatorLineSpec& line : spec.lines) {
             QCPAbstractPlottable* plottable = nullptr;
             if (line.style == IndicatorLineSpec::Bars) {
-                auto* bars = new QCPBars(keyAxis, valueAxis);
+                auto* bars = new SplitPlottable<QCPBars>(keyAxis, valueAxis, liveEdge);
                 bars->setPen(QPen(line.color));
+                // Upright rectangles on whole pixels: smoothing shows nothing.
+                bars->setAntialiased(false);
+                bars->setAntialiasedFill(false);
                 plottable = bars;
+                (new SplitPlottable<QCPBars>(keyAxis, valueAxis, liveEdge, bars))->setLayer(liveLayer);
             } else {
-                auto* graph = new QCPGraph(keyAxis, valueAxis);
+                auto* graph = new SplitPlottable<QCPGraph>(keyAxis, valueAxis, liveEdge);
                 graph->setPen(QPen(line.color));
                 if (line.style == IndicatorLineSpec::Discs) {
                     graph->setLineStyle(QCPGraph::lsNone);
@@ -48,6 +55,7 @@ void SymbolChartWidget::createIndicatorLines()
                     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, line.color, powerDiscSize));
                 }
                 plottable = graph;
+                (new SplitPlottable<QCPGraph>(keyAxis, valueAxis, liveEdge, graph))->setLayer(liveLayer);
             }
             plottable->setName(spec.id == "BullsPower" ? QStringLiteral("BullsPower") : line.name);
             // Pane lines are seen with their pane; overlays start hidden.
@@ -210,9 +218,9 @@ void SymbolChartWidget::recalculateFormingBar()
 {
     if (!formingBarChanged || series.isEmpty())
         return;
-    // The caller replots; only the panes' values moved with the bar.
+    // The caller redraws; only the panes' values moved with the bar.
     computeIndicators();
-    fitPanes(xAxis->range());
+    widenPanes(xAxis->range());
 }
 
 namespace {

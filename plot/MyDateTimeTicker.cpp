@@ -10,6 +10,8 @@ const QVector<double> barStepCandidates = {1,   2,   5,    10,   15,   30,   60,
 constexpr double largeStepLimit = 3681720;
 constexpr double yearOfMinutes = 525960;
 constexpr double maxTicks = 10000;
+// Enough for the ticks of many views; past it the cache starts again.
+constexpr int maxCachedLabels = 4096;
 } // namespace
 
 MyDateTimeTicker::MyDateTimeTicker()
@@ -41,8 +43,14 @@ QString MyDateTimeTicker::getTickLabel(double tick, const QLocale& locale, QChar
     const double truncated = std::trunc(tick);
     if (timestamps.isEmpty() || !(truncated >= 0 && truncated < timestamps.size()))
         return QString();
-    const qint64 seconds = static_cast<qint64>(timestamps.at(static_cast<int>(truncated)));
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(dateTimeFormat);
+    const int bar = static_cast<int>(truncated);
+    const auto cached = labels.constFind(bar);
+    if (cached != labels.constEnd())
+        return *cached;
+    if (labels.size() >= maxCachedLabels)
+        labels.clear();
+    const qint64 seconds = static_cast<qint64>(timestamps.at(bar));
+    return *labels.insert(bar, QDateTime::fromSecsSinceEpoch(seconds).toString(dateTimeFormat));
 }
 
 // Ticks start at the first visible bar, so they move with the view, and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -13,14 +14,20 @@ class MyDateTimeTicker : public QCPAxisTicker
 public:
     MyDateTimeTicker();
 
-    void setDateTimeFormat(const QString& format) { dateTimeFormat = format; }
+    void setDateTimeFormat(const QString& format)
+    {
+        dateTimeFormat = format;
+        labels.clear();
+    }
     // The open time of the next bar, in seconds since the epoch.
     void appendTimestamp(double seconds) { timestamps.append(seconds); }
     // Keeps the first `count` timestamps (bars after them are replaced).
     void keepTimestamps(int count)
     {
-        if (count >= 0 && count < timestamps.size())
+        if (count >= 0 && count < timestamps.size()) {
             timestamps.resize(count);
+            labels.clear();
+        }
     }
     int timestampCount() const { return timestamps.size(); }
 
@@ -33,4 +40,7 @@ private:
     QVector<double> timestamps;
     int subTickCount = 0;
     QString dateTimeFormat = QStringLiteral("hh:mm:ss\ndd.MM.yy");
+    // Labels by bar, as formatting a date and time is the costly part of a
+    // replot's axes and a scroll or a new bar labels mostly the same bars.
+    QHash<int, QString> labels;
 };

@@ -630,7 +630,9 @@ void TestChartDrawing::fibonacciFirstClickKeepsRedrawing()
     chart.drawState = SymbolChartWidget::DrawFibonacci;
     send(chart, QEvent::MouseButtonPress, pixelOf(chart, 10, 1.13), Qt::LeftButton, Qt::LeftButton);
 
+    // A tick inside the view redraws the live layer alone; one that moves it, the whole chart.
     QSignalSpy replotted(&chart, &QCustomPlot::afterReplot);
+    QSignalSpy redrawnLive(&chart, &SymbolChartWidget::liveRedrawn);
     TickData tick;
     tick.symbol = symbol;
     tick.timestamp = history.last().time + 30;
@@ -639,7 +641,7 @@ void TestChartDrawing::fibonacciFirstClickKeepsRedrawing()
     tick.digits = 5;
     chart.applyTick(tick);
     QVERIFY(chart.isRedrawScheduled());
-    QVERIFY(waitUntil([&] { return replotted.count() > 0 && !chart.isDirty(); }));
+    QVERIFY(waitUntil([&] { return replotted.count() + redrawnLive.count() > 0 && !chart.isDirty(); }));
 
     // The second click completes the retracement (and the shared anchor).
     send(chart, QEvent::MouseButtonPress, pixelOf(chart, 30, 1.10), Qt::LeftButton, Qt::LeftButton);

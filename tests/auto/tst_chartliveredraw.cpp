@@ -1,0 +1,158 @@
+// A tick that moves only the forming bar redraws the chart's live layer
+// alone; the window then shows exactly what a whole replot would. A tick
+// that moves the view (a price beyond the axis, a new bar, bars scrolled)
+// replots the whole chart.
+
+#include "MetaTypes.h"
+#include "SymbolChartWidget.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString Symbol = QStringLiteral("GBPUSD");
+constexpr int Period = 1;
+constexpr int BarCount = 300;
+// The last bar opens on a whole minute.
+constexpr qint64 LastOpen = 1700000000 - 1700000000 % 60;
+
+// One-minute bars on two waves, so that no line ends at its extreme.
+QList<CandleStick> waveBars()
+{
+    QList<CandleStick> bars;
+    double price = 1.25;
+    for (int i = 0; i < BarCount; ++i) {
+        const double open = price;
+        price += std::sin(i * 0.21) * 0.0007 + std::sin(i * 0.037) * 0.0002;
+        bars.append(CandleStick{LastOpen - qint64(BarCount - 1 - i) * 60, open, std::max(open, price) + 0.0003,
+                                std::min(open, price) - 0.0002, price});
+    }
+    return bars;
+}
+
+TickData quote(qint64 time, double bid)
+{
+    TickData tick;
+    tick.symbol = Symbol;
+    tick.timestamp = time;
+    tick.bid = bid;
+    tick.ask = bid + 0.0002;
+    tick.digits = 5;
+    return tick;
+}
+
+std::unique_ptr<SymbolChartWidget> openChart(const QStringList& indicators)
+{
+    auto chart = std::make_unique<SymbolChartWidget>(nullptr, Symbol, Period);
+    chart->resize(800, 600);
+    chart->setCandleStickData(waveBars());
+    for (const QString& id : indicators)
+        chart->setIndicatorVisible(id, true);
+    chart->recalculateIndicators();
+    chart->show();
+    if (!QTest::qWaitForWindowExposed(chart.get()))
+        return nullptr;
+    QCoreApplication::processEvents(); // queued replots of the set-up
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    return chart;
+}
+
+// A price inside the last bar's span, away from its close: the bar's body
+// and the lines' last points move, the view does not.
+double insideLastBar(const SymbolChartWidget& chart)
+{
+    const PriceSeries& bars = chart.priceSeries();
+    return bars.low.last() + 0.3 * (bars.high.last() - bars.low.last());
+}
+
+} // namespace
+
+class TestChartLiveRedraw : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerMetaTypes(); }
+
+    void liveTickPaintsAsAWholeReplot_data();
+    void liveTickPaintsAsAWholeReplot();
+    void tickThatMovesTheViewReplotsWhole_data();
+    void tickThatMovesTheViewReplotsWhole();
+};
+
+void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot_data()
+{
+    QTest::addColumn<QStringList>("indicators");
+    QTest::newRow("bars only") << QStringList();
+    QTest::newRow("panes") << QStringList{"MACD", "RSI", "Adx", "CommodityChannelIndex", "BullsPower"};
+    QTest::newRow("overlays") << QStringList{"MovingAverage", "ParabolicSAR", "Alligator", "Bollinger"};
+}
+
+void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
+{
+    QFETCH(QStringList, indicators);
+    const auto chart = openChart(indicators);
+    QVERIFY(chart);
+    const QImage before = chart->grab().toImage();
+    QSignalSpy whole(chart.get(), &QCustomPlot::afterReplot);
+    QSignalSpy live(chart.get(), &SymbolChartWidget::liveRedrawn);
+
+    chart->applyTick(quote(LastOpen + 30, insideLastBar(*chart)));
+    chart->onDrawTimer();
+    QCOMPARE(live.count(), 1);
+    QCOMPARE(whole.count(), 0);
+    const QImage afterLive = chart->grab().toImage();
+    QVERIFY(afterLive != before); // the bar and the tag moved on screen
+    // The forming bar is there, in its body's colour, in the middle of its body.
+    const PriceSeries& bars = chart->priceSeries();
+    const QPoint body(qRound(chart->barAxis()->coordToPixel(bars.size() - 1)),
+                      qRound(chart->priceAxis()->coordToPixel((bars.open.last() + bars.close.last()) / 2)));
+    const QColor bodyColor = (bars.close.last() >= bars.open.last() ? chart->candles()->brushPositive()
+                                                                     : chart->candles()->brushNegative())
+                                 .color();
+    QCOMPARE(afterLive.pixelColor(body), bodyColor);
+
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    QCOMPARE(whole.count(), 1);
+    QCOMPARE(afterLive, chart->grab().toImage());
+}
+
+void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("price beyond the axis") << "price";
+    QTest::newRow("new bar") << "bar";
+    QTest::newRow("bars scrolled") << "scroll";
+}
+
+void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole()
+{
+    QFETCH(QString, change);
+    const auto chart = openChart({"MACD", "MovingAverage"});
+    QVERIFY(chart);
+    QSignalSpy whole(chart.get(), &QCustomPlot::afterReplot);
+    QSignalSpy live(chart.get(), &SymbolChartWidget::liveRedrawn);
+
+    const double inside = insideLastBar(*chart);
+    if (change == "price") {
+        chart->applyTick(quote(LastOpen + 30, chart->priceAxis()->range().upper + 0.001));
+    } else if (change == "bar") {
+        chart->applyTick(quote(LastOpen + 60, inside));
+    } else {
+        const QCPRange bars = chart->barAxis()->range();
+        chart->barAxis()->setRange(bars.lower - 5, bars.upper - 5);
+        chart->applyTick(quote(LastOpen + 30, inside));
+    }
+    chart->onDrawTimer();
+    QCOMPARE(live.count(), 0);
+    QCOMPARE(whole.count(), 1);
+    const QImage drawn = chart->grab().toImage();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    QCOMPARE(drawn, chart->grab().toImage());
+}
+
+QTEST_MAIN(TestChartLiveRedraw)
+#include "tst_chartliveredraw.moc"
