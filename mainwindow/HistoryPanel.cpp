@@ -13,6 +13,7 @@
 #include "ProtocolRequests.h"
 #include "ServerTimeText.h"
 #include "SymbolDataStorage.h"
+#include "TableWords.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
 #include "TradeHistoryRefresh.h"
@@ -124,6 +125,14 @@ public:
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
 
+    // A word the tables translate (a side, a type, a state).
+    QTableWidgetItem* putWord(int column, const QString& english)
+    {
+        QTableWidgetItem* item = put(column, english);
+        TableWords::setWord(item, cellText(english));
+        return item;
+    }
+
     QTableWidgetItem* put(int column, const QString& text)
     {
         m_written |= 1u << column;
@@ -145,7 +154,7 @@ private:
     {
         return item && item->flags() == readOnlyFlags && !item->data(Qt::DecorationRole).isValid()
             && !item->data(Qt::BackgroundRole).isValid() && !item->data(Qt::FontRole).isValid()
-            && !item->data(FooterItem::TotalsRole).isValid();
+            && !item->data(FooterItem::TotalsRole).isValid() && !item->data(TableWords::SourceRole).isValid();
     }
 
     QTableWidget* m_table;
@@ -177,10 +186,11 @@ struct HistoryLoad
     HistoryTotals totals;
 };
 
-void appendTotalsRow(QTableWidget* table, int span, const QString& text, const QFont& font)
+void appendTotalsRow(QTableWidget* table, int span, const QString& text, const QString& english, const QFont& font)
 {
     const int row = table->rowCount() - 1;
     QTableWidgetItem* item = RowWriter(table, row).put(0, text);
+    TableWords::setText(item, text, english);
     item->setData(FooterItem::TotalsRole, true);
     item->setFont(font);
     table->setSpan(row, 0, 1, span);
@@ -233,7 +243,7 @@ void addClosedPositionRow(QTableWidget* table, int rowIndex, const QJsonObject& 
     row.put(PosSymbol, toString(position.value(Key::Symbol)));
     row.put(PosTicket, QString::number(toInt(position.value(Key::Ticket))));
     row.put(PosOpenTime, times.dateTime(toInt(position.value(Key::Time))));
-    row.put(PosType, type);
+    row.putWord(PosType, type);
     row.icon(type == QLatin1String("buy") ? load.icons.buy : load.icons.sell);
     row.put(PosVolume, lots(position));
     row.put(PosStopLoss, priceOrEmpty(toDouble(position.value(Key::StopLoss)), digits));
@@ -265,7 +275,7 @@ void addDealRow(QTableWidget* table, int rowIndex, const QJsonObject& deal, Hist
     case DealBuy:
     case DealSell:
         row.put(DealOrder, QString::number(toInt(deal.value(Key::Order))));
-        row.put(DealType, dealTypeText(type));
+        row.putWord(DealType, dealTypeText(type));
         row.put(DealVolume, lots(deal));
         row.put(DealPrice, PriceText::price(toDouble(deal.value(Key::Price)), digits));
         row.icon(type == DealBuy ? load.icons.buy : load.icons.sell);
@@ -274,7 +284,7 @@ void addDealRow(QTableWidget* table, int rowIndex, const QJsonObject& deal, Hist
     case DealCredit:
     case DealCharge:
         row.put(DealOrder, QString());
-        row.put(DealType, dealTypeText(type));
+        row.putWord(DealType, dealTypeText(type));
         row.put(DealVolume, QString());
         row.put(DealPrice, QString());
         if (type == DealBalance)
@@ -309,7 +319,7 @@ void addOrderRow(QTableWidget* table, int rowIndex, const QJsonObject& order, Hi
     row.put(OrdTime, times.dateTime(toInt(order.value(Key::Time))));
     const QString type = orderTypeText(toInt(order.value(Key::Type)));
     if (!type.isEmpty()) {
-        row.put(OrdType, type);
+        row.putWord(OrdType, type);
         row.icon(load.icons.pending);
     }
     row.put(OrdVolume, lots(order));
@@ -322,7 +332,7 @@ void addOrderRow(QTableWidget* table, int rowIndex, const QJsonObject& order, Hi
     const QString stateText = orderStateText(toDouble(order.value(Key::State)), &state);
     if (stateText.isEmpty())
         return;
-    row.put(OrdState, stateText);
+    row.putWord(OrdState, stateText);
     if (state == 2)
         ++totals.canceled;
     else if (state == 4)
@@ -385,6 +395,7 @@ void HistoryPanel::setupTables()
 
 void HistoryPanel::clear()
 {
+    shownTotals = HistoryTotals();
     for (QTableWidget* table : {tables.positions, tables.deals, tables.orders})
         table->setRowCount(0);
 }
@@ -402,7 +413,7 @@ QList<QStringList> HistoryPanel::tableTexts(const QTableWidget* table)
         QStringList texts;
         for (int column = 0; column < table->columnCount(); ++column) {
             const QTableWidgetItem* item = table->item(row, column);
-            texts << (item ? item->text() : QString());
+            texts << (item ? TableWords::source(item) : QString());
         }
         rows << texts;
     }
@@ -434,11 +445,33 @@ void HistoryPanel::historyTableLoad(QJsonObject response)
     for (int row = 0; row < orderArray.size(); ++row)
         addOrderRow(orders, row, orderArray.at(row).toObject(), load);
 
-    appendTotalsRow(positions, positionTotalsSpan, load.totals.positionsText(), boldFont);
-    appendTotalsRow(orders, orderTotalsSpan, load.totals.ordersText(), boldFont);
-    appendTotalsRow(deals, dealTotalsSpan, load.totals.dealsText(), boldFont);
+    shownTotals = load.totals;
+    writeTotalsRows();
     for (QTableWidget* table : {positions, deals, orders})
         endFill(table);
+}
+
+void HistoryPanel::writeTotalsRows()
+{
+    using Wording = HistoryTotals::Wording;
+    const HistoryTotals& totals = shownTotals;
+    appendTotalsRow(tables.positions, positionTotalsSpan, totals.positionsText(),
+                    totals.positionsText(Wording::English), boldFont);
+    appendTotalsRow(tables.orders, orderTotalsSpan, totals.ordersText(), totals.ordersText(Wording::English),
+                    boldFont);
+    appendTotalsRow(tables.deals, dealTotalsSpan, totals.dealsText(), totals.dealsText(Wording::English), boldFont);
+}
+
+// The words and the totals rows in the language installed now.
+void HistoryPanel::retranslate()
+{
+    for (QTableWidget* table : {tables.positions, tables.deals, tables.orders})
+        TableWords::retranslate(table);
+    // Only a load leaves the totals row in place; an emptied table has none.
+    if (tables.deals->rowCount() > 0)
+        writeTotalsRows();
+    for (QTableWidget* table : {tables.positions, tables.deals, tables.orders})
+        ColumnFitter::fitColumns(table);
 }
 
 void HistoryPanel::colorHistoryRow()
@@ -620,9 +653,10 @@ QByteArray HistoryPanel::statementHtml() const
 {
     StatementReport::Input input = statementInput();
     input.closedRows = tableTexts(tables.positions);
-    const QTableWidget* deals = tables.deals;
-    if (const QTableWidgetItem* totals = deals->item(deals->rowCount() - 1, 0))
-        input.dealsTotals = totals->text();
+    input.figures.profit = shownTotals.profit;
+    input.figures.deposit = shownTotals.deposit;
+    input.figures.withdraw = shownTotals.withdraw;
+    input.figures.swap = shownTotals.swap;
     input.date = QDate::currentDate();
     return StatementReport(input).html();
 }

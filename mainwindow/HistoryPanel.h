@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HistoryTotals.h"
 #include "StatementReport.h"
 
 #include <QFont>
@@ -37,11 +38,16 @@ public:
     // What the statement needs from outside the history: the account, the
     // open trades, the balance and the summary line.
     void setStatementSource(std::function<void(StatementReport::Input&)> source);
-    // The displayed texts of a table's rows, one text per column.
+    // The texts of a table's rows, one text per column, words and totals
+    // in English whatever the language shown.
     static QList<QStringList> tableTexts(const QTableWidget* table);
 
     // Empties the three tables.
     void clear();
+    // Rewrites the words and the totals rows in the language installed now.
+    void retranslate();
+    // The statement as it would be written now.
+    QByteArray statementHtml() const;
 
 public slots:
     void historyTableLoad(QJsonObject response);
@@ -51,10 +57,10 @@ private:
     void setupTables();
     void historyTableContext(QPoint pos);
     void colorHistoryRow();
+    void writeTotalsRows();
     void requestCustomHistory();
     void writeStatement();
     StatementReport::Input statementInput() const;
-    QByteArray statementHtml() const;
 
     Tables tables;
     TradeClient* tradeClient;
@@ -64,4 +70,5 @@ private:
     std::function<void(StatementReport::Input&)> statementSource;
     int historyPeriod = 0;
     QFont boldFont;
+    HistoryTotals shownTotals; // of the load on show; the statement's figures
 };

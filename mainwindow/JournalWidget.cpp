@@ -3,6 +3,7 @@
 #include "FooterItem.h"
 #include "Logger.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -17,6 +18,26 @@ const QString& timeFormat()
 {
     static const QString format = QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz");
     return format;
+}
+
+// The sources the program logs under. A source is shown translated and kept
+// in English under SourceRole; the log file and the message stay English.
+const char* const sourceWords[] = {
+    QT_TRANSLATE_NOOP("JournalWidget", "Terminal"),       QT_TRANSLATE_NOOP("JournalWidget", "Network"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Trade Info"),     QT_TRANSLATE_NOOP("JournalWidget", "History Request"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Order Request"),  QT_TRANSLATE_NOOP("JournalWidget", "Report Request"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Replication"),    QT_TRANSLATE_NOOP("JournalWidget", "Script"),
+    QT_TRANSLATE_NOOP("JournalWidget", "ScriptError"),    QT_TRANSLATE_NOOP("JournalWidget", "Buy Order"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Sell Order"),     QT_TRANSLATE_NOOP("JournalWidget", "Buy Order Attempt"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Sell Order Attempt"),
+};
+
+constexpr int SourceRole = Qt::UserRole + 1;
+
+QString shownSource(const QString& source)
+{
+    Q_UNUSED(sourceWords);
+    return QCoreApplication::translate("JournalWidget", source.toUtf8().constData());
 }
 
 FooterItem* readOnlyItem(const QString& text)
@@ -69,9 +90,19 @@ void JournalWidget::setHeaderTexts()
 
 void JournalWidget::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         setHeaderTexts();
+        retranslateSources();
+    }
     QWidget::changeEvent(event);
+}
+
+void JournalWidget::retranslateSources()
+{
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        if (QTableWidgetItem* source = m_table->item(row, 1))
+            source->setText(shownSource(source->data(SourceRole).toString()));
+    }
 }
 
 void JournalWidget::addItem(QDateTime time, QString server, QString message)
@@ -85,7 +116,9 @@ void JournalWidget::addItem(QDateTime time, QString server, QString message)
     FooterItem* timeItem = readOnlyItem(timeText);
     timeItem->setData(Qt::UserRole, time);
     m_table->setItem(row, 0, timeItem);
-    m_table->setItem(row, 1, readOnlyItem(server));
+    FooterItem* sourceItem = readOnlyItem(shownSource(server));
+    sourceItem->setData(SourceRole, server);
+    m_table->setItem(row, 1, sourceItem);
     m_table->setItem(row, 2, readOnlyItem(message));
 
     dropOldestRows();

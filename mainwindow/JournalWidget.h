@@ -34,6 +34,7 @@ protected:
 private:
     void setUpTable();
     void setHeaderTexts();
+    void retranslateSources();
     int rowForTimeText(const QString& timeText) const;
     void dropOldestRows();
 

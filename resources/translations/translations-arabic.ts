@@ -1615,6 +1615,58 @@ Value: %2</source>
         <source>Message</source>
         <translation>الرسالة</translation>
     </message>
+    <message>
+        <source>Terminal</source>
+        <translation>المنصة</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>الشبكة</translation>
+    </message>
+    <message>
+        <source>Trade Info</source>
+        <translation>معلومات التداول</translation>
+    </message>
+    <message>
+        <source>History Request</source>
+        <translation>طلب السجل</translation>
+    </message>
+    <message>
+        <source>Order Request</source>
+        <translation>طلب أمر</translation>
+    </message>
+    <message>
+        <source>Report Request</source>
+        <translation>طلب تقرير</translation>
+    </message>
+    <message>
+        <source>Replication</source>
+        <translation>النسخ المتماثل</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>البرنامج النصي</translation>
+    </message>
+    <message>
+        <source>ScriptError</source>
+        <translation>خطأ البرنامج النصي</translation>
+    </message>
+    <message>
+        <source>Buy Order</source>
+        <translation>أمر شراء</translation>
+    </message>
+    <message>
+        <source>Sell Order</source>
+        <translation>أمر بيع</translation>
+    </message>
+    <message>
+        <source>Buy Order Attempt</source>
+        <translation>محاولة أمر شراء</translation>
+    </message>
+    <message>
+        <source>Sell Order Attempt</source>
+        <translation>محاولة أمر بيع</translation>
+    </message>
 </context>
 <context>
     <name>TradeResponse</name>
@@ -1664,6 +1716,221 @@ Value: %2</source>
     <message>
         <source>Volume %1 is not a multiple of the volume step of %2 lots.</source>
         <translation>الحجم %1 ليس من مضاعفات خطوة الحجم البالغة %2 لوت.</translation>
+    </message>
+</context>
+<context>
+    <name>TableWords</name>
+    <message>
+        <source>buy</source>
+        <translation>شراء</translation>
+    </message>
+    <message>
+        <source>sell</source>
+        <translation>بيع</translation>
+    </message>
+    <message>
+        <source>buy limit</source>
+        <translation>شراء حدي</translation>
+    </message>
+    <message>
+        <source>sell limit</source>
+        <translation>بيع حدي</translation>
+    </message>
+    <message>
+        <source>buy stop</source>
+        <translation>شراء إيقاف</translation>
+    </message>
+    <message>
+        <source>sell stop</source>
+        <translation>بيع إيقاف</translation>
+    </message>
+    <message>
+        <source>buy limit stop</source>
+        <translation>شراء إيقاف حدي</translation>
+    </message>
+    <message>
+        <source>sell limit stop</source>
+        <translation>بيع إيقاف حدي</translation>
+    </message>
+    <message>
+        <source>balance</source>
+        <translation>رصيد</translation>
+    </message>
+    <message>
+        <source>credit</source>
+        <translation>ائتمان</translation>
+    </message>
+    <message>
+        <source>charge</source>
+        <translation>رسوم</translation>
+    </message>
+    <message>
+        <source>started</source>
+        <translation>بدأ</translation>
+    </message>
+    <message>
+        <source>placed</source>
+        <translation>موضوع</translation>
+    </message>
+    <message>
+        <source>canceled</source>
+        <translation>ملغى</translation>
+    </message>
+    <message>
+        <source>partial</source>
+        <translation>جزئي</translation>
+    </message>
+    <message>
+        <source>filled</source>
+        <translation>منفذ</translation>
+    </message>
+    <message>
+        <source>rejected</source>
+        <translation>مرفوض</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>منتهي الصلاحية</translation>
+    </message>
+    <message>
+        <source>Placed</source>
+        <translation>معلق</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>الإجمالي</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryTotals</name>
+    <message>
+        <source>Proft: </source>
+        <translation>الربح: </translation>
+    </message>
+    <message>
+        <source>, Credit: </source>
+        <translation>، الائتمان: </translation>
+    </message>
+    <message>
+        <source>, Deposit: </source>
+        <translation>، الإيداع: </translation>
+    </message>
+    <message>
+        <source>, Withdraw: </source>
+        <translation>، السحب: </translation>
+    </message>
+    <message>
+        <source>, Commission: </source>
+        <translation>، العمولة: </translation>
+    </message>
+    <message>
+        <source>, Swap: </source>
+        <translation>، المبادلة: </translation>
+    </message>
+    <message>
+        <source>, Balance: </source>
+        <translation>، الرصيد: </translation>
+    </message>
+    <message>
+        <source>Filled: %1, Canceled: %2, Total: %3</source>
+        <translation>المنفذة: %1، الملغاة: %2، الإجمالي: %3</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSummary</name>
+    <message>
+        <source>Balance</source>
+        <translation>الرصيد</translation>
+    </message>
+    <message>
+        <source>Net profit</source>
+        <translation>صافي الربح</translation>
+    </message>
+    <message>
+        <source>Equity</source>
+        <translation>حقوق الملكية</translation>
+    </message>
+    <message>
+        <source>Credit</source>
+        <translation>الائتمان</translation>
+    </message>
+    <message>
+        <source>Used margin</source>
+        <translation>الهامش المستخدم</translation>
+    </message>
+    <message>
+        <source>Free margin</source>
+        <translation>الهامش الحر</translation>
+    </message>
+    <message>
+        <source>(soft margin call)</source>
+        <translation>(تنبيه طلب الهامش)</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionState</name>
+    <message>
+        <source>disconnected</source>
+        <translation>غير متصل</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>جارٍ الاتصال...</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>متصل</translation>
+    </message>
+    <message>
+        <source>reconnecting...</source>
+        <translation>جارٍ إعادة الاتصال...</translation>
+    </message>
+    <message>
+        <source>Disconnecting...</source>
+        <translation>جارٍ قطع الاتصال...</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>فشل تسجيل الدخول</translation>
+    </message>
+    <message>
+        <source>Login Failed - Invalid Parameters</source>
+        <translation>فشل تسجيل الدخول - بيانات غير صالحة</translation>
+    </message>
+    <message>
+        <source>Connection Failed</source>
+        <translation>فشل الاتصال</translation>
+    </message>
+    <message>
+        <source>Login Timeout</source>
+        <translation>انتهت مهلة تسجيل الدخول</translation>
+    </message>
+    <message>
+        <source>Login Failed - Server Not Found</source>
+        <translation>فشل تسجيل الدخول - الخادم غير موجود</translation>
+    </message>
+    <message>
+        <source>Login Failed - Account Not Found</source>
+        <translation>فشل تسجيل الدخول - الحساب غير موجود</translation>
+    </message>
+    <message>
+        <source>Login Failed - No Password</source>
+        <translation>فشل تسجيل الدخول - لا توجد كلمة مرور</translation>
+    </message>
+    <message>
+        <source>Login Failed - No Server Address</source>
+        <translation>فشل تسجيل الدخول - لا يوجد عنوان خادم</translation>
+    </message>
+    <message>
+        <source>Server Suspended</source>
+        <translation>الخادم معلق</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionStatusBar</name>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 مللي ثانية</translation>
     </message>
 </context>
 </TS>
