@@ -465,6 +465,7 @@ void Client_Terminal::retranslateCodeTexts()
     ui->tabWidget_3->setTabText(ui->tabWidget_3->indexOf(scripts->tab()), tr("Scripts"));
     ui->txt_symbol->setPlaceholderText(tr("Search market"));
     setTableHeaders();
+    marketWatch->refitColumns();
     trades->retranslate();
     history->retranslate();
 }

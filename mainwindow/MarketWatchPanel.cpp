@@ -126,6 +126,8 @@ void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
 {
     for (const TickData& tick : ticks)
         onPrice(tick);
+    // A quote may have widened a column (a longer price, a wider time).
+    askForRoom();
 }
 
 // The position store takes its ticks on the same route, before the window.
@@ -234,6 +236,24 @@ void MarketWatchPanel::fillMarketWatch()
     // beside the vertical scroll bar.
     const int needed = columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
     const int shortBy = needed - table->viewport()->width();
+    if (shortBy > 0)
+        emit widthWanted(shortBy);
+    else
+        askForRoom();
+}
+
+void MarketWatchPanel::refitColumns()
+{
+    ColumnFitter::fitColumns(m_table);
+    askForRoom();
+}
+
+// The last column stretches over the room the others leave, so the header
+// is longer than the view only when the fitted columns do not fit: then the
+// view would scroll sideways, and the dock is asked for the difference.
+void MarketWatchPanel::askForRoom()
+{
+    const int shortBy = m_table->horizontalHeader()->length() - m_table->viewport()->width();
     if (shortBy > 0)
         emit widthWanted(shortBy);
 }
