@@ -466,6 +466,7 @@ void Client_Terminal::retranslateCodeTexts()
     ui->txt_symbol->setPlaceholderText(tr("Search market"));
     setTableHeaders();
     marketWatch->refitColumns();
+    accounts->retranslate();
     trades->retranslate();
     history->retranslate();
 }

@@ -628,8 +628,9 @@ void HistoryPanel::writeStatement()
         file.cancelWriting();
         Logger::instance()->log(QStringLiteral("Report Request"),
                                 QStringLiteral("HTML report not saved as %1: %2").arg(path, reason));
-        MessageBox::warning(tables.positions, QStringLiteral("Account Statement"),
-                             QStringLiteral("The statement could not be saved as %1:\n%2").arg(path, reason));
+        MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Account Statement"),
+                             QCoreApplication::translate("Client_Terminal", "The statement could not be saved as %1:\n%2")
+                                 .arg(path, reason));
         return;
     }
     Logger::instance()->log(QStringLiteral("Report Request"),

@@ -481,8 +481,9 @@ void MarketWatchPanel::chooseMarketWatchFontSize()
     const QStringList sizes = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
                                QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
     bool accepted = false;
-    const QString choice = QInputDialog::getItem(m_table, QStringLiteral("Select Font Size"),
-                                                 QStringLiteral("Font Size:"), sizes, 0, false, &accepted);
+    const QString choice = QInputDialog::getItem(
+        m_table, QCoreApplication::translate("Client_Terminal", "Select Font Size"),
+        QCoreApplication::translate("Client_Terminal", "Font Size:"), sizes, 0, false, &accepted);
     if (!accepted || choice.isEmpty())
         return;
     QTableWidget* table = m_table;
@@ -495,9 +496,15 @@ void MarketWatchPanel::chooseMarketWatchFontSize()
 
 void MarketWatchPanel::buildMarketWatchColumnsMenu()
 {
-    const QStringList names = {QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
-                               QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
-                               QStringLiteral("Time"), QStringLiteral("Change %H"), QStringLiteral("Change %L")};
+    static const char* const sources[] = {
+        QT_TRANSLATE_NOOP("Client_Terminal", "Symbol"), QT_TRANSLATE_NOOP("Client_Terminal", "Bid"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "Ask"),    QT_TRANSLATE_NOOP("Client_Terminal", "Spread"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "High"),   QT_TRANSLATE_NOOP("Client_Terminal", "Low"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "Time"),   QT_TRANSLATE_NOOP("Client_Terminal", "Change %H"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "Change %L")};
+    QStringList names;
+    for (const char* source : sources)
+        names << QCoreApplication::translate("Client_Terminal", source);
     QHeaderView* header = m_table->horizontalHeader();
     QMenu menu(m_table);
     for (int column = 0; column < names.size(); ++column) {

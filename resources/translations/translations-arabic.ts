@@ -35,6 +35,10 @@
         <source>Android</source>
         <translation>Android</translation>
     </message>
+    <message>
+        <source>End-user license agreement</source>
+        <translation>اتفاقية ترخيص المستخدم النهائي</translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordDlg</name>
@@ -894,6 +898,36 @@
         <source>ERROR: %1</source>
         <translation>خطأ: %1</translation>
     </message>
+    <message>
+        <source>Logins</source>
+        <translation>الحسابات</translation>
+    </message>
+    <message>
+        <source>Account Statement</source>
+        <translation>كشف الحساب</translation>
+    </message>
+    <message>
+        <source>The statement could not be saved as %1:
+%2</source>
+        <translation>تعذر حفظ كشف الحساب باسم %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Select Font Size</source>
+        <translation>اختر حجم الخط</translation>
+    </message>
+    <message>
+        <source>Font Size:</source>
+        <translation>حجم الخط:</translation>
+    </message>
+    <message>
+        <source>Change %H</source>
+        <translation>التغير %H</translation>
+    </message>
+    <message>
+        <source>Change %L</source>
+        <translation>التغير %L</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -1600,6 +1634,10 @@ Value: %2</source>
         <source>The script has unsaved changes. Save them first?</source>
         <translation>يحتوي البرنامج النصي على تغييرات غير محفوظة. هل تريد حفظها أولاً؟</translation>
     </message>
+    <message>
+        <source>Python Files (*.py);;All Files (*.*)</source>
+        <translation>ملفات Python (*.py);;كل الملفات (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>JournalWidget</name>
@@ -1931,6 +1969,109 @@ Value: %2</source>
     <message>
         <source>%1 ms</source>
         <translation>%1 مللي ثانية</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolSpecificationDialog</name>
+    <message>
+        <source>Sunday:</source>
+        <translation>الأحد:</translation>
+    </message>
+    <message>
+        <source>Monday:</source>
+        <translation>الاثنين:</translation>
+    </message>
+    <message>
+        <source>Tuesday:</source>
+        <translation>الثلاثاء:</translation>
+    </message>
+    <message>
+        <source>Wednesday:</source>
+        <translation>الأربعاء:</translation>
+    </message>
+    <message>
+        <source>Thursday:</source>
+        <translation>الخميس:</translation>
+    </message>
+    <message>
+        <source>Friday:</source>
+        <translation>الجمعة:</translation>
+    </message>
+    <message>
+        <source>Saturday:</source>
+        <translation>السبت:</translation>
+    </message>
+    <message>
+        <source>Swap Details</source>
+        <translation>تفاصيل المبادلة</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>النوع:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>الأيام:</translation>
+    </message>
+    <message>
+        <source>Long:</source>
+        <translation>شراء:</translation>
+    </message>
+    <message>
+        <source>Short:</source>
+        <translation>بيع:</translation>
+    </message>
+    <message>
+        <source>Swap Rates</source>
+        <translation>معدلات المبادلة</translation>
+    </message>
+    <message>
+        <source>Quotes Session</source>
+        <translation>جلسة الأسعار</translation>
+    </message>
+    <message>
+        <source>Trade Session</source>
+        <translation>جلسة التداول</translation>
+    </message>
+    <message>
+        <source>Instrument Specifications</source>
+        <translation>مواصفات الأداة</translation>
+    </message>
+    <message>
+        <source>Symbol:</source>
+        <translation>الرمز:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>الوصف:</translation>
+    </message>
+    <message>
+        <source>Digits:</source>
+        <translation>الخانات العشرية:</translation>
+    </message>
+    <message>
+        <source>Contract Size:</source>
+        <translation>حجم العقد:</translation>
+    </message>
+    <message>
+        <source>Min Volume:</source>
+        <translation>أدنى حجم:</translation>
+    </message>
+    <message>
+        <source>Max Volume:</source>
+        <translation>أقصى حجم:</translation>
+    </message>
+    <message>
+        <source>Step Volume:</source>
+        <translation>خطوة الحجم:</translation>
+    </message>
+    <message>
+        <source>Instrument Specifications - %1</source>
+        <translation>مواصفات الأداة - %1</translation>
+    </message>
+    <message>
+        <source>Symbol: %1</source>
+        <translation>الرمز: %1</translation>
     </message>
 </context>
 </TS>

@@ -35,6 +35,10 @@
         <source>Android</source>
         <translation>Android</translation>
     </message>
+    <message>
+        <source>End-user license agreement</source>
+        <translation>Son kullanıcı lisans sözleşmesi</translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordDlg</name>
@@ -894,6 +898,36 @@
         <source>ERROR: %1</source>
         <translation>HATA: %1</translation>
     </message>
+    <message>
+        <source>Logins</source>
+        <translation>Hesaplar</translation>
+    </message>
+    <message>
+        <source>Account Statement</source>
+        <translation>Hesap Özeti</translation>
+    </message>
+    <message>
+        <source>The statement could not be saved as %1:
+%2</source>
+        <translation>Hesap özeti %1 olarak kaydedilemedi:
+%2</translation>
+    </message>
+    <message>
+        <source>Select Font Size</source>
+        <translation>Yazı Boyutunu Seçin</translation>
+    </message>
+    <message>
+        <source>Font Size:</source>
+        <translation>Yazı Boyutu:</translation>
+    </message>
+    <message>
+        <source>Change %H</source>
+        <translation>Değişim %H</translation>
+    </message>
+    <message>
+        <source>Change %L</source>
+        <translation>Değişim %L</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialog</name>
@@ -1600,6 +1634,10 @@ Değer: %2</translation>
         <source>The script has unsaved changes. Save them first?</source>
         <translation>Betikte kaydedilmemiş değişiklikler var. Önce kaydedilsin mi?</translation>
     </message>
+    <message>
+        <source>Python Files (*.py);;All Files (*.*)</source>
+        <translation>Python Dosyaları (*.py);;Tüm Dosyalar (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>JournalWidget</name>
@@ -1931,6 +1969,109 @@ Değer: %2</translation>
     <message>
         <source>%1 ms</source>
         <translation>%1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolSpecificationDialog</name>
+    <message>
+        <source>Sunday:</source>
+        <translation>Pazar:</translation>
+    </message>
+    <message>
+        <source>Monday:</source>
+        <translation>Pazartesi:</translation>
+    </message>
+    <message>
+        <source>Tuesday:</source>
+        <translation>Salı:</translation>
+    </message>
+    <message>
+        <source>Wednesday:</source>
+        <translation>Çarşamba:</translation>
+    </message>
+    <message>
+        <source>Thursday:</source>
+        <translation>Perşembe:</translation>
+    </message>
+    <message>
+        <source>Friday:</source>
+        <translation>Cuma:</translation>
+    </message>
+    <message>
+        <source>Saturday:</source>
+        <translation>Cumartesi:</translation>
+    </message>
+    <message>
+        <source>Swap Details</source>
+        <translation>Swap Ayrıntıları</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tür:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>Gün:</translation>
+    </message>
+    <message>
+        <source>Long:</source>
+        <translation>Uzun:</translation>
+    </message>
+    <message>
+        <source>Short:</source>
+        <translation>Kısa:</translation>
+    </message>
+    <message>
+        <source>Swap Rates</source>
+        <translation>Swap Oranları</translation>
+    </message>
+    <message>
+        <source>Quotes Session</source>
+        <translation>Fiyat Seansı</translation>
+    </message>
+    <message>
+        <source>Trade Session</source>
+        <translation>İşlem Seansı</translation>
+    </message>
+    <message>
+        <source>Instrument Specifications</source>
+        <translation>Enstrüman Özellikleri</translation>
+    </message>
+    <message>
+        <source>Symbol:</source>
+        <translation>Sembol:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Açıklama:</translation>
+    </message>
+    <message>
+        <source>Digits:</source>
+        <translation>Basamak:</translation>
+    </message>
+    <message>
+        <source>Contract Size:</source>
+        <translation>Sözleşme Büyüklüğü:</translation>
+    </message>
+    <message>
+        <source>Min Volume:</source>
+        <translation>En Az Hacim:</translation>
+    </message>
+    <message>
+        <source>Max Volume:</source>
+        <translation>En Çok Hacim:</translation>
+    </message>
+    <message>
+        <source>Step Volume:</source>
+        <translation>Hacim Adımı:</translation>
+    </message>
+    <message>
+        <source>Instrument Specifications - %1</source>
+        <translation>Enstrüman Özellikleri - %1</translation>
+    </message>
+    <message>
+        <source>Symbol: %1</source>
+        <translation>Sembol: %1</translation>
     </message>
 </context>
 </TS>
