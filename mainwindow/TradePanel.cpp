@@ -516,13 +516,18 @@ bool TradePanel::showRefusal(const QString& reason)
 {
     if (reason.isEmpty())
         return false;
-    QString text = reason;
-    if (reason == TradeCommands::readOnlyRefusal())
-        text = QCoreApplication::translate("Client_Terminal", "Trade operations restricted in Read Only Mode.");
-    else if (reason == TradeCommands::notConnectedRefusal())
-        text = QCoreApplication::translate("Client_Terminal", "Not connected to a trade server.");
-    MessageBox::warning(tables.trades, QCoreApplication::translate("Client_Terminal", "Warning"), text);
+    MessageBox::warning(tables.trades, QCoreApplication::translate("Client_Terminal", "Warning"),
+                        refusalText(reason));
     return true;
+}
+
+QString TradePanel::refusalText(const QString& reason)
+{
+    if (reason == TradeCommands::readOnlyRefusal())
+        return QCoreApplication::translate("Client_Terminal", "Trade operations restricted in Read Only Mode.");
+    if (reason == TradeCommands::notConnectedRefusal())
+        return QCoreApplication::translate("Client_Terminal", "Not connected to a trade server.");
+    return reason;
 }
 
 bool TradePanel::refuseReadOnly()

@@ -51,6 +51,9 @@ public:
     void sendCloseAllRequest(int subType);
     // Shows a refused command's reason in a box; true when it was refused.
     bool showRefusal(const QString& reason);
+    // A refusal's reason in the language installed (the trade path words
+    // its own refusals in English; others come translated already).
+    static QString refusalText(const QString& reason);
     // Empties both tables.
     void clear();
 
