@@ -161,8 +161,8 @@ void TestClientTerminal::initialState()
     auto* toolbox = window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"));
     QCOMPARE(toolbox->currentIndex(), 0);
     QCOMPARE(toolbox->tabText(3), QStringLiteral("Journal"));
-    QVERIFY(window->findChild<QTableWidget*>(QStringLiteral("orderTableWidget"))->isHidden());
-    QVERIFY(window->findChild<QTableWidget*>(QStringLiteral("dealTableWidget"))->isHidden());
+    QVERIFY(window->findChild<QTableView*>(QStringLiteral("orderTableWidget"))->isHidden());
+    QVERIFY(window->findChild<QTableView*>(QStringLiteral("dealTableWidget"))->isHidden());
     QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("txt_symbol"))->placeholderText(),
              QStringLiteral("Search market"));
 
@@ -191,9 +191,9 @@ void TestClientTerminal::tablesHaveTheirColumns()
         {QStringLiteral("positionTableWidget"), 13}, {QStringLiteral("orderTableWidget"), 10},
         {QStringLiteral("dealTableWidget"), 11}, {QStringLiteral("netTableWidget"), 8}};
     for (const auto& [name, columns] : tables) {
-        auto* table = window->findChild<QTableWidget*>(name);
-        QCOMPARE(table->columnCount(), columns);
-        QCOMPARE(table->rowCount(), 0);
+        auto* table = window->findChild<QTableView*>(name);
+        QCOMPARE(table->model()->columnCount(), columns);
+        QCOMPARE(table->model()->rowCount(), 0);
     }
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
     QCOMPARE(trades->horizontalHeaderItem(5)->text(), QStringLiteral("open Price"));

@@ -25,9 +25,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QToolBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -64,6 +67,7 @@ private slots:
     void switchRetranslatesTheForm();
     void englishRestoresTheForm();
     void sameLanguageTwiceGivesTheSameTexts();
+    void qtOwnButtonsFollowTheSwitch();
     void unloadableCatalogueWarnsAndStaysEnglish();
     void titleAfterLoginIsRebuilt_data();
     void titleAfterLoginIsRebuilt();
@@ -252,6 +256,25 @@ void TestLanguageSwitch::sameLanguageTwiceGivesTheSameTexts()
     QCOMPARE(formTexts(), once);
 }
 
+// Standard buttons and the colour dialog take their texts from Qt's own
+// catalogue, which must follow the chosen language and leave with it.
+void TestLanguageSwitch::qtOwnButtonsFollowTheSwitch()
+{
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    const QString english = cancelText();
+    choose(QStringLiteral("Turkish"));
+    const QString turkish = cancelText();
+    QVERIFY2(turkish != english, qPrintable(turkish));
+    choose(QStringLiteral("Arabic"));
+    QVERIFY(cancelText() != english);
+    QVERIFY(cancelText() != turkish);
+    choose(QStringLiteral("English"));
+    QCOMPARE(cancelText(), english);
+}
+
 void TestLanguageSwitch::unloadableCatalogueWarnsAndStaysEnglish()
 {
     choose(QStringLiteral("Turkish"));
@@ -436,7 +459,7 @@ void TestLanguageSwitch::statementSaveDialogFollowsTheSwitch()
             }
             widget->close();
         });
-        emit window->findChild<QTableWidget*>(QStringLiteral("positionTableWidget"))
+        emit window->findChild<QTableView*>(QStringLiteral("positionTableWidget"))
             ->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(waitUntil([&] { return !dialogTitle.isEmpty(); }));
     }
@@ -471,10 +494,12 @@ QMap<QString, QString> shownTexts(QMainWindow* window)
         for (int i = 0; i < tabs->count(); ++i)
             texts.insert(QStringLiteral("%1 tab %2").arg(tabs->objectName()).arg(i), tabs->tabText(i));
     }
-    for (QTableWidget* table : window->findChildren<QTableWidget*>()) {
-        for (int column = 0; column < table->columnCount(); ++column) {
-            if (const QTableWidgetItem* header = table->horizontalHeaderItem(column))
-                texts.insert(QStringLiteral("%1 header %2").arg(table->objectName()).arg(column), header->text());
+    for (QTableView* table : window->findChildren<QTableView*>()) {
+        const QAbstractItemModel* model = table->model();
+        for (int column = 0; model && column < model->columnCount(); ++column) {
+            const QVariant header = model->headerData(column, Qt::Horizontal);
+            if (header.isValid())
+                texts.insert(QStringLiteral("%1 header %2").arg(table->objectName()).arg(column), header.toString());
         }
     }
     for (QToolBar* bar : window->findChildren<QToolBar*>()) {
@@ -594,8 +619,8 @@ void TestLanguageSwitch::startTrading()
                              QJsonObject{{"ticket", 7}, {"order", 1}, {"symbol", "EURUSD"}, {"type", 1},
                                          {"profit", -25.5}, {"swap", -2.25}}}}};
     session->peer.push(history);
-    QTableWidget* deals = session->table("dealTableWidget");
-    QVERIFY(waitUntil([&] { return deals->rowCount() == 5; }));
+    auto* deals = session->window->findChild<QTableView*>(QStringLiteral("dealTableWidget"));
+    QVERIFY(waitUntil([&] { return deals->model()->rowCount() == 5; }));
     window = std::move(session->window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -610,15 +635,15 @@ void TestLanguageSwitch::startTrading()
 QMap<QString, QString> accountTexts(QMainWindow* window)
 {
     QMap<QString, QString> texts = shownTexts(window);
-    for (QTableWidget* table : window->findChildren<QTableWidget*>()) {
+    for (QTableView* table : window->findChildren<QTableView*>()) {
         const bool journal = qobject_cast<JournalWidget*>(table->parent());
-        for (int row = 0; row < table->rowCount(); ++row) {
-            for (int column = 0; column < table->columnCount(); ++column) {
-                if (journal && column == 2)
-                    continue;
-                if (const QTableWidgetItem* item = table->item(row, column))
+        const QAbstractItemModel* cells = table->model();
+        for (int row = 0; row < cells->rowCount(); ++row) {
+            for (int column = 0; column < cells->columnCount(); ++column) {
+                const QVariant text = cells->index(row, column).data();
+                if (text.isValid() && !(journal && column == 2))
                     texts.insert(QStringLiteral("%1 cell %2,%3").arg(table->objectName()).arg(row).arg(column),
-                                 item->text());
+                                 text.toString());
             }
         }
     }
