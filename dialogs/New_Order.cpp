@@ -346,21 +346,33 @@ void New_Order::applyVolumeLimits(const TickData& tick)
     ui->volumeSpinBox->setLimits(limits);
 }
 
+// The shown symbol is read once per batch: a batch holds a tick of every
+// symbol that moved, and only the shown one's reaches the fields.
 void New_Order::onTicksUpdated(const QList<TickData>& ticks)
 {
-    for (const TickData& tick : ticks)
-        onPriceChanged(tick);
+    const QString shown = ui->symbolComboBox->currentText();
+    for (const TickData& tick : ticks) {
+        const bool isShown = !tick.symbol.isEmpty() && tick.symbol == shown;
+        if (isShown)
+            showShownQuote(tick);
+        m_ticks.append(tick);
+        m_chartDirty = m_chartDirty || isShown;
+    }
 }
 
 void New_Order::onPriceChanged(TickData tick)
 {
-    if (!tick.symbol.isEmpty() && tick.symbol == ui->symbolComboBox->currentText()) {
-        showQuote(tick);
-        // The symbol was chosen before its first quote: its limits come now.
-        if (m_limitsSymbol != tick.symbol && m_requestType == NewOrder)
-            applySymbol(tick.symbol);
-    }
+    if (!tick.symbol.isEmpty() && tick.symbol == ui->symbolComboBox->currentText())
+        showShownQuote(tick);
     appendTickGraph(tick);
+}
+
+void New_Order::showShownQuote(const TickData& tick)
+{
+    showQuote(tick);
+    // The symbol was chosen before its first quote: its limits come now.
+    if (m_limitsSymbol != tick.symbol && m_requestType == NewOrder)
+        applySymbol(tick.symbol);
 }
 
 // ---- request modes ----

@@ -31,7 +31,8 @@ public:
     void resetLatencyLabel(const QString& text);
 
     // Where the latency ping goes; set by each connection attempt.
-    void setLatencyHost(const QString& host) { m_latencyHost = host; }
+    // A new host ends the running ping and starts one to it.
+    void setLatencyHost(const QString& host);
     QString latencyHost() const { return m_latencyHost; }
     // The ping command; tests point it at a stand-in.
     void setLatencyCommand(const QString& program, const QStringList& arguments);
@@ -52,6 +53,7 @@ private:
     void setupLatency();
     bool isLatencyShown() const;
     void startLatencyPing();
+    void onPeriodicLine(const QByteArray& line);
     void onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus, const QByteArray& output);
     void showLatencyFromOutput(const QByteArray& output);
 
@@ -64,4 +66,5 @@ private:
     QStringList latencyArguments;
     QString m_latencyHost;
     ConnectionState m_state = ConnectionState::Disconnected;
+    bool periodicAnswered = false; // the running periodic ping has shown a reading
 };
