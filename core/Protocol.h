@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLatin1String>
+#include <QtGlobal>
 
 // Codes and keys of the trade-server conversation: one JSON object per
 // WebSocket text frame, requests by "req_code", replies by "res_code".
@@ -60,11 +61,16 @@ inline bool isMarket(int type) { return type == Buy || type == Sell; }
 inline bool isPending(int type) { return type >= BuyLimit && type <= SellStopLimit; }
 inline bool isStopLimit(int type) { return type == BuyStopLimit || type == SellStopLimit; }
 inline bool isBuySide(int type) { return type >= 0 && type % 2 == 0; }
-// The trade table's words for a type ("buy", "sell limit", ...); empty when unknown.
+// The trade table's words for a type ("buy", "sell limit", ...); empty when
+// unknown. These English words are what files hold; a table shows them
+// translated in the "TableWords" context.
 inline const char* text(int type)
 {
-    static const char* const texts[] = {"buy",      "sell",      "buy limit",      "sell limit",
-                                        "buy stop", "sell stop", "buy limit stop", "sell limit stop"};
+    static const char* const texts[] = {
+        QT_TRANSLATE_NOOP("TableWords", "buy"),       QT_TRANSLATE_NOOP("TableWords", "sell"),
+        QT_TRANSLATE_NOOP("TableWords", "buy limit"), QT_TRANSLATE_NOOP("TableWords", "sell limit"),
+        QT_TRANSLATE_NOOP("TableWords", "buy stop"),  QT_TRANSLATE_NOOP("TableWords", "sell stop"),
+        QT_TRANSLATE_NOOP("TableWords", "buy limit stop"), QT_TRANSLATE_NOOP("TableWords", "sell limit stop")};
     return type >= Buy && type <= SellStopLimit ? texts[type] : "";
 }
 }

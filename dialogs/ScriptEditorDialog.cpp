@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString FileFilter = QStringLiteral("Python Files (*.py);;All Files (*.*)");
+const char* const FileFilter = QT_TRANSLATE_NOOP("ScriptEditorDialog", "Python Files (*.py);;All Files (*.*)");
 QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
 } // namespace
 
@@ -319,7 +319,7 @@ void ScriptEditorDialog::onOpenFile()
 {
     if (!maybeDiscardChanges())
         return;
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Python Script"), QString(), FileFilter);
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open Python Script"), QString(), tr(FileFilter));
     if (!path.isEmpty())
         loadFromFile(path);
 }
@@ -347,7 +347,7 @@ void ScriptEditorDialog::onSaveFile()
 
 void ScriptEditorDialog::onSaveFileAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save Python Script"), currentPath, FileFilter);
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Python Script"), currentPath, tr(FileFilter));
     if (!path.isEmpty())
         saveToFile(path);
 }

@@ -13,7 +13,7 @@ ShowSymbolDialog::ShowSymbolDialog(SymbolDataStorage* storage, const QString& ac
     if (m_storage)
         fillList(m_storage->symbols(), WorkspaceFiles(accountFolder).readShownSymbolSelection());
     // The title stays English whatever the language.
-    setWindowTitle(QStringLiteral("Show/Hide Symbols"));
+    setWindowTitle(tr("Show/Hide Symbols"));
 }
 
 ShowSymbolDialog::~ShowSymbolDialog()

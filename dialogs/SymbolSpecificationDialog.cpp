@@ -39,30 +39,34 @@ SymbolSpecificationDialog::~SymbolSpecificationDialog()
 
 QStringList SymbolSpecificationDialog::weekDays()
 {
-    return {"Sunday:", "Monday:", "Tuesday:", "Wednesday:", "Thursday:", "Friday:", "Saturday:"};
+    return {QT_TR_NOOP("Sunday:"),   QT_TR_NOOP("Monday:"), QT_TR_NOOP("Tuesday:"), QT_TR_NOOP("Wednesday:"),
+            QT_TR_NOOP("Thursday:"), QT_TR_NOOP("Friday:"), QT_TR_NOOP("Saturday:")};
 }
 
 // The sections after the contract details; their values are the same for
-// every symbol.
+// every symbol. Titles and captions are English sources, shown translated.
 QList<SymbolSpecificationDialog::Section> SymbolSpecificationDialog::fixedSections()
 {
     const QStringList allDay = QVector<QString>(weekDays().size(), SessionHours).toList();
     return {
-        {"Swap Details", {"Type:", "Days:", "Long:", "Short:"}, "swap_%1", {"0", "360", "0", "0"}},
-        {"Swap Rates", weekDays(), "swap_rate_%1", {"0", "1", "1", "3", "1", "1", "0"}},
-        {"Quotes Session", weekDays(), "quotes_%1", allDay},
-        {"Trade Session", weekDays(), "trade_%1", allDay},
+        {QT_TR_NOOP("Swap Details"),
+         {QT_TR_NOOP("Type:"), QT_TR_NOOP("Days:"), QT_TR_NOOP("Long:"), QT_TR_NOOP("Short:")},
+         "swap_%1",
+         {"0", "360", "0", "0"}},
+        {QT_TR_NOOP("Swap Rates"), weekDays(), "swap_rate_%1", {"0", "1", "1", "3", "1", "1", "0"}},
+        {QT_TR_NOOP("Quotes Session"), weekDays(), "quotes_%1", allDay},
+        {QT_TR_NOOP("Trade Session"), weekDays(), "trade_%1", allDay},
     };
 }
 
 void SymbolSpecificationDialog::setupLayout()
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Instrument Specifications - %1").arg(m_symbol));
+    setWindowTitle(tr("Instrument Specifications - %1").arg(m_symbol));
     setFixedSize(600, 700);
 
     m_titleLabel = ui->titleLabel;
-    m_titleLabel->setText(QStringLiteral("Symbol: %1").arg(m_symbol));
+    m_titleLabel->setText(tr("Symbol: %1").arg(m_symbol));
     QFont font = m_titleLabel->font();
     font.setBold(true);
     font.setPointSize(14);
@@ -80,9 +84,10 @@ void SymbolSpecificationDialog::setupLayout()
 
 void SymbolSpecificationDialog::addSpecificationSection()
 {
-    addSection({"Instrument Specifications",
-                {"Symbol:", "Description:", "Digits:", "Contract Size:", "Min Volume:", "Max Volume:",
-                 "Step Volume:"},
+    addSection({QT_TR_NOOP("Instrument Specifications"),
+                {QT_TR_NOOP("Symbol:"), QT_TR_NOOP("Description:"), QT_TR_NOOP("Digits:"),
+                 QT_TR_NOOP("Contract Size:"), QT_TR_NOOP("Min Volume:"), QT_TR_NOOP("Max Volume:"),
+                 QT_TR_NOOP("Step Volume:")},
                 "spec_%1",
                 {}});
 }
@@ -109,10 +114,10 @@ void SymbolSpecificationDialog::addTradeSessionSection()
 
 void SymbolSpecificationDialog::addSection(const Section& section)
 {
-    auto* box = new QGroupBox(section.title, m_content);
+    auto* box = new QGroupBox(tr(section.title.toUtf8().constData()), m_content);
     auto* grid = new QGridLayout(box);
     for (int row = 0; row < section.captions.size(); ++row) {
-        auto* caption = new QLabel(section.captions.at(row), box);
+        auto* caption = new QLabel(tr(section.captions.at(row).toUtf8().constData()), box);
         caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
         grid->addWidget(caption, row, 0);
         auto* value = new QLabel(box);

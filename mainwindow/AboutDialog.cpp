@@ -1,4 +1,6 @@
 #include "AboutDialog.h"
+
+#include <QEvent>
 #include "ui_AboutDialog.h"
 
 #include "AppConstants.h"
@@ -33,12 +35,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     , ui(new Ui::AboutDialog)
 {
     ui->setupUi(this);
-    ui->titleLabel->setText(productDisplayName);
-    ui->versionLabel->setText(QStringLiteral("Version ") + appVersion);
-    ui->buildDateLabel->setText(QStringLiteral("Last Updated: ") + buildDate);
-    ui->websiteLabel->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(webSiteUrl.toHtmlEscaped()));
-    ui->licenseLabel->setText(QStringLiteral("<a href=\"%1\">End-user license agreement</a>")
-                                  .arg(sitePage(QStringLiteral("/eula")).toString().toHtmlEscaped()));
+    setCodeTexts();
     if (singleBrokerBuild) {
         ui->infoLabel->hide();
         ui->licenseLabel->hide();
@@ -46,6 +43,27 @@ AboutDialog::AboutDialog(QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     scaleFontsForDpi();
     setMinimumSize(700, 410);
+}
+
+// The texts the form does not hold: product, version, date and links.
+void AboutDialog::setCodeTexts()
+{
+    ui->titleLabel->setText(productDisplayName);
+    ui->versionLabel->setText(tr("Version") + QLatin1Char(' ') + appVersion);
+    ui->buildDateLabel->setText(tr("Last Updated:") + QLatin1Char(' ') + buildDate);
+    ui->websiteLabel->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(webSiteUrl.toHtmlEscaped()));
+    ui->licenseLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                  .arg(sitePage(QStringLiteral("/eula")).toString().toHtmlEscaped(),
+                                       tr("End-user license agreement").toHtmlEscaped()));
+}
+
+void AboutDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        setCodeTexts();
+    }
+    QDialog::changeEvent(event);
 }
 
 AboutDialog::~AboutDialog()

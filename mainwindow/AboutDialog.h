@@ -22,6 +22,11 @@ private slots:
     void on_iosButton_clicked();
     void on_androidButton_clicked();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void setCodeTexts();
+
     Ui::AboutDialog* ui;
 };

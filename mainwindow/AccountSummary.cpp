@@ -2,11 +2,18 @@
 
 #include "PriceText.h"
 
+#include <QStringList>
+
 AccountSummary::AccountSummary(double balance, double credit, double usedMargin, double swap)
     : m_balance(balance)
     , m_credit(credit)
     , m_usedMargin(usedMargin)
     , m_swap(swap)
+{
+}
+
+AccountSummary::AccountSummary(const Figures& figures)
+    : AccountSummary(figures.balance, figures.credit, figures.usedMargin, figures.swap)
 {
 }
 
@@ -29,13 +36,19 @@ QString AccountSummary::text(double netProfit, const QString& currency) const
 {
     using PriceText::amount;
     const QString suffix = currency.isEmpty() ? QString() : QLatin1Char(' ') + currency;
-    QString line = QStringLiteral(" Balance: ") + amount(m_balance) + suffix + QStringLiteral(", Net profit: ")
-        + amount(netProfit) + QStringLiteral(", Equity: ") + amount(equity(netProfit)) + suffix;
+    auto field = [](const QString& label, const QString& value) {
+        return label + QStringLiteral(": ") + value;
+    };
+    QStringList fields{field(tr("Balance"), amount(m_balance) + suffix), field(tr("Net profit"), amount(netProfit)),
+                       field(tr("Equity"), amount(equity(netProfit)) + suffix)};
     if (m_credit != 0.0)
-        line += QStringLiteral(", Credit: ") + amount(m_credit);
-    line += QStringLiteral(", Used margin: ") + amount(m_usedMargin) + QStringLiteral(", Free margin: ")
-        + amount(freeMargin(netProfit));
-    if (isMarginCall(netProfit))
-        return QStringLiteral("<font color='red'>") + line + QStringLiteral(" (soft margin call)</font>");
+        fields << field(tr("Credit"), amount(m_credit));
+    fields << field(tr("Used margin"), amount(m_usedMargin))
+           << field(tr("Free margin"), amount(freeMargin(netProfit)));
+    const QString line = QLatin1Char(' ') + fields.join(QStringLiteral(", "));
+    if (isMarginCall(netProfit)) {
+        return QStringLiteral("<font color='red'>") + line + QLatin1Char(' ')
+            + tr("(soft margin call)").toHtmlEscaped() + QStringLiteral("</font>");
+    }
     return line;
 }

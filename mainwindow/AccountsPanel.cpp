@@ -35,13 +35,18 @@ AccountsPanel::AccountsPanel(QTreeWidget* tree, LoginDialog* loginDialog, Accoun
 {
 }
 
+void AccountsPanel::retranslate()
+{
+    m_tree->setHeaderLabels({QCoreApplication::translate("Client_Terminal", "Logins")});
+}
+
 void AccountsPanel::refreshAccountsTree()
 {
     loginDialog->loadSavedAccounts();
     QTreeWidget* tree = m_tree;
     tree->clear();
     tree->setColumnCount(1);
-    tree->setHeaderLabels({QStringLiteral("Logins")});
+    retranslate();
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &AccountsPanel::onAccountItemDoubleClicked,
             Qt::UniqueConnection);
     connect(tree, &QTreeWidget::customContextMenuRequested, this, &AccountsPanel::showAccountContextMenu,

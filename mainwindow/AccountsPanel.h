@@ -25,6 +25,8 @@ public:
 public slots:
     // Reloads the saved accounts and rebuilds the tree from them.
     void refreshAccountsTree();
+    // The tree's header in the language installed now.
+    void retranslate();
 
 signals:
     // The user chose a saved account to log in with.

@@ -3,6 +3,7 @@
 
 #include "AboutDialog.h"
 #include "AccountSession.h"
+#include "AccountSummary.h"
 #include "AccountWorkspace.h"
 #include "AccountsPanel.h"
 #include "AppConstants.h"
@@ -283,8 +284,8 @@ void Client_Terminal::createSession()
                                       [this](const QByteArray& bytes) { restoreState(bytes, 0); }});
     session = new SessionController(
         {context, loginDialog, chartWindows, sounds, workspace, historyRefresh, ui->centralwidget}, this);
-    connect(session, &SessionController::statusChanged, connectionBar, &ConnectionStatusBar::setConnectionStatus);
-    connect(connectionBar, &ConnectionStatusBar::statusTextChanged, session, &SessionController::setShownStatus);
+    connect(session, &SessionController::statusChanged, connectionBar, &ConnectionStatusBar::setConnectionState);
+    connect(connectionBar, &ConnectionStatusBar::connectionStateChanged, session, &SessionController::setShownState);
     connect(session, &SessionController::latencyTextReset, connectionBar, &ConnectionStatusBar::resetLatencyLabel);
     connect(session, &SessionController::latencyHostChanged, connectionBar, &ConnectionStatusBar::setLatencyHost);
     connect(session, &SessionController::extraLatencyPingWanted, connectionBar,
@@ -360,8 +361,9 @@ void Client_Terminal::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-// The statement's account facts, open trades and summary line come from
-// outside the history panel.
+// The statement's account facts, open trades and account figures come from
+// outside the history panel: figures, never texts read back, so the
+// statement holds the same numbers in every language.
 void Client_Terminal::connectStatementSource()
 {
     history->setStatementSource([this](StatementReport::Input& input) {
@@ -371,7 +373,8 @@ void Client_Terminal::connectStatementSource()
         input.serverName = serverName();
         input.openRows = HistoryPanel::tableTexts(trades->tradeTable()->model());
         input.balance = trades->balance();
-        input.accountSummary = trades->summaryText();
+        const AccountSummary::Figures& account = trades->accountFigures();
+        input.figures.equity = AccountSummary(account).equity(account.netProfit);
     });
 }
 
@@ -461,4 +464,8 @@ void Client_Terminal::retranslateCodeTexts()
     ui->tabWidget_3->setTabText(ui->tabWidget_3->indexOf(scripts->tab()), tr("Scripts"));
     ui->txt_symbol->setPlaceholderText(tr("Search market"));
     setTableHeaders();
+    marketWatch->refitColumns();
+    accounts->retranslate();
+    trades->retranslate();
+    history->retranslate();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrokerDirectory.h"
+#include "ConnectionState.h"
 #include "PendingOrder.h"
 #include "Position.h"
 #include "SymbolTradePermissions.h"
@@ -79,8 +80,8 @@ public:
     AccountsPanel* accountsPanel() const { return accounts; }
     ChartWindowManager* chartWindowManager() const { return chartWindows; }
 
-    // The status-bar text, its colour and the indicator icon chosen by the text.
-    void setConnectionStatus(const QString& text, const QColor& colour);
+    // The status bar's connection state: its text, colour and indicator icon.
+    void setConnectionState(ConnectionState state);
     // Where the latency ping goes; set by each connection attempt.
     void setLatencyHost(const QString& host);
     QString latencyHost() const;

@@ -16,9 +16,9 @@
 #include "TerminalContext.h"
 #include "TradePanel.h"
 
-void Client_Terminal::setConnectionStatus(const QString& text, const QColor& colour)
+void Client_Terminal::setConnectionState(ConnectionState state)
 {
-    connectionBar->setConnectionStatus(text, colour);
+    connectionBar->setConnectionState(state);
 }
 
 void Client_Terminal::setLatencyHost(const QString& host)

@@ -53,7 +53,7 @@ void Client_Terminal::doInstantSell(QString symbol, double volume)
 void Client_Terminal::showQuietRefusal(const QString& reason)
 {
     if (!reason.isEmpty())
-        statusBar()->showMessage(reason, tradeFailureShownMs);
+        statusBar()->showMessage(TradePanel::refusalText(reason), tradeFailureShownMs);
 }
 
 void Client_Terminal::sendCloseAllRequest(int subType)

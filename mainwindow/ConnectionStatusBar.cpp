@@ -3,12 +3,12 @@
 #include "LatencyProbe.h"
 #include "PingReply.h"
 
-#include <utility>
-
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -46,7 +46,7 @@ void ConnectionStatusBar::createLabels()
     layout->addWidget(connectionIndicator);
 
     const QFont statusFont(QStringLiteral("Segoe UI"), 7);
-    connectionLabel = new QLabel(QStringLiteral("disconnected"), this);
+    connectionLabel = new QLabel(ConnectionStates::text(m_state), this);
     connectionLabel->setObjectName(QStringLiteral("connectionLabel"));
     connectionLabel->setFont(statusFont);
     connectionLabel->setStyleSheet(QStringLiteral("QLabel { color: #D32F2F; }"));
@@ -59,30 +59,35 @@ void ConnectionStatusBar::createLabels()
     layout->addWidget(latencyLabel);
 }
 
-void ConnectionStatusBar::setConnectionStatus(const QString& text, const QColor& colour)
+void ConnectionStatusBar::setConnectionState(ConnectionState state)
 {
-    connectionLabel->setText(text == QLatin1String("Reconnecting") ? QStringLiteral("Reconnecting...") : text);
+    m_state = state;
+    connectionLabel->setText(ConnectionStates::text(state));
 
-    const QString lower = text.toLower();
-    QString icon;
-    if (lower.contains(QLatin1String("connected")) && !lower.contains(QLatin1String("disconnected")))
-        icon = QStringLiteral(":/icon/Finalconnect.png");
-    else if (lower.contains(QLatin1String("disconnected")) || lower.contains(QLatin1String("failed"))
-             || lower.contains(QLatin1String("timeout")))
-        icon = QStringLiteral(":/icon/finaldisconnect.png");
-
-    if (icon.isEmpty()) {
+    using ConnectionStates::Indicator;
+    const Indicator indicator = ConnectionStates::indicator(state);
+    if (indicator == Indicator::None) {
         connectionIndicator->clear();
         connectionIndicator->hide();
     } else {
+        const QString icon = indicator == Indicator::Connected ? QStringLiteral(":/icon/Finalconnect.png")
+                                                               : QStringLiteral(":/icon/finaldisconnect.png");
         connectionIndicator->setPixmap(
             QPixmap(icon).scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         connectionIndicator->show();
     }
     connectionLabel->setStyleSheet(QStringLiteral("QLabel {  color: %1;  font-family: 'Segoe UI';  font-size: 7pt;  "
                                                   "font-style: italic;  font-weight: medium;}")
-                                       .arg(colour.name()));
-    emit statusTextChanged(connectionLabel->text());
+                                       .arg(ConnectionStates::colour(state).name()));
+    emit connectionStateChanged(state);
+}
+
+// The text follows the language; the state, colour and icon stay.
+void ConnectionStatusBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        connectionLabel->setText(ConnectionStates::text(m_state));
+    QWidget::changeEvent(event);
 }
 
 QString ConnectionStatusBar::statusText() const
@@ -205,7 +210,7 @@ void ConnectionStatusBar::showLatencyFromOutput(const QByteArray& output)
         resetLatencyLabel(QString());
         return;
     }
-    latencyLabel->setText(QStringLiteral("%1 ms").arg(*ms));
+    latencyLabel->setText(tr("%1 ms").arg(*ms));
     setStyleSheetIfChanged(
         latencyLabel, QStringLiteral("QLabel { color: %1; font-weight: bold; font-size: 8pt; padding-left: 8px; } ")
                           .arg(PingReply::colourFor(*ms)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionState.h"
+
 #include <QColor>
 #include <QProcess>
 #include <QStringList>
@@ -20,8 +22,9 @@ class ConnectionStatusBar : public QWidget
 public:
     explicit ConnectionStatusBar(QWidget* parent = nullptr);
 
-    // The connection text, its colour and the indicator icon chosen by the text.
-    void setConnectionStatus(const QString& text, const QColor& colour);
+    // The state's text, its colour and its indicator icon.
+    void setConnectionState(ConnectionState state);
+    ConnectionState connectionState() const { return m_state; }
     // The connection text as shown.
     QString statusText() const;
     // The latency label's text in the neutral grey.
@@ -39,8 +42,11 @@ public:
     void shutdown();
 
 signals:
-    // The connection text changed to `text` (as shown).
-    void statusTextChanged(const QString& text);
+    // The state shown changed to `state`.
+    void connectionStateChanged(ConnectionState state);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void createLabels();
@@ -59,5 +65,6 @@ private:
     QString latencyProgram;
     QStringList latencyArguments;
     QString m_latencyHost;
+    ConnectionState m_state = ConnectionState::Disconnected;
     bool periodicAnswered = false; // the running periodic ping has shown a reading
 };

@@ -12,6 +12,7 @@
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "SymbolDataStorage.h"
+#include "TableWords.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
 #include "TradeHistoryRefresh.h"
@@ -129,7 +130,7 @@ void addClosedPositionRow(HistoryTableModel* table, const QJsonObject& position,
     table->setText(row, PosSymbol, toString(position.value(Key::Symbol)));
     table->setNumber(row, PosTicket, toInt(position.value(Key::Ticket)));
     table->setTime(row, PosOpenTime, toInt(position.value(Key::Time)));
-    table->setText(row, PosType, type);
+    table->setWord(row, PosType, type);
     table->setIcon(row, type == QLatin1String("buy") ? Icon::Buy : Icon::Sell);
     table->setAmount(row, PosVolume, lots(position));
     table->setPriceOrEmpty(row, PosStopLoss, toDouble(position.value(Key::StopLoss)), digits);
@@ -174,7 +175,7 @@ void addDealRow(HistoryTableModel* table, const QJsonObject& deal, HistoryLoad& 
     case DealBuy:
     case DealSell:
         table->setNumber(row, DealOrder, toInt(deal.value(Key::Order)));
-        table->setText(row, DealType, dealTypeText(type));
+        table->setWord(row, DealType, dealTypeText(type));
         table->setAmount(row, DealVolume, lots(deal));
         table->setPrice(row, DealPrice, toDouble(deal.value(Key::Price)), digits);
         table->setIcon(row, type == DealBuy ? Icon::Buy : Icon::Sell);
@@ -184,7 +185,7 @@ void addDealRow(HistoryTableModel* table, const QJsonObject& deal, HistoryLoad& 
     case DealCharge:
         for (int column : {DealOrder, DealVolume, DealPrice})
             table->setText(row, column, QString());
-        table->setText(row, DealType, dealTypeText(type));
+        table->setWord(row, DealType, dealTypeText(type));
         if (type == DealBalance)
             totals.addBalanceOperation(profit);
         else if (type == DealCredit)
@@ -216,7 +217,7 @@ void addOrderRow(HistoryTableModel* table, const QJsonObject& order, HistoryLoad
     table->setTime(row, OrdTime, toInt(order.value(Key::Time)));
     const QString type = orderTypeText(toInt(order.value(Key::Type)));
     if (!type.isEmpty()) {
-        table->setText(row, OrdType, type);
+        table->setWord(row, OrdType, type);
         table->setIcon(row, Icon::Pending);
     }
     table->setAmount(row, OrdVolume, lots(order));
@@ -229,7 +230,7 @@ void addOrderRow(HistoryTableModel* table, const QJsonObject& order, HistoryLoad
     const QString stateText = orderStateText(toDouble(order.value(Key::State)), &state);
     if (stateText.isEmpty())
         return;
-    table->setText(row, OrdState, stateText);
+    table->setWord(row, OrdState, stateText);
     if (state == 2)
         ++totals.canceled;
     else if (state == 4)
@@ -323,6 +324,7 @@ void HistoryPanel::setHeaderLabels(const QStringList& positions, const QStringLi
 
 void HistoryPanel::clear()
 {
+    shownTotals = HistoryTotals();
     for (HistoryTableModel* model : {positionRows, dealRows, orderRows})
         model->clear();
 }
@@ -338,8 +340,11 @@ QList<QStringList> HistoryPanel::tableTexts(const QAbstractItemModel* table)
     QList<QStringList> rows;
     for (int row = 0; row < table->rowCount(); ++row) {
         QStringList texts;
-        for (int column = 0; column < table->columnCount(); ++column)
-            texts << table->index(row, column).data().toString();
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QModelIndex cell = table->index(row, column);
+            const QVariant english = cell.data(TableWords::SourceRole);
+            texts << (english.isValid() ? english.toString() : cell.data().toString());
+        }
         rows << texts;
     }
     return rows;
@@ -363,19 +368,35 @@ void HistoryPanel::historyTableLoad(QJsonObject response)
     for (const QJsonValue& order : orderArray)
         addOrderRow(orderRows, order.toObject(), load);
 
-    positionRows->endLoad(load.totals.positionsText());
-    orderRows->endLoad(load.totals.ordersText());
-    dealRows->endLoad(load.totals.dealsText());
-    const struct {
-        QTableView* view;
-        HistoryTableModel* model;
-        int span;
-    } shown[] = {{tables.positions, positionRows, positionTotalsSpan},
-                 {tables.deals, dealRows, dealTotalsSpan},
-                 {tables.orders, orderRows, orderTotalsSpan}};
-    for (const auto& table : shown) {
+    using Wording = HistoryTotals::Wording;
+    shownTotals = load.totals;
+    positionRows->endLoad(load.totals.positionsText(), load.totals.positionsText(Wording::English));
+    orderRows->endLoad(load.totals.ordersText(), load.totals.ordersText(Wording::English));
+    dealRows->endLoad(load.totals.dealsText(), load.totals.dealsText(Wording::English));
+    for (const ShownTable& table : shownTables()) {
         showTotalsRow(table.view, table.span);
         fitHistoryColumns(table.view, table.model, table.span, boldFont);
+    }
+}
+
+QVector<HistoryPanel::ShownTable> HistoryPanel::shownTables() const
+{
+    return {{tables.positions, positionRows, positionTotalsSpan},
+            {tables.deals, dealRows, dealTotalsSpan},
+            {tables.orders, orderRows, orderTotalsSpan}};
+}
+
+// The words and the totals rows in the language installed now; the
+// columns fit the new texts.
+void HistoryPanel::retranslate()
+{
+    using Wording = HistoryTotals::Wording;
+    positionRows->retranslate(shownTotals.positionsText(), shownTotals.positionsText(Wording::English));
+    orderRows->retranslate(shownTotals.ordersText(), shownTotals.ordersText(Wording::English));
+    dealRows->retranslate(shownTotals.dealsText(), shownTotals.dealsText(Wording::English));
+    for (const ShownTable& table : shownTables()) {
+        if (table.model->rowCount() > 0)
+            fitHistoryColumns(table.view, table.model, table.span, boldFont);
     }
 }
 
@@ -511,8 +532,9 @@ void HistoryPanel::writeStatement()
         file.cancelWriting();
         Logger::instance()->log(QStringLiteral("Report Request"),
                                 QStringLiteral("HTML report not saved as %1: %2").arg(path, reason));
-        MessageBox::warning(tables.positions, QStringLiteral("Account Statement"),
-                             QStringLiteral("The statement could not be saved as %1:\n%2").arg(path, reason));
+        MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Account Statement"),
+                             QCoreApplication::translate("Client_Terminal", "The statement could not be saved as %1:\n%2")
+                                 .arg(path, reason));
         return;
     }
     Logger::instance()->log(QStringLiteral("Report Request"),
@@ -536,8 +558,10 @@ QByteArray HistoryPanel::statementHtml() const
 {
     StatementReport::Input input = statementInput();
     input.closedRows = tableTexts(positionRows);
-    if (dealRows->rowCount() > 0)
-        input.dealsTotals = dealRows->index(dealRows->rowCount() - 1, 0).data().toString();
+    input.figures.profit = shownTotals.profit;
+    input.figures.deposit = shownTotals.deposit;
+    input.figures.withdraw = shownTotals.withdraw;
+    input.figures.swap = shownTotals.swap;
     input.date = QDate::currentDate();
     return StatementReport(input).html();
 }

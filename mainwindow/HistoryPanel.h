@@ -1,11 +1,13 @@
 #pragma once
 
+#include "HistoryTotals.h"
 #include "StatementReport.h"
 
 #include <QFont>
 #include <QJsonObject>
 #include <QObject>
 #include <QUrl>
+#include <QVector>
 #include <functional>
 
 class HistoryTableModel;
@@ -40,13 +42,18 @@ public:
     // What the statement needs from outside the history: the account, the
     // open trades, the balance and the summary line.
     void setStatementSource(std::function<void(StatementReport::Input&)> source);
-    // The displayed texts of a table's rows, one text per column.
+    // The texts of a table's rows, one text per column, words and totals
+    // in English whatever the language shown.
     static QList<QStringList> tableTexts(const QAbstractItemModel* table);
     // The column titles of the three tables, in the language now installed.
     void setHeaderLabels(const QStringList& positions, const QStringList& orders, const QStringList& deals);
 
     // Empties the three tables.
     void clear();
+    // Rewrites the words and the totals rows in the language installed now.
+    void retranslate();
+    // The statement as it would be written now.
+    QByteArray statementHtml() const;
 
 public slots:
     void historyTableLoad(QJsonObject response);
@@ -58,7 +65,13 @@ private:
     void requestCustomHistory();
     void writeStatement();
     StatementReport::Input statementInput() const;
-    QByteArray statementHtml() const;
+    struct ShownTable
+    {
+        QTableView* view;
+        HistoryTableModel* model;
+        int span;
+    };
+    QVector<ShownTable> shownTables() const;
 
     Tables tables;
     // What the tables show: their rows are kept here, as values.
@@ -72,4 +85,5 @@ private:
     std::function<void(StatementReport::Input&)> statementSource;
     int historyPeriod = 0;
     QFont boldFont;
+    HistoryTotals shownTotals; // of the load on show; the statement's figures
 };

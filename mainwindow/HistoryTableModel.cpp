@@ -2,6 +2,7 @@
 
 #include "FooterItem.h"
 #include "PriceText.h"
+#include "TableWords.h"
 #include "TableStyle.h"
 
 #include <QBrush>
@@ -76,6 +77,8 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const
             return m_totalsFont;
         case FooterItem::TotalsRole:
             return true;
+        case TableWords::SourceRole:
+            return m_englishTotals;
         default:
             return QVariant();
         }
@@ -101,6 +104,8 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const
         return QVariant();
     case Qt::BackgroundRole:
         return background(row, shown);
+    case TableWords::SourceRole:
+        return shown.kind == Kind::Word ? QVariant(shown.text) : QVariant();
     default:
         return QVariant();
     }
@@ -171,6 +176,13 @@ void HistoryTableModel::setText(int row, int column, const QString& text)
     Cell& target = cell(row, column);
     target.kind = Kind::Text;
     target.text = ::cellText(text);
+}
+
+void HistoryTableModel::setWord(int row, int column, const QString& english)
+{
+    Cell& target = cell(row, column);
+    target.kind = Kind::Word;
+    target.text = ::cellText(english);
 }
 
 void HistoryTableModel::setNumber(int row, int column, qint64 value)
@@ -246,11 +258,22 @@ void HistoryTableModel::setTint(int row, Tint tint)
     m_rowLooks[row].tint = tint;
 }
 
-void HistoryTableModel::endLoad(const QString& totalsText)
+void HistoryTableModel::endLoad(const QString& totalsText, const QString& englishTotals)
 {
     m_totals = ::cellText(totalsText);
+    m_englishTotals = ::cellText(englishTotals);
     m_hasTotals = true;
     endResetModel();
+}
+
+void HistoryTableModel::retranslate(const QString& totalsText, const QString& englishTotals)
+{
+    if (m_hasTotals) {
+        m_totals = ::cellText(totalsText);
+        m_englishTotals = ::cellText(englishTotals);
+    }
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 void HistoryTableModel::clear()
@@ -260,6 +283,7 @@ void HistoryTableModel::clear()
     m_rowLooks.clear();
     m_longest.clear();
     m_totals.clear();
+    m_englishTotals.clear();
     m_hasTotals = false;
     m_hasIcons = false;
     endResetModel();
@@ -270,6 +294,8 @@ QString HistoryTableModel::cellText(const Cell& shown) const
     switch (shown.kind) {
     case Kind::Text:
         return shown.text;
+    case Kind::Word:
+        return TableWords::shown(shown.text);
     case Kind::Number:
         return QString::number(qint64(shown.value));
     case Kind::PriceOrEmpty:
@@ -296,6 +322,8 @@ QStringList HistoryTableModel::widestTexts(int column) const
         const Cell& text = m_cells.at(row * columns + column);
         if (text.kind == Kind::Text && !text.text.isEmpty())
             texts << text.text;
+        else if (text.kind == Kind::Word && !text.text.isEmpty())
+            texts << TableWords::shown(text.text);
     }
     if (column < m_longest.size()) {
         const Longest& longest = m_longest.at(column);

@@ -37,6 +37,9 @@ public:
     void beginLoad(int rows, const QTimeZone& zone);
     int addRow();
     void setText(int row, int column, const QString& text);
+    // An English word of the program or the server (a side, a type, a
+    // state), shown in the language installed when the view asks.
+    void setWord(int row, int column, const QString& english);
     void setNumber(int row, int column, qint64 value);
     // Fixed notation with the price digits.
     void setPrice(int row, int column, double value, int digits);
@@ -47,7 +50,10 @@ public:
     void setTime(int row, int column, qint64 seconds);
     void setIcon(int row, Icon icon);
     void setTint(int row, Tint tint);
-    void endLoad(const QString& totalsText);
+    // The totals row as shown and in English (as the statement writes it).
+    void endLoad(const QString& totalsText, const QString& englishTotals);
+    // Another language: the totals row's texts anew, the words as views ask.
+    void retranslate(const QString& totalsText, const QString& englishTotals);
 
     // No rows at all, not even a totals row.
     void clear();
@@ -60,7 +66,7 @@ public:
     QStringList widestTexts(int column) const;
 
 private:
-    enum class Kind : quint8 { None, Text, Number, Price, PriceOrEmpty, Amount, Time };
+    enum class Kind : quint8 { None, Text, Word, Number, Price, PriceOrEmpty, Amount, Time };
     struct Cell
     {
         Kind kind = Kind::None;
@@ -95,6 +101,7 @@ private:
     QVector<RowLook> m_rowLooks;
     QVector<Longest> m_longest; // per column
     QString m_totals;
+    QString m_englishTotals;
     bool m_hasTotals = false;
     bool m_hasIcons = false;
     QFont m_totalsFont;

@@ -17,23 +17,35 @@ double HistoryTotals::balance() const
     return deposit + profit + withdraw + credit + swap + commission + fee;
 }
 
-// "Proft" is the label the statement parses.
-QString HistoryTotals::positionsText() const
+namespace {
+
+QString label(const char* english, HistoryTotals::Wording wording)
 {
-    return QStringLiteral("Proft: ") + amount(profit) + QStringLiteral(", Credit: ") + amount(credit)
-        + QStringLiteral(", Deposit: ") + amount(deposit) + QStringLiteral(", Withdraw: ") + amount(withdraw)
-        + QStringLiteral(", Commission: ") + amount(commission);
+    return wording == HistoryTotals::Wording::English ? QString::fromLatin1(english)
+                                                      : QCoreApplication::translate("HistoryTotals", english);
 }
 
-QString HistoryTotals::ordersText() const
+} // namespace
+
+// "Proft" is the English label as it has always been written.
+QString HistoryTotals::positionsText(Wording wording) const
 {
-    return QStringLiteral("Filled: %1, Canceled: %2, Total: %3").arg(filled).arg(canceled).arg(total);
+    return label(QT_TR_NOOP("Proft: "), wording) + amount(profit) + label(QT_TR_NOOP(", Credit: "), wording)
+        + amount(credit) + label(QT_TR_NOOP(", Deposit: "), wording) + amount(deposit)
+        + label(QT_TR_NOOP(", Withdraw: "), wording) + amount(withdraw)
+        + label(QT_TR_NOOP(", Commission: "), wording) + amount(commission);
 }
 
-QString HistoryTotals::dealsText() const
+QString HistoryTotals::ordersText(Wording wording) const
 {
-    return QStringLiteral("Proft: ") + amount(profit) + QStringLiteral(", Credit: ") + amount(credit)
-        + QStringLiteral(", Deposit: ") + amount(deposit) + QStringLiteral(", Withdraw: ") + amount(withdraw)
-        + QStringLiteral(", Swap: ") + amount(swap) + QStringLiteral(", Commission: ") + amount(commission)
-        + QStringLiteral(", Balance: ") + amount(balance());
+    return label(QT_TR_NOOP("Filled: %1, Canceled: %2, Total: %3"), wording).arg(filled).arg(canceled).arg(total);
+}
+
+QString HistoryTotals::dealsText(Wording wording) const
+{
+    return label(QT_TR_NOOP("Proft: "), wording) + amount(profit) + label(QT_TR_NOOP(", Credit: "), wording)
+        + amount(credit) + label(QT_TR_NOOP(", Deposit: "), wording) + amount(deposit)
+        + label(QT_TR_NOOP(", Withdraw: "), wording) + amount(withdraw) + label(QT_TR_NOOP(", Swap: "), wording)
+        + amount(swap) + label(QT_TR_NOOP(", Commission: "), wording) + amount(commission)
+        + label(QT_TR_NOOP(", Balance: "), wording) + amount(balance());
 }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // The running figures of one trade-history load and the texts of the three
-// totals rows. The statement reads the deals text back by splitting it at
-// "," and ":", so its field order and separators are fixed.
+// totals rows, in the language shown or in English (as the statement
+// writes them).
 struct HistoryTotals
 {
+    Q_DECLARE_TR_FUNCTIONS(HistoryTotals)
+
+public:
+    enum class Wording { Shown, English };
+
     double profit = 0.0;     // positions
     double commission = 0.0; // positions
     // Booked with the deal that closes a position; the position repeats it,
@@ -24,7 +30,7 @@ struct HistoryTotals
     void addBalanceOperation(double amount);
     double balance() const;
 
-    QString positionsText() const;
-    QString ordersText() const;
-    QString dealsText() const;
+    QString positionsText(Wording wording = Wording::Shown) const;
+    QString ordersText(Wording wording = Wording::Shown) const;
+    QString dealsText(Wording wording = Wording::Shown) const;
 };

@@ -1,5 +1,7 @@
 #include "JournalModel.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -87,6 +89,24 @@ void JournalModel::setHeaderTexts(const QStringList& texts)
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
+// The sources the program logs under, for the catalogues.
+static const char* const sourceWords[] = {
+    QT_TRANSLATE_NOOP("JournalWidget", "Terminal"),       QT_TRANSLATE_NOOP("JournalWidget", "Network"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Trade Info"),     QT_TRANSLATE_NOOP("JournalWidget", "History Request"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Order Request"),  QT_TRANSLATE_NOOP("JournalWidget", "Report Request"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Replication"),    QT_TRANSLATE_NOOP("JournalWidget", "Script"),
+    QT_TRANSLATE_NOOP("JournalWidget", "ScriptError"),    QT_TRANSLATE_NOOP("JournalWidget", "Buy Order"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Sell Order"),     QT_TRANSLATE_NOOP("JournalWidget", "Buy Order Attempt"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Sell Order Attempt"),
+};
+
+void JournalModel::retranslateSources()
+{
+    Q_UNUSED(sourceWords);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, SourceColumn), index(rowCount() - 1, SourceColumn), {Qt::DisplayRole});
+}
+
 int JournalModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int JournalModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
@@ -104,7 +124,8 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const
     case TimeColumn:
         return timeText(row.time);
     case SourceColumn:
-        return row.source;
+        // Shown in the language installed; the log file keeps the English.
+        return QCoreApplication::translate("JournalWidget", row.source.toUtf8().constData());
     case MessageColumn:
         return messageText(row);
     default:

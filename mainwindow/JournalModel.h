@@ -26,6 +26,8 @@ public:
     // beyond the cap.
     void addRow(const QDateTime& time, const QString& source, const QString& message);
     void setHeaderTexts(const QStringList& texts);
+    // The sources are shown translated: views read them anew.
+    void retranslateSources();
 
     static QString timeText(const QDateTime& time);
 

@@ -60,8 +60,10 @@ void JournalWidget::setHeaderTexts()
 
 void JournalWidget::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         setHeaderTexts();
+        m_model->retranslateSources();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -126,6 +126,8 @@ void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
 {
     for (const TickData& tick : ticks)
         onPrice(tick);
+    // A quote may have widened a column (a longer price, a wider time).
+    askForRoom();
 }
 
 // The position store takes its ticks on the same route, before the window.
@@ -234,6 +236,24 @@ void MarketWatchPanel::fillMarketWatch()
     // beside the vertical scroll bar.
     const int needed = columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
     const int shortBy = needed - table->viewport()->width();
+    if (shortBy > 0)
+        emit widthWanted(shortBy);
+    else
+        askForRoom();
+}
+
+void MarketWatchPanel::refitColumns()
+{
+    ColumnFitter::fitColumns(m_table);
+    askForRoom();
+}
+
+// The last column stretches over the room the others leave, so the header
+// is longer than the view only when the fitted columns do not fit: then the
+// view would scroll sideways, and the dock is asked for the difference.
+void MarketWatchPanel::askForRoom()
+{
+    const int shortBy = m_table->horizontalHeader()->length() - m_table->viewport()->width();
     if (shortBy > 0)
         emit widthWanted(shortBy);
 }
@@ -461,8 +481,9 @@ void MarketWatchPanel::chooseMarketWatchFontSize()
     const QStringList sizes = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
                                QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
     bool accepted = false;
-    const QString choice = QInputDialog::getItem(m_table, QStringLiteral("Select Font Size"),
-                                                 QStringLiteral("Font Size:"), sizes, 0, false, &accepted);
+    const QString choice = QInputDialog::getItem(
+        m_table, QCoreApplication::translate("Client_Terminal", "Select Font Size"),
+        QCoreApplication::translate("Client_Terminal", "Font Size:"), sizes, 0, false, &accepted);
     if (!accepted || choice.isEmpty())
         return;
     QTableWidget* table = m_table;
@@ -475,9 +496,15 @@ void MarketWatchPanel::chooseMarketWatchFontSize()
 
 void MarketWatchPanel::buildMarketWatchColumnsMenu()
 {
-    const QStringList names = {QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
-                               QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
-                               QStringLiteral("Time"), QStringLiteral("Change %H"), QStringLiteral("Change %L")};
+    static const char* const sources[] = {
+        QT_TRANSLATE_NOOP("Client_Terminal", "Symbol"), QT_TRANSLATE_NOOP("Client_Terminal", "Bid"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "Ask"),    QT_TRANSLATE_NOOP("Client_Terminal", "Spread"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "High"),   QT_TRANSLATE_NOOP("Client_Terminal", "Low"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "Time"),   QT_TRANSLATE_NOOP("Client_Terminal", "Change %H"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "Change %L")};
+    QStringList names;
+    for (const char* source : sources)
+        names << QCoreApplication::translate("Client_Terminal", source);
     QHeaderView* header = m_table->horizontalHeader();
     QMenu menu(m_table);
     for (int column = 0; column < names.size(); ++column) {

@@ -34,6 +34,9 @@ public:
     void setSelectedSymbol(const QString& symbol) { m_selectedSymbol = symbol; }
     // A new account: no symbol selected, no choice of shown symbols read yet.
     void forgetAccount();
+    // Every column as wide as its header and cells ask (after the headers
+    // changed language), the dock widened where they need it.
+    void refitColumns();
 
 public slots:
     // Shows the symbols the account chose (all when it chose none yet).
@@ -57,6 +60,7 @@ private:
     void symbolDoubleClicked(QTableWidgetItem* item);
     void onSelectionChanged();
     void setupTable();
+    void askForRoom();
     void saveShownSymbols();
     void saveMarketWatchSymbols();
     void updateMarketWatchRow(const TickData& tick);

@@ -113,9 +113,9 @@ void SessionController::connectTradeClient()
     connect(tradeClient, &TradeClient::errorOccurred, this, &SessionController::onConnectionError);
 }
 
-void SessionController::setConnectionStatus(const QString& text, const QColor& colour)
+void SessionController::setConnectionState(ConnectionState state)
 {
-    emit statusChanged(text, colour);
+    emit statusChanged(state);
 }
 
 void SessionController::setSuspensionDetectionEnabled(bool enabled)
@@ -152,7 +152,7 @@ void SessionController::beginLoginTimeout()
 
 void SessionController::connectToBroker()
 {
-    setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
+    setConnectionState(ConnectionState::Connecting);
     emit latencyTextReset(QStringLiteral("..."));
 
     // Only a login the user has just confirmed carries a "Save Password" choice.
@@ -163,7 +163,7 @@ void SessionController::connectToBroker()
     const QString address = loginDialog->serverAddress().trimmed();
     const QString name = loginDialog->serverName();
     if (login == 0 || password.isEmpty() || address.isEmpty()) {
-        setConnectionStatus(QStringLiteral("Login Failed - Invalid Parameters"), QColor(Qt::red));
+        setConnectionState(ConnectionState::InvalidParameters);
         emit latencyTextReset(QStringLiteral("--"));
         return;
     }
@@ -180,7 +180,7 @@ void SessionController::connectToBroker()
         clearUI();
         beginLoginTimeout();
     } else {
-        setConnectionStatus(QStringLiteral("Connection Failed"), QColor(Qt::red));
+        setConnectionState(ConnectionState::ConnectionFailed);
         emit latencyTextReset(QStringLiteral("--"));
     }
 }
@@ -191,7 +191,7 @@ void SessionController::onLogin(const QJsonObject& obj)
     loginTimeoutTimer->stop();
     loginPending = false;
     connectionWasLoggedIn = true;
-    setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
+    setConnectionState(ConnectionState::Connected);
     sounds->play(TerminalSounds::Login);
 
     historyRefresh->reset();
@@ -292,7 +292,7 @@ void SessionController::onLoginFailed()
     attemptConfirmation = LoginConfirmation();
     loginTimeoutTimer->stop();
     connectionWasLoggedIn = false;
-    setConnectionStatus(QStringLiteral("Login Failed"), QColor(Qt::red));
+    setConnectionState(ConnectionState::LoginFailed);
     emit latencyTextReset(QStringLiteral("--"));
     emit loginStateChanged(false);
     sounds->play(TerminalSounds::Disconnected);
@@ -327,7 +327,7 @@ void SessionController::onLoginTimeout()
     if (tradeClient->isLoggedIn())
         return;
     loginPending = false;
-    setConnectionStatus(QStringLiteral("Login Timeout"), QColor(Qt::red));
+    setConnectionState(ConnectionState::LoginTimeout);
     emit latencyTextReset(QStringLiteral("--"));
     emit loginStateChanged(false);
     disconnectRequested = true; // the closing socket must not replace this outcome
@@ -372,19 +372,19 @@ void SessionController::showChartsKeptHidden()
 void SessionController::onConnectionOpened()
 {
     reconnectingShown = false;
-    setConnectionStatus(QStringLiteral("connected"), QColor(Qt::darkGreen));
+    setConnectionState(ConnectionState::Connected);
 }
 
 void SessionController::onConnectionLost()
 {
     // A disconnect the user asked for has already said so.
-    if (disconnectRequested || shownStatus == QLatin1String("disconnected") || reconnectingShown)
+    if (disconnectRequested || shownState == ConnectionState::Disconnected || reconnectingShown)
         return;
     if (loginTimeoutTimer->isActive()) {
         // While an attempt runs, only the loss of its own opened socket ends
         // it; the previous connection closing on the way is no news.
-        if (shownStatus == QLatin1String("connected"))
-            endAttempt(QStringLiteral("Connection Failed"));
+        if (shownState == ConnectionState::Connected)
+            endAttempt(ConnectionState::ConnectionFailed);
         return;
     }
     if (connectionWasLoggedIn && currentLogin() > 0 && !serverName().isEmpty()) {
@@ -392,9 +392,9 @@ void SessionController::onConnectionLost()
         // and logs in again.
         reconnectingShown = true;
         loginPending = true;
-        setConnectionStatus(QStringLiteral("reconnecting..."), QColor(255, 140, 0));
+        setConnectionState(ConnectionState::Reconnecting);
     } else {
-        setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
+        setConnectionState(ConnectionState::Disconnected);
         emit accountGone();
     }
     // The chart windows stay shown while the worker reconnects: a short
@@ -405,14 +405,14 @@ void SessionController::onConnectionError()
 {
     // A socket that could not be opened is not retried: the attempt is over.
     if (loginTimeoutTimer->isActive() && !tradeClient->isConnected())
-        endAttempt(QStringLiteral("Connection Failed"));
+        endAttempt(ConnectionState::ConnectionFailed);
 }
 
-void SessionController::endAttempt(const QString& outcome)
+void SessionController::endAttempt(ConnectionState outcome)
 {
     loginTimeoutTimer->stop();
     loginPending = false;
-    setConnectionStatus(outcome, QColor(Qt::red));
+    setConnectionState(outcome);
     emit latencyTextReset(QStringLiteral("--"));
     emit loginStateChanged(false);
 }
@@ -425,11 +425,11 @@ void SessionController::disconnectToBroker()
     ++savedLoginRequest;
     connectionWasLoggedIn = false;
     disconnectRequested = true;
-    setConnectionStatus(QStringLiteral("Disconnecting..."), QColor(Qt::darkYellow));
+    setConnectionState(ConnectionState::Disconnecting);
     emit latencyTextReset(QStringLiteral("--"));
     tradeClient->logout();
     context->session()->setLoggedIn(false);
-    setConnectionStatus(QStringLiteral("disconnected"), QColor(Qt::red));
+    setConnectionState(ConnectionState::Disconnected);
     emit loginStateChanged(false);
     clearUI();
 }
@@ -445,7 +445,7 @@ void SessionController::relogin(int login, const QString& password, const QStrin
     loginDialog->selectServer(server, serverAddress);
     const bool sameName = loginDialog->serverName().trimmed().compare(server.trimmed(), Qt::CaseInsensitive) == 0;
     if (!sameName || !loginDialog->isCurrentServer(serverAddress)) {
-        setConnectionStatus(QStringLiteral("Login Failed - Server Not Found"), QColor(Qt::red));
+        setConnectionState(ConnectionState::ServerNotFound);
         return;
     }
     connectToBroker();
@@ -453,7 +453,7 @@ void SessionController::relogin(int login, const QString& password, const QStrin
 
 void SessionController::loginWithSavedAccount(const QString& name, qint64 login)
 {
-    setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
+    setConnectionState(ConnectionState::Connecting);
     emit latencyTextReset(QStringLiteral("..."));
     loginDialog->setServerName(name);
     loginDialog->setLogin(login);
@@ -466,7 +466,7 @@ void SessionController::loginWithSavedAccount(const QString& name, qint64 login)
         }
     }
     if (!saved) {
-        setConnectionStatus(QStringLiteral("Login Failed - Account Not Found"), QColor(Qt::red));
+        setConnectionState(ConnectionState::AccountNotFound);
         return;
     }
     const QString savedAddress = saved->serverAddress;
@@ -487,21 +487,21 @@ void SessionController::continueSavedLogin(const QString& name, qint64 login, co
                                          const QString& password)
 {
     if (password.isEmpty()) {
-        setConnectionStatus(QStringLiteral("Login Failed - No Password"), QColor(Qt::red));
+        setConnectionState(ConnectionState::NoPassword);
         return;
     }
     loginDialog->setServerName(name);
     loginDialog->setLogin(login);
     loginDialog->setPassword(password);
     if (savedAddress.isEmpty()) {
-        setConnectionStatus(QStringLiteral("Login Failed - No Server Address"), QColor(Qt::red));
+        setConnectionState(ConnectionState::NoServerAddress);
         return;
     }
     loginDialog->setServerAddress(savedAddress);
     const QString address = loginDialog->serverAddress();
     // A saved password only ever goes to the server it was saved for.
     if (isServerSuspended(name, address) || !loginDialog->isCurrentServer(savedAddress)) {
-        setConnectionStatus(QStringLiteral("Server Suspended"), QColor(Qt::red));
+        setConnectionState(ConnectionState::ServerSuspended);
         MessageBox::critical(
             boxParent, QCoreApplication::translate("Client_Terminal", "Server Suspended"),
             QCoreApplication::translate("Client_Terminal", "Server Unavailable. Please contact your broker."),
@@ -568,7 +568,7 @@ void SessionController::autoLoginSavedAccount()
 void SessionController::askForStartUpPassword(const QJsonObject& entry, qint64 login)
 {
     const QString server = entry.value(QLatin1String("server")).toString();
-    setConnectionStatus(QStringLiteral("Login Failed - No Password"), QColor(Qt::red));
+    setConnectionState(ConnectionState::NoPassword);
     loginDialog->setLogin(login);
     // Selects the account's server when listed; else the directory's reply will.
     loginDialog->setServerAddress(server);
@@ -589,7 +589,7 @@ void SessionController::connectStartUpAccount(const QJsonObject& entry, qint64 l
     emit extraLatencyPingWanted();
 
     // One attempt, ending visibly: success, a failure text or the timeout.
-    setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
+    setConnectionState(ConnectionState::Connecting);
     connectionWasLoggedIn = false;
     disconnectRequested = false;
     attemptConfirmation = LoginConfirmation();
@@ -703,7 +703,7 @@ void SessionController::handleSuspendedServerDisconnection()
             QMessageBox::Ok);
         suspendedBoxShown = false;
     }
-    setConnectionStatus(QStringLiteral("Server Suspended"), QColor(Qt::red));
+    setConnectionState(ConnectionState::ServerSuspended);
 }
 
 void SessionController::saveAccountEntry(const QJsonObject& entry)

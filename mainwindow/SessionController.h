@@ -1,9 +1,9 @@
 #pragma once
 
 #include "BrokerDirectory.h"
+#include "ConnectionState.h"
 #include "LoginConfirmation.h"
 
-#include <QColor>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -62,10 +62,10 @@ public slots:
     void refreshBrokerList();
     void showLoginDialog();
     void switchToSavedAccount(const QString& serverName, qint64 login);
-    void setShownStatus(const QString& text) { shownStatus = text; }
+    void setShownState(ConnectionState state) { shownState = state; }
 
 signals:
-    void statusChanged(const QString& text, const QColor& colour);
+    void statusChanged(ConnectionState state);
     void latencyTextReset(const QString& text);
     void latencyHostChanged(const QString& host);
     void extraLatencyPingWanted();
@@ -87,14 +87,14 @@ signals:
 
 private:
     void connectTradeClient();
-    void setConnectionStatus(const QString& text, const QColor& colour);
+    void setConnectionState(ConnectionState state);
     void onConnectionOpened();
     void onConnectionLost();
     void onLogin(const QJsonObject& obj);
     void onLoginFailed();
     void onLoginTimeout();
     void onConnectionError();
-    void endAttempt(const QString& outcome);
+    void endAttempt(ConnectionState outcome);
     void beginLoginTimeout();
     bool rememberConfirmedPassword(const QString& password);
     void showLoginFailedBox();
@@ -137,7 +137,7 @@ private:
     QPointer<QMessageBox> loginFailedBox;
     quint64 savedLoginRequest = 0; // drops the answer of a saved-password read overtaken by a newer one
     QString m_accountGroup;
-    QString shownStatus;
+    ConnectionState shownState = ConnectionState::Disconnected; // as the status bar shows it
     int loginTimeoutMs = 30000;
     bool connectionWasLoggedIn = false; // the worker retries a lost logged-in socket on its own
     bool disconnectRequested = false;   // the user ended the connection: no loss to report

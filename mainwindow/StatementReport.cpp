@@ -85,16 +85,6 @@ void figureCell(QXmlStreamWriter& xml, const QString& label, double value, const
     xml.writeEndElement();
 }
 
-// The number after the colon of "Label: 12.34 CUR"; 0 when there is none.
-double numberAfterColon(const QString& field)
-{
-    const int colon = field.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return 0.0;
-    const QString number = field.mid(colon + 1).trimmed().section(QLatin1Char(' '), 0, 0);
-    return number.toDouble();
-}
-
 } // namespace
 
 StatementReport::StatementReport(Input input)
@@ -105,27 +95,6 @@ StatementReport::StatementReport(Input input)
 QString StatementReport::fileName(qint64 login)
 {
     return QStringLiteral("ReportHistory-%1.html").arg(login);
-}
-
-StatementReport::Figures StatementReport::readFigures(const QString& dealsTotals, const QString& accountSummary)
-{
-    // "Proft: p, Credit: c, Deposit: d, Withdraw: w, Swap: s, ..."
-    const QStringList fields = dealsTotals.split(QLatin1Char(','));
-    Figures figures;
-    figures.profit = numberAfterColon(fields.value(0));
-    figures.deposit = numberAfterColon(fields.value(2));
-    figures.withdraw = numberAfterColon(fields.value(3));
-    figures.swap = numberAfterColon(fields.value(4));
-
-    // " Balance: b CUR, Net profit: n, Equity: e CUR, ...": the equity field
-    // is found by its label, so a currency code holding a comma shifts nothing.
-    for (const QString& field : accountSummary.split(QLatin1Char(','))) {
-        if (field.trimmed().startsWith(QLatin1String("Equity:"))) {
-            figures.equity = numberAfterColon(field);
-            break;
-        }
-    }
-    return figures;
 }
 
 QString StatementReport::figureText(double value)
@@ -233,7 +202,7 @@ void StatementReport::writeOpenPositions(QXmlStreamWriter& xml) const
 
 void StatementReport::writeSummary(QXmlStreamWriter& xml) const
 {
-    const Figures figures = readFigures(m_input.dealsTotals, m_input.accountSummary);
+    const Figures& figures = m_input.figures;
     auto figureRow = [&xml](auto writeCells) {
         startWithAttributes(xml, QStringLiteral("tr"), {{"align", "left"}});
         writeCells();

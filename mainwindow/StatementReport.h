@@ -14,6 +14,16 @@ class QXmlStreamWriter;
 class StatementReport
 {
 public:
+    // The figures of the summary section, as the window holds them.
+    struct Figures
+    {
+        double profit = 0.0;   // of the closed positions in the history shown
+        double deposit = 0.0;
+        double withdraw = 0.0;
+        double swap = 0.0;     // of the deals
+        double equity = 0.0;   // of the account summary
+    };
+
     struct Input
     {
         qint64 login = 0;
@@ -23,28 +33,14 @@ public:
         QList<QStringList> closedRows; // the closed-positions table, totals row included
         QList<QStringList> openRows;   // the trade table
         double balance = 0.0;
-        QString dealsTotals;    // the deals table's totals text
-        QString accountSummary; // the account summary line
-        QDate date;             // the day the statement is dated
-    };
-
-    // The figures of the summary section, read back from the texts shown.
-    struct Figures
-    {
-        double profit = 0.0;
-        double deposit = 0.0;
-        double withdraw = 0.0;
-        double swap = 0.0;
-        double equity = 0.0;
+        Figures figures;
+        QDate date; // the day the statement is dated
     };
 
     explicit StatementReport(Input input);
 
     // "ReportHistory-<login>.html"
     static QString fileName(qint64 login);
-    // Figures from the deals totals text and the account summary line;
-    // a field that is missing reads as 0.
-    static Figures readFigures(const QString& dealsTotals, const QString& accountSummary);
     // A figure as printed: money, two decimals.
     static QString figureText(double value);
 

@@ -21,6 +21,7 @@
 #include "TradeCommands.h"
 #include "TradeHistoryRefresh.h"
 #include "TradeRowKind.h"
+#include "TableWords.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -76,9 +77,9 @@ QTableWidgetItem* setCellText(QTableWidget* table, int row, int column, const QS
     return item;
 }
 
-QBrush sideBrush(const QString& typeText)
+QBrush sideBrush(const QString& typeWord)
 {
-    const QString side = typeText.toLower();
+    const QString side = typeWord.toLower();
     if (side == QLatin1String("buy"))
         return QBrush(Qt::blue);
     if (side == QLatin1String("sell"))
@@ -98,7 +99,7 @@ QBrush profitBrush(double profit)
 void colourTradeRow(QTableWidget* table, int row)
 {
     if (QTableWidgetItem* type = table->item(row, TypeColumn))
-        type->setForeground(sideBrush(type->text()));
+        type->setForeground(sideBrush(TableWords::source(type)));
     if (QTableWidgetItem* profit = table->item(row, ProfitColumn))
         profit->setForeground(profitBrush(profit->text().toDouble()));
 }
@@ -130,6 +131,7 @@ void fillPositionRow(QTableWidget* table, int row, const Position& position, con
     };
     for (int column = SymbolColumn; column <= ProfitColumn; ++column)
         table->setItem(row, column, readOnly(new FooterItem(cellText(texts[column]))));
+    TableWords::setWord(table->item(row, TypeColumn), cellText(position.type));
     QTableWidgetItem* symbol = table->item(row, SymbolColumn);
     symbol->setData(Qt::UserRole, QString(TradeRowKind::Position));
     symbol->setIcon(QIcon(position.isSell() ? QStringLiteral(":/icon/sell.png") : QStringLiteral(":/icon/buy.png")));
@@ -149,14 +151,16 @@ void fillOrderRow(QTableWidget* table, int row, const PendingOrder& order, const
     put(StopLossColumn, priceOrEmpty(order.sl, digits));
     put(TakeProfitColumn, priceOrEmpty(order.tp, digits));
     put(CurrentPriceColumn, priceOrEmpty(order.triggerPrice, digits));
-    put(SwapColumn, QStringLiteral("Placed"));
+    put(SwapColumn, QString());
+    TableWords::setWord(table->item(row, SwapColumn), QStringLiteral("Placed"));
 
     QTableWidgetItem* symbol = table->item(row, SymbolColumn);
     symbol->setData(Qt::UserRole, QString(TradeRowKind::Order));
     const QString type = orderTypeText(order.type);
     if (!type.isEmpty()) {
         symbol->setIcon(QIcon(QStringLiteral(":/icon/pending_order.png")));
-        table->setItem(row, TypeColumn, readOnly(new QTableWidgetItem(type)));
+        table->setItem(row, TypeColumn, readOnly(new QTableWidgetItem()));
+        TableWords::setWord(table->item(row, TypeColumn), type);
     }
 }
 
@@ -176,7 +180,7 @@ void writeNetTotals(QTableWidget* net, const NetTradeRow& totals, const QFont& b
 {
     const int row = net->rowCount() - 1;
     const QString texts[] = {
-        QStringLiteral("Summary"),
+        TableWords::shown(QStringLiteral("Summary")),
         QString::number(totals.positions),
         PriceText::amount(totals.buyVolume),
         QString(),
@@ -189,6 +193,7 @@ void writeNetTotals(QTableWidget* net, const NetTradeRow& totals, const QFont& b
         QTableWidgetItem* item = setCellText(net, row, column, texts[column]);
         item->setFont(bold);
     }
+    TableWords::setWord(net->item(row, NetSymbolColumn), QStringLiteral("Summary"));
 }
 
 
@@ -281,7 +286,8 @@ void TradePanel::clear()
 
 void TradePanel::clearAccountFigures()
 {
-    accountBalance = accountMargin = accountCredit = totalSwap = 0.0;
+    figures = AccountSummary::Figures();
+    accountFiguresKnown = false;
     if (auto* summary = qobject_cast<QLabel*>(toolbox->titleBarWidget()))
         summary->clear();
 }
@@ -313,9 +319,9 @@ void TradePanel::installTradeTableDelegate()
 void TradePanel::onPosition(QJsonObject obj)
 {
     using JsonRead::toDouble;
-    accountBalance = toDouble(obj.value(Protocol::Key::Balance));
-    accountMargin = toDouble(obj.value(Protocol::Key::Margin));
-    accountCredit = toDouble(obj.value(Protocol::Key::Credit));
+    figures.balance = toDouble(obj.value(Protocol::Key::Balance));
+    figures.usedMargin = toDouble(obj.value(Protocol::Key::Margin));
+    figures.credit = toDouble(obj.value(Protocol::Key::Credit));
     const QJsonArray positions = obj.value(Protocol::Key::Array).toArray();
     if (JsonRead::toInt(obj.value(Protocol::Key::IsLast)) == 0)
         return;
@@ -327,7 +333,7 @@ void TradePanel::onPosition(QJsonObject obj)
             swap += toDouble(value);
     }
     positionStore->setOpenPositions(positions);
-    totalSwap = swap;
+    figures.swap = swap;
     // The store's floating profit at once, so equity is right also while no ticks come.
     updateAccountSummary(currentNetProfit());
     // After every reply, changed or not: a chart opened before its bars or
@@ -480,11 +486,27 @@ void TradePanel::showNetProfit(double profit)
 
 void TradePanel::updateAccountSummary(double netProfit)
 {
+    figures.netProfit = netProfit;
+    accountFiguresKnown = true;
+    showAccountSummary();
+}
+
+void TradePanel::retranslate()
+{
+    for (QTableWidget* table : {tables.trades, tables.net}) {
+        TableWords::retranslate(table);
+        ColumnFitter::fitColumns(table);
+    }
+    if (accountFiguresKnown)
+        showAccountSummary();
+}
+
+void TradePanel::showAccountSummary()
+{
     auto* label = qobject_cast<QLabel*>(toolbox->titleBarWidget());
     if (!label)
         return;
-    const AccountSummary summary(accountBalance, accountCredit, accountMargin, totalSwap);
-    label->setText(summary.text(netProfit, accountCurrency));
+    label->setText(AccountSummary(figures).text(figures.netProfit, accountCurrency));
     QFont font = label->font();
     font.setPointSize(10);
     font.setWeight(QFont::Bold);
@@ -494,13 +516,18 @@ bool TradePanel::showRefusal(const QString& reason)
 {
     if (reason.isEmpty())
         return false;
-    QString text = reason;
-    if (reason == TradeCommands::readOnlyRefusal())
-        text = QCoreApplication::translate("Client_Terminal", "Trade operations restricted in Read Only Mode.");
-    else if (reason == TradeCommands::notConnectedRefusal())
-        text = QCoreApplication::translate("Client_Terminal", "Not connected to a trade server.");
-    MessageBox::warning(tables.trades, QCoreApplication::translate("Client_Terminal", "Warning"), text);
+    MessageBox::warning(tables.trades, QCoreApplication::translate("Client_Terminal", "Warning"),
+                        refusalText(reason));
     return true;
+}
+
+QString TradePanel::refusalText(const QString& reason)
+{
+    if (reason == TradeCommands::readOnlyRefusal())
+        return QCoreApplication::translate("Client_Terminal", "Trade operations restricted in Read Only Mode.");
+    if (reason == TradeCommands::notConnectedRefusal())
+        return QCoreApplication::translate("Client_Terminal", "Not connected to a trade server.");
+    return reason;
 }
 
 bool TradePanel::refuseReadOnly()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountSummary.h"
 #include "PendingOrder.h"
 #include "Position.h"
 
@@ -41,18 +42,25 @@ public:
     QTableWidget* netTable() const { return tables.net; }
     // The account summary line as shown.
     QString summaryText() const;
-    double balance() const { return accountBalance; }
+    // The figures the summary line is made of.
+    const AccountSummary::Figures& accountFigures() const { return figures; }
+    double balance() const { return figures.balance; }
     // The currency the summary line names; the login's.
     void setAccountCurrency(const QString& currency) { accountCurrency = currency; }
 
     void sendCloseAllRequest(int subType);
     // Shows a refused command's reason in a box; true when it was refused.
     bool showRefusal(const QString& reason);
+    // A refusal's reason in the language installed (the trade path words
+    // its own refusals in English; others come translated already).
+    static QString refusalText(const QString& reason);
     // Empties both tables.
     void clear();
 
     // No account is live: no balance may stay on show as if it were.
     void clearAccountFigures();
+    // The words of the tables and the summary line in the language installed now.
+    void retranslate();
 
 signals:
     // The order ticket is to open for `symbol` in `mode` (for `ticket`).
@@ -80,6 +88,7 @@ private:
     void rebuildNetTable();
     void applyProfitColor();
     void updateAccountSummary(double netProfit);
+    void showAccountSummary();
     double currentNetProfit() const;
 
     void onCloseTrade(qint64 ticket, int type);
@@ -95,10 +104,8 @@ private:
     TradeCommands* tradeCommands;
     TradeHistoryRefresh* historyRefresh; // the trade-history requests, coalesced
     QString accountCurrency;
-    double accountBalance = 0.0;
-    double accountMargin = 0.0; // used margin
-    double accountCredit = 0.0;
-    double totalSwap = 0.0;
+    AccountSummary::Figures figures;
+    bool accountFiguresKnown = false; // a positions reply came since the last clear
     QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
     bool netTotalsStale = false; // a symbol's net row changed since the totals row was written
     QHash<qint64, int> tradeRowOf; // row of each position ticket in the trade table

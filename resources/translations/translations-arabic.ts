@@ -35,6 +35,10 @@
         <source>Android</source>
         <translation>Android</translation>
     </message>
+    <message>
+        <source>End-user license agreement</source>
+        <translation>اتفاقية ترخيص المستخدم النهائي</translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordDlg</name>
@@ -889,6 +893,36 @@
     <message>
         <source>ERROR: %1</source>
         <translation>خطأ: %1</translation>
+    </message>
+    <message>
+        <source>Logins</source>
+        <translation>الحسابات</translation>
+    </message>
+    <message>
+        <source>Account Statement</source>
+        <translation>كشف الحساب</translation>
+    </message>
+    <message>
+        <source>The statement could not be saved as %1:
+%2</source>
+        <translation>تعذر حفظ كشف الحساب باسم %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Select Font Size</source>
+        <translation>اختر حجم الخط</translation>
+    </message>
+    <message>
+        <source>Font Size:</source>
+        <translation>حجم الخط:</translation>
+    </message>
+    <message>
+        <source>Change %H</source>
+        <translation>التغير %H</translation>
+    </message>
+    <message>
+        <source>Change %L</source>
+        <translation>التغير %L</translation>
     </message>
 </context>
 <context>
@@ -1777,6 +1811,10 @@ Value: %2</source>
         <source>The script has unsaved changes. Save them first?</source>
         <translation>يحتوي البرنامج النصي على تغييرات غير محفوظة. هل تريد حفظها أولاً؟</translation>
     </message>
+    <message>
+        <source>Python Files (*.py);;All Files (*.*)</source>
+        <translation>ملفات Python (*.py);;كل الملفات (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>JournalWidget</name>
@@ -1791,6 +1829,58 @@ Value: %2</source>
     <message>
         <source>Message</source>
         <translation>الرسالة</translation>
+    </message>
+    <message>
+        <source>Terminal</source>
+        <translation>المنصة</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>الشبكة</translation>
+    </message>
+    <message>
+        <source>Trade Info</source>
+        <translation>معلومات التداول</translation>
+    </message>
+    <message>
+        <source>History Request</source>
+        <translation>طلب السجل</translation>
+    </message>
+    <message>
+        <source>Order Request</source>
+        <translation>طلب أمر</translation>
+    </message>
+    <message>
+        <source>Report Request</source>
+        <translation>طلب تقرير</translation>
+    </message>
+    <message>
+        <source>Replication</source>
+        <translation>النسخ المتماثل</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>البرنامج النصي</translation>
+    </message>
+    <message>
+        <source>ScriptError</source>
+        <translation>خطأ البرنامج النصي</translation>
+    </message>
+    <message>
+        <source>Buy Order</source>
+        <translation>أمر شراء</translation>
+    </message>
+    <message>
+        <source>Sell Order</source>
+        <translation>أمر بيع</translation>
+    </message>
+    <message>
+        <source>Buy Order Attempt</source>
+        <translation>محاولة أمر شراء</translation>
+    </message>
+    <message>
+        <source>Sell Order Attempt</source>
+        <translation>محاولة أمر بيع</translation>
     </message>
 </context>
 <context>
@@ -1841,6 +1931,324 @@ Value: %2</source>
     <message>
         <source>Volume %1 is not a multiple of the volume step of %2 lots.</source>
         <translation>الحجم %1 ليس من مضاعفات خطوة الحجم البالغة %2 لوت.</translation>
+    </message>
+</context>
+<context>
+    <name>TableWords</name>
+    <message>
+        <source>buy</source>
+        <translation>شراء</translation>
+    </message>
+    <message>
+        <source>sell</source>
+        <translation>بيع</translation>
+    </message>
+    <message>
+        <source>buy limit</source>
+        <translation>شراء حدي</translation>
+    </message>
+    <message>
+        <source>sell limit</source>
+        <translation>بيع حدي</translation>
+    </message>
+    <message>
+        <source>buy stop</source>
+        <translation>شراء إيقاف</translation>
+    </message>
+    <message>
+        <source>sell stop</source>
+        <translation>بيع إيقاف</translation>
+    </message>
+    <message>
+        <source>buy limit stop</source>
+        <translation>شراء إيقاف حدي</translation>
+    </message>
+    <message>
+        <source>sell limit stop</source>
+        <translation>بيع إيقاف حدي</translation>
+    </message>
+    <message>
+        <source>balance</source>
+        <translation>رصيد</translation>
+    </message>
+    <message>
+        <source>credit</source>
+        <translation>ائتمان</translation>
+    </message>
+    <message>
+        <source>charge</source>
+        <translation>رسوم</translation>
+    </message>
+    <message>
+        <source>started</source>
+        <translation>بدأ</translation>
+    </message>
+    <message>
+        <source>placed</source>
+        <translation>موضوع</translation>
+    </message>
+    <message>
+        <source>canceled</source>
+        <translation>ملغى</translation>
+    </message>
+    <message>
+        <source>partial</source>
+        <translation>جزئي</translation>
+    </message>
+    <message>
+        <source>filled</source>
+        <translation>منفذ</translation>
+    </message>
+    <message>
+        <source>rejected</source>
+        <translation>مرفوض</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>منتهي الصلاحية</translation>
+    </message>
+    <message>
+        <source>Placed</source>
+        <translation>معلق</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>الإجمالي</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryTotals</name>
+    <message>
+        <source>Proft: </source>
+        <translation>الربح: </translation>
+    </message>
+    <message>
+        <source>, Credit: </source>
+        <translation>، الائتمان: </translation>
+    </message>
+    <message>
+        <source>, Deposit: </source>
+        <translation>، الإيداع: </translation>
+    </message>
+    <message>
+        <source>, Withdraw: </source>
+        <translation>، السحب: </translation>
+    </message>
+    <message>
+        <source>, Commission: </source>
+        <translation>، العمولة: </translation>
+    </message>
+    <message>
+        <source>, Swap: </source>
+        <translation>، المبادلة: </translation>
+    </message>
+    <message>
+        <source>, Balance: </source>
+        <translation>، الرصيد: </translation>
+    </message>
+    <message>
+        <source>Filled: %1, Canceled: %2, Total: %3</source>
+        <translation>المنفذة: %1، الملغاة: %2، الإجمالي: %3</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSummary</name>
+    <message>
+        <source>Balance</source>
+        <translation>الرصيد</translation>
+    </message>
+    <message>
+        <source>Net profit</source>
+        <translation>صافي الربح</translation>
+    </message>
+    <message>
+        <source>Equity</source>
+        <translation>حقوق الملكية</translation>
+    </message>
+    <message>
+        <source>Credit</source>
+        <translation>الائتمان</translation>
+    </message>
+    <message>
+        <source>Used margin</source>
+        <translation>الهامش المستخدم</translation>
+    </message>
+    <message>
+        <source>Free margin</source>
+        <translation>الهامش الحر</translation>
+    </message>
+    <message>
+        <source>(soft margin call)</source>
+        <translation>(تنبيه طلب الهامش)</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionState</name>
+    <message>
+        <source>disconnected</source>
+        <translation>غير متصل</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>جارٍ الاتصال...</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>متصل</translation>
+    </message>
+    <message>
+        <source>reconnecting...</source>
+        <translation>جارٍ إعادة الاتصال...</translation>
+    </message>
+    <message>
+        <source>Disconnecting...</source>
+        <translation>جارٍ قطع الاتصال...</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>فشل تسجيل الدخول</translation>
+    </message>
+    <message>
+        <source>Login Failed - Invalid Parameters</source>
+        <translation>فشل تسجيل الدخول - بيانات غير صالحة</translation>
+    </message>
+    <message>
+        <source>Connection Failed</source>
+        <translation>فشل الاتصال</translation>
+    </message>
+    <message>
+        <source>Login Timeout</source>
+        <translation>انتهت مهلة تسجيل الدخول</translation>
+    </message>
+    <message>
+        <source>Login Failed - Server Not Found</source>
+        <translation>فشل تسجيل الدخول - الخادم غير موجود</translation>
+    </message>
+    <message>
+        <source>Login Failed - Account Not Found</source>
+        <translation>فشل تسجيل الدخول - الحساب غير موجود</translation>
+    </message>
+    <message>
+        <source>Login Failed - No Password</source>
+        <translation>فشل تسجيل الدخول - لا توجد كلمة مرور</translation>
+    </message>
+    <message>
+        <source>Login Failed - No Server Address</source>
+        <translation>فشل تسجيل الدخول - لا يوجد عنوان خادم</translation>
+    </message>
+    <message>
+        <source>Server Suspended</source>
+        <translation>الخادم معلق</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionStatusBar</name>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 مللي ثانية</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolSpecificationDialog</name>
+    <message>
+        <source>Sunday:</source>
+        <translation>الأحد:</translation>
+    </message>
+    <message>
+        <source>Monday:</source>
+        <translation>الاثنين:</translation>
+    </message>
+    <message>
+        <source>Tuesday:</source>
+        <translation>الثلاثاء:</translation>
+    </message>
+    <message>
+        <source>Wednesday:</source>
+        <translation>الأربعاء:</translation>
+    </message>
+    <message>
+        <source>Thursday:</source>
+        <translation>الخميس:</translation>
+    </message>
+    <message>
+        <source>Friday:</source>
+        <translation>الجمعة:</translation>
+    </message>
+    <message>
+        <source>Saturday:</source>
+        <translation>السبت:</translation>
+    </message>
+    <message>
+        <source>Swap Details</source>
+        <translation>تفاصيل المبادلة</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>النوع:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>الأيام:</translation>
+    </message>
+    <message>
+        <source>Long:</source>
+        <translation>شراء:</translation>
+    </message>
+    <message>
+        <source>Short:</source>
+        <translation>بيع:</translation>
+    </message>
+    <message>
+        <source>Swap Rates</source>
+        <translation>معدلات المبادلة</translation>
+    </message>
+    <message>
+        <source>Quotes Session</source>
+        <translation>جلسة الأسعار</translation>
+    </message>
+    <message>
+        <source>Trade Session</source>
+        <translation>جلسة التداول</translation>
+    </message>
+    <message>
+        <source>Instrument Specifications</source>
+        <translation>مواصفات الأداة</translation>
+    </message>
+    <message>
+        <source>Symbol:</source>
+        <translation>الرمز:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>الوصف:</translation>
+    </message>
+    <message>
+        <source>Digits:</source>
+        <translation>الخانات العشرية:</translation>
+    </message>
+    <message>
+        <source>Contract Size:</source>
+        <translation>حجم العقد:</translation>
+    </message>
+    <message>
+        <source>Min Volume:</source>
+        <translation>أدنى حجم:</translation>
+    </message>
+    <message>
+        <source>Max Volume:</source>
+        <translation>أقصى حجم:</translation>
+    </message>
+    <message>
+        <source>Step Volume:</source>
+        <translation>خطوة الحجم:</translation>
+    </message>
+    <message>
+        <source>Instrument Specifications - %1</source>
+        <translation>مواصفات الأداة - %1</translation>
+    </message>
+    <message>
+        <source>Symbol: %1</source>
+        <translation>الرمز: %1</translation>
     </message>
 </context>
 </TS>

@@ -35,6 +35,10 @@
         <source>Android</source>
         <translation>Android</translation>
     </message>
+    <message>
+        <source>End-user license agreement</source>
+        <translation>Son kullanıcı lisans sözleşmesi</translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordDlg</name>
@@ -889,6 +893,36 @@
     <message>
         <source>ERROR: %1</source>
         <translation>HATA: %1</translation>
+    </message>
+    <message>
+        <source>Logins</source>
+        <translation>Hesaplar</translation>
+    </message>
+    <message>
+        <source>Account Statement</source>
+        <translation>Hesap Özeti</translation>
+    </message>
+    <message>
+        <source>The statement could not be saved as %1:
+%2</source>
+        <translation>Hesap özeti %1 olarak kaydedilemedi:
+%2</translation>
+    </message>
+    <message>
+        <source>Select Font Size</source>
+        <translation>Yazı Boyutunu Seçin</translation>
+    </message>
+    <message>
+        <source>Font Size:</source>
+        <translation>Yazı Boyutu:</translation>
+    </message>
+    <message>
+        <source>Change %H</source>
+        <translation>Değişim %H</translation>
+    </message>
+    <message>
+        <source>Change %L</source>
+        <translation>Değişim %L</translation>
     </message>
 </context>
 <context>
@@ -1777,6 +1811,10 @@ Değer: %2</translation>
         <source>The script has unsaved changes. Save them first?</source>
         <translation>Betikte kaydedilmemiş değişiklikler var. Önce kaydedilsin mi?</translation>
     </message>
+    <message>
+        <source>Python Files (*.py);;All Files (*.*)</source>
+        <translation>Python Dosyaları (*.py);;Tüm Dosyalar (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>JournalWidget</name>
@@ -1791,6 +1829,58 @@ Değer: %2</translation>
     <message>
         <source>Message</source>
         <translation>Mesaj</translation>
+    </message>
+    <message>
+        <source>Terminal</source>
+        <translation>Uçbirim</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Ağ</translation>
+    </message>
+    <message>
+        <source>Trade Info</source>
+        <translation>İşlem Bilgisi</translation>
+    </message>
+    <message>
+        <source>History Request</source>
+        <translation>Geçmiş İsteği</translation>
+    </message>
+    <message>
+        <source>Order Request</source>
+        <translation>Emir İsteği</translation>
+    </message>
+    <message>
+        <source>Report Request</source>
+        <translation>Rapor İsteği</translation>
+    </message>
+    <message>
+        <source>Replication</source>
+        <translation>Çoğaltma</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>Betik</translation>
+    </message>
+    <message>
+        <source>ScriptError</source>
+        <translation>Betik Hatası</translation>
+    </message>
+    <message>
+        <source>Buy Order</source>
+        <translation>Alış Emri</translation>
+    </message>
+    <message>
+        <source>Sell Order</source>
+        <translation>Satış Emri</translation>
+    </message>
+    <message>
+        <source>Buy Order Attempt</source>
+        <translation>Alış Emri Denemesi</translation>
+    </message>
+    <message>
+        <source>Sell Order Attempt</source>
+        <translation>Satış Emri Denemesi</translation>
     </message>
 </context>
 <context>
@@ -1841,6 +1931,324 @@ Değer: %2</translation>
     <message>
         <source>Volume %1 is not a multiple of the volume step of %2 lots.</source>
         <translation>%1 hacmi %2 lotluk hacim adımının katı değil.</translation>
+    </message>
+</context>
+<context>
+    <name>TableWords</name>
+    <message>
+        <source>buy</source>
+        <translation>alış</translation>
+    </message>
+    <message>
+        <source>sell</source>
+        <translation>satış</translation>
+    </message>
+    <message>
+        <source>buy limit</source>
+        <translation>alış limit</translation>
+    </message>
+    <message>
+        <source>sell limit</source>
+        <translation>satış limit</translation>
+    </message>
+    <message>
+        <source>buy stop</source>
+        <translation>alış stop</translation>
+    </message>
+    <message>
+        <source>sell stop</source>
+        <translation>satış stop</translation>
+    </message>
+    <message>
+        <source>buy limit stop</source>
+        <translation>alış stop limit</translation>
+    </message>
+    <message>
+        <source>sell limit stop</source>
+        <translation>satış stop limit</translation>
+    </message>
+    <message>
+        <source>balance</source>
+        <translation>bakiye</translation>
+    </message>
+    <message>
+        <source>credit</source>
+        <translation>kredi</translation>
+    </message>
+    <message>
+        <source>charge</source>
+        <translation>ücret</translation>
+    </message>
+    <message>
+        <source>started</source>
+        <translation>başlatıldı</translation>
+    </message>
+    <message>
+        <source>placed</source>
+        <translation>verildi</translation>
+    </message>
+    <message>
+        <source>canceled</source>
+        <translation>iptal edildi</translation>
+    </message>
+    <message>
+        <source>partial</source>
+        <translation>kısmi</translation>
+    </message>
+    <message>
+        <source>filled</source>
+        <translation>gerçekleşti</translation>
+    </message>
+    <message>
+        <source>rejected</source>
+        <translation>reddedildi</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>süresi doldu</translation>
+    </message>
+    <message>
+        <source>Placed</source>
+        <translation>Bekliyor</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Toplam</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryTotals</name>
+    <message>
+        <source>Proft: </source>
+        <translation>Kâr: </translation>
+    </message>
+    <message>
+        <source>, Credit: </source>
+        <translation>, Kredi: </translation>
+    </message>
+    <message>
+        <source>, Deposit: </source>
+        <translation>, Yatırım: </translation>
+    </message>
+    <message>
+        <source>, Withdraw: </source>
+        <translation>, Çekim: </translation>
+    </message>
+    <message>
+        <source>, Commission: </source>
+        <translation>, Komisyon: </translation>
+    </message>
+    <message>
+        <source>, Swap: </source>
+        <translation>, Swap: </translation>
+    </message>
+    <message>
+        <source>, Balance: </source>
+        <translation>, Bakiye: </translation>
+    </message>
+    <message>
+        <source>Filled: %1, Canceled: %2, Total: %3</source>
+        <translation>Gerçekleşen: %1, İptal: %2, Toplam: %3</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSummary</name>
+    <message>
+        <source>Balance</source>
+        <translation>Bakiye</translation>
+    </message>
+    <message>
+        <source>Net profit</source>
+        <translation>Net kâr</translation>
+    </message>
+    <message>
+        <source>Equity</source>
+        <translation>Varlık</translation>
+    </message>
+    <message>
+        <source>Credit</source>
+        <translation>Kredi</translation>
+    </message>
+    <message>
+        <source>Used margin</source>
+        <translation>Kullanılan teminat</translation>
+    </message>
+    <message>
+        <source>Free margin</source>
+        <translation>Serbest teminat</translation>
+    </message>
+    <message>
+        <source>(soft margin call)</source>
+        <translation>(teminat uyarısı)</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionState</name>
+    <message>
+        <source>disconnected</source>
+        <translation>bağlantı yok</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Bağlanıyor...</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>bağlandı</translation>
+    </message>
+    <message>
+        <source>reconnecting...</source>
+        <translation>yeniden bağlanıyor...</translation>
+    </message>
+    <message>
+        <source>Disconnecting...</source>
+        <translation>Bağlantı kesiliyor...</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>Giriş Başarısız</translation>
+    </message>
+    <message>
+        <source>Login Failed - Invalid Parameters</source>
+        <translation>Giriş Başarısız - Geçersiz Bilgiler</translation>
+    </message>
+    <message>
+        <source>Connection Failed</source>
+        <translation>Bağlantı Başarısız</translation>
+    </message>
+    <message>
+        <source>Login Timeout</source>
+        <translation>Giriş Zaman Aşımı</translation>
+    </message>
+    <message>
+        <source>Login Failed - Server Not Found</source>
+        <translation>Giriş Başarısız - Sunucu Bulunamadı</translation>
+    </message>
+    <message>
+        <source>Login Failed - Account Not Found</source>
+        <translation>Giriş Başarısız - Hesap Bulunamadı</translation>
+    </message>
+    <message>
+        <source>Login Failed - No Password</source>
+        <translation>Giriş Başarısız - Parola Yok</translation>
+    </message>
+    <message>
+        <source>Login Failed - No Server Address</source>
+        <translation>Giriş Başarısız - Sunucu Adresi Yok</translation>
+    </message>
+    <message>
+        <source>Server Suspended</source>
+        <translation>Sunucu Askıya Alındı</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionStatusBar</name>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolSpecificationDialog</name>
+    <message>
+        <source>Sunday:</source>
+        <translation>Pazar:</translation>
+    </message>
+    <message>
+        <source>Monday:</source>
+        <translation>Pazartesi:</translation>
+    </message>
+    <message>
+        <source>Tuesday:</source>
+        <translation>Salı:</translation>
+    </message>
+    <message>
+        <source>Wednesday:</source>
+        <translation>Çarşamba:</translation>
+    </message>
+    <message>
+        <source>Thursday:</source>
+        <translation>Perşembe:</translation>
+    </message>
+    <message>
+        <source>Friday:</source>
+        <translation>Cuma:</translation>
+    </message>
+    <message>
+        <source>Saturday:</source>
+        <translation>Cumartesi:</translation>
+    </message>
+    <message>
+        <source>Swap Details</source>
+        <translation>Swap Ayrıntıları</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Tür:</translation>
+    </message>
+    <message>
+        <source>Days:</source>
+        <translation>Gün:</translation>
+    </message>
+    <message>
+        <source>Long:</source>
+        <translation>Uzun:</translation>
+    </message>
+    <message>
+        <source>Short:</source>
+        <translation>Kısa:</translation>
+    </message>
+    <message>
+        <source>Swap Rates</source>
+        <translation>Swap Oranları</translation>
+    </message>
+    <message>
+        <source>Quotes Session</source>
+        <translation>Fiyat Seansı</translation>
+    </message>
+    <message>
+        <source>Trade Session</source>
+        <translation>İşlem Seansı</translation>
+    </message>
+    <message>
+        <source>Instrument Specifications</source>
+        <translation>Enstrüman Özellikleri</translation>
+    </message>
+    <message>
+        <source>Symbol:</source>
+        <translation>Sembol:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Açıklama:</translation>
+    </message>
+    <message>
+        <source>Digits:</source>
+        <translation>Basamak:</translation>
+    </message>
+    <message>
+        <source>Contract Size:</source>
+        <translation>Sözleşme Büyüklüğü:</translation>
+    </message>
+    <message>
+        <source>Min Volume:</source>
+        <translation>En Az Hacim:</translation>
+    </message>
+    <message>
+        <source>Max Volume:</source>
+        <translation>En Çok Hacim:</translation>
+    </message>
+    <message>
+        <source>Step Volume:</source>
+        <translation>Hacim Adımı:</translation>
+    </message>
+    <message>
+        <source>Instrument Specifications - %1</source>
+        <translation>Enstrüman Özellikleri - %1</translation>
+    </message>
+    <message>
+        <source>Symbol: %1</source>
+        <translation>Sembol: %1</translation>
     </message>
 </context>
 </TS>

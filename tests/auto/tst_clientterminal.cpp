@@ -82,6 +82,8 @@ QStringList startedPings(const QString& ping)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ConnectionState)
+
 class TestClientTerminal : public QObject
 {
     Q_OBJECT
@@ -215,28 +217,35 @@ void TestClientTerminal::statusBarAppearsAfterStart()
 
 void TestClientTerminal::connectionStatus_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<ConnectionState>("state");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("indicator");
-    QTest::newRow("connected") << "connected" << QColor(Qt::darkGreen) << "connected" << true;
-    QTest::newRow("connecting") << "Connecting..." << QColor(Qt::blue) << "Connecting..." << false;
-    QTest::newRow("reconnecting") << "reconnecting..." << QColor(255, 140, 0) << "reconnecting..." << false;
-    QTest::newRow("Reconnecting gets dots") << "Reconnecting" << QColor(255, 140, 0) << "Reconnecting..." << false;
-    QTest::newRow("disconnected") << "disconnected" << QColor(Qt::red) << "disconnected" << true;
-    QTest::newRow("login timeout") << "Login Timeout" << QColor(Qt::red) << "Login Timeout" << true;
-    QTest::newRow("connection failed") << "Connection Failed" << QColor(Qt::red) << "Connection Failed" << true;
-    QTest::newRow("server suspended") << "Server Suspended" << QColor(Qt::red) << "Server Suspended" << false;
+    QTest::newRow("connected") << ConnectionState::Connected << QColor(Qt::darkGreen) << "connected" << true;
+    QTest::newRow("connecting") << ConnectionState::Connecting << QColor(Qt::blue) << "Connecting..." << false;
+    QTest::newRow("reconnecting") << ConnectionState::Reconnecting << QColor(255, 140, 0) << "reconnecting..."
+                                  << false;
+    QTest::newRow("disconnecting") << ConnectionState::Disconnecting << QColor(Qt::darkYellow) << "Disconnecting..."
+                                   << false;
+    QTest::newRow("disconnected") << ConnectionState::Disconnected << QColor(Qt::red) << "disconnected" << true;
+    QTest::newRow("login failed") << ConnectionState::LoginFailed << QColor(Qt::red) << "Login Failed" << true;
+    QTest::newRow("no password") << ConnectionState::NoPassword << QColor(Qt::red) << "Login Failed - No Password"
+                                 << true;
+    QTest::newRow("login timeout") << ConnectionState::LoginTimeout << QColor(Qt::red) << "Login Timeout" << true;
+    QTest::newRow("connection failed") << ConnectionState::ConnectionFailed << QColor(Qt::red) << "Connection Failed"
+                                       << true;
+    QTest::newRow("server suspended") << ConnectionState::ServerSuspended << QColor(Qt::red) << "Server Suspended"
+                                      << false;
 }
 
 void TestClientTerminal::connectionStatus()
 {
-    QFETCH(QString, text);
+    QFETCH(ConnectionState, state);
     QFETCH(QColor, colour);
     QFETCH(QString, shown);
     QFETCH(bool, indicator);
     window->show();
-    window->setConnectionStatus(text, colour);
+    window->setConnectionState(state);
     QCOMPARE(label("connectionLabel")->text(), shown);
     QVERIFY(label("connectionLabel")->styleSheet().contains(QStringLiteral("color: %1;").arg(colour.name())));
     QLabel* icon = label("connectionIndicator");
@@ -249,7 +258,7 @@ void TestClientTerminal::connectionFollowsTheSocket()
     TradeServerPeer peer;
     QVERIFY(peer.listen());
     peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
-    window->setConnectionStatus(QStringLiteral("Connecting..."), QColor(Qt::blue));
+    window->setConnectionState(ConnectionState::Connecting);
     QVERIFY(client->connectToServer(peer.url(), 1001, QStringLiteral("pw"), QStringLiteral("Test-Server")));
     QVERIFY(waitUntil([&] { return label("connectionLabel")->text() == QLatin1String("connected"); }));
     QVERIFY(label("connectionLabel")->styleSheet().contains(QLatin1String("#008000")));

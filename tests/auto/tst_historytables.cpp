@@ -1042,39 +1042,35 @@ void TestHistoryTables::statementThatCannotBeWrittenIsReported()
 
 void TestHistoryTables::statementFigures_data()
 {
-    QTest::addColumn<QString>("dealsTotals");
-    QTest::addColumn<QString>("summary");
-    QTest::addColumn<QStringList>("expected"); // profit, deposit, withdraw, swap, equity
-    QTest::newRow("loss")
-        << "Proft: -25.50, Credit: 0.00, Deposit: 1000.00, Withdraw: -200.00, Swap: -3.00, Commission: 0.00, "
-           "Balance: 771.50"
-        << " Balance: 1000.00 USD, Net profit: 50.25, Equity: 1050.25 USD, Used margin: 0.00, Free margin: 1050.25"
-        << QStringList{"-25.50", "1000.00", "-200.00", "-3.00", "1050.25"};
-    QTest::newRow("margin call line in red")
-        << "Proft: 1234567.89, Credit: 0.00, Deposit: 0.00, Withdraw: 0.00, Swap: 0.00"
-        << "<font color='red'> Balance: 10.00, Net profit: -20.00, Equity: -10.00, Used margin: 5.00, "
-           "Free margin: -15.00 (soft margin call)</font>"
-        << QStringList{"1234567.89", "0.00", "0.00", "0.00", "-10.00"};
-    QTest::newRow("a currency code holding a comma")
-        << "" << " Balance: 1.00 A,B, Net profit: 0.00, Equity: 7.50 A,B, Used margin: 0.00"
-        << QStringList{"0.00", "0.00", "0.00", "0.00", "7.50"};
-    QTest::newRow("no figures at all") << "" << "" << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00"};
-    // Single precision would read 16777217.01 as 16777216.
+    QTest::addColumn<QList<double>>("figures"); // profit, deposit, withdraw, swap, equity
+    QTest::addColumn<QStringList>("expected");  // Profit, Loss, Deposit, Withdraw, Swap, Equity
+    QTest::newRow("loss") << QList<double>{-25.5, 1000.0, -200.0, -3.0, 1050.25}
+                          << QStringList{"0.00", "-25.50", "1000.00", "-200.00", "-3.00", "1050.25"};
+    QTest::newRow("profit, equity below zero") << QList<double>{1234567.89, 0.0, 0.0, 0.0, -10.0}
+                                               << QStringList{"1234567.89", "0.00", "0.00", "0.00", "0.00", "-10.00"};
+    QTest::newRow("no figures at all") << QList<double>{0.0, 0.0, 0.0, 0.0, 0.0}
+                                       << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00"};
+    // Single precision would print 16777217.01 as 16777216.
     QTest::newRow("beyond single precision")
-        << "Proft: 16777217.01, Credit: 0.00, Deposit: 123456789.12, Withdraw: -0.01, Swap: -0.35"
-        << " Balance: 1.00, Net profit: 0.00, Equity: 98765432.19, Used margin: 0.00"
-        << QStringList{"16777217.01", "123456789.12", "-0.01", "-0.35", "98765432.19"};
+        << QList<double>{16777217.01, 123456789.12, -0.01, -0.35, 98765432.19}
+        << QStringList{"16777217.01", "0.00", "123456789.12", "-0.01", "-0.35", "98765432.19"};
 }
 
+// The statement prints the figures it is handed, nothing read back from a text.
 void TestHistoryTables::statementFigures()
 {
-    QFETCH(QString, dealsTotals);
-    QFETCH(QString, summary);
+    QFETCH(QList<double>, figures);
     QFETCH(QStringList, expected);
-    const StatementReport::Figures figures = StatementReport::readFigures(dealsTotals, summary);
-    const QStringList shown{StatementReport::figureText(figures.profit), StatementReport::figureText(figures.deposit),
-                            StatementReport::figureText(figures.withdraw), StatementReport::figureText(figures.swap),
-                            StatementReport::figureText(figures.equity)};
+    StatementReport::Input input;
+    input.figures.profit = figures[0];
+    input.figures.deposit = figures[1];
+    input.figures.withdraw = figures[2];
+    input.figures.swap = figures[3];
+    input.figures.equity = figures[4];
+    const QString html = QString::fromUtf8(StatementReport(input).html());
+    QStringList shown;
+    for (const char* label : {"Profit", "Loss", "Deposit", "Withdraw", "Swap", "Equity"})
+        shown << figureValue(html, QLatin1String(label));
     QCOMPARE(shown, expected);
 }
 

@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QToolBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -43,6 +44,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QDockWidget>
+#include <QJsonArray>
+#include <QStatusBar>
+#include "HistoryPanel.h"
+#include "JournalWidget.h"
 #include <memory>
 #include <tuple>
 
@@ -74,6 +80,10 @@ private slots:
     void statementSaveDialogFollowsTheSwitch();
     void noEnglishLeftInTheWindow_data();
     void noEnglishLeftInTheWindow();
+    void noEnglishLeftWithAnAccount_data();
+    void noEnglishLeftWithAnAccount();
+    void statementIsTheSameInEveryLanguage_data();
+    void statementIsTheSameInEveryLanguage();
     void chartWindowFollowsTheSwitch_data();
     void chartWindowFollowsTheSwitch();
     void indicatorChosenInAnotherLanguage_data();
@@ -82,6 +92,7 @@ private slots:
     void chartMarksFollowTheSwitch();
 
 private:
+    void startTrading();
     QMenu* menu(const char* name) const { return window->findChild<QMenu*>(QLatin1String(name)); }
     QMenu* languagesMenu() const;
     void choose(const QString& entry);
@@ -579,6 +590,78 @@ void TestLanguageSwitch::noEnglishLeftInTheWindow()
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
 }
 
+// A logged-in window showing an open position, a pending order of each
+// kind the table words cover, a history of positions, orders and deals, and
+// the account summary.
+void TestLanguageSwitch::startTrading()
+{
+    window.reset();
+    session = std::make_unique<TerminalSession>();
+    QVERIFY(session->start({{"timezone", "+00:00"}, {"currency", "USD"}}));
+    session->peer.push(TradeReplies::openPositions(
+        QJsonArray{TradeReplies::position({101, "EURUSD", "buy", 0.1, 1.1, 5, 12.34, -1.5}),
+                   TradeReplies::position({102, "GBPUSD", "sell", 0.2, 1.25, 5, -3.5, 0.0})},
+        10000.0, 55.0, 20.0));
+    session->peer.push(TradeReplies::pendingOrders(
+        QJsonArray{TradeReplies::pendingOrder({201, "EURUSD", 2, 0.1, 1.05}),
+                   TradeReplies::pendingOrder({202, "EURUSD", 5, 0.1, 1.01})}));
+    QTableWidget* trades = session->table("tradeTableWidget");
+    QVERIFY(waitUntil([&] { return trades->rowCount() == 4; }));
+    QJsonObject history{
+        {"res_code", 5},
+        {"positions", QJsonArray{QJsonObject{{"ticket", 1}, {"symbol", "EURUSD"}, {"type", "sell"},
+                                             {"profit", -25.5}, {"digits", 5}, {"price_o", 1.1}}}},
+        {"orders", QJsonArray{QJsonObject{{"ticket", 2}, {"symbol", "EURUSD"}, {"type", 4}, {"state", 2}},
+                              QJsonObject{{"ticket", 3}, {"symbol", "EURUSD"}, {"type", 0}, {"state", 4}}}},
+        {"deals", QJsonArray{QJsonObject{{"ticket", 4}, {"type", 2}, {"profit", 1000}},
+                             QJsonObject{{"ticket", 5}, {"type", 3}, {"profit", 20}},
+                             QJsonObject{{"ticket", 6}, {"order", 3}, {"symbol", "EURUSD"}, {"type", 0}},
+                             QJsonObject{{"ticket", 7}, {"order", 1}, {"symbol", "EURUSD"}, {"type", 1},
+                                         {"profit", -25.5}, {"swap", -2.25}}}}};
+    session->peer.push(history);
+    auto* deals = session->window->findChild<QTableView*>(QStringLiteral("dealTableWidget"));
+    QVERIFY(waitUntil([&] { return deals->model()->rowCount() == 5; }));
+    window = std::move(session->window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The status bar takes its connection part a moment after the start.
+    QVERIFY(waitUntil([&] { return window->findChild<QLabel*>(QStringLiteral("connectionLabel")); }));
+}
+
+// What the logged-in window shows besides its form: every table cell, the
+// account summary line and the status bar. The journal's messages are the
+// log's records, written in English as the log file holds them; their
+// sources are words of the window.
+QMap<QString, QString> accountTexts(QMainWindow* window)
+{
+    QMap<QString, QString> texts = shownTexts(window);
+    for (QTableView* table : window->findChildren<QTableView*>()) {
+        const bool journal = qobject_cast<JournalWidget*>(table->parent());
+        const QAbstractItemModel* cells = table->model();
+        for (int row = 0; row < cells->rowCount(); ++row) {
+            for (int column = 0; column < cells->columnCount(); ++column) {
+                const QVariant text = cells->index(row, column).data();
+                if (text.isValid() && !(journal && column == 2))
+                    texts.insert(QStringLiteral("%1 cell %2,%3").arg(table->objectName()).arg(row).arg(column),
+                                 text.toString());
+            }
+        }
+    }
+    const auto* toolbox = window->findChild<QDockWidget*>(QStringLiteral("toolboxDockWidget"));
+    if (const auto* summary = qobject_cast<const QLabel*>(toolbox->titleBarWidget()))
+        texts.insert(QStringLiteral("account summary"), summary->text());
+    for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
+        if (!label->objectName().isEmpty())
+            texts.insert(QStringLiteral("status ") + label->objectName(), label->text());
+    }
+    return texts;
+}
+
+void TestLanguageSwitch::noEnglishLeftWithAnAccount_data()
+{
+    noEnglishLeftInTheWindow_data();
+}
+
 // Every text of a menu and of its submenus, keyed by where it stands.
 void collectMenuTexts(const QMenu* menu, const QString& path, QMap<QString, QString>& texts)
 {
@@ -649,6 +732,66 @@ QMap<QString, QString> chartTexts(SymbolChartWidget* chart)
 void TestLanguageSwitch::chartWindowFollowsTheSwitch_data()
 {
     noEnglishLeftInTheWindow_data();
+}
+
+// The words of the tables, their totals rows, the account summary and the
+// connection status follow the switch too; only symbols and numbers stay.
+void TestLanguageSwitch::noEnglishLeftWithAnAccount()
+{
+    QFETCH(QString, entry);
+    startTrading();
+    const QStringList same{QStringLiteral("Turkish"), QStringLiteral("English"), QStringLiteral("Arabic"),
+                           QStringLiteral("iOS"), QStringLiteral("Android"), QStringLiteral("EURUSD"),
+                           QStringLiteral("GBPUSD"), QStringLiteral("USD")};
+    const QMap<QString, QString> english = accountTexts(window.get());
+    QVERIFY(english.value(QStringLiteral("account summary")).contains(QStringLiteral("Free margin: ")));
+    QCOMPARE(english.value(QStringLiteral("status connectionLabel")), QStringLiteral("connected"));
+    QVERIFY(english.values().contains(QStringLiteral("sell stop")));
+    QVERIFY(english.values().contains(QStringLiteral("Placed")));
+    QVERIFY(english.values().contains(QStringLiteral("canceled")));
+    choose(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    const QMap<QString, QString> translated = accountTexts(window.get());
+    QStringList left;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        const QString text = QString(it.value()).remove(QLatin1Char('&')).trimmed();
+        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))) && !same.contains(text)
+            && translated.value(it.key()) == it.value())
+            left << it.key() + QStringLiteral(": ") + it.value();
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    // Back in English, every text is as it was.
+    choose(QStringLiteral("English"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    const QMap<QString, QString> again = accountTexts(window.get());
+    for (const QString& key : {QStringLiteral("account summary"), QStringLiteral("status connectionLabel"),
+                               QStringLiteral("tradeTableWidget cell 2,3"), QStringLiteral("tradeTableWidget cell 2,9"),
+                               QStringLiteral("dealTableWidget cell 4,0")})
+        QCOMPARE(again.value(key), english.value(key));
+}
+
+void TestLanguageSwitch::statementIsTheSameInEveryLanguage_data()
+{
+    noEnglishLeftInTheWindow_data();
+}
+
+// The statement is written from the window's figures and the English words
+// of its tables: the same file whatever language the window shows.
+void TestLanguageSwitch::statementIsTheSameInEveryLanguage()
+{
+    QFETCH(QString, entry);
+    startTrading();
+    const QByteArray english = window->historyPanel()->statementHtml();
+    QVERIFY(english.contains("<td>sell stop</td>"));
+    QVERIFY(english.contains("<td>Placed</td>"));
+    QVERIFY(english.contains("<div style=\"font-size: 10px; color: #7C7C7C;\">Deposit</div><div>1000.00</div>"));
+    QVERIFY(english.contains("<div style=\"font-size: 10px; color: #7C7C7C;\">Swap</div>"
+                             "<div style=\"color: #7C7C7C;\">-2.25</div>"));
+    // Balance 10000, credit 20, open profit 12.34 - 3.50, swap -1.50.
+    QVERIFY(english.contains("<div style=\"font-size: 10px; color: #7C7C7C;\">Equity</div><div>10027.34</div>"));
+    choose(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(window->historyPanel()->statementHtml(), english);
 }
 
 // The chart window, opened in English, follows a switch: no text a user

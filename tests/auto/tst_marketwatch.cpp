@@ -33,6 +33,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <functional>
 
 // Colour dialog title to the colour chosen in it; empty cancels.
@@ -142,6 +144,8 @@ private slots:
     void priceText_data();
     void priceText();
     void columnsShowWholeTexts();
+    void columnsFitInEveryLanguage_data();
+    void columnsFitInEveryLanguage();
 
 private:
     bool startWithSymbols(const QList<QPair<QString, int>>& symbols, const QJsonObject& loginExtra = {});
@@ -795,6 +799,61 @@ void TestMarketWatch::columnsShowWholeTexts()
     btc.bidLow = 123456.12;
     QVERIFY(pushQuote(btc));
     QVERIFY2(cut().isEmpty(), qPrintable(cut().join("; ")));
+}
+
+void TestMarketWatch::columnsFitInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("languageFile");
+    QTest::newRow("English") << QString();
+    QTest::newRow("Turkish") << QStringLiteral(":/translations/translations-turkish.qm");
+    QTest::newRow("Arabic") << QStringLiteral(":/translations/translations-arabic.qm");
+}
+
+// The program's 10-point font, its window filling a 1280x800 screen and a
+// live quote stream: in each language every visible column is at least as
+// wide as its header and its cells ask, with no horizontal scrolling.
+void TestMarketWatch::columnsFitInEveryLanguage()
+{
+    QFETCH(QString, languageFile);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+
+    const QList<QPair<QString, int>> symbols{{"EURUSD", 5}, {"GBPUSD", 5}, {"GER40", 1}, {"USDJPY", 3},
+                                             {"XAUUSD", 2}, {"US500", 1},  {"BTCUSD", 2}};
+    QVERIFY(startWithSymbols(symbols, QJsonObject{{"timezone", "+00:00"}}));
+    session->window->resize(1280, 770);
+    showWindow();
+    session->window->switchLanguage(languageFile);
+    const qint64 lastSecond = 1797292799; // 2026-12-14 23:59:59
+    for (const auto& symbol : symbols) {
+        Quote quote{symbol.first, 18144.3, 18145.3, symbol.second, lastSecond};
+        quote.askHigh = 98777.77;
+        quote.bidLow = 18141.3;
+        QVERIFY(pushQuote(quote));
+    }
+    QTableWidget* table = watch();
+    QCOMPARE(TerminalSession::text(table, 0, Time), QStringLiteral("23:59:59"));
+    auto tooNarrow = [&] {
+        QStringList columns;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (table->isColumnHidden(column))
+                continue;
+            const int wanted = qMax(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(column),
+                                    table->horizontalHeader()->sectionSizeHint(column));
+            if (table->columnWidth(column) < wanted)
+                columns << QStringLiteral("%1 %2 < %3")
+                               .arg(table->horizontalHeaderItem(column)->text())
+                               .arg(table->columnWidth(column))
+                               .arg(wanted);
+        }
+        if (table->horizontalScrollBar()->maximum() > 0)
+            columns << QStringLiteral("scrolls by %1").arg(table->horizontalScrollBar()->maximum());
+        return columns;
+    };
+    QTRY_VERIFY2(tooNarrow().isEmpty(), qPrintable(tooNarrow().join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestMarketWatch)
