@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QString>
 #include <array>
+#include <cmath>
 
 class QTableWidget;
 class QTableWidgetItem;
@@ -30,6 +31,9 @@ public:
     // The width a cell needs: its text, the view's margins, the grid line
     // and the icon, if any.
     int cellWidth(const QTableWidgetItem* item);
+
+    // The width a cell needs for `text` in the table's font, without an icon.
+    int plainCellWidth(const QString& text) { return int(std::ceil(textWidth(text))) + m_padding; }
 
     // The cell's width when it may exceed `known`; otherwise any width no
     // greater than `known`, found without measuring the text.
