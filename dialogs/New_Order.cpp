@@ -346,21 +346,47 @@ void New_Order::applyVolumeLimits(const TickData& tick)
     ui->volumeSpinBox->setLimits(limits);
 }
 
+// A hidden ticket does nothing per batch: the store keeps every symbol's
+// last quote, and showing the ticket catches up from there.
 void New_Order::onTicksUpdated(const QList<TickData>& ticks)
 {
+    if (!isVisible())
+        return;
+    const QString selected = ui->symbolComboBox->currentText();
     for (const TickData& tick : ticks)
-        onPriceChanged(tick);
+        takeTick(tick, selected);
 }
 
 void New_Order::onPriceChanged(TickData tick)
 {
-    if (!tick.symbol.isEmpty() && tick.symbol == ui->symbolComboBox->currentText()) {
+    takeTick(tick, ui->symbolComboBox->currentText());
+}
+
+void New_Order::takeTick(const TickData& tick, const QString& selected)
+{
+    if (!tick.symbol.isEmpty() && tick.symbol == selected) {
         showQuote(tick);
         // The symbol was chosen before its first quote: its limits come now.
         if (m_limitsSymbol != tick.symbol && m_requestType == NewOrder)
             applySymbol(tick.symbol);
     }
     appendTickGraph(tick);
+}
+
+// The quotes that came while the ticket was hidden: every symbol's latest
+// joins its tick chart, and the selected symbol's shows.
+void New_Order::catchUpWithQuotes()
+{
+    const SymbolDataStorage* store = m_context->symbolStore();
+    const QString selected = ui->symbolComboBox->currentText();
+    for (const QString& symbol : store->symbols()) {
+        const TickData tick = store->tick(symbol);
+        if (!tick.symbol.isEmpty() && TickSeries::timeOf(tick) > m_ticks.lastTime(symbol))
+            takeTick(tick, selected);
+    }
+    const TickData current = store->tick(selected);
+    if (!current.symbol.isEmpty())
+        showQuote(current);
 }
 
 // ---- request modes ----
