@@ -386,13 +386,24 @@ int ChartWindowManager::restoreCharts(const QList<WorkspaceChart>& saved)
     return opened;
 }
 
+// Every chart window not hidden takes its symbol's ticks; the windows are
+// listed once per batch, not once per tick.
 void ChartWindowManager::applyTicks(const QList<TickData>& ticks)
 {
+    QVector<SymbolChartWidget*> live;
+    for (SymbolChartWidget* chart : charts()) {
+        if (!chart->isHidden())
+            live.append(chart);
+    }
+    if (live.isEmpty())
+        return;
     for (const TickData& tick : ticks) {
         if (tick.symbol.isEmpty() || tick.timestamp == 0)
             continue;
-        for (SymbolChartWidget* chart : liveCharts(tick.symbol))
-            chart->applyTick(tick);
+        for (SymbolChartWidget* chart : qAsConst(live)) {
+            if (chart->symbol == tick.symbol)
+                chart->applyTick(tick);
+        }
     }
 }
 
