@@ -111,8 +111,10 @@ void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
 {
     const QTimeZone zone = tradeClient->timeZone();
     watchRows.followFont();
+    watchRows.beginBatch();
     for (const TickData& tick : ticks)
         onPrice(tick, zone);
+    watchRows.endBatch();
 }
 
 // The position store takes its ticks on the same route, before the window.

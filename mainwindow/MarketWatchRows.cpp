@@ -66,6 +66,59 @@ void MarketWatchRows::rebuild()
         m_columnWidth[column] = m_table->columnWidth(column);
 }
 
+// The view's reaction to each changed cell (its rectangle computed and
+// added to the region to repaint) costs more than the change itself; no one
+// else listens to the cells, so the model is quiet during the batch and the
+// rows it changed are repainted together.
+void MarketWatchRows::beginBatch()
+{
+    if (m_inBatch)
+        return;
+    m_inBatch = true;
+    m_modelWasBlocked = m_table->model()->blockSignals(true);
+    m_changedFirst = -1;
+    m_changedLast = -1;
+    m_changedLeft = -1;
+    m_changedRight = -1;
+}
+
+void MarketWatchRows::endBatch()
+{
+    if (!m_inBatch)
+        return;
+    m_inBatch = false;
+    m_table->model()->blockSignals(m_modelWasBlocked);
+    if (m_changedFirst < 0)
+        return;
+    QWidget* viewport = m_table->viewport();
+    const int top = m_table->rowViewportPosition(m_changedFirst);
+    const int bottom = m_table->rowViewportPosition(m_changedLast) + m_table->rowHeight(m_changedLast);
+    const QHeaderView* header = m_table->horizontalHeader();
+    const int leftColumn = header->logicalIndex(m_changedLeft);
+    const int rightColumn = header->logicalIndex(m_changedRight);
+    const int left = m_table->columnViewportPosition(leftColumn);
+    const int right = m_table->columnViewportPosition(rightColumn) + m_table->columnWidth(rightColumn);
+    const QRect changed = QRect(QPoint(left, top), QPoint(right, bottom)) & viewport->rect();
+    if (!changed.isEmpty())
+        viewport->update(changed);
+}
+
+void MarketWatchRows::cellChanged(int row, int column)
+{
+    if (!m_inBatch)
+        return;
+    if (m_changedFirst < 0 || row < m_changedFirst)
+        m_changedFirst = row;
+    if (row > m_changedLast)
+        m_changedLast = row;
+    // Columns by where they stand, should they have been moved.
+    const int place = m_table->horizontalHeader()->visualIndex(column);
+    if (m_changedLeft < 0 || place < m_changedLeft)
+        m_changedLeft = place;
+    if (place > m_changedRight)
+        m_changedRight = place;
+}
+
 bool MarketWatchRows::show(const TickData& tick, const QTimeZone& zone)
 {
     const int row = rowOf(tick.symbol);
@@ -127,6 +180,7 @@ void MarketWatchRows::setTone(int row, int column, Tone tone)
     if (QTableWidgetItem* item = m_table->item(row, column))
         item->setForeground(tone == UpTone ? QBrush(Qt::blue) : tone == DownTone ? QBrush(Qt::red) : QBrush(Qt::black));
     cell.tone = tone;
+    cellChanged(row, column);
 }
 
 void MarketWatchRows::setText(int row, int column, const QString& text)
@@ -139,6 +193,7 @@ void MarketWatchRows::setText(int row, int column, const QString& text)
         return;
     item->setText(text);
     cell.text = text;
+    cellChanged(row, column);
     // A text grown wider (a price past a power of ten) widens its column;
     // columns never narrow here, so they do not twitch as quotes change.
     if (!m_fitter)

@@ -37,6 +37,10 @@ public:
     void columnResized(int column, int width);
     // The row showing `symbol`, -1 for none.
     int rowOf(const QString& symbol);
+    // Quotes are shown between these two: the view repaints the rows that
+    // changed once at the end rather than cell by cell.
+    void beginBatch();
+    void endBatch();
     // Shows a quote in its symbol's row, the colours following the
     // direction against what the cells showed; false when no row shows it.
     bool show(const TickData& tick, const QTimeZone& zone);
@@ -66,6 +70,7 @@ private:
     };
 
     void rebuild();
+    void cellChanged(int row, int column);
     void showQuote(int row, const TickData& tick, int digits);
     void showMoving(int row, int column, double value, double shown, const QString& text);
     // Sets a cell's text or colour when it differs; widens the column when
@@ -83,6 +88,12 @@ private:
     std::array<int, MarketColumnCount> m_columnWidth{};
     std::unique_ptr<ColumnFitter> m_fitter;
     QFont m_fitterFont;
+    bool m_inBatch = false;
+    bool m_modelWasBlocked = false;
+    int m_changedFirst = -1; // the cells a batch changed: rows first to last,
+    int m_changedLast = -1;  // columns (by place) left to right
+    int m_changedLeft = -1;
+    int m_changedRight = -1;
     qint64 m_clockSeconds = -1;
     QTimeZone m_clockZone;
     QString m_clockText;
