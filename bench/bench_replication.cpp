@@ -1,18 +1,19 @@
 // Trade replication fan-out and its memory bound. A real main window starts
-// its replication server on 127.0.0.1 and gets trade responses through the
-// entry its trade-response handler uses (Client_Terminal::replicateTradeResponse).
-// Clients are plain POSIX sockets read by one thread with epoll. Measured in
-// one run:
-// - latency: from handing a trade response to the window until every
-//   connected client has read the whole line, with 1, 10 and 100 clients
-//   asking to connect (best and median of many rounds);
-// - next to it, a plain loopback write-and-read of the same line on one
-//   connected socket pair (one thread: write, then read it back), and the
-//   same fan-out done with bare write() calls to the same number of
-//   accepted sockets, read by the same reader thread (the floor the
-//   kernel sets);
-//   target: fan-out to 100 clients within 20 times the plain write-and-read
-//   (median against median);
+// its replication server on 127.0.0.1; plain POSIX clients connect to it and
+// one reader thread drains them with epoll, so no buffer ever fills.
+// Measured in one run:
+// - fan-out, with 1, 10 and 100 connected clients: the time one
+//   TcpTradeReplicator::broadcast() call takes, side by side with a bare
+//   write() of the same line to each of the same connected sockets (the
+//   replicator's own socket descriptors: the floor the kernel sets), and a
+//   send(MSG_NOSIGNAL) loop to check that the floor is the cheapest way in.
+//   The three take turns round by round in a rotating order, each round
+//   waits until the clients have read everything, and many rounds give the
+//   median and the 90th percentile; the time until the last client read the
+//   line is printed beside it. A broadcast that leaves bytes in a socket's
+//   buffer for the event loop is counted, since its call would look cheaper
+//   than the work it left.
+//   target: replicator / bare write() at most 1.5 (median against median);
 // - memory: one client that never reads while 10,000 trades are broadcast
 //   (the event loop runs after every 100, as responses arrive), once with
 //   the kernel's receive buffer and once with a 4 KiB one, then with the
@@ -23,7 +24,8 @@
 //   (TcpTradeReplicator::MaxUnsentBytes, 1 MiB) and the resident size grows
 //   by no more than that limit plus 1 MiB of allocator headroom.
 // The run uses a private home folder, so no account file of the user is
-// touched.
+// touched. Print the machine's load with every run (uptime): the figures of
+// one run are comparable with each other only.
 
 #include "PrivateHomeChild.h"
 #include "TestWindow.h"
@@ -44,12 +46,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -58,14 +59,12 @@
 
 namespace {
 
-constexpr int WarmUpRounds = 50;
-constexpr int FanOutRounds = 500;
-constexpr int PlainRounds = 5000;
+constexpr int WarmUpRounds = 100;
 constexpr int MemoryBroadcasts = 10000;
 constexpr int UntilDropBroadcasts = 200000;
 constexpr int BroadcastsPerEventPass = 100;
-constexpr int RoundTimeoutMs = 5000;
-constexpr double FanOutTarget = 20.0;
+constexpr int DrainTimeoutMs = 5000;
+constexpr double FanOutTarget = 1.5;
 
 qint64 nowNs()
 {
@@ -75,9 +74,8 @@ qint64 nowNs()
 
 struct Figures
 {
-    double bestUs = 0;
     double medianUs = 0;
-    bool complete = false;
+    double p90Us = 0;
 };
 
 Figures figuresOf(std::vector<double> samplesUs)
@@ -86,9 +84,8 @@ Figures figuresOf(std::vector<double> samplesUs)
     if (samplesUs.empty())
         return figures;
     std::sort(samplesUs.begin(), samplesUs.end());
-    figures.bestUs = samplesUs.front();
     figures.medianUs = samplesUs[samplesUs.size() / 2];
-    figures.complete = true;
+    figures.p90Us = samplesUs[samplesUs.size() * 9 / 10];
     return figures;
 }
 
@@ -103,9 +100,9 @@ QJsonObject marketBuyResponse()
                        {"server_time", 1700000123}, {"timestamp", 1700000123}};
 }
 
-QByteArray lineOf(const QJsonObject& response, qint64 login)
+QByteArray lineOf(const QJsonObject& message)
 {
-    return QJsonDocument(TradeReplicationMessage::build(response, login, 0)).toJson(QJsonDocument::Compact) + '\n';
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
 }
 
 long residentBytes()
@@ -120,21 +117,6 @@ long residentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-void setNoDelay(int fd)
-{
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
 // A blocking client connected to 127.0.0.1:port, with the kernel's receive
 // buffer unless one is given; -1 on failure.
 int connectClient(quint16 port, int receiveBufferBytes = 0)
@@ -142,63 +124,24 @@ int connectClient(quint16 port, int receiveBufferBytes = 0)
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (receiveBufferBytes > 0)
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
-    const sockaddr_in address = loopback(port);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
     }
-    setNoDelay(fd);
     return fd;
 }
 
-// A plain listening socket on 127.0.0.1; its port through `port`.
-int plainListener(quint16* port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 128) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    *port = ntohs(address.sin_port);
-    return fd;
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote <= 0)
-            return false;
-        done += wrote;
-    }
-    return true;
-}
-
-bool readExactly(int fd, char* buffer, qint64 count)
-{
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(fd, buffer + done, size_t(count - done));
-        if (got <= 0)
-            return false;
-        done += got;
-    }
-    return true;
-}
-
-// Reads every client on its own thread. A round is over when each client
-// has received `target` bytes in all; the time the last one got there is kept.
-class FanOutReader
+// Reads every client on its own thread as fast as the data comes, keeping
+// the count of bytes received and when the last of them arrived.
+class Drain
 {
 public:
-    explicit FanOutReader(std::vector<int> fds)
+    explicit Drain(std::vector<int> fds)
         : m_fds(std::move(fds))
-        , m_received(m_fds.size(), 0)
-        , m_doneTarget(m_fds.size(), 0)
         , m_epoll(::epoll_create1(0))
     {
         for (size_t i = 0; i < m_fds.size(); ++i) {
@@ -211,7 +154,7 @@ public:
         m_thread = std::thread([this] { run(); });
     }
 
-    ~FanOutReader()
+    ~Drain()
     {
         m_stop = true;
         m_thread.join();
@@ -220,22 +163,17 @@ public:
             ::close(fd);
     }
 
-    // Times one round: `send` hands the line over, `pump` runs while waiting
-    // (the sender's event loop). Negative when the round timed out.
-    double timeRoundUs(qint64 lineBytes, const std::function<void()>& send, const std::function<void()>& pump)
+    // Waits, running the sender's event loop, until `total` bytes arrived
+    // in all; the time the last one came, or -1 on a timeout.
+    qint64 waitFor(qint64 total)
     {
-        m_finished = 0;
-        const qint64 target = m_target += lineBytes;
         const qint64 start = nowNs();
-        send();
-        while (m_completed.load() != target) {
-            pump();
-            if (nowNs() - start > qint64(RoundTimeoutMs) * 1000000) {
-                std::fprintf(stderr, "round timed out: %d of %zu clients, target %lld\n", m_finished.load(), m_fds.size(), (long long)m_target.load());
+        while (m_received.load() < total) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (nowNs() - start > qint64(DrainTimeoutMs) * 1000000)
                 return -1;
-            }
         }
-        return (m_doneAt.load() - start) / 1000.0;
+        return m_lastAt.load();
     }
 
 private:
@@ -244,58 +182,28 @@ private:
         epoll_event events[128];
         std::vector<char> buffer(1 << 16);
         while (!m_stop) {
-            const int ready = ::epoll_wait(m_epoll, events, 128, 50);
-            for (int e = 0; e < ready; ++e)
-                take(size_t(events[e].data.u64), buffer);
-        }
-    }
-
-    void take(size_t client, std::vector<char>& buffer)
-    {
-        ssize_t got;
-        while ((got = ::read(m_fds[client], buffer.data(), buffer.size())) > 0)
-            m_received[client] += got;
-        const qint64 target = m_target.load();
-        if (m_received[client] >= target && m_doneTarget[client] != target) {
-            m_doneTarget[client] = target;
-            if (m_finished.fetch_add(1) + 1 == int(m_fds.size())) {
-                m_doneAt = nowNs();
-                m_completed = target;
+            const int ready = ::epoll_wait(m_epoll, events, 128, 20);
+            qint64 got = 0;
+            for (int e = 0; e < ready; ++e) {
+                ssize_t n;
+                while ((n = ::read(m_fds[size_t(events[e].data.u64)], buffer.data(), buffer.size())) > 0)
+                    got += n;
+            }
+            if (got > 0) {
+                m_lastAt = nowNs();
+                m_received += got;
             }
         }
     }
 
     std::vector<int> m_fds;
-    std::vector<qint64> m_received;
-    std::vector<qint64> m_doneTarget;
     int m_epoll;
-    std::atomic<qint64> m_target{0};
-    std::atomic<int> m_finished{0};
-    std::atomic<qint64> m_doneAt{0};
-    // The target of the last round every client finished, set after m_doneAt.
-    std::atomic<qint64> m_completed{0};
+    std::atomic<qint64> m_received{0};
+    // Stored before the count grows, so a waiter that sees the count sees the time.
+    std::atomic<qint64> m_lastAt{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
-
-Figures timeRounds(FanOutReader& reader, qint64 lineBytes, const std::function<void()>& send,
-                   const std::function<void()>& pump)
-{
-    std::vector<double> samples;
-    for (int round = 0; round < WarmUpRounds + FanOutRounds; ++round) {
-        const double us = reader.timeRoundUs(lineBytes, send, pump);
-        if (us < 0)
-            return Figures{};
-        if (round >= WarmUpRounds)
-            samples.push_back(us);
-    }
-    return figuresOf(samples);
-}
-
-void processEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 void settle(int ms)
 {
@@ -307,61 +215,7 @@ void settle(int ms)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// One thread writes the line on one end of a loopback pair and reads it
-// back on the other.
-Figures plainWriteAndRead(const QByteArray& line)
-{
-    quint16 port = 0;
-    const int listener = plainListener(&port);
-    const int client = connectClient(port);
-    const int server = ::accept(listener, nullptr, nullptr);
-    setNoDelay(server);
-    std::vector<char> buffer(size_t(line.size()));
-    std::vector<double> samples;
-    for (int round = 0; round < WarmUpRounds + PlainRounds; ++round) {
-        const qint64 start = nowNs();
-        if (!writeAll(server, line) || !readExactly(client, buffer.data(), line.size()))
-            break;
-        if (round >= WarmUpRounds)
-            samples.push_back((nowNs() - start) / 1000.0);
-    }
-    ::close(server);
-    ::close(client);
-    ::close(listener);
-    return figuresOf(samples);
-}
-
-// The kernel's floor for a fan-out: bare writes to `clients` accepted
-// sockets, read by the same reader thread as the replicator's clients.
-Figures bareFanOut(const QByteArray& line, int clients)
-{
-    quint16 port = 0;
-    const int listener = plainListener(&port);
-    std::vector<int> clientFds, serverFds;
-    for (int i = 0; i < clients; ++i) {
-        clientFds.push_back(connectClient(port));
-        serverFds.push_back(::accept(listener, nullptr, nullptr));
-        setNoDelay(serverFds.back());
-    }
-    Figures figures;
-    {
-        FanOutReader reader(clientFds);
-        figures = timeRounds(
-            reader, line.size(),
-            [&] {
-                for (int fd : serverFds)
-                    writeAll(fd, line);
-            },
-            [] {});
-    }
-    for (int fd : serverFds)
-        ::close(fd);
-    ::close(listener);
-    return figures;
-}
-
-// Connects clients to the replicator one by one, letting it accept each;
-// those it refused (past its client cap) are closed and left out.
+// Connects clients to the replicator one by one, letting it accept each.
 std::vector<int> connectToReplicator(TcpTradeReplicator* replicator, int clients)
 {
     std::vector<int> fds;
@@ -370,75 +224,203 @@ std::vector<int> connectToReplicator(TcpTradeReplicator* replicator, int clients
         if (fd >= 0)
             fds.push_back(fd);
         for (int pass = 0; pass < 3; ++pass)
-            processEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     settle(200);
-    std::vector<int> accepted;
-    for (int fd : fds) {
-        pollfd probe{fd, POLLIN, 0};
-        char byte;
-        const bool closedByServer = ::poll(&probe, 1, 0) > 0 && ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
-        if (closedByServer)
-            ::close(fd);
-        else
-            accepted.push_back(fd);
-    }
-    return accepted;
+    return fds;
 }
 
-struct FanOutLevel
+QList<QTcpSocket*> replicatorSockets(TcpTradeReplicator* replicator)
 {
-    int asked = 0;
-    int connected = 0;
-    Figures replicator;
-    Figures bare;
+    QList<QTcpSocket*> sockets;
+    for (QTcpSocket* socket : replicator->findChildren<QTcpSocket*>()) {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            sockets << socket;
+    }
+    return sockets;
+}
+
+// One way of handing the line to every client, timed call by call.
+struct Way
+{
+    const char* name;
+    std::function<bool()> send;
+    std::vector<double> callUs;
+    std::vector<double> deliveredUs;
+    int leftBuffered = 0;
 };
 
-FanOutLevel measureLevel(Client_Terminal* window, TcpTradeReplicator* replicator, const QByteArray& line,
-                         int clients)
+struct Level
 {
-    FanOutLevel level;
-    level.asked = clients;
-    std::vector<int> fds = connectToReplicator(replicator, clients);
-    level.connected = int(fds.size());
-    if (replicator->clientCount() != level.connected) {
-        std::printf("the replicator counts %d clients, %d are connected\n", replicator->clientCount(),
-                    level.connected);
+    int clients = 0;
+    bool complete = false;
+    Way replicator;
+    Way bareWrite;
+    Way bareSend;
+};
+
+// The three ways take turns in a rotating order; every round starts with
+// every client's buffers empty.
+bool runRounds(Drain& drain, const QList<QTcpSocket*>& sockets, qint64 bytesPerRound, int rounds,
+               std::vector<Way*> ways)
+{
+    qint64 expected = 0;
+    for (int round = 0; round < WarmUpRounds + rounds; ++round) {
+        for (size_t k = 0; k < ways.size(); ++k) {
+            Way& way = *ways[(size_t(round) + k) % ways.size()];
+            const qint64 start = nowNs();
+            const bool sent = way.send();
+            const qint64 end = nowNs();
+            if (!sent) {
+                std::printf("%s: a write failed\n", way.name);
+                return false;
+            }
+            // Work left to the event loop would make the call look cheap.
+            qint64 buffered = 0;
+            for (QTcpSocket* socket : sockets)
+                buffered += socket->bytesToWrite();
+            expected += bytesPerRound;
+            const qint64 lastAt = drain.waitFor(expected);
+            if (lastAt < 0) {
+                std::printf("%s: the clients did not get every line\n", way.name);
+                return false;
+            }
+            if (round < WarmUpRounds)
+                continue;
+            way.callUs.push_back((end - start) / 1000.0);
+            way.deliveredUs.push_back((lastAt - start) / 1000.0);
+            if (buffered > 0)
+                ++way.leftBuffered;
+        }
+    }
+    return true;
+}
+
+bool writeEach(const std::vector<int>& fds, const QByteArray& line)
+{
+    for (int fd : fds) {
+        if (::write(fd, line.constData(), size_t(line.size())) != line.size())
+            return false;
+    }
+    return true;
+}
+
+bool sendEach(const std::vector<int>& fds, const QByteArray& line)
+{
+    for (int fd : fds) {
+        if (::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT) != line.size())
+            return false;
+    }
+    return true;
+}
+
+Level measureLevel(TcpTradeReplicator* replicator, const QJsonObject& message, int clients, int rounds)
+{
+    Level level;
+    level.clients = clients;
+    const QByteArray line = lineOf(message);
+    std::vector<int> clientFds = connectToReplicator(replicator, clients);
+    const QList<QTcpSocket*> sockets = replicatorSockets(replicator);
+    if (int(clientFds.size()) != clients || replicator->clientCount() != clients || sockets.size() != clients) {
+        std::printf("%d clients asked: %zu connected, the replicator counts %d\n", clients, clientFds.size(),
+                    replicator->clientCount());
+        for (int fd : clientFds)
+            ::close(fd);
         return level;
     }
-    const QJsonObject response = marketBuyResponse();
+    // The replicator's own descriptors, most recently connected first as it writes.
+    std::vector<int> serverFds;
+    for (QTcpSocket* socket : sockets)
+        serverFds.push_back(int(socket->socketDescriptor()));
+    std::reverse(serverFds.begin(), serverFds.end());
+
+    level.replicator = Way{"replicator broadcast()", [&] {
+                               replicator->broadcast(message);
+                               return true;
+                           }};
+    level.bareWrite = Way{"bare write() loop", [&] { return writeEach(serverFds, line); }};
+    level.bareSend = Way{"bare send(MSG_NOSIGNAL) loop", [&] { return sendEach(serverFds, line); }};
     {
-        FanOutReader reader(std::move(fds));
-        level.replicator = timeRounds(
-            reader, line.size(), [&] { window->replicateTradeResponse(response); }, processEvents);
+        Drain drain(std::move(clientFds));
+        level.complete = runRounds(drain, sockets, line.size() * qint64(clients), rounds,
+                                   {&level.replicator, &level.bareWrite, &level.bareSend});
     }
     // The clients are gone; let the replicator see them go.
     settle(300);
-    level.bare = bareFanOut(line, level.connected);
     return level;
 }
 
-void printLevel(const FanOutLevel& level, const Figures& plain)
+void printWay(const Way& way)
 {
-    if (!level.replicator.complete || !level.bare.complete) {
-        std::printf("%3d clients: the rounds did not complete\n", level.asked);
-        return;
-    }
-    const double ratio = level.replicator.medianUs / plain.medianUs;
-    std::printf("%3d clients asked, %3d connected: trade response to every client's line best %8.1f us, median "
-                "%8.1f us (%5.1f x plain); bare writes to as many sockets: best %7.1f us, median %7.1f us "
-                "(replicator / bare %.2f)\n",
-                level.asked, level.connected, level.replicator.bestUs, level.replicator.medianUs, ratio,
-                level.bare.bestUs, level.bare.medianUs, level.replicator.medianUs / level.bare.medianUs);
+    const Figures call = figuresOf(way.callUs);
+    const Figures delivered = figuresOf(way.deliveredUs);
+    std::printf("    %-30s call median %8.2f us, p90 %8.2f us; last client has it: median %8.2f us, p90 %8.2f us",
+                way.name, call.medianUs, call.p90Us, delivered.medianUs, delivered.p90Us);
+    if (way.leftBuffered > 0)
+        std::printf("; left bytes to the event loop in %d rounds", way.leftBuffered);
+    std::printf("\n");
 }
 
-QTcpSocket* replicatorSocket(TcpTradeReplicator* replicator)
+// The ratio of medians, and the median of the round-by-round ratios, which
+// load that drifts during the run disturbs less.
+double pairedMedianRatio(const Way& over, const Way& under)
 {
-    for (QTcpSocket* socket : replicator->findChildren<QTcpSocket*>()) {
-        if (socket->state() == QAbstractSocket::ConnectedState)
-            return socket;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < over.callUs.size() && i < under.callUs.size(); ++i)
+        ratios.push_back(under.callUs[i] > 0 ? over.callUs[i] / under.callUs[i] : 0);
+    std::sort(ratios.begin(), ratios.end());
+    return ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+
+bool printLevel(const Level& level)
+{
+    if (!level.complete) {
+        std::printf("%3d clients: the rounds did not complete\n", level.clients);
+        return false;
     }
-    return nullptr;
+    std::printf("%3d clients, %zu rounds each:\n", level.clients, level.replicator.callUs.size());
+    printWay(level.replicator);
+    printWay(level.bareWrite);
+    printWay(level.bareSend);
+    const Figures replicator = figuresOf(level.replicator.callUs);
+    const Figures bare = figuresOf(level.bareWrite.callUs);
+    const Figures send = figuresOf(level.bareSend.callUs);
+    const bool met = replicator.medianUs <= FanOutTarget * bare.medianUs && level.replicator.leftBuffered == 0;
+    std::printf("  RATIO %3d clients: replicator / bare write() = %.2f median, %.2f p90, %.2f round by round "
+                "(target <= %.1f: %s)\n",
+                level.clients, replicator.medianUs / bare.medianUs, replicator.p90Us / bare.p90Us,
+                pairedMedianRatio(level.replicator, level.bareWrite), FanOutTarget, met ? "met" : "MISSED");
+    std::printf("  floor check %3d clients: send(MSG_NOSIGNAL) / write() = %.2f median\n", level.clients,
+                send.medianUs / bare.medianUs);
+    return met;
+}
+
+// The part of a broadcast no client count changes: the line built from the
+// message, which every client then gets.
+Figures lineBuild(const QJsonObject& message, int rounds)
+{
+    std::vector<double> samples;
+    qint64 bytes = 0;
+    for (int round = 0; round < WarmUpRounds + rounds; ++round) {
+        const qint64 start = nowNs();
+        bytes += lineOf(message).size();
+        const qint64 end = nowNs();
+        if (round >= WarmUpRounds)
+            samples.push_back((end - start) / 1000.0);
+    }
+    return bytes > 0 ? figuresOf(samples) : Figures{};
+}
+
+void printLoad()
+{
+    FILE* file = std::fopen("/proc/loadavg", "r");
+    double one = 0, five = 0, fifteen = 0;
+    if (file) {
+        if (std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) != 3)
+            one = five = fifteen = 0;
+        std::fclose(file);
+    }
+    std::printf("load average: %.2f, %.2f, %.2f (%ld processors)\n", one, five, fifteen, sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 // One client connects and never reads while the trades go out.
@@ -448,7 +430,8 @@ bool measureMemory(Client_Terminal* window, TcpTradeReplicator* replicator, cons
     settle(300);
     const int fd = connectClient(replicator->port(), receiveBufferBytes);
     settle(200);
-    QPointer<QTcpSocket> socket = replicatorSocket(replicator);
+    const QList<QTcpSocket*> sockets = replicatorSockets(replicator);
+    QPointer<QTcpSocket> socket = sockets.isEmpty() ? nullptr : sockets.front();
     if (fd < 0 || replicator->clientCount() != 1 || !socket) {
         std::printf("memory: the stalled client did not connect (%d clients)\n", replicator->clientCount());
         return false;
@@ -465,7 +448,7 @@ bool measureMemory(Client_Terminal* window, TcpTradeReplicator* replicator, cons
         if (!droppedAt && replicator->clientCount() == 0)
             droppedAt = sent;
         if (sent % BroadcastsPerEventPass == 0) {
-            processEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
             peak = std::max(peak, residentBytes());
         }
     }
@@ -504,22 +487,28 @@ int runBenchmark(int argc, char** argv)
         return 1;
     }
     auto* replicator = window->findChild<TcpTradeReplicator*>();
-    const QByteArray line = lineOf(marketBuyResponse(), client.login());
+    // The message as the window hands it over for a market buy.
+    const QJsonObject message = TradeReplicationMessage::build(marketBuyResponse(), client.login(), 1700000123);
+    const QByteArray line = lineOf(message);
     std::printf("line: %d bytes; replicator listens on 127.0.0.1:%d, takes at most %d clients\n", int(line.size()),
                 replicator->port(), TcpTradeReplicator::MaxClients);
+    printLoad();
 
-    const Figures plain = plainWriteAndRead(line);
-    std::printf("plain loopback write-and-read of the line (one pair, one thread): best %.1f us, median %.1f us\n",
-                plain.bestUs, plain.medianUs);
-
-    FanOutLevel widest;
+    // The number of rounds per level can be given, e.g. 200 for a profile.
+    const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    const Figures build = lineBuild(message, rounds);
+    std::printf("building the line once (in every broadcast): median %.2f us, p90 %.2f us\n", build.medianUs,
+                build.p90Us);
+    bool fanOutMet = true;
     for (int clients : {1, 10, 100}) {
-        widest = measureLevel(window.get(), replicator, line, clients);
-        printLevel(widest, plain);
+        const Level level = measureLevel(replicator, message, clients, clients >= 100 ? rounds / 3 : rounds);
+        fanOutMet = printLevel(level) && fanOutMet;
     }
-    const bool fanOutMet = widest.replicator.complete && widest.replicator.medianUs <= FanOutTarget * plain.medianUs;
-    std::printf("target: fan-out to %d clients within %.0f x the plain write-and-read (median): %s\n",
-                widest.connected, FanOutTarget, fanOutMet ? "met" : "MISSED");
+    std::printf("fan-out target, replicator within %.1f x bare write() at every level (median): %s\n", FanOutTarget,
+                fanOutMet ? "met" : "MISSED");
+    printLoad();
+    if (argc > 2 && std::strcmp(argv[2], "fanout") == 0)
+        return 0;
 
     // Loopback buffers can swallow all 10,000 lines; a client with a small
     // receive buffer leaves them to the replicator and its limit.

@@ -24,8 +24,8 @@ ChartObjectListDialog::ChartObjectListDialog(QWidget* parent)
     qRegisterMetaType<QCPAbstractItem*>();
     buildForm();
     QMetaObject::connectSlotsByName(this);
+    retranslateForm();
     refreshObjectList();
-    setWindowTitle(QStringLiteral("Object List"));
 }
 
 ChartObjectListDialog::~ChartObjectListDialog()
@@ -42,7 +42,7 @@ void ChartObjectListDialog::buildForm()
     horizontal->setObjectName(QStringLiteral("horizontalLayout"));
     auto* left = new QVBoxLayout;
     left->setObjectName(QStringLiteral("verticalLayout"));
-    ui->label = new QLabel(tr("Object List"), this);
+    ui->label = new QLabel(this);
     ui->label->setObjectName(QStringLiteral("label"));
     ui->listWidget = new QListWidget(this);
     ui->listWidget->setObjectName(QStringLiteral("listWidget"));
@@ -52,18 +52,35 @@ void ChartObjectListDialog::buildForm()
 
     auto* right = new QVBoxLayout;
     right->setObjectName(QStringLiteral("verticalLayout_2"));
-    ui->deleteButton = new QPushButton(tr("Delete"), this);
+    ui->deleteButton = new QPushButton(this);
     ui->deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    ui->deleteAllButton = new QPushButton(tr("Delete all"), this);
+    ui->deleteAllButton = new QPushButton(this);
     ui->deleteAllButton->setObjectName(QStringLiteral("deleteAllButton"));
-    ui->closeButton = new QPushButton(tr("Close"), this);
+    ui->closeButton = new QPushButton(this);
     ui->closeButton->setObjectName(QStringLiteral("closeButton"));
     right->addWidget(ui->deleteButton);
     right->addWidget(ui->deleteAllButton);
     right->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     right->addWidget(ui->closeButton);
     horizontal->addLayout(right);
-    setWindowTitle(tr("Dialog"));
+}
+
+void ChartObjectListDialog::retranslateForm()
+{
+    setWindowTitle(tr("Object List"));
+    ui->label->setText(tr("Object List"));
+    ui->deleteButton->setText(tr("Delete"));
+    ui->deleteAllButton->setText(tr("Delete all"));
+    ui->closeButton->setText(tr("Close"));
+}
+
+void ChartObjectListDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslateForm();
+        refreshObjectList();
+    }
 }
 
 void ChartObjectListDialog::refreshObjectList()
@@ -74,7 +91,7 @@ void ChartObjectListDialog::refreshObjectList()
     ui->listWidget->clear();
     const QMap<QCPAbstractItem*, QString> objects = chart->currentObjects();
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
-        auto* row = new QListWidgetItem(it.value(), ui->listWidget);
+        auto* row = new QListWidgetItem(SymbolChartWidget::objectDisplayName(it.value()), ui->listWidget);
         row->setData(Qt::UserRole, QVariant::fromValue(it.key()));
     }
     ui->deleteButton->setEnabled(false);

@@ -21,6 +21,9 @@ public:
 
     void refreshObjectList();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private slots:
     void on_listWidget_currentRowChanged(int currentRow);
     void on_closeButton_clicked();
@@ -30,5 +33,6 @@ private slots:
 private:
     struct Form;
     void buildForm();
+    void retranslateForm();
     Form* ui;
 };

@@ -128,6 +128,11 @@ void ChartWindowManager::wire(SymbolChartWidget* chart)
         },
         Qt::QueuedConnection);
     connect(chart, &SymbolChartWidget::drawStateFinished, this, &ChartWindowManager::drawStateFinished);
+    // The net volume label is drawn anew in the language just chosen.
+    connect(chart, &SymbolChartWidget::retranslated, this, [this, symbol] {
+        if (!chartItems.value(symbol).isEmpty())
+            updateNetVolumes({symbol});
+    });
     context->chartWindows()->add(chart, chart);
     PositionDataStore* store = context->positionStore();
     chart->setPositionSource([store](const QString& symbol) { return positionMarks(store, symbol); });

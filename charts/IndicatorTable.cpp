@@ -1,4 +1,5 @@
 // The indicator table: names, settings keys, looks, queries, parameters.
+// Menu texts are translated in the chart window's context.
 #include "IndicatorTable.h"
 
 #include "IndicatorMath.h"
@@ -71,7 +72,7 @@ QVector<IndicatorSpec> buildTable()
 
     IndicatorSpec adx;
     adx.id = "Adx";
-    adx.menuText = "Adx";
+    adx.menuText = QT_TRANSLATE_NOOP("SymbolChartWidget", "Adx");
     adx.isPane = true;
     adx.settingsKeys = QStringList{"Adx"};
     adx.lines = {{"adx", Qt::red}, {"pdi", Qt::green}, {"mdi", Qt::yellow}};
@@ -84,7 +85,7 @@ QVector<IndicatorSpec> buildTable()
 
     IndicatorSpec bollinger;
     bollinger.id = "Bollinger";
-    bollinger.menuText = "Bollinger";
+    bollinger.menuText = QT_TRANSLATE_NOOP("SymbolChartWidget", "Bollinger");
     bollinger.settingsKeys = QStringList{"BollingerML", "BollingerTL", "BollingerBL"};
     bollinger.lines = {{"ml", Qt::red}, {"tl", Qt::green}, {"bl", Qt::blue}};
     bollinger.queryNames = QStringList{"bollinger", "bollingerbands"};
@@ -94,14 +95,14 @@ QVector<IndicatorSpec> buildTable()
     };
     table.append(bollinger);
 
-    table.append(single("CommodityChannelIndex", "Commodity Channel Index", true, "cci", Qt::blue, {"cci"},
+    table.append(single("CommodityChannelIndex", QT_TRANSLATE_NOOP("SymbolChartWidget", "Commodity Channel Index"), true, "cci", Qt::blue, {"cci"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateCCI(out, s.index, s.open, s.high, s.low, s.close, p, weightedClose);
                         }));
 
     IndicatorSpec macd;
     macd.id = "MACD";
-    macd.menuText = "MACD";
+    macd.menuText = QT_TRANSLATE_NOOP("SymbolChartWidget", "MACD");
     macd.isPane = true;
     macd.settingsKeys = QStringList{"MACD"};
     macd.lines = {{"MACD", Qt::gray, Style::Bars}, {"signal", Qt::red}};
@@ -112,16 +113,16 @@ QVector<IndicatorSpec> buildTable()
     };
     table.append(macd);
 
-    table.append(single("Momentum", "Momentum", true, "momentum", Qt::green, {"momentum"},
+    table.append(single("Momentum", QT_TRANSLATE_NOOP("SymbolChartWidget", "Momentum"), true, "momentum", Qt::green, {"momentum"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateMomentum(out, s.index, s.open, s.high, s.low, s.close, p, 0);
                         }));
-    table.append(single("MovingAverage", "Moving Average", false, "ma", Qt::green, {"ma", "movingaverage"},
+    table.append(single("MovingAverage", QT_TRANSLATE_NOOP("SymbolChartWidget", "Moving Average"), false, "ma", Qt::green, {"ma", "movingaverage"},
                         [](const PriceSeries& s, IndicatorSeries& out) {
                             calculateMovingAverage(out, s.index, s.open, s.high, s.low, s.close, maPeriod,
                                                    QStringLiteral("Simple"), 0);
                         }));
-    table.append(single("ParabolicSAR", "Parabolic SAR", false, "psar", Qt::green, {"psar", "parabolicsar"},
+    table.append(single("ParabolicSAR", QT_TRANSLATE_NOOP("SymbolChartWidget", "Parabolic SAR"), false, "psar", Qt::green, {"psar", "parabolicsar"},
                         [](const PriceSeries& s, IndicatorSeries& out) {
                             calculateParabolicSAR(s.index, s.high, s.low, out, sarStep, sarMaximum);
                         },
@@ -129,7 +130,7 @@ QVector<IndicatorSpec> buildTable()
 
     IndicatorSpec envelopes;
     envelopes.id = "Envelopes";
-    envelopes.menuText = "Envelopes";
+    envelopes.menuText = QT_TRANSLATE_NOOP("SymbolChartWidget", "Envelopes");
     envelopes.settingsKeys = QStringList{"EnvelopesUpper", "EnvelopesLower"};
     envelopes.lines = {{"upper", Qt::blue}, {"lower", Qt::red}};
     envelopes.queryNames = QStringList{"envelopes"};
@@ -141,7 +142,7 @@ QVector<IndicatorSpec> buildTable()
 
     IndicatorSpec alligator;
     alligator.id = "Alligator";
-    alligator.menuText = "Alligator";
+    alligator.menuText = QT_TRANSLATE_NOOP("SymbolChartWidget", "Alligator");
     alligator.settingsKeys = QStringList{"AlligatorJaws", "AlligatorTeeth", "AlligatorLips"};
     alligator.lines = {{"jaws", Qt::green}, {"teeth", Qt::red}, {"lips", Qt::blue}};
     alligator.queryNames = QStringList{"alligator"};
@@ -149,57 +150,57 @@ QVector<IndicatorSpec> buildTable()
     alligator.compute = [](const PriceSeries& s, IndicatorLines& out) { calculateAlligator(s.index, s.close, out); };
     table.append(alligator);
 
-    table.append(single("RSI", "RSI", true, "rsi", Qt::green, {"rsi"}, [p](const PriceSeries& s, IndicatorSeries& out) {
+    table.append(single("RSI", QT_TRANSLATE_NOOP("SymbolChartWidget", "RSI"), true, "rsi", Qt::green, {"rsi"}, [p](const PriceSeries& s, IndicatorSeries& out) {
         calculateRSI(out, s.index, s.close, p);
     }));
-    table.append(single("StandardDeviation", "Standard Deviation", true, "stddev", Qt::green,
+    table.append(single("StandardDeviation", QT_TRANSLATE_NOOP("SymbolChartWidget", "Standard Deviation"), true, "stddev", Qt::green,
                         {"stddev", "standarddeviation"}, [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateStandardDeviation(out, s.index, s.close, p);
                         }));
-    table.append(single("ForceIndex", "Force Index", true, "fi", Qt::blue, {"fi", "forceindex"},
+    table.append(single("ForceIndex", QT_TRANSLATE_NOOP("SymbolChartWidget", "Force Index"), true, "fi", Qt::blue, {"fi", "forceindex"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateForceIndex(out, s.index, s.close, p);
                         }));
-    table.append(single("WilliamsPercentRange", "Williams' Percent Range", true, "williamsr", Qt::blue,
+    table.append(single("WilliamsPercentRange", QT_TRANSLATE_NOOP("SymbolChartWidget", "Williams' Percent Range"), true, "williamsr", Qt::blue,
                         {"williams", "williamsr", "williams%r"}, [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateWilliamsR(out, s.index, s.high, s.low, s.close, p);
                         }));
-    table.append(single("AverageTrueRange", "Average True Range", true, "atr", Qt::blue, {"atr"},
+    table.append(single("AverageTrueRange", QT_TRANSLATE_NOOP("SymbolChartWidget", "Average True Range"), true, "atr", Qt::blue, {"atr"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateATR(out, s.index, s.high, s.low, s.close, p);
                         }));
-    table.append(single("DeMarker", "DeMarker", true, "dm", Qt::blue, {"demarker", "dm"},
+    table.append(single("DeMarker", QT_TRANSLATE_NOOP("SymbolChartWidget", "DeMarker"), true, "dm", Qt::blue, {"demarker", "dm"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateDeMarker(out, s.index, s.high, s.low, p);
                         }));
-    table.append(single("AccumulationDistribution", "Accumulation/Distribution", true, "ad", Qt::darkGreen,
+    table.append(single("AccumulationDistribution", QT_TRANSLATE_NOOP("SymbolChartWidget", "Accumulation/Distribution"), true, "ad", Qt::darkGreen,
                         {"ad", "accumulationdistribution"}, [](const PriceSeries& s, IndicatorSeries& out) {
                             calculateAccumulationDistribution(out, s.index, s.open, s.high, s.low, s.close);
                         }));
-    table.append(single("OnBalanceVolume", "On Balance Volume", true, "obv", Qt::darkBlue, {"obv"},
+    table.append(single("OnBalanceVolume", QT_TRANSLATE_NOOP("SymbolChartWidget", "On Balance Volume"), true, "obv", Qt::darkBlue, {"obv"},
                         [](const PriceSeries& s, IndicatorSeries& out) {
                             calculateOBV(out, s.index, s.close, s.high);
                         }));
-    IndicatorSpec bulls = single("BullsPower", "Bulls Power", true, "bullsp", Qt::green, {"bullsp", "bullspower"},
+    IndicatorSpec bulls = single("BullsPower", QT_TRANSLATE_NOOP("SymbolChartWidget", "Bulls Power"), true, "bullsp", Qt::green, {"bullsp", "bullspower"},
                                  nullptr, Style::Impulse);
     bulls.compute = [p](const PriceSeries& s, IndicatorLines& out) {
         calculatePower(out, QStringLiteral("bullsp"), s.index, s.high, s.close, p);
     };
     table.append(bulls);
-    IndicatorSpec bears = single("BearsPower", "Bears Power", true, "bearsp", Qt::gray, {"bearsp", "bearspower"},
+    IndicatorSpec bears = single("BearsPower", QT_TRANSLATE_NOOP("SymbolChartWidget", "Bears Power"), true, "bearsp", Qt::gray, {"bearsp", "bearspower"},
                                  nullptr, Style::Impulse);
     bears.compute = [p](const PriceSeries& s, IndicatorLines& out) {
         calculatePower(out, QStringLiteral("bearsp"), s.index, s.low, s.close, p);
     };
     table.append(bears);
-    table.append(single("MoneyFlowIndex", "Money Flow Index", true, "mfi", Qt::blue, {"mfi"},
+    table.append(single("MoneyFlowIndex", QT_TRANSLATE_NOOP("SymbolChartWidget", "Money Flow Index"), true, "mfi", Qt::blue, {"mfi"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateMFI(out, s.index, s.high, s.low, s.close, p);
                         }));
 
     IndicatorSpec rvi;
     rvi.id = "RelativeVigorIndex";
-    rvi.menuText = "Relative Vigor Index";
+    rvi.menuText = QT_TRANSLATE_NOOP("SymbolChartWidget", "Relative Vigor Index");
     rvi.isPane = true;
     rvi.settingsKeys = QStringList{"RelativeVigorIndex"};
     rvi.lines = {{"rvi1", Qt::red}, {"rvi2", Qt::green}};

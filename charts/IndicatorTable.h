@@ -29,7 +29,7 @@ struct IndicatorLineSpec
 struct IndicatorSpec
 {
     QString id;       // the pane name for pane indicators, else the overlay's name
-    QString menuText; // as the context menu shows it
+    QString menuText; // the context menu's text in English, its translation source
     bool isPane = false;
     QStringList settingsKeys; // after "Indicator/<symbol>/"
     QVector<IndicatorLineSpec> lines;

@@ -246,7 +246,7 @@ void SymbolChartWidget::updateTitle()
     const QString label = ChartTimeframe::label(m_period);
     setWindowTitle(QStringLiteral("%1, %2").arg(symbol, label));
     if (titleLabel) {
-        titleLabel->setText(QStringLiteral("Chart: %1 Time Frame: %2").arg(symbol, label));
+        titleLabel->setText(tr("Chart: %1 Time Frame: %2").arg(symbol, label));
         titleLabel->adjustSize();
     }
 }
@@ -323,6 +323,20 @@ void SymbolChartWidget::showEvent(QShowEvent* event)
 {
     QCustomPlot::showEvent(event);
     scheduleRedraw();
+}
+
+// A language switch reaches every widget: the title, the menu and the
+// position labels take the new texts at once.
+void SymbolChartWidget::changeEvent(QEvent* event)
+{
+    QCustomPlot::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    updateTitle();
+    retranslateMenu();
+    placePositionLines();
+    emit retranslated();
+    replot(QCustomPlot::rpQueuedReplot);
 }
 
 void SymbolChartWidget::resizeEvent(QResizeEvent* event)

@@ -174,7 +174,15 @@ public:
     QMenu* contextMenu() const { return menu; }
     // What a chosen menu action does; `action` may be null (menu dismissed).
     void handleMenuAction(QAction* action);
+    // The English menu texts, in menu order; the entries show them translated.
     static QStringList indicatorMenuNames();
+    // An indicator's menu text in the current language (by id or English
+    // menu text); empty for an unknown indicator.
+    static QString indicatorMenuText(const QString& id);
+    // A drawn object's stored name ("Trend Line 3") as the user reads it.
+    static QString objectDisplayName(const QString& storedName);
+    // A position mark's label ("Buy Limit") as the user reads it.
+    static QString markDisplayLabel(const QString& label);
 
 signals:
     void sell(QString symbol, double volume);
@@ -184,6 +192,9 @@ signals:
     // Each applied quote and trade-permission change, for the one-click panel.
     void quoteApplied(TickData tick);
     void tradeButtonsEnabledChanged(bool buyEnabled, bool sellEnabled);
+    // The window took the texts of a new language; what others draw on it
+    // (the net volume label) follows.
+    void retranslated();
 
 public slots:
     void onTimeframeChanged(QAction* timeframe_action);
@@ -201,6 +212,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setupPlot();
@@ -257,6 +269,7 @@ private:
 
     // Context menu (SymbolChartWidget_menu.cpp).
     void buildContextMenu();
+    void retranslateMenu();
     void runContextMenu(const QPoint& globalPos);
     void checkTimeframeAction(QAction* action);
     void pickColor(int role);
@@ -294,6 +307,9 @@ private:
 
     QMenu* menu = nullptr;
     QMenu* timeframeMenu = nullptr;
+    QMenu* indicatorMenu = nullptr;
+    QMenu* colourMenu = nullptr;
+    QPointer<QAction> infoAction; // the entry the info label names
     QAction* oneClickAction = nullptr;
     QAction* objectListAction = nullptr;
     QMap<QAction*, int> colorActions; // action -> ChartColorRole

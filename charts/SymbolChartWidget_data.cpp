@@ -228,14 +228,18 @@ void SymbolChartWidget::onTimeframeChanged(QAction* timeframe_action)
         qWarning() << "Null timeframe action.";
         return;
     }
+    // The menu's entries carry their period (their text follows the
+    // language); the tool bar's are known by their code.
+    bool carried = false;
+    const int carriedPeriod = timeframe_action->data().toInt(&carried);
     const QString label = timeframe_action->text();
-    if (label.isEmpty()) {
+    if (!carried && label.isEmpty()) {
         qWarning() << "Empty action label.";
         return;
     }
     // The position lines of the period shown come back a moment later.
     QTimer::singleShot(500, this, &SymbolChartWidget::refreshPositionLines);
-    const int period = ChartTimeframe::periodOf(label);
+    const int period = carried ? carriedPeriod : ChartTimeframe::periodOf(label);
     if (period == 0) {
         // The title keeps naming the period the window still shows.
         qWarning() << "Invalid timeframe action label: " << label;

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtMath>
 #include <algorithm>
@@ -55,6 +56,32 @@ QString levelText(double level)
     return QString::number(level, 'g', 6);
 }
 } // namespace
+
+// Objects are saved under English names (the restore reads their kind from
+// the name); the object list shows them in the user's language.
+QString SymbolChartWidget::objectDisplayName(const QString& storedName)
+{
+    static const QRegularExpression line(QStringLiteral("^(Horizontal|Vertical|Trend) Line (\\d+)$"));
+    static const QRegularExpression fibonacci(QStringLiteral("^Fibonacci( Label)? (\\d+) \\((.*)%\\)$"));
+    const QRegularExpressionMatch lineMatch = line.match(storedName);
+    if (lineMatch.hasMatch()) {
+        const QString kind = lineMatch.captured(1);
+        const QString id = lineMatch.captured(2);
+        if (kind == QLatin1String("Horizontal"))
+            return tr("Horizontal Line %1").arg(id);
+        if (kind == QLatin1String("Vertical"))
+            return tr("Vertical Line %1").arg(id);
+        return tr("Trend Line %1").arg(id);
+    }
+    const QRegularExpressionMatch fibonacciMatch = fibonacci.match(storedName);
+    if (fibonacciMatch.hasMatch()) {
+        const QString id = fibonacciMatch.captured(2);
+        const QString level = fibonacciMatch.captured(3);
+        return fibonacciMatch.captured(1).isEmpty() ? tr("Fibonacci %1 (%2%)").arg(id, level)
+                                                    : tr("Fibonacci Label %1 (%2%)").arg(id, level);
+    }
+    return storedName;
+}
 
 QColor SymbolChartWidget::lineColor() const
 {
@@ -432,8 +459,8 @@ void SymbolChartWidget::restoreObjects()
     }
     if (damaged > 0)
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("%1 %2: %3 saved drawn objects were left out as damaged (an id outside "
-                                               "1..%4 or a price that is not a number).")
+                                tr("%1 %2: %3 saved drawn objects were left out as damaged (an id outside "
+                                   "1..%4 or a price that is not a number).")
                                     .arg(symbol, ChartTimeframe::label(m_period))
                                     .arg(damaged)
                                     .arg(ChartObjectData::MaxId));

@@ -1,5 +1,7 @@
 // The chart window's right-click menu: timeframes, the one-click panel,
-// the indicators, the object list and the eight chart colours.
+// the indicators, the object list and the eight chart colours. Entries are
+// known by what they carry in their data (a period, an indicator id), never
+// by their text, which follows the language.
 #include "SymbolChartWidget.h"
 
 #include "ChartColorRole.h"
@@ -9,11 +11,32 @@
 #include <QActionGroup>
 #include <QColorDialog>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
 
 namespace {
-const QStringList timeframeLabels = {"M1", "M5", "M15", "M30", "H1", "H4", "D1", "W1", "MN"};
+// The codes read the same as the tool bar's; a catalogue may still spell
+// them out for its language.
+struct TimeframeEntry
+{
+    int period;
+    struct {
+        const char* source;
+        const char* meaning; // disambiguation for the translator
+    } code;
+};
+const TimeframeEntry timeframeEntries[] = {
+    {1, QT_TRANSLATE_NOOP3("SymbolChartWidget", "M1", "timeframe: 1 minute")},
+    {5, QT_TRANSLATE_NOOP3("SymbolChartWidget", "M5", "timeframe: 5 minutes")},
+    {15, QT_TRANSLATE_NOOP3("SymbolChartWidget", "M15", "timeframe: 15 minutes")},
+    {30, QT_TRANSLATE_NOOP3("SymbolChartWidget", "M30", "timeframe: 30 minutes")},
+    {60, QT_TRANSLATE_NOOP3("SymbolChartWidget", "H1", "timeframe: 1 hour")},
+    {240, QT_TRANSLATE_NOOP3("SymbolChartWidget", "H4", "timeframe: 4 hours")},
+    {1440, QT_TRANSLATE_NOOP3("SymbolChartWidget", "D1", "timeframe: 1 day")},
+    {10080, QT_TRANSLATE_NOOP3("SymbolChartWidget", "W1", "timeframe: 1 week")},
+    {ChartTimeframe::Monthly, QT_TRANSLATE_NOOP3("SymbolChartWidget", "MN", "timeframe: 1 month")},
+};
 
 struct ColorEntry
 {
@@ -22,23 +45,42 @@ struct ColorEntry
     ChartColorRole role;
 };
 const ColorEntry colorEntries[] = {
-    {"Background Color", "Select Background Color", ChartColorRole::Background},
-    {"Trend Line Color", "Select Line Color", ChartColorRole::Line},
-    {"Bull Candle Color", "Select Candle Color", ChartColorRole::BullCandle},
-    {"Bull Outline Color", "Select Candle Pen Color", ChartColorRole::BullOutline},
-    {"Bear Candle Color", "Select Candle Color", ChartColorRole::BearCandle},
-    {"Bear Outline Color", "Select Candle Pen Color", ChartColorRole::BearOutline},
-    {"Grid Color", "Select Grid Color", ChartColorRole::Grid},
-    {"Axis Color", "Select Axis Color", ChartColorRole::Axis},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Background Color"),
+     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Background Color"), ChartColorRole::Background},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Trend Line Color"),
+     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Line Color"), ChartColorRole::Line},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Bull Candle Color"),
+     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Candle Color"), ChartColorRole::BullCandle},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Bull Outline Color"),
+     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Candle Pen Color"), ChartColorRole::BullOutline},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Bear Candle Color"),
+     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Candle Color"), ChartColorRole::BearCandle},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Bear Outline Color"),
+     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Candle Pen Color"), ChartColorRole::BearOutline},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Grid Color"),
+     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Grid Color"), ChartColorRole::Grid},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Axis Color"),
+     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Axis Color"), ChartColorRole::Axis},
 };
+
+QString translated(const char* source)
+{
+    return QCoreApplication::translate("SymbolChartWidget", source);
+}
 } // namespace
 
 QStringList SymbolChartWidget::indicatorMenuNames()
 {
-    return {"Adx", "Bollinger", "Commodity Channel Index", "MACD", "Momentum", "Moving Average",
-            "Parabolic SAR", "Envelopes", "Alligator", "RSI", "Standard Deviation", "Force Index",
-            "Williams' Percent Range", "Average True Range", "DeMarker", "Accumulation/Distribution",
-            "On Balance Volume", "Bulls Power", "Bears Power", "Money Flow Index", "Relative Vigor Index"};
+    QStringList names;
+    for (const IndicatorSpec& spec : indicators())
+        names << spec.menuText;
+    return names;
+}
+
+QString SymbolChartWidget::indicatorMenuText(const QString& id)
+{
+    const IndicatorSpec* spec = IndicatorTable::find(id);
+    return spec ? translated(spec->menuText.toUtf8().constData()) : QString();
 }
 
 void SymbolChartWidget::buildContextMenu()
@@ -46,34 +88,65 @@ void SymbolChartWidget::buildContextMenu()
     menu = new QMenu(this);
     // Right presses belong to the price scaling; the menu opens on release.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    timeframeMenu = menu->addMenu(tr("Timeframes"));
+    timeframeMenu = menu->addMenu(QString());
     auto* group = new QActionGroup(timeframeMenu);
     group->setExclusive(true);
-    const QString current = ChartTimeframe::label(m_period);
-    for (const QString& label : timeframeLabels) {
-        QAction* action = timeframeMenu->addAction(label);
+    for (const TimeframeEntry& entry : timeframeEntries) {
+        QAction* action = timeframeMenu->addAction(QString());
+        action->setData(entry.period);
         action->setCheckable(true);
-        action->setChecked(label == current);
+        // Every monthly period is the one MN entry.
+        action->setChecked(ChartTimeframe::label(entry.period) == ChartTimeframe::label(m_period));
         group->addAction(action);
     }
 
-    oneClickAction = menu->addAction(tr("One Click Trading"));
+    oneClickAction = menu->addAction(QString());
     oneClickAction->setCheckable(true);
     oneClickAction->setChecked(oneClickVisible);
 
-    QMenu* indicators = menu->addMenu(tr("Indicators"));
-    for (const QString& name : indicatorMenuNames()) {
-        QAction* action = indicators->addAction(name);
+    indicatorMenu = menu->addMenu(QString());
+    for (const IndicatorSpec& spec : indicators()) {
+        QAction* action = indicatorMenu->addAction(QString());
+        action->setData(spec.id);
         action->setCheckable(true);
         action->setEnabled(false); // until the indicator code hands in its hooks
         indicatorActions.append(action);
     }
 
-    objectListAction = menu->addAction(tr("Object list"));
+    objectListAction = menu->addAction(QString());
 
-    QMenu* colours = menu->addMenu(tr("Change Colors"));
+    colourMenu = menu->addMenu(QString());
     for (const ColorEntry& entry : colorEntries)
-        colorActions.insert(colours->addAction(tr(entry.text)), int(entry.role));
+        colorActions.insert(colourMenu->addAction(QString()), int(entry.role));
+    retranslateMenu();
+}
+
+// Sets every text of the menu in the current language.
+void SymbolChartWidget::retranslateMenu()
+{
+    timeframeMenu->setTitle(tr("Timeframes"));
+    for (QAction* action : timeframeMenu->actions()) {
+        for (const TimeframeEntry& entry : timeframeEntries) {
+            if (entry.period == action->data().toInt())
+                action->setText(QCoreApplication::translate("SymbolChartWidget", entry.code.source, entry.code.meaning));
+        }
+    }
+    oneClickAction->setText(tr("One Click Trading"));
+    indicatorMenu->setTitle(tr("Indicators"));
+    for (QAction* action : qAsConst(indicatorActions))
+        action->setText(indicatorMenuText(action->data().toString()));
+    objectListAction->setText(tr("Object list"));
+    colourMenu->setTitle(tr("Change Colors"));
+    for (auto it = colorActions.cbegin(); it != colorActions.cend(); ++it) {
+        for (const ColorEntry& entry : colorEntries) {
+            if (int(entry.role) == it.value())
+                it.key()->setText(translated(entry.text));
+        }
+    }
+    if (infoAction) {
+        infoLabel->setText(infoAction->text());
+        infoLabel->adjustSize(); // translations run longer than the English
+    }
 }
 
 void SymbolChartWidget::setIndicatorMenuHooks(std::function<bool(const QString&)> shown,
@@ -83,7 +156,7 @@ void SymbolChartWidget::setIndicatorMenuHooks(std::function<bool(const QString&)
     indicatorToggle = std::move(toggle);
     for (QAction* action : qAsConst(indicatorActions)) {
         action->setEnabled(bool(indicatorToggle));
-        action->setChecked(indicatorShown && indicatorShown(action->text()));
+        action->setChecked(indicatorShown && indicatorShown(action->data().toString()));
     }
 }
 
@@ -138,10 +211,12 @@ void SymbolChartWidget::handleMenuAction(QAction* action)
         return;
     }
     keepPricePaneHalf();
+    infoAction = action;
     infoLabel->setText(action->text());
+    infoLabel->adjustSize();
     if (indicatorActions.contains(action)) {
         if (indicatorToggle)
-            indicatorToggle(action->text());
+            indicatorToggle(action->data().toString());
     } else {
         onTimeframeChanged(action);
     }
@@ -155,7 +230,7 @@ void SymbolChartWidget::pickColor(int role)
     QString title;
     for (const ColorEntry& entry : colorEntries) {
         if (int(entry.role) == role)
-            title = tr(entry.dialogTitle);
+            title = translated(entry.dialogTitle);
     }
     auto* dialog = new QColorDialog(m_colors.at(role), this);
     dialog->setWindowTitle(title);

@@ -13,13 +13,35 @@
 #include "ChartColorRole.h"
 #include "PriceDigits.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QSet>
 
 namespace {
+// The marks carry their kind in English (it comes from the trade's type);
+// the label shows it in the user's language.
+const char* const markLabels[] = {
+    QT_TRANSLATE_NOOP("SymbolChartWidget", "Buy"),
+    QT_TRANSLATE_NOOP("SymbolChartWidget", "Sell"),
+    QT_TRANSLATE_NOOP("SymbolChartWidget", "Buy Limit"),
+    QT_TRANSLATE_NOOP("SymbolChartWidget", "Sell Limit"),
+    QT_TRANSLATE_NOOP("SymbolChartWidget", "Buy Stop"),
+    QT_TRANSLATE_NOOP("SymbolChartWidget", "Sell Stop"),
+    QT_TRANSLATE_NOOP("SymbolChartWidget", "Buy Limit Stop"),
+    QT_TRANSLATE_NOOP("SymbolChartWidget", "Sell Limit Stop"),
+};
 const QColor buyColor(255, 255, 255);
 const QColor sellColor(192, 192, 192);
 } // namespace
+
+QString SymbolChartWidget::markDisplayLabel(const QString& label)
+{
+    for (const char* known : markLabels) {
+        if (label == QLatin1String(known))
+            return QCoreApplication::translate("SymbolChartWidget", known);
+    }
+    return label;
+}
 
 bool SymbolChartWidget::isChartShown() const
 {
@@ -67,7 +89,8 @@ void SymbolChartWidget::stylePositionLine(const QPair<QCPItemLine*, QCPItemText*
     const QColor color = mark.isBuy ? buyColor : sellColor;
     pair.first->setPen(QPen(color, 1, mark.pending ? Qt::DotLine : Qt::DashLine));
     pair.second->setText(
-        QStringLiteral("%1 %2").arg(mark.label, QString::number(mark.price, 'f', PriceDigits::clamped(m_digits))));
+        QStringLiteral("%1 %2").arg(markDisplayLabel(mark.label),
+                                    QString::number(mark.price, 'f', PriceDigits::clamped(m_digits))));
     pair.second->setColor(color);
     pair.second->setPen(QPen(color));
     pair.second->setBrush(QBrush(m_colors.at(int(ChartColorRole::Background))));

@@ -45,3 +45,12 @@ void ClientLanguage::retranslate()
     if (languageMenu)
         languageMenu->setTitle(tr("Languages"));
 }
+
+QString ClientLanguage::qtCatalogueFor(const QString& languageFile)
+{
+    if (languageFile == turkishFile())
+        return QStringLiteral("qtbase_tr");
+    if (languageFile == arabicFile())
+        return QStringLiteral("qtbase_ar");
+    return QString();
+}

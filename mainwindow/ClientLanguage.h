@@ -25,6 +25,8 @@ public:
 
     static QString turkishFile() { return QStringLiteral(":/translations/translations-turkish.qm"); }
     static QString arabicFile() { return QStringLiteral(":/translations/translations-arabic.qm"); }
+    // Qt's own catalogue (dialog buttons, colour names) for a language file; empty for English.
+    static QString qtCatalogueFor(const QString& languageFile);
 
 signals:
     void languageChanged(QString languageFile);

@@ -7,6 +7,8 @@
 #include "SessionController.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
 #include <QtDebug>
@@ -21,12 +23,34 @@ QTranslator& languageTranslator()
     return translator;
 }
 
+// Qt's own texts (standard buttons, the colour dialog) come from the
+// catalogues Qt installs; without them those few texts stay English.
+QTranslator& qtTranslator()
+{
+    static QTranslator translator;
+    return translator;
+}
+
+void loadQtCatalogue(const QString& languageFile)
+{
+    QTranslator& translator = qtTranslator();
+    QCoreApplication::removeTranslator(&translator);
+    const QString catalogue = ClientLanguage::qtCatalogueFor(languageFile);
+    if (catalogue.isEmpty())
+        return;
+    if (translator.load(catalogue, QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+    else
+        qWarning() << "Qt's own catalogue not found:" << catalogue;
+}
+
 } // namespace
 
 void Client_Terminal::switchLanguage(const QString& languageFile)
 {
     QTranslator& translator = languageTranslator();
     QCoreApplication::removeTranslator(&translator);
+    loadQtCatalogue(languageFile);
     if (!languageFile.isEmpty()) {
         if (translator.load(languageFile)) {
             QCoreApplication::installTranslator(&translator);
@@ -35,6 +59,9 @@ void Client_Terminal::switchLanguage(const QString& languageFile)
             MessageBox::warning(this, tr("Error"), tr("Failed to translate."), QMessageBox::Ok);
         }
     }
+    // Qt's Arabic catalogue mirrors the application on install; the terminal
+    // keeps its left-to-right layout (charts, tables, the ticket) in every language.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     ui->retranslateUi(this);
     retranslateCodeTexts();
     language->retranslate();

@@ -7,6 +7,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace {
 
 const QString logTitle = QStringLiteral("Replication");
@@ -18,6 +21,21 @@ constexpr qint64 clientReadBufferBytes = 4096;
 void log(const QString& message)
 {
     Logger::instance()->log(logTitle, message);
+}
+
+// Hands bytes to the kernel without waiting: how many it took (0 when its
+// buffer is full), or -1 on an error such as a reset connection.
+qint64 sendNow(qintptr descriptor, const char* data, qint64 size)
+{
+    for (;;) {
+        const ssize_t sent = ::send(int(descriptor), data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return sent;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        if (errno != EINTR)
+            return -1;
+    }
 }
 
 } // namespace
@@ -183,7 +201,11 @@ void TcpTradeReplicator::broadcast(const QJsonObject& message)
 {
     if (!isListening())
         return;
-    const QByteArray line = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+    // Built once: every client gets the same bytes.
+    QByteArray line = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    line += '\n';
+    // Backwards: a client whose connection fails in writeLine() leaves the
+    // list at once.
     for (int i = m_clients.size() - 1; i >= 0; --i) {
         QTcpSocket* socket = m_clients.at(i);
         if (!socket) {
@@ -195,10 +217,30 @@ void TcpTradeReplicator::broadcast(const QJsonObject& message)
                     .arg(socket->bytesToWrite()));
             dropClient(socket);
         } else {
-            // Straight to the kernel: waiting for the event loop to flush
-            // each client costs a wake-up per client on every trade.
-            socket->write(line);
-            socket->flush();
+            writeLine(socket, line);
         }
     }
+}
+
+// Straight to the kernel while the socket holds nothing unsent: one system
+// call per client, where the socket's own buffering would copy the line and
+// switch its write notifier on and off again. What the kernel does not take
+// waits in the socket's buffer, and while anything waits there later lines
+// queue behind it, so no line overtakes another; the socket's write notifier
+// sends it on as the client reads.
+void TcpTradeReplicator::writeLine(QTcpSocket* socket, const QByteArray& line)
+{
+    if (socket->bytesToWrite() == 0) {
+        const qint64 sent = sendNow(socket->socketDescriptor(), line.constData(), line.size());
+        if (sent == line.size())
+            return;
+        if (sent > 0) {
+            socket->write(line.constData() + sent, line.size() - sent);
+            return;
+        }
+        // Nothing taken, or an error: the socket's own write meets it again
+        // and reports it the usual way (a reset client is disconnected).
+    }
+    socket->write(line);
+    socket->flush();
 }

@@ -62,6 +62,7 @@ private:
     void accept(QTcpSocket* socket);
     void dropClient(QTcpSocket* socket);
     void closeGracefully(QTcpSocket* socket);
+    void writeLine(QTcpSocket* socket, const QByteArray& line);
     bool refuseAddress(const QHostAddress& address);
 
     QTcpServer* m_server;

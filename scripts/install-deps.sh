@@ -10,6 +10,7 @@ PACKAGES=(
   libqt5multimedia5-plugins
   libqcustomplot-dev libqscintilla2-qt5-dev
   python3 python3-dev pybind11-dev
+  qttranslations5-l10n
   qtkeychain-qt5-dev gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xauth iputils-ping procps
 )

@@ -135,10 +135,6 @@
         <source>Close</source>
         <translation>إغلاق</translation>
     </message>
-    <message>
-        <source>Dialog</source>
-        <translation>مربع حوار</translation>
-    </message>
 </context>
 <context>
     <name>Client_Terminal</name>
@@ -1348,7 +1344,7 @@ Value: %2</source>
     </message>
     <message>
         <source>RSI</source>
-        <translation>RSI</translation>
+        <translation>مؤشر القوة النسبية (RSI)</translation>
     </message>
     <message>
         <source>Commodity Channel Index</source>
@@ -1368,11 +1364,11 @@ Value: %2</source>
     </message>
     <message>
         <source>Williams %R</source>
-        <translation>Williams %R</translation>
+        <translation>ويليامز %R</translation>
     </message>
     <message>
         <source>DeMarker</source>
-        <translation>DeMarker</translation>
+        <translation>مؤشر ديمارك</translation>
     </message>
     <message>
         <source>Average True Range</source>
@@ -1388,7 +1384,7 @@ Value: %2</source>
     </message>
     <message>
         <source>ADX</source>
-        <translation>ADX</translation>
+        <translation>مؤشر ADX</translation>
     </message>
     <message>
         <source>Bollinger</source>
@@ -1400,7 +1396,7 @@ Value: %2</source>
     </message>
     <message>
         <source>Parabolic SAR</source>
-        <translation>Parabolic SAR</translation>
+        <translation>البارابوليك سار</translation>
     </message>
     <message>
         <source>Envelope Upper</source>
@@ -1440,7 +1436,7 @@ Value: %2</source>
     </message>
     <message>
         <source>MACD</source>
-        <translation>MACD</translation>
+        <translation>الماكد (MACD)</translation>
     </message>
     <message>
         <source>MACD Signal</source>
@@ -1453,6 +1449,187 @@ Value: %2</source>
     <message>
         <source>Bollinger Upper</source>
         <translation>بولينجر العلوي</translation>
+    </message>
+    <message>
+        <source>Adx</source>
+        <translation>مؤشر متوسط الاتجاه (ADX)</translation>
+    </message>
+    <message>
+        <source>Envelopes</source>
+        <translation>الأغلفة</translation>
+    </message>
+    <message>
+        <source>Alligator</source>
+        <translation>التمساح</translation>
+    </message>
+    <message>
+        <source>Williams&apos; Percent Range</source>
+        <translation>نطاق ويليامز المئوي</translation>
+    </message>
+    <message>
+        <source>Relative Vigor Index</source>
+        <translation>مؤشر الحيوية النسبية</translation>
+    </message>
+    <message>
+        <source>Chart: %1 Time Frame: %2</source>
+        <translation>الرسم البياني: %1 الإطار الزمني: %2</translation>
+    </message>
+    <message>
+        <source>Horizontal Line %1</source>
+        <translation>خط أفقي %1</translation>
+    </message>
+    <message>
+        <source>Vertical Line %1</source>
+        <translation>خط عمودي %1</translation>
+    </message>
+    <message>
+        <source>Trend Line %1</source>
+        <translation>خط اتجاه %1</translation>
+    </message>
+    <message>
+        <source>Fibonacci %1 (%2%)</source>
+        <translation>فيبوناتشي %1 (%2%)</translation>
+    </message>
+    <message>
+        <source>Fibonacci Label %1 (%2%)</source>
+        <translation>تسمية فيبوناتشي %1 (%2%)</translation>
+    </message>
+    <message>
+        <source>M1</source>
+        <comment>timeframe: 1 minute</comment>
+        <translation>M1</translation>
+    </message>
+    <message>
+        <source>M5</source>
+        <comment>timeframe: 5 minutes</comment>
+        <translation>M5</translation>
+    </message>
+    <message>
+        <source>M15</source>
+        <comment>timeframe: 15 minutes</comment>
+        <translation>M15</translation>
+    </message>
+    <message>
+        <source>M30</source>
+        <comment>timeframe: 30 minutes</comment>
+        <translation>M30</translation>
+    </message>
+    <message>
+        <source>H1</source>
+        <comment>timeframe: 1 hour</comment>
+        <translation>H1</translation>
+    </message>
+    <message>
+        <source>H4</source>
+        <comment>timeframe: 4 hours</comment>
+        <translation>H4</translation>
+    </message>
+    <message>
+        <source>D1</source>
+        <comment>timeframe: 1 day</comment>
+        <translation>D1</translation>
+    </message>
+    <message>
+        <source>W1</source>
+        <comment>timeframe: 1 week</comment>
+        <translation>W1</translation>
+    </message>
+    <message>
+        <source>MN</source>
+        <comment>timeframe: 1 month</comment>
+        <translation>MN</translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation>لون الخلفية</translation>
+    </message>
+    <message>
+        <source>Select Background Color</source>
+        <translation>اختر لون الخلفية</translation>
+    </message>
+    <message>
+        <source>Trend Line Color</source>
+        <translation>لون خط الاتجاه</translation>
+    </message>
+    <message>
+        <source>Select Line Color</source>
+        <translation>اختر لون الخط</translation>
+    </message>
+    <message>
+        <source>Bull Candle Color</source>
+        <translation>لون الشمعة الصاعدة</translation>
+    </message>
+    <message>
+        <source>Select Candle Color</source>
+        <translation>اختر لون الشمعة</translation>
+    </message>
+    <message>
+        <source>Bull Outline Color</source>
+        <translation>لون حدود الشمعة الصاعدة</translation>
+    </message>
+    <message>
+        <source>Select Candle Pen Color</source>
+        <translation>اختر لون حدود الشمعة</translation>
+    </message>
+    <message>
+        <source>Bear Candle Color</source>
+        <translation>لون الشمعة الهابطة</translation>
+    </message>
+    <message>
+        <source>Bear Outline Color</source>
+        <translation>لون حدود الشمعة الهابطة</translation>
+    </message>
+    <message>
+        <source>Grid Color</source>
+        <translation>لون الشبكة</translation>
+    </message>
+    <message>
+        <source>Select Grid Color</source>
+        <translation>اختر لون الشبكة</translation>
+    </message>
+    <message>
+        <source>Axis Color</source>
+        <translation>لون المحور</translation>
+    </message>
+    <message>
+        <source>Select Axis Color</source>
+        <translation>اختر لون المحور</translation>
+    </message>
+    <message>
+        <source>Buy</source>
+        <translation>شراء</translation>
+    </message>
+    <message>
+        <source>Sell</source>
+        <translation>بيع</translation>
+    </message>
+    <message>
+        <source>Buy Limit</source>
+        <translation>شراء محدد</translation>
+    </message>
+    <message>
+        <source>Sell Limit</source>
+        <translation>بيع محدد</translation>
+    </message>
+    <message>
+        <source>Buy Stop</source>
+        <translation>شراء إيقاف</translation>
+    </message>
+    <message>
+        <source>Sell Stop</source>
+        <translation>بيع إيقاف</translation>
+    </message>
+    <message>
+        <source>Buy Limit Stop</source>
+        <translation>شراء إيقاف محدد</translation>
+    </message>
+    <message>
+        <source>Sell Limit Stop</source>
+        <translation>بيع إيقاف محدد</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 saved drawn objects were left out as damaged (an id outside 1..%4 or a price that is not a number).</source>
+        <translation>%1 %2: تم استبعاد %3 من الكائنات المرسومة المحفوظة لأنها تالفة (معرّف خارج النطاق 1..%4 أو سعر ليس رقمًا).</translation>
     </message>
 </context>
 <context>

@@ -135,10 +135,6 @@
         <source>Close</source>
         <translation>Kapat</translation>
     </message>
-    <message>
-        <source>Dialog</source>
-        <translation>İletişim Kutusu</translation>
-    </message>
 </context>
 <context>
     <name>Client_Terminal</name>
@@ -1348,7 +1344,7 @@ Değer: %2</translation>
     </message>
     <message>
         <source>RSI</source>
-        <translation>RSI</translation>
+        <translation>RSI (Göreceli Güç Endeksi)</translation>
     </message>
     <message>
         <source>Commodity Channel Index</source>
@@ -1356,7 +1352,7 @@ Değer: %2</translation>
     </message>
     <message>
         <source>Momentum</source>
-        <translation>Momentum</translation>
+        <translation>Momentum Göstergesi</translation>
     </message>
     <message>
         <source>Standard Deviation</source>
@@ -1372,7 +1368,7 @@ Değer: %2</translation>
     </message>
     <message>
         <source>DeMarker</source>
-        <translation>DeMarker</translation>
+        <translation>DeMarker Göstergesi</translation>
     </message>
     <message>
         <source>Average True Range</source>
@@ -1392,7 +1388,7 @@ Değer: %2</translation>
     </message>
     <message>
         <source>Bollinger</source>
-        <translation>Bollinger</translation>
+        <translation>Bollinger Bantları</translation>
     </message>
     <message>
         <source>Moving Average</source>
@@ -1440,7 +1436,7 @@ Değer: %2</translation>
     </message>
     <message>
         <source>MACD</source>
-        <translation>MACD</translation>
+        <translation>MACD (Hareketli Ortalama Yakınsama/Iraksama)</translation>
     </message>
     <message>
         <source>MACD Signal</source>
@@ -1453,6 +1449,187 @@ Değer: %2</translation>
     <message>
         <source>Bollinger Upper</source>
         <translation>Bollinger Üst</translation>
+    </message>
+    <message>
+        <source>Adx</source>
+        <translation>ADX (Ortalama Yön Endeksi)</translation>
+    </message>
+    <message>
+        <source>Envelopes</source>
+        <translation>Zarflar</translation>
+    </message>
+    <message>
+        <source>Alligator</source>
+        <translation>Timsah (Alligator)</translation>
+    </message>
+    <message>
+        <source>Williams&apos; Percent Range</source>
+        <translation>Williams Yüzde Aralığı</translation>
+    </message>
+    <message>
+        <source>Relative Vigor Index</source>
+        <translation>Göreceli Canlılık Endeksi</translation>
+    </message>
+    <message>
+        <source>Chart: %1 Time Frame: %2</source>
+        <translation>Grafik: %1 Zaman Dilimi: %2</translation>
+    </message>
+    <message>
+        <source>Horizontal Line %1</source>
+        <translation>Yatay Çizgi %1</translation>
+    </message>
+    <message>
+        <source>Vertical Line %1</source>
+        <translation>Dikey Çizgi %1</translation>
+    </message>
+    <message>
+        <source>Trend Line %1</source>
+        <translation>Trend Çizgisi %1</translation>
+    </message>
+    <message>
+        <source>Fibonacci %1 (%2%)</source>
+        <translation>Fibonacci %1 (%%2)</translation>
+    </message>
+    <message>
+        <source>Fibonacci Label %1 (%2%)</source>
+        <translation>Fibonacci Etiketi %1 (%%2)</translation>
+    </message>
+    <message>
+        <source>M1</source>
+        <comment>timeframe: 1 minute</comment>
+        <translation>M1</translation>
+    </message>
+    <message>
+        <source>M5</source>
+        <comment>timeframe: 5 minutes</comment>
+        <translation>M5</translation>
+    </message>
+    <message>
+        <source>M15</source>
+        <comment>timeframe: 15 minutes</comment>
+        <translation>M15</translation>
+    </message>
+    <message>
+        <source>M30</source>
+        <comment>timeframe: 30 minutes</comment>
+        <translation>M30</translation>
+    </message>
+    <message>
+        <source>H1</source>
+        <comment>timeframe: 1 hour</comment>
+        <translation>H1</translation>
+    </message>
+    <message>
+        <source>H4</source>
+        <comment>timeframe: 4 hours</comment>
+        <translation>H4</translation>
+    </message>
+    <message>
+        <source>D1</source>
+        <comment>timeframe: 1 day</comment>
+        <translation>D1</translation>
+    </message>
+    <message>
+        <source>W1</source>
+        <comment>timeframe: 1 week</comment>
+        <translation>W1</translation>
+    </message>
+    <message>
+        <source>MN</source>
+        <comment>timeframe: 1 month</comment>
+        <translation>MN</translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation>Arka Plan Rengi</translation>
+    </message>
+    <message>
+        <source>Select Background Color</source>
+        <translation>Arka Plan Rengini Seçin</translation>
+    </message>
+    <message>
+        <source>Trend Line Color</source>
+        <translation>Trend Çizgisi Rengi</translation>
+    </message>
+    <message>
+        <source>Select Line Color</source>
+        <translation>Çizgi Rengini Seçin</translation>
+    </message>
+    <message>
+        <source>Bull Candle Color</source>
+        <translation>Yükseliş Mumu Rengi</translation>
+    </message>
+    <message>
+        <source>Select Candle Color</source>
+        <translation>Mum Rengini Seçin</translation>
+    </message>
+    <message>
+        <source>Bull Outline Color</source>
+        <translation>Yükseliş Mumu Kenar Rengi</translation>
+    </message>
+    <message>
+        <source>Select Candle Pen Color</source>
+        <translation>Mum Kenar Rengini Seçin</translation>
+    </message>
+    <message>
+        <source>Bear Candle Color</source>
+        <translation>Düşüş Mumu Rengi</translation>
+    </message>
+    <message>
+        <source>Bear Outline Color</source>
+        <translation>Düşüş Mumu Kenar Rengi</translation>
+    </message>
+    <message>
+        <source>Grid Color</source>
+        <translation>Izgara Rengi</translation>
+    </message>
+    <message>
+        <source>Select Grid Color</source>
+        <translation>Izgara Rengini Seçin</translation>
+    </message>
+    <message>
+        <source>Axis Color</source>
+        <translation>Eksen Rengi</translation>
+    </message>
+    <message>
+        <source>Select Axis Color</source>
+        <translation>Eksen Rengini Seçin</translation>
+    </message>
+    <message>
+        <source>Buy</source>
+        <translation>Alış</translation>
+    </message>
+    <message>
+        <source>Sell</source>
+        <translation>Satış</translation>
+    </message>
+    <message>
+        <source>Buy Limit</source>
+        <translation>Alış Limit</translation>
+    </message>
+    <message>
+        <source>Sell Limit</source>
+        <translation>Satış Limit</translation>
+    </message>
+    <message>
+        <source>Buy Stop</source>
+        <translation>Alış Stop</translation>
+    </message>
+    <message>
+        <source>Sell Stop</source>
+        <translation>Satış Stop</translation>
+    </message>
+    <message>
+        <source>Buy Limit Stop</source>
+        <translation>Alış Stop Limit</translation>
+    </message>
+    <message>
+        <source>Sell Limit Stop</source>
+        <translation>Satış Stop Limit</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 saved drawn objects were left out as damaged (an id outside 1..%4 or a price that is not a number).</source>
+        <translation>%1 %2: Kayıtlı %3 çizim nesnesi hasarlı olduğu için dışarıda bırakıldı (1..%4 dışında bir kimlik ya da sayı olmayan bir fiyat).</translation>
     </message>
 </context>
 <context>

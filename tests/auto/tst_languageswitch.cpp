@@ -8,6 +8,8 @@
 #include "OneClickTradingButtons.h"
 #include "OpenDemoDlg.h"
 #include "SymbolChartWidget.h"
+#include "ChartObjectListDialog.h"
+#include "ChartWindowManager.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -23,10 +25,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QToolBar>
 #include <QTableWidget>
+#include <QJsonArray>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -37,6 +44,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
+#include <tuple>
 
 using TestHelpers::waitUntil;
 
@@ -53,6 +61,7 @@ private slots:
     void switchRetranslatesTheForm();
     void englishRestoresTheForm();
     void sameLanguageTwiceGivesTheSameTexts();
+    void qtOwnButtonsFollowTheSwitch();
     void unloadableCatalogueWarnsAndStaysEnglish();
     void titleAfterLoginIsRebuilt_data();
     void titleAfterLoginIsRebuilt();
@@ -65,6 +74,12 @@ private slots:
     void statementSaveDialogFollowsTheSwitch();
     void noEnglishLeftInTheWindow_data();
     void noEnglishLeftInTheWindow();
+    void chartWindowFollowsTheSwitch_data();
+    void chartWindowFollowsTheSwitch();
+    void indicatorChosenInAnotherLanguage_data();
+    void indicatorChosenInAnotherLanguage();
+    void chartMarksFollowTheSwitch_data();
+    void chartMarksFollowTheSwitch();
 
 private:
     QMenu* menu(const char* name) const { return window->findChild<QMenu*>(QLatin1String(name)); }
@@ -228,6 +243,25 @@ void TestLanguageSwitch::sameLanguageTwiceGivesTheSameTexts()
     const QStringList once = formTexts();
     choose(QStringLiteral("Arabic"));
     QCOMPARE(formTexts(), once);
+}
+
+// Standard buttons and the colour dialog take their texts from Qt's own
+// catalogue, which must follow the chosen language and leave with it.
+void TestLanguageSwitch::qtOwnButtonsFollowTheSwitch()
+{
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    const QString english = cancelText();
+    choose(QStringLiteral("Turkish"));
+    const QString turkish = cancelText();
+    QVERIFY2(turkish != english, qPrintable(turkish));
+    choose(QStringLiteral("Arabic"));
+    QVERIFY(cancelText() != english);
+    QVERIFY(cancelText() != turkish);
+    choose(QStringLiteral("English"));
+    QCOMPARE(cancelText(), english);
 }
 
 void TestLanguageSwitch::unloadableCatalogueWarnsAndStaysEnglish()
@@ -541,6 +575,255 @@ void TestLanguageSwitch::noEnglishLeftInTheWindow()
             left << it.key() + QStringLiteral(": ") + it.value();
     }
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+}
+
+// Every text of a menu and of its submenus, keyed by where it stands.
+void collectMenuTexts(const QMenu* menu, const QString& path, QMap<QString, QString>& texts)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        const QString key = path + QLatin1Char('/') + QString::number(i);
+        texts.insert(key, actions[i]->text());
+        if (const QMenu* sub = actions[i]->menu()) {
+            texts.insert(key + QStringLiteral(" title"), sub->title());
+            collectMenuTexts(sub, key, texts);
+        }
+    }
+}
+
+// A right click that does not drag opens the chart's menu on release.
+void rightClick(SymbolChartWidget* chart)
+{
+    const QPoint at = chart->rect().center();
+    QTest::mousePress(chart, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(chart, Qt::RightButton, Qt::NoModifier, at);
+}
+
+// What the user reads in a chart window: its title, its menu as a right
+// click shows it, and the object list the menu opens.
+QMap<QString, QString> chartTexts(SymbolChartWidget* chart)
+{
+    QMap<QString, QString> texts;
+    texts.insert(QStringLiteral("title label"), chart->titleText());
+    {
+        Answerer answerer([&](QWidget* widget) {
+            if (auto* menu = qobject_cast<QMenu*>(widget))
+                collectMenuTexts(menu, QStringLiteral("menu"), texts);
+            widget->close();
+        });
+        rightClick(chart);
+    }
+    // The axis colour's entry opens a colour dialog with a title of its own.
+    {
+        Answerer answerer([&](QWidget* widget) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            if (menu && menu == chart->contextMenu()) {
+                menu->setActiveAction(menu->actions().at(4)); // the colours' submenu
+                QTest::keyClick(menu, Qt::Key_Right);
+                return;
+            }
+            if (menu) {
+                menu->setActiveAction(menu->actions().last());
+                QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Return); });
+                return;
+            }
+            texts.insert(QStringLiteral("colour dialog title"), widget->windowTitle());
+            widget->close();
+        });
+        rightClick(chart);
+    }
+    ChartObjectListDialog list(chart);
+    texts.insert(QStringLiteral("object list title"), list.windowTitle());
+    for (QAbstractButton* button : list.findChildren<QAbstractButton*>())
+        texts.insert(QStringLiteral("object list ") + button->objectName(), button->text());
+    for (QLabel* label : list.findChildren<QLabel*>())
+        texts.insert(QStringLiteral("object list ") + label->objectName(), label->text());
+    auto* rows = list.findChild<QListWidget*>();
+    for (int i = 0; rows && i < rows->count(); ++i)
+        texts.insert(QStringLiteral("object list row %1").arg(i), rows->item(i)->text());
+    return texts;
+}
+
+void TestLanguageSwitch::chartWindowFollowsTheSwitch_data()
+{
+    noEnglishLeftInTheWindow_data();
+}
+
+// The chart window, opened in English, follows a switch: no text a user
+// reads in it, its menu's entries and submenus included, stays English.
+// Timeframe codes ("M15", "H1") and the symbol read the same everywhere.
+void TestLanguageSwitch::chartWindowFollowsTheSwitch()
+{
+    QFETCH(QString, entry);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    SymbolChartWidget* chart = window->createNewChart(QStringLiteral("EURUSD"), 60);
+    QVERIFY(chart);
+    QVERIFY(QTest::qWaitForWindowExposed(chart));
+    chart->drawState = SymbolChartWidget::DrawTrendLine;
+    QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, chart->rect().center());
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, chart->rect().center());
+    QCOMPARE(chart->currentObjects().size(), 1);
+
+    const QMap<QString, QString> english = chartTexts(chart);
+    QCOMPARE(english.value(QStringLiteral("title label")), QStringLiteral("Chart: EURUSD Time Frame: H1"));
+    QCOMPARE(english.value(QStringLiteral("menu/2 title")), QStringLiteral("Indicators"));
+    QVERIFY(english.values().contains(QStringLiteral("On Balance Volume")));
+    QVERIFY(english.values().contains(QStringLiteral("Grid Color")));
+    QCOMPARE(english.value(QStringLiteral("colour dialog title")), QStringLiteral("Select Axis Color"));
+    QCOMPARE(english.value(QStringLiteral("object list row 0")).section(QLatin1Char(' '), 0, 1),
+             QStringLiteral("Trend Line"));
+    choose(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    const QMap<QString, QString> translated = chartTexts(chart);
+    QCOMPARE(translated.keys(), english.keys());
+    QStringList left;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        const QString text = QString(it.value()).remove(QStringLiteral("EURUSD"));
+        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))) && translated.value(it.key()) == it.value())
+            left << it.key() + QStringLiteral(": ") + it.value();
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    QVERIFY(translated.value(QStringLiteral("title label")).contains(QStringLiteral("EURUSD")));
+    QVERIFY(translated.value(QStringLiteral("title label")).contains(QStringLiteral("H1")));
+
+    choose(QStringLiteral("English"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(chartTexts(chart), english);
+}
+
+void TestLanguageSwitch::indicatorChosenInAnotherLanguage_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("shown"); // the menu entry as the user reads it
+    QTest::addColumn<QString>("id");
+    QTest::newRow("Turkish, On Balance Volume") << "Turkish" << "Denge Hacmi" << "OnBalanceVolume";
+    QTest::newRow("Turkish, Force Index") << "Turkish" << "Kuvvet Endeksi" << "ForceIndex";
+    QTest::newRow("Turkish, Adx") << "Turkish" << "ADX (Ortalama Yön Endeksi)" << "Adx";
+    QTest::newRow("Arabic, RSI") << "Arabic" << "مؤشر القوة النسبية (RSI)" << "RSI";
+    QTest::newRow("Arabic, Alligator") << "Arabic" << "التمساح" << "Alligator";
+}
+
+// The entry a user picks by its translated text shows the indicator it
+// names, and the choice is saved under the same keys as in English.
+void TestLanguageSwitch::indicatorChosenInAnotherLanguage()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+    QFETCH(QString, id);
+    QSettings("Orvanta", "Client").remove(QStringLiteral("Indicator/EURUSD"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    SymbolChartWidget* chart = window->createNewChart(QStringLiteral("EURUSD"), 60);
+    QVERIFY(chart);
+    QVERIFY(QTest::qWaitForWindowExposed(chart));
+    QVERIFY(!chart->isIndicatorVisible(id));
+    choose(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+
+    QString picked;
+    {
+        Answerer answerer([&](QWidget* widget) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            if (menu && menu == chart->contextMenu()) {
+                const QList<QAction*> actions = menu->actions();
+                menu->setActiveAction(actions.at(2)); // the indicators' submenu
+                QTest::keyClick(menu, Qt::Key_Right);
+                return;
+            }
+            if (menu) {
+                for (QAction* action : menu->actions()) {
+                    if (action->text() == shown)
+                        picked = action->text();
+                }
+                return pick(menu, shown);
+            }
+            widget->close();
+        });
+        rightClick(chart);
+    }
+    QCOMPARE(picked, shown);
+    QVERIFY(chart->isIndicatorVisible(id));
+    const IndicatorSpec* spec = IndicatorTable::find(id);
+    QVERIFY(spec);
+    // The keys of every indicator (and the two lines of the vigor index's
+    // pane), none of them in the language of the menu.
+    QStringList indicatorKeys;
+    for (const IndicatorSpec& other : IndicatorTable::all())
+        indicatorKeys << other.settingsKeys;
+    const QStringList rviLines{QStringLiteral("RelativeVigorIndex1"), QStringLiteral("RelativeVigorIndex2")};
+    QSettings settings("Orvanta", "Client");
+    settings.beginGroup(QStringLiteral("Indicator/EURUSD"));
+    QStringList on;
+    for (const QString& key : settings.childKeys()) {
+        QVERIFY2(indicatorKeys.contains(key) || rviLines.contains(key), qPrintable(key));
+        if (indicatorKeys.contains(key) && settings.value(key).toBool())
+            on << key;
+    }
+    QStringList expected = spec->settingsKeys;
+    expected.sort();
+    on.sort();
+    QCOMPARE(on, expected);
+    settings.endGroup();
+    settings.remove(QStringLiteral("Indicator/EURUSD"));
+}
+
+void TestLanguageSwitch::chartMarksFollowTheSwitch_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("marks"); // the position labels without their prices
+    QTest::addColumn<QString>("net");
+    QTest::newRow("Turkish") << "Turkish" << QStringList{"Alış", "Alış Limit", "Satış"} << "Net Hacim: 0.05";
+    QTest::newRow("Arabic") << "Arabic" << QStringList{"بيع", "شراء", "شراء محدد"} << "صافي الحجم: 0.05";
+    QTest::newRow("English") << "English" << QStringList{"Buy", "Buy Limit", "Sell"} << "Net Volume: 0.05";
+}
+
+// What the chart draws over its bars, the position labels and the net
+// volume, is drawn anew in the language chosen.
+void TestLanguageSwitch::chartMarksFollowTheSwitch()
+{
+    QFETCH(QString, entry);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, net);
+    window.reset();
+    session = std::make_unique<TerminalSession>();
+    QVERIFY(session->start());
+    window = std::move(session->window);
+    SymbolChartWidget* chart = window->createNewChart(QStringLiteral("EURUSD"), 60);
+    QVERIFY(chart);
+    QJsonArray positions;
+    for (const auto& [ticket, side, lots] : {std::make_tuple(1, "buy", 0.10), std::make_tuple(2, "sell", 0.05)}) {
+        TradeReplies::PositionSpec spec;
+        spec.ticket = ticket;
+        spec.symbol = QStringLiteral("EURUSD");
+        spec.type = QLatin1String(side);
+        spec.lots = lots;
+        spec.price = 1.1;
+        positions.append(TradeReplies::position(spec));
+    }
+    TradeReplies::OrderSpec order; // a buy limit
+    order.ticket = 3;
+    order.symbol = QStringLiteral("EURUSD");
+    order.price = 1.05;
+    session->peer.push(TradeReplies::pendingOrders(QJsonArray{TradeReplies::pendingOrder(order)}));
+    session->peer.push(TradeReplies::openPositions(positions, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return chart->positionLines().size() == 3; }));
+    const auto netVolume = [&] {
+        auto* text = qobject_cast<QCPItemText*>(
+            window->chartWindowManager()->chartItemsOf(QStringLiteral("EURUSD")).value(QStringLiteral("netVolume")));
+        return text ? text->text() : QString();
+    };
+    QCOMPARE(netVolume(), QStringLiteral("Net Volume: 0.05"));
+
+    choose(QStringLiteral("Arabic")); // a language on the way must not stick
+    choose(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QStringList shown;
+    for (const auto& line : chart->positionLines())
+        shown << line.second->text().section(QLatin1Char(' '), 0, -2);
+    shown.sort();
+    QCOMPARE(shown, marks);
+    QCOMPARE(netVolume(), net);
 }
 
 QTEST_MAIN(TestLanguageSwitch)

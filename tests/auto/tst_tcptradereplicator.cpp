@@ -19,6 +19,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -70,6 +71,20 @@ public:
         m_fd = -1;
     }
     bool connected() const { return m_fd >= 0 && m_connected; }
+    quint16 localPort() const
+    {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+    // Waits for data without running the event loop, so the server side
+    // sends nothing meanwhile.
+    bool waitReadable(int ms)
+    {
+        pollfd readable{m_fd, POLLIN, 0};
+        return ::poll(&readable, 1, ms) == 1;
+    }
     // Takes what has arrived, without waiting; true once the server closed.
     bool readAvailable()
     {
@@ -130,6 +145,7 @@ private slots:
     void clientInputIsDiscarded();
     void clientThatStopsReadingIsDropped();
     void clientResetBeforeABroadcastIsDroppedInIt();
+    void partlySentLineReachesASlowClientBeforeLaterLines();
     void stopDeliversWrittenLinesThenDisconnects();
     void stopWaitsForASlowReader();
     void halfClosedClientIsLoggedWhenDropped();
@@ -381,6 +397,48 @@ void TestTcpTradeReplicator::clientResetBeforeABroadcastIsDroppedInIt()
     for (const auto& client : clients)
         QVERIFY(waitUntil([&] { return client->received == expected; }));
     QVERIFY(waitUntil([&] { return replicator->clientCount() == 2; }));
+}
+
+// A line the kernel takes only in part for a slow client: the rest waits in
+// the server and arrives whole, and a later line, sent while the kernel has
+// room again but the rest still waits, queues behind it.
+void TestTcpTradeReplicator::partlySentLineReachesASlowClientBeforeLaterLines()
+{
+    QVERIFY(startWithClients(1));
+    StalledClient slow(replicator->port());
+    QVERIFY(slow.connected());
+    QVERIFY(waitUntil([&] { return replicator->clientCount() == 2; }));
+    QTcpSocket* slowSide = nullptr;
+    for (QTcpSocket* socket : replicator->findChildren<QTcpSocket*>()) {
+        if (socket->peerPort() == slow.localPort())
+            slowSide = socket;
+    }
+    QVERIFY(slowSide);
+    // A small send buffer too, or the kernel takes the whole line at once.
+    slowSide->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
+
+    const QJsonObject big = trade(1, QString(256 * 1024, QLatin1Char('A')));
+    replicator->broadcast(big);
+    const qint64 waiting = slowSide->bytesToWrite();
+    QVERIFY2(waiting > 0 && waiting < lineOf(big).size(), qPrintable(QString::number(waiting)));
+    // The client takes what came, so the kernel has room; the event loop
+    // has not run, so the rest still waits in the server.
+    QVERIFY(slow.waitReadable(5000));
+    slow.readAvailable();
+    QVERIFY(!slow.received.isEmpty());
+    QCOMPARE(slowSide->bytesToWrite(), waiting);
+    replicator->broadcast(trade(2));
+    replicator->broadcast(trade(3, QStringLiteral("GBPUSD")));
+
+    const QByteArray expected = lineOf(big) + lineOf(trade(2)) + lineOf(trade(3, QStringLiteral("GBPUSD")));
+    QVERIFY(waitUntil([&] {
+        slow.readAvailable();
+        return slow.received.size() >= expected.size();
+    }, 10000));
+    QCOMPARE(slow.received.size(), expected.size());
+    QVERIFY(slow.received == expected);
+    QVERIFY(waitUntil([&] { return clients.front()->received == expected; }));
+    QCOMPARE(replicator->clientCount(), 2);
 }
 
 void TestTcpTradeReplicator::stopDeliversWrittenLinesThenDisconnects()
