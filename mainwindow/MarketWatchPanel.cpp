@@ -115,6 +115,12 @@ void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
     for (const TickData& tick : ticks)
         onPrice(tick, zone);
     watchRows.endBatch();
+    // Announced once the rows show the batch and the table is itself again:
+    // a receiver may rebuild the rows.
+    for (const TickData& tick : ticks) {
+        if (!tick.symbol.isEmpty() && tick.timestamp != 0)
+            emit symbolPriceChanged(tick);
+    }
 }
 
 // The position store takes its ticks on the same route, before the window.
@@ -124,7 +130,6 @@ void MarketWatchPanel::onPrice(const TickData& current_tick, const QTimeZone& zo
         return;
     try {
         watchRows.show(current_tick, zone);
-        emit symbolPriceChanged(current_tick);
     } catch (const std::exception& e) {
         qCritical() << "[onPrice] Exception processing tick data:" << e.what() << "for symbol:"
                     << current_tick.symbol;
