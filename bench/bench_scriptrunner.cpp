@@ -11,7 +11,10 @@
 //    under 30 ms.
 //  - resident memory (/proc/self/statm) sampled every second during the
 //    print. Target: flat after the first seconds (under 4 MB growth from the
-//    3 s sample to the last one).
+//    3 s sample to the last one). Beside it, glibc's heap each second
+//    (mallinfo2): bytes in use, and bytes freed but kept by the allocator,
+//    which tells real growth from caching. The bench keeps only the tail of
+//    what the script printed, so its own memory does not grow with the print.
 // Also shown: how long after the script's end the Scripts tab's output pane
 // shows the script's last line, and the GUI thread's CPU share. The print
 // runs twice: each output batch is a journal row, and the journal fills to
@@ -43,6 +46,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,7 +101,7 @@ public:
         : window(window)
     {
         QObject::connect(window->scriptsPanel()->scriptRunner(), &ScriptExecutor::log, &context,
-                         [this](const QString& text) { output += text; });
+                         [this](const QString& text) { keepTail(text); });
         QObject::connect(window->scriptsPanel()->scriptRunner(), &ScriptExecutor::finished, &context, [this] { ended = true; });
     }
 
@@ -117,9 +121,21 @@ public:
         return wait(ms) ? output : QString();
     }
 
+    // The newest printed text: enough for the last lines this bench reads,
+    // and no memory of its own growing with the print (a whole run's
+    // 100,000 lines would be 7 MB in this process, counted as the program's).
     QString output;
 
 private:
+    static constexpr int KeptOutputChars = 8192;
+
+    void keepTail(const QString& text)
+    {
+        output += text;
+        if (output.size() > 2 * KeptOutputChars)
+            output.remove(0, output.size() - KeptOutputChars);
+    }
+
     TestWindow* window;
     QObject context;
     bool ended = false;
@@ -210,10 +226,20 @@ struct PrintFigures
 {
     std::vector<double> lateness;
     std::vector<double> rss;
+    std::vector<double> heapInUse;
+    std::vector<double> heapFree;
     double scriptSeconds = 0;
     double paneCatchUpSeconds = -1;
     double guiCpuSeconds = 0;
 };
+
+void sampleMemory(PrintFigures& figures)
+{
+    figures.rss.push_back(residentMb());
+    const struct mallinfo2 heap = mallinfo2();
+    figures.heapInUse.push_back((heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
+    figures.heapFree.push_back(heap.fordblks / (1024.0 * 1024.0));
+}
 
 double threadCpuSeconds()
 {
@@ -236,6 +262,13 @@ void printPrintFigures(const char* label, const PrintFigures& figures, const QSt
     for (double mb : figures.rss)
         std::printf(" %.1f", mb);
     std::printf("\n");
+    std::printf("malloc'd and in use each second (MB):");
+    for (double mb : figures.heapInUse)
+        std::printf(" %.1f", mb);
+    std::printf("\nmalloc'd but free, kept by the allocator (MB):");
+    for (double mb : figures.heapFree)
+        std::printf(" %.1f", mb);
+    std::printf("\n");
     const size_t from = size_t(FlatAfterSecond);
     if (figures.rss.size() > from + 1) {
         const double growth = figures.rss.back() - figures.rss.at(from);
@@ -255,9 +288,9 @@ bool measurePrinting(TestWindow* window, ScriptRun& run, const char* label)
     FixedScheduleProbe probe(ProbeMs);
     QTimer sampler;
     sampler.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&sampler, &QTimer::timeout, [&] { figures.rss.push_back(residentMb()); });
+    QObject::connect(&sampler, &QTimer::timeout, [&] { sampleMemory(figures); });
 
-    figures.rss.push_back(residentMb());
+    sampleMemory(figures);
     const double cpuStart = threadCpuSeconds();
     run.start(printScript());
     clock.start();
@@ -272,7 +305,7 @@ bool measurePrinting(TestWindow* window, ScriptRun& run, const char* label)
     probe.stop();
     figures.lateness = probe.lateness();
     sampler.stop();
-    figures.rss.push_back(residentMb());
+    sampleMemory(figures);
 
     const QString lastLine = run.output.section(QLatin1Char('\n'), -2, -2);
     QPlainTextEdit* pane = scriptsTabPane(window);

@@ -1,7 +1,9 @@
 // Filling the main window's big tables: the main window, shown and logged in
 // to a local trade-server peer, takes
 // - a trade-history reply of 10,000 rows per table (closed positions,
-//   orders, deals), directly through its history slot;
+//   orders, deals), directly through its history slot, and once more as the
+//   server sends it: from the client's signal on the GUI thread (the reply
+//   was parsed on the client's thread) to the History tab painted;
 // - the same reply with a 1 MB symbol in one position and one deal;
 // - an open-positions reply of 10,000 positions (trade and net tables);
 // - a symbol list of 10,000 symbols (market watch).
@@ -25,6 +27,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
@@ -150,9 +154,11 @@ int runBenchmark(int argc, char** argv)
     bool handled = false;
     QObject::connect(&client, &TradeClient::openPositionsReceived, [&] { clock.start(); });
     QObject::connect(&client, &TradeClient::symbolListReceived, [&] { clock.start(); });
+    QObject::connect(&client, &TradeClient::tradeHistoryReceived, [&] { clock.start(); });
     auto window = std::make_unique<TestWindow>(&client);
     QObject::connect(&client, &TradeClient::openPositionsReceived, [&] { handled = true; });
     QObject::connect(&client, &TradeClient::symbolListReceived, [&] { handled = true; });
+    QObject::connect(&client, &TradeClient::tradeHistoryReceived, [&] { handled = true; });
     window->resize(1600, 1000);
     window->show();
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
@@ -162,8 +168,12 @@ int runBenchmark(int argc, char** argv)
         return 1;
     }
     waitFor([] { return false; }, 1000);
+    // The History tab in front, so a load ends with its table painted.
+    window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
+        ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_26")));
+    settle();
 
-    auto* positions = window->findChild<QTableWidget*>(QStringLiteral("positionTableWidget"));
+    auto* positions = window->findChild<QTableView*>(QStringLiteral("positionTableWidget"));
     // Wall time (the GUI stall) and the GUI thread's CPU time of a load,
     // medians of a few runs, next to the raw parse of the reply's bytes.
     auto historyRun = [&](const char* what, const QJsonObject& reply) {
@@ -206,7 +216,24 @@ int runBenchmark(int argc, char** argv)
     if (!only.isEmpty())
         return 0;
     historyRun(qPrintable(QStringLiteral("%1 rows in each of the 3 tables").arg(Rows)), full);
-    std::printf("  (rows shown: %d; target: at most 100 ms per 10,000 rows)\n", positions->rowCount());
+    std::printf("  (rows shown: %d; target: at most 100 ms per 10,000 rows)\n", positions->model()->rowCount());
+    // As the server sends it: the GUI thread's whole part, from the client's
+    // signal to the table painted.
+    {
+        const QByteArray bytes = QJsonDocument(full).toJson(QJsonDocument::Compact);
+        std::vector<double> stalls;
+        for (int run = 0; run < Runs; ++run)
+            stalls.push_back(timeThroughSignal(clock, handled, [&] { peer.pushText(QString::fromUtf8(bytes)); }));
+        std::vector<double> parses;
+        for (int run = 0; run < Runs; ++run) {
+            const qint64 cpuStart = threadCpuNs();
+            QJsonDocument::fromJson(bytes);
+            parses.push_back((threadCpuNs() - cpuStart) / 1e6);
+        }
+        std::printf("history reply from the server, %d rows in each of the 3 tables: GUI stall %.1f ms from the "
+                    "client's signal to the table painted; raw JSON parse %.1f ms; stall / parse %.1f x\n",
+                    Rows, median(stalls), median(parses), median(stalls) / median(parses));
+    }
     historyRun(qPrintable(QStringLiteral("%1 rows in each of the 3 tables, one 1 MB symbol").arg(Rows)),
                historyReply(QString(1 << 20, QLatin1Char('W'))));
 

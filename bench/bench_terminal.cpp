@@ -1,15 +1,22 @@
 // The whole program's own cost: a real main window with its terminal
 // services, logged in to a local trade-server peer that runs in a separate
-// process (so its CPU is not counted), with 100 symbols in the market watch
-// and 20 open positions. Measured in the terminal's process:
-// - idle, logged in, no ticks: CPU % and wake-ups per second (context
-//   switches of all its threads) over 10 s;
-// - at 1,000 and 10,000 ticks per second: process CPU time per tick, per
-//   thread, next to the bare QJsonDocument parse of the same frames in the
-//   same run (ratio; target at most 10 at 1,000 ticks/s);
-// - GUI lateness, idle and under ticks: a probe on a fixed 10 ms schedule;
-//   every due time counts once, however late it fires (median, 99th
-//   percentile, maximum; target: no stall over 16 ms while idle).
+// process (so its CPU is not counted), with 100 symbols in the market watch,
+// 20 open positions and the four default charts holding the history the
+// peer serves. Beside it runs a bare client in a process of its own: a
+// plain QWebSocket that receives the same frames from the same kind of
+// server stream and only parses them with QJsonDocument, the floor of what
+// a tick costs. Measured in the terminal's process:
+// - idle, logged in, no ticks: CPU % (the latency ping's finished child
+//   processes included; target at most 0.5 %) and wake-ups per second;
+// - at 1,000 and 10,000 ticks per second, one tick per frame: process CPU
+//   time per tick, per thread, as a ratio to the bare client's CPU per
+//   frame over the same window (target at most 1.5);
+// - 1,000 symbols at 20,000 ticks per second, and ten M1 charts with five
+//   indicators each at 50 ticks per second per chart: GUI lateness;
+// - GUI lateness is measured by a probe on a fixed 10 ms schedule; every
+//   due time counts once, however late it fires (median, 99th percentile,
+//   maximum; target under load: p99 under 16 ms, maximum under 33 ms).
+// Each phase runs 30 s; "--seconds N" shortens it for a quick run.
 // The latency ping runs against 127.0.0.1 throughout, as after a login.
 // The run uses a private home folder, so no account file of the user is
 // touched.
@@ -17,12 +24,16 @@
 #include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
 #include "TestWindow.h"
+#include "ChartWindowManager.h"
 #include "MetaTypes.h"
+#include "SymbolChartWidget.h"
+#include "SymbolDataStorage.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
 #include "TradeServerPeer.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -35,55 +46,70 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QTextStream>
 #include <QTimer>
+#include <QWebSocket>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int SymbolCount = 100;
+constexpr int ManySymbols = 1000;
 constexpr int PositionCount = 20;
-constexpr int IdleSeconds = 10;
-constexpr int TickSeconds = 10;
-constexpr int ProbeSeconds = 6;
+constexpr int DefaultPhaseSeconds = 30;
 constexpr int WarmUpMs = 1500;
 constexpr int ProbeMs = 10;
 constexpr int ParseFrames = 200000;
 constexpr int DistinctFrames = SymbolCount * 100;
+constexpr int MaxHistoryBars = 5000;
+constexpr int ChartCount = 10;
+constexpr int ChartPeriod = 1; // M1
+constexpr int TicksPerChart = 50;
 constexpr double Step = 0.00001;
+constexpr double TargetRatio = 1.5;
+constexpr double TargetIdlePercent = 0.5;
+constexpr double TargetP99Ms = 16;
+constexpr double TargetMaxMs = 33;
+const char* const Indicators[] = {"MACD", "RSI", "Bollinger", "MovingAverage", "Adx"};
 
 QString symbolName(int index)
 {
     return QStringLiteral("SYM%1").arg(index, 3, 10, QLatin1Char('0'));
 }
 
-// Frame n of the stream: symbol n % 100, its quote number n / 100.
-QByteArray priceFrame(qint64 n)
+double basePrice(int symbol)
 {
-    const int symbol = int(n % SymbolCount);
-    const qint64 sequence = n / SymbolCount + 1;
-    const double bid = 1.0 + symbol * 0.1 + (sequence % 5000) * Step;
+    return 1.0 + symbol * 0.1;
+}
+
+// Frame n of a stream over `symbols` names: symbol n % symbols, its quote
+// number n / symbols, stamped `now`.
+QByteArray priceFrame(qint64 n, int symbols, qint64 now)
+{
+    const int symbol = int(n % symbols);
+    const qint64 sequence = n / symbols + 1;
+    const double bid = basePrice(symbol) + (sequence % 5000) * Step;
     TradeReplies::Quote quote{symbolName(symbol), bid, bid + 12 * Step, 5};
     quote.askHigh = bid + 0.01;
     quote.bidLow = bid - 0.01;
-    quote.timestamp = 1700000000 + sequence / 10;
-    quote.serverTime = quote.timestamp;
+    quote.timestamp = now;
+    quote.serverTime = now;
     return QJsonDocument(TradeReplies::price(quote)).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject symbolList()
+QJsonObject symbolList(int count)
 {
     QList<QPair<QString, int>> symbols;
-    for (int s = 0; s < SymbolCount; ++s)
+    for (int s = 0; s < count; ++s)
         symbols.append({symbolName(s), 5});
     return TradeReplies::symbolList(symbols);
 }
@@ -93,38 +119,52 @@ QJsonObject openPositions()
     QJsonArray positions;
     for (int p = 0; p < PositionCount; ++p) {
         TradeReplies::PositionSpec spec{1000 + p, symbolName(p), p % 2 ? "sell" : "buy", 0.1 * (p % 5 + 1),
-                                        1.0 + p * 0.1, 5};
+                                        basePrice(p), 5};
         positions.append(TradeReplies::position(spec));
     }
     return TradeReplies::openPositions(positions, 100000, 5000, 0);
 }
 
-// ---------------------------------------------------------------------------
-// The peer process: a trade server pushing price frames at the rate it is
-// told on its standard input ("fill", "rate N", "sent", "quit"); it answers
-// each command with one line on its standard output.
+// The bars a chart asks for: one per period from `from` to now (at most
+// MaxHistoryBars, the newest), wandering around the symbol's price.
+QJsonObject historyReply(const QJsonObject& request)
+{
+    const QString symbol = request.value(QStringLiteral("symbol")).toString();
+    const int interval = request.value(QStringLiteral("interval")).toInt();
+    const qint64 seconds = qint64(qMax(1, interval)) * 60;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 last = now / seconds * seconds;
+    qint64 from = qMax<qint64>(0, request.value(QStringLiteral("from")).toVariant().toLongLong()) / seconds * seconds;
+    from = qMax(from, last - (MaxHistoryBars - 1) * seconds);
+    const double base = basePrice(symbol.mid(3).toInt());
+    QList<CandleStick> bars;
+    for (qint64 time = from; time <= last; time += seconds) {
+        const double open = base + 0.002 * std::sin(double(time / seconds) / 40.0);
+        const double close = open + 0.0003 * std::sin(double(time / seconds) / 3.0);
+        bars.append(CandleStick{time, open, qMax(open, close) + 0.0004, qMin(open, close) - 0.0004, close});
+    }
+    return TradeReplies::chartHistory(symbol, interval, bars);
+}
 
-class PeerProcess : public QObject
+void answerLine(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Reads newline-ended commands from the standard input.
+class CommandReader : public QObject
 {
 public:
-    PeerProcess()
+    explicit CommandReader(std::function<void(const QString&)> run)
         : m_input(STDIN_FILENO, QSocketNotifier::Read)
+        , m_run(std::move(run))
     {
-        m_pace.setTimerType(Qt::PreciseTimer);
-        connect(&m_pace, &QTimer::timeout, this, &PeerProcess::send);
-        connect(&m_input, &QSocketNotifier::activated, this, &PeerProcess::readCommand);
-    }
-
-    bool start()
-    {
-        if (!m_peer.listen())
-            return false;
-        answer(QStringLiteral("port %1").arg(m_peer.port()));
-        return true;
+        connect(&m_input, &QSocketNotifier::activated, this, &CommandReader::read);
     }
 
 private:
-    void readCommand()
+    void read()
     {
         char buffer[256];
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -135,31 +175,103 @@ private:
         m_command += QByteArray(buffer, int(got));
         int end;
         while ((end = m_command.indexOf('\n')) >= 0) {
-            run(QString::fromLatin1(m_command.left(end)).trimmed());
+            m_run(QString::fromLatin1(m_command.left(end)).trimmed());
             m_command.remove(0, end + 1);
         }
     }
 
+    QSocketNotifier m_input;
+    std::function<void(const QString&)> m_run;
+    QByteArray m_command;
+};
+
+qint64 processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// CPU of the children that ended and were waited for (the ping's runs).
+qint64 childrenCpuNs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ns = [](const timeval& t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
+// ---------------------------------------------------------------------------
+// The peer process: two trade-server streams, one for the terminal and one
+// for the bare client, pushing the same price frames at the rate it is told
+// on its standard input ("fill N", "rate N S" over S symbols, "sent",
+// "histories", "quit"); it answers each command with one line. The
+// terminal's chart-history requests are answered with bars.
+
+class PeerProcess : public QObject
+{
+public:
+    PeerProcess()
+        : m_commands([this](const QString& command) { run(command); })
+    {
+        m_pace.setTimerType(Qt::PreciseTimer);
+        connect(&m_pace, &QTimer::timeout, this, &PeerProcess::send);
+        connect(&m_terminal, &TradeServerPeer::frameReceived, this, &PeerProcess::onRequest);
+    }
+
+    bool start()
+    {
+        if (!m_terminal.listen() || !m_bare.listen())
+            return false;
+        answerLine(QStringLiteral("ports %1 %2").arg(m_terminal.port()).arg(m_bare.port()));
+        return true;
+    }
+
+private:
     void run(const QString& command)
     {
-        if (command == QLatin1String("fill")) {
-            m_peer.push(symbolList());
-            m_peer.push(openPositions());
-            answer(QStringLiteral("filled"));
-        } else if (command.startsWith(QLatin1String("rate "))) {
-            setRate(command.mid(5).toInt());
-            answer(QStringLiteral("rate set"));
-        } else if (command == QLatin1String("sent")) {
-            answer(QStringLiteral("sent %1").arg(m_sent));
-        } else if (command == QLatin1String("quit")) {
-            answer(QStringLiteral("bye"));
+        const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = words.value(0);
+        if (verb == QLatin1String("fill")) {
+            m_terminal.push(symbolList(words.value(1).toInt()));
+            m_terminal.push(openPositions());
+            answerLine(QStringLiteral("filled"));
+        } else if (verb == QLatin1String("rate")) {
+            setRate(words.value(1).toInt(), qMax(1, words.value(2).toInt()));
+            answerLine(QStringLiteral("rate set"));
+        } else if (verb == QLatin1String("sent")) {
+            answerLine(QStringLiteral("sent %1").arg(m_sent));
+        } else if (verb == QLatin1String("histories")) {
+            answerLine(QStringLiteral("histories %1 %2").arg(m_histories).arg(m_historyBars));
+        } else if (verb == QLatin1String("quit")) {
+            answerLine(QStringLiteral("bye"));
             QCoreApplication::quit();
         }
     }
 
-    void setRate(int perSecond)
+    void onRequest(const QString& text)
+    {
+        const QJsonObject request = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (request.value(QStringLiteral("req_code")).toInt() != 3)
+            return;
+        const QJsonObject reply = historyReply(request);
+        ++m_histories;
+        m_historyBars += reply.value(QStringLiteral("array")).toArray().size();
+        m_terminal.push(reply);
+    }
+
+    void setRate(int perSecond, int symbols)
     {
         m_rate = perSecond;
+        m_symbols = symbols;
+        m_next = 0;
         m_sentAtStart = m_sent;
         m_started.start();
         if (m_rate > 0)
@@ -168,28 +280,33 @@ private:
             m_pace.stop();
     }
 
-    // Every millisecond: what the rate owes since it was set.
+    // Every millisecond: what the rate owes since it was set, one frame
+    // each, to both streams.
     void send()
     {
         const qint64 owed = m_sentAtStart + m_started.nsecsElapsed() / 1000 * m_rate / 1000000;
-        while (m_sent < owed && m_peer.hasClient())
-            m_peer.pushText(QString::fromUtf8(priceFrame(m_sent++)));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        while (m_sent < owed && m_terminal.hasClient()) {
+            const QString text = QString::fromUtf8(priceFrame(m_next++, m_symbols, now));
+            m_terminal.pushText(text);
+            if (m_bare.hasClient())
+                m_bare.pushText(text);
+            ++m_sent;
+        }
     }
 
-    void answer(const QString& line)
-    {
-        std::printf("%s\n", qPrintable(line));
-        std::fflush(stdout);
-    }
-
-    TradeServerPeer m_peer;
-    QSocketNotifier m_input;
+    TradeServerPeer m_terminal;
+    TradeServerPeer m_bare;
+    CommandReader m_commands;
     QTimer m_pace;
     QElapsedTimer m_started;
-    QByteArray m_command;
     qint64 m_sent = 0;
     qint64 m_sentAtStart = 0;
+    qint64 m_next = 0;
+    qint64 m_histories = 0;
+    qint64 m_historyBars = 0;
     int m_rate = 0;
+    int m_symbols = SymbolCount;
 };
 
 int runPeer(int argc, char** argv)
@@ -198,6 +315,54 @@ int runPeer(int argc, char** argv)
     PeerProcess peer;
     if (!peer.start())
         return 1;
+    return app.exec();
+}
+
+// ---------------------------------------------------------------------------
+// The bare client process: a QWebSocket on the peer's second stream that
+// parses every text frame with QJsonDocument and does nothing else. It
+// answers "cpu" with its process CPU time in ns and the frames received.
+
+class BareClient : public QObject
+{
+public:
+    BareClient()
+        : m_commands([this](const QString& command) { run(command); })
+    {
+        connect(&m_socket, &QWebSocket::connected, this, [] { answerLine(QStringLiteral("ready")); });
+        connect(&m_socket, &QWebSocket::textMessageReceived, this, &BareClient::parse);
+    }
+
+    void open(const QString& url) { m_socket.open(QUrl(url)); }
+
+private:
+    void parse(const QString& text)
+    {
+        m_keys += QJsonDocument::fromJson(text.toUtf8()).object().size();
+        ++m_frames;
+    }
+
+    void run(const QString& command)
+    {
+        if (command == QLatin1String("cpu")) {
+            answerLine(QStringLiteral("cpu %1 %2 %3").arg(processCpuNs()).arg(m_frames).arg(m_keys > 0 ? 1 : 0));
+        } else if (command == QLatin1String("quit")) {
+            answerLine(QStringLiteral("bye"));
+            QCoreApplication::quit();
+        }
+    }
+
+    QWebSocket m_socket;
+    CommandReader m_commands;
+    qint64 m_frames = 0;
+    qint64 m_keys = 0;
+};
+
+int runBare(int argc, char** argv, const char* url)
+{
+    QCoreApplication app(argc, argv);
+    BareClient client;
+    client.open(QString::fromLatin1(url));
     return app.exec();
 }
 
@@ -246,24 +411,11 @@ Threads sampleThreads()
     return threads;
 }
 
-qint64 processCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 struct Window
 {
     double seconds = 0;
     qint64 processNs = 0;
+    qint64 childrenNs = 0;
     Threads before;
     Threads after;
 
@@ -301,30 +453,28 @@ Window measureWindow(int ms)
     Window window;
     window.before = sampleThreads();
     const qint64 cpuStart = processCpuNs();
+    const qint64 childrenStart = childrenCpuNs();
     QElapsedTimer clock;
     clock.start();
     runEventLoop(ms);
     window.processNs = processCpuNs() - cpuStart;
+    window.childrenNs = childrenCpuNs() - childrenStart;
     window.seconds = clock.nsecsElapsed() / 1e9;
     window.after = sampleThreads();
     return window;
 }
 
-std::vector<double> probeLateness(int ms)
+void printLateness(const char* phase, const std::vector<double>& lateness, bool withTarget)
 {
-    FixedScheduleProbe probe(ProbeMs);
-    probe.start();
-    runEventLoop(ms);
-    probe.stop();
-    return probe.lateness();
-}
-
-void printLateness(const char* phase, const std::vector<double>& lateness)
-{
+    const double p99 = percentile(lateness, 0.99);
     const double worst = percentile(lateness, 1.0);
     const auto stalls = std::count_if(lateness.begin(), lateness.end(), [](double l) { return l > 16; });
-    std::printf("GUI lateness %-22s %5zu samples: median %.2f ms, p99 %.2f ms, max %.2f ms; %ld samples over 16 ms\n",
-                phase, lateness.size(), percentile(lateness, 0.5), percentile(lateness, 0.99), worst, long(stalls));
+    std::printf("GUI lateness %-24s %5zu samples: median %.2f ms, p99 %.2f ms, max %.2f ms; %ld samples over 16 ms",
+                phase, lateness.size(), percentile(lateness, 0.5), p99, worst, long(stalls));
+    if (withTarget)
+        std::printf(" (target p99 < %.0f, max < %.0f: %s)", TargetP99Ms, TargetMaxMs,
+                    p99 < TargetP99Ms && worst < TargetMaxMs ? "met" : "missed");
+    std::printf("\n");
 }
 
 void printThreads(const Window& window, double divisor, const char* unit)
@@ -336,6 +486,14 @@ void printThreads(const Window& window, double divisor, const char* unit)
         std::printf("    %-18s %9.2f %s  %7.1f wake-ups/s\n", qPrintable(it.key()), it->first / 1e3 / divisor, unit,
                     it->second / window.seconds);
     }
+}
+
+void printUptime()
+{
+    const QByteArray load = readProcFile(QStringLiteral("/proc/loadavg")).trimmed();
+    std::printf("  [%s load average %s]\n", qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss"))),
+                load.constData());
+    std::fflush(stdout);
 }
 
 // Bare parse of the same frames on this thread, in ns of CPU per frame.
@@ -353,25 +511,21 @@ double bareParseNs(const std::vector<QByteArray>& frames)
 
 // ---------------------------------------------------------------------------
 
-class PeerControl
+// A child process of this program in another role (chosen by an
+// environment variable), talked to by lines on its standard input/output.
+class ChildControl
 {
 public:
-    bool start()
+    bool start(const char* role, const QString& value)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VELMARIX_BENCH_PEER"), QStringLiteral("1"));
+        environment.insert(QString::fromLatin1(role), value);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(), QStringList());
-        if (!m_process.waitForStarted(10000))
-            return false;
-        const QString port = readLine();
-        if (!port.startsWith(QLatin1String("port ")))
-            return false;
-        m_url = QStringLiteral("ws://127.0.0.1:%1").arg(port.mid(5));
-        return true;
+        return m_process.waitForStarted(10000);
     }
-    ~PeerControl()
+    ~ChildControl()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
@@ -381,17 +535,13 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    QString url() const { return m_url; }
-
     QString ask(const QString& command)
     {
         m_process.write(command.toLatin1() + '\n');
         m_process.waitForBytesWritten(5000);
         return readLine();
     }
-    qint64 sent() { return ask(QStringLiteral("sent")).mid(5).toLongLong(); }
 
-private:
     QString readLine()
     {
         QElapsedTimer clock;
@@ -401,9 +551,26 @@ private:
         return QString::fromLatin1(m_process.readLine()).trimmed();
     }
 
+private:
     QProcess m_process;
-    QString m_url;
 };
+
+struct BareSample
+{
+    qint64 cpuNs = 0;
+    qint64 frames = 0;
+};
+
+BareSample sampleBare(ChildControl& bare)
+{
+    const QStringList words = bare.ask(QStringLiteral("cpu")).split(QLatin1Char(' '));
+    return BareSample{words.value(1).toLongLong(), words.value(2).toLongLong()};
+}
+
+qint64 sentBy(ChildControl& peer)
+{
+    return peer.ask(QStringLiteral("sent")).mid(5).toLongLong();
+}
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -417,48 +584,197 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-void measureIdle()
+class Bench
 {
-    const Window idle = measureWindow(IdleSeconds * 1000);
-    std::printf("idle, logged in, no ticks (%.1f s): CPU %.3f %%, %.1f wake-ups/s\n", idle.seconds,
-                100.0 * idle.processNs / (idle.seconds * 1e9), idle.switches() / idle.seconds);
-    printThreads(idle, idle.seconds * 1000, "ms CPU/s");
-    printLateness("idle", probeLateness(IdleSeconds * 1000));
+public:
+    Bench(int phaseSeconds, ChildControl& peer, ChildControl& bare, TestWindow* window)
+        : m_phaseMs(phaseSeconds * 1000)
+        , m_peer(peer)
+        , m_bare(bare)
+        , m_window(window)
+    {
+    }
+
+    // A third of a phase, at least 3 s: the probe's own wake-ups stay out
+    // of the CPU figures measured before it.
+    int probeMs() const { return qMax(3000, m_phaseMs / 3); }
+
+    std::vector<double> probeLateness(int ms)
+    {
+        FixedScheduleProbe probe(ProbeMs);
+        probe.start();
+        runEventLoop(ms);
+        probe.stop();
+        return probe.lateness();
+    }
+
+    void measureIdle()
+    {
+        const Window idle = measureWindow(m_phaseMs);
+        const double percent = 100.0 * (idle.processNs + idle.childrenNs) / (idle.seconds * 1e9);
+        std::printf("idle, logged in, %d charts, no ticks (%.1f s): CPU %.3f %% with the ping's child processes "
+                    "(%.3f %% the terminal, %.3f %% its children; target <= %.1f %%: %s), %.1f wake-ups/s\n",
+                    chartCount(), idle.seconds, percent, 100.0 * idle.processNs / (idle.seconds * 1e9),
+                    100.0 * idle.childrenNs / (idle.seconds * 1e9), TargetIdlePercent,
+                    percent <= TargetIdlePercent ? "met" : "missed", idle.switches() / idle.seconds);
+        printThreads(idle, idle.seconds * 1000, "ms CPU/s");
+        printLateness("idle", probeLateness(probeMs()), false);
+        printUptime();
+    }
+
+    // The CPU ratio to the bare client at `rate` ticks/s over 100 symbols.
+    void measureRatio(int rate)
+    {
+        startTicks(rate, SymbolCount);
+        const Measured measured = measureTicks();
+        std::printf("%d ticks/s, %d charts: %lld ticks in %.1f s (%.0f/s); process CPU %.2f us per tick = %.2f x the "
+                    "bare client's %.2f us per frame (target <= %.1f: %s); %.1f %% CPU, %.0f wake-ups/s; "
+                    "%.1f x the in-process bare parse\n",
+                    rate, chartCount(), measured.ticks, measured.window.seconds, measured.ticks / measured.window.seconds,
+                    measured.perTickUs, measured.ratio(), measured.barePerFrameUs, TargetRatio,
+                    measured.ratio() <= TargetRatio ? "met" : "missed",
+                    100.0 * measured.window.processNs / (measured.window.seconds * 1e9),
+                    measured.window.switches() / measured.window.seconds, measured.perTickUs * 1e3 / m_parseNs);
+        printThreads(measured.window, double(qMax<qint64>(measured.ticks, 1)), "us/tick");
+        printLateness(qPrintable(QStringLiteral("at %1 ticks/s").arg(rate)), probeLateness(probeMs()), false);
+        stopTicks();
+        printUptime();
+    }
+
+    // Lateness over a whole phase at `rate` ticks/s over `symbols` names.
+    void measureLateness(const QString& phase, int rate, int symbols)
+    {
+        startTicks(rate, symbols);
+        FixedScheduleProbe probe(ProbeMs);
+        probe.start();
+        const Measured measured = measureTicks();
+        probe.stop();
+        std::printf("%s: %lld ticks in %.1f s (%.0f/s); process CPU %.2f us per tick = %.2f x the bare client "
+                    "(%.1f %% CPU, %.0f wake-ups/s)\n",
+                    qPrintable(phase), measured.ticks, measured.window.seconds,
+                    measured.ticks / measured.window.seconds, measured.perTickUs, measured.ratio(),
+                    100.0 * measured.window.processNs / (measured.window.seconds * 1e9),
+                    measured.window.switches() / measured.window.seconds);
+        printThreads(measured.window, double(qMax<qint64>(measured.ticks, 1)), "us/tick");
+        printLateness(qPrintable(QStringLiteral("%1 ticks/s, %2 symbols").arg(rate).arg(symbols)), probe.lateness(),
+                      true);
+        stopTicks();
+        printUptime();
+    }
+
+    void setParseNs(double ns) { m_parseNs = ns; }
+    int chartCount() const { return m_window->chartWindowManager()->charts().size(); }
+
+private:
+    struct Measured
+    {
+        Window window;
+        qint64 ticks = 0;
+        double perTickUs = 0;
+        double barePerFrameUs = 0;
+        double ratio() const { return barePerFrameUs > 0 ? perTickUs / barePerFrameUs : 0; }
+    };
+
+    void startTicks(int rate, int symbols)
+    {
+        m_peer.ask(QStringLiteral("rate %1 %2").arg(rate).arg(symbols));
+        runEventLoop(WarmUpMs);
+    }
+
+    void stopTicks()
+    {
+        m_peer.ask(QStringLiteral("rate 0"));
+        runEventLoop(500);
+    }
+
+    Measured measureTicks()
+    {
+        Measured measured;
+        const qint64 sentBefore = sentBy(m_peer);
+        const BareSample bareBefore = sampleBare(m_bare);
+        measured.window = measureWindow(m_phaseMs);
+        const BareSample bareAfter = sampleBare(m_bare);
+        measured.ticks = sentBy(m_peer) - sentBefore;
+        const qint64 bareFrames = bareAfter.frames - bareBefore.frames;
+        measured.perTickUs = measured.ticks > 0 ? measured.window.processNs / 1e3 / measured.ticks : 0;
+        measured.barePerFrameUs = bareFrames > 0 ? (bareAfter.cpuNs - bareBefore.cpuNs) / 1e3 / bareFrames : 0;
+        return measured;
+    }
+
+    const int m_phaseMs;
+    ChildControl& m_peer;
+    ChildControl& m_bare;
+    TestWindow* m_window;
+    double m_parseNs = 1;
+};
+
+bool chartsHoldCandles(ChartWindowManager* charts, int count)
+{
+    const QList<SymbolChartWidget*> open = charts->charts();
+    if (open.size() < count)
+        return false;
+    return std::all_of(open.cbegin(), open.cend(),
+                       [](const SymbolChartWidget* chart) { return !chart->priceSeries().isEmpty(); });
 }
 
-void measureRate(PeerControl& peer, int rate, double bareNs)
+QString describeCharts(ChartWindowManager* charts)
 {
-    peer.ask(QStringLiteral("rate %1").arg(rate));
-    runEventLoop(WarmUpMs);
-    const qint64 sentBefore = peer.sent();
-    const Window window = measureWindow(TickSeconds * 1000);
-    const qint64 ticks = peer.sent() - sentBefore;
-    const double perTickUs = ticks > 0 ? window.processNs / 1e3 / ticks : 0;
-    std::printf("%d ticks/s: %lld ticks in %.1f s (%.0f/s); process CPU %.2f us per tick = %.1f x bare parse "
-                "(%.1f %% CPU, %.0f wake-ups/s)\n",
-                rate, ticks, window.seconds, ticks / window.seconds, perTickUs, perTickUs * 1e3 / bareNs,
-                100.0 * window.processNs / (window.seconds * 1e9), window.switches() / window.seconds);
-    printThreads(window, double(qMax<qint64>(ticks, 1)), "us/tick");
-    printLateness(qPrintable(QStringLiteral("at %1 ticks/s").arg(rate)), probeLateness(ProbeSeconds * 1000));
-    peer.ask(QStringLiteral("rate 0"));
-    runEventLoop(500);
+    QStringList parts;
+    for (const SymbolChartWidget* chart : charts->charts())
+        parts.append(QStringLiteral("%1 %2 bars").arg(chart->symbol).arg(chart->priceSeries().size()));
+    return parts.join(QStringLiteral(", "));
+}
+
+// Ten M1 charts of the first ten symbols, five indicators each.
+bool openIndicatorCharts(ChartWindowManager* charts)
+{
+    charts->closeAll();
+    for (int s = 0; s < ChartCount; ++s) {
+        SymbolChartWidget* chart = charts->createNewChart(symbolName(s), ChartPeriod);
+        if (!chart)
+            return false;
+        for (const char* id : Indicators)
+            chart->setIndicatorVisible(QString::fromLatin1(id), true);
+        chart->recalculateIndicators();
+    }
+    charts->tile();
+    return waitFor([&] { return chartsHoldCandles(charts, ChartCount); }, 20000);
+}
+
+int phaseSecondsFrom(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0)
+            return qMax(1, std::atoi(argv[i + 1]));
+    }
+    return DefaultPhaseSeconds;
 }
 
 int runTerminal(int argc, char** argv)
 {
     QApplication app(argc, argv);
     registerMetaTypes();
+    const int phaseSeconds = phaseSecondsFrom(argc, argv);
 
     std::vector<QByteArray> frames;
     qint64 bytes = 0;
+    const qint64 stamp = QDateTime::currentSecsSinceEpoch();
     for (int n = 0; n < DistinctFrames; ++n) {
-        frames.push_back(priceFrame(n));
+        frames.push_back(priceFrame(n, SymbolCount, stamp));
         bytes += frames.back().size();
     }
 
-    PeerControl peer;
-    if (!peer.start()) {
+    ChildControl peer;
+    const QStringList ports = peer.start("VELMARIX_BENCH_PEER", QStringLiteral("1"))
+        ? peer.readLine().split(QLatin1Char(' ')) : QStringList();
+    if (ports.size() != 3 || ports.first() != QLatin1String("ports")) {
         std::printf("the peer process did not start\n");
+        return 1;
+    }
+    ChildControl bare;
+    if (!bare.start("VELMARIX_BENCH_BARE", QStringLiteral("ws://127.0.0.1:%1").arg(ports.at(2)))
+        || bare.readLine() != QLatin1String("ready")) {
+        std::printf("the bare client did not connect\n");
         return 1;
     }
 
@@ -467,16 +783,23 @@ int runTerminal(int argc, char** argv)
     window->resize(1600, 1000);
     window->show();
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
-    client.connectToServer(peer.url(), 7001, QStringLiteral("pw"), QStringLiteral("Bench-Server"));
+    client.connectToServer(QStringLiteral("ws://127.0.0.1:%1").arg(ports.at(1)), 7001, QStringLiteral("pw"),
+                           QStringLiteral("Bench-Server"));
     if (!waitFor([&] { return loggedIn.count() > 0; }, 10000)) {
         std::printf("no login\n");
         return 1;
     }
     auto* watch = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
-    peer.ask(QStringLiteral("fill"));
+    ChartWindowManager* charts = window->chartWindowManager();
+    peer.ask(QStringLiteral("fill %1").arg(SymbolCount));
     if (!waitFor([&] { return watch->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
         std::printf("the tables did not fill: %d symbols, %d positions\n", watch->rowCount(), trades->rowCount());
+        return 1;
+    }
+    if (!waitFor([&] { return chartsHoldCandles(charts, ChartWindowManager::DefaultChartCount); }, 20000)) {
+        std::printf("the default charts did not fill: %d open (%s)\n", charts->charts().size(),
+                    qPrintable(describeCharts(charts)));
         return 1;
     }
     const QString ping = QStandardPaths::findExecutable(QStringLiteral("ping"));
@@ -485,15 +808,52 @@ int runTerminal(int argc, char** argv)
         window->setLatencyCommand(QStringLiteral("true"), {});
     runEventLoop(2000); // past the login's own delayed work
 
+    Bench bench(phaseSeconds, peer, bare, window.get());
     const double bareNs = bareParseNs(frames);
-    std::printf("frames: %d distinct, %.0f bytes on average; bare QJsonDocument parse %.2f us per frame\n",
-                DistinctFrames, double(bytes) / DistinctFrames, bareNs / 1e3);
+    bench.setParseNs(bareNs);
+    std::printf("phases of %d s; frames: %d distinct, %.0f bytes on average; bare QJsonDocument parse in this "
+                "process %.2f us per frame\n",
+                phaseSeconds, DistinctFrames, double(bytes) / DistinctFrames, bareNs / 1e3);
+    std::printf("charts: %s; history served: %s\n", qPrintable(describeCharts(charts)),
+                qPrintable(peer.ask(QStringLiteral("histories")).mid(10)));
     std::printf("latency ping: %s\n", ping.isEmpty() ? "stand-in 'true'" : qPrintable(ping));
-    measureIdle();
-    measureRate(peer, 1000, bareNs);
-    measureRate(peer, 10000, bareNs);
+    printUptime();
+    bench.measureIdle();
+    bench.measureRatio(1000);
+    bench.measureRatio(10000);
     std::printf("market watch first row bid: %s; trade table first profit: %s\n",
                 qPrintable(watch->item(0, 1)->text()), qPrintable(trades->item(0, 10)->text()));
+
+    if (!openIndicatorCharts(charts)) {
+        std::printf("the indicator charts did not fill: %s\n", qPrintable(describeCharts(charts)));
+        return 1;
+    }
+    std::printf("charts: %s, each with %d indicators\n", qPrintable(describeCharts(charts)),
+                int(sizeof Indicators / sizeof *Indicators));
+    bench.measureLateness(QStringLiteral("%1 M1 charts x %2 indicators, %3 ticks/s each")
+                              .arg(ChartCount).arg(sizeof Indicators / sizeof *Indicators).arg(TicksPerChart),
+                          ChartCount * TicksPerChart, ChartCount);
+
+    charts->closeAll();
+    peer.ask(QStringLiteral("fill %1").arg(ManySymbols));
+    // A market-watch list saved with the workspace may hold the first 100
+    // names only: every listed symbol is put in it.
+    SymbolDataStorage* store = window->terminal()->symbolStore();
+    if (waitFor([&] { return store->symbols().size() == ManySymbols; }, 20000))
+        store->setMarketWatchSymbols(store->symbols(), true);
+    if (!waitFor([&] { return watch->rowCount() == ManySymbols; }, 20000)) {
+        std::printf("the market watch did not fill: %d symbols\n", watch->rowCount());
+        return 1;
+    }
+    if (charts->charts().isEmpty()) // a new symbol list may have opened them already
+        charts->openDefaultCharts();
+    if (!waitFor([&] { return chartsHoldCandles(charts, ChartWindowManager::DefaultChartCount); }, 20000)) {
+        std::printf("the default charts did not fill again: %s\n", qPrintable(describeCharts(charts)));
+        return 1;
+    }
+    runEventLoop(1000);
+    bench.measureLateness(QStringLiteral("%1 symbols, %2 charts, 20000 ticks/s").arg(ManySymbols).arg(bench.chartCount()),
+                          20000, ManySymbols);
 
     window.reset();
     client.logout();
@@ -503,12 +863,14 @@ int runTerminal(int argc, char** argv)
 } // namespace
 
 // The application-data folder is fixed when the program loads, so the
-// measured run is a child process started with a private home; the peer is
-// another child, started by the measured one.
+// measured run is a child process started with a private home; the peer and
+// the bare client are two more children, started by the measured one.
 int main(int argc, char** argv)
 {
     if (std::getenv("VELMARIX_BENCH_PEER"))
         return runPeer(argc, argv);
+    if (const char* url = std::getenv("VELMARIX_BENCH_BARE"))
+        return runBare(argc, argv, url);
     if (isPrivateHomeChild())
         return runTerminal(argc, argv);
     return runInPrivateHome("bench_terminal", argv);

@@ -16,17 +16,15 @@
 #include "TestWindow.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
-#include "TradeServerPeer.h"
+#include "ThreadedTradeServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTableWidget>
-#include <QThread>
+#include <QTableView>
 #include <QTimer>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,84 +44,6 @@ QJsonObject positionsReply(int trade)
 }
 
 
-// The trade server, on its own thread so the GUI thread's work never
-// delays it.
-class StormServer : public QObject
-{
-public:
-    std::atomic<int> historyRequests{0};
-    std::atomic<int> trades{0};
-    std::atomic<int> connections{0};
-    std::atomic<bool> listening{false};
-    QString url;
-
-    StormServer()
-    {
-        moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(this, [this] { setUp(); }, Qt::BlockingQueuedConnection);
-    }
-    ~StormServer() override
-    {
-        QMetaObject::invokeMethod(this, [this] {
-            m_trades.reset();
-            m_quotes.reset();
-            m_peer.reset();
-        }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    void run(bool on)
-    {
-        QMetaObject::invokeMethod(this, [this, on] {
-            if (on) {
-                m_peer->push(TradeReplies::symbolList({{"EURUSD", 5}}));
-                m_trades->start(1000 / TradesPerSecond);
-                m_quotes->start(10);
-            } else {
-                m_trades->stop();
-                m_quotes->stop();
-            }
-        }, Qt::BlockingQueuedConnection);
-    }
-
-private:
-    void setUp()
-    {
-        m_peer = std::make_unique<TradeServerPeer>();
-        m_trades = std::make_unique<QTimer>();
-        m_quotes = std::make_unique<QTimer>();
-        m_trades->setTimerType(Qt::PreciseTimer);
-        m_quotes->setTimerType(Qt::PreciseTimer);
-        listening = m_peer->listen();
-        url = m_peer->url();
-        connect(m_peer.get(), &TradeServerPeer::clientConnected, this, [this] { ++connections; });
-        connect(m_peer.get(), &TradeServerPeer::frameReceived, this, &StormServer::answer);
-        connect(m_trades.get(), &QTimer::timeout, this, [this] { m_peer->push(positionsReply(++trades)); });
-        connect(m_quotes.get(), &QTimer::timeout, this, &StormServer::quotes);
-    }
-    void answer(const QString& text)
-    {
-        if (!text.contains(QLatin1String("\"req_code\":5")))
-            return;
-        ++historyRequests;
-        m_peer->push(TradeReplies::tradeHistory(trades));
-    }
-    void quotes()
-    {
-        for (int i = 0; i < QuotesPerSecond / 100; ++i) {
-            const double bid = 1.1 + (m_quote++ % 1000) * 1e-5;
-            m_peer->push(TradeReplies::price({QStringLiteral("EURUSD"), bid, bid + 1e-4, 5}));
-        }
-    }
-
-    QThread m_thread;
-    std::unique_ptr<TradeServerPeer> m_peer;
-    std::unique_ptr<QTimer> m_trades;
-    std::unique_ptr<QTimer> m_quotes;
-    int m_quote = 0;
-};
-
 void runEventLoop(int ms)
 {
     QEventLoop loop;
@@ -137,7 +57,8 @@ int runBenchmark(int argc, char** argv)
     registerMetaTypes();
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultSeconds;
 
-    StormServer server;
+    // On its own thread, so the GUI thread's work never delays it.
+    ThreadedTradeServer server(positionsReply);
     if (!server.listening) {
         std::printf("the server cannot listen\n");
         return 1;
@@ -161,7 +82,9 @@ int runBenchmark(int argc, char** argv)
     runEventLoop(1000);
 
     FixedScheduleProbe probe(10);
-    server.run(true);
+    server.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    server.setTradeRate(TradesPerSecond);
+    server.setQuoteRate(QStringLiteral("EURUSD"), QuotesPerSecond);
     probe.start();
     for (int elapsed = 0; elapsed < seconds; elapsed += 30) {
         runEventLoop(1000 * std::min(30, seconds - elapsed));
@@ -171,11 +94,12 @@ int runBenchmark(int argc, char** argv)
         std::fflush(stdout);
     }
     probe.stop();
-    server.run(false);
+    server.setTradeRate(0);
+    server.setQuoteRate(QStringLiteral("EURUSD"), 0);
     runEventLoop(2000);
 
     const std::vector<double>& late = probe.lateness();
-    const int rows = window->findChild<QTableWidget*>(QStringLiteral("dealTableWidget"))->rowCount();
+    const int rows = window->findChild<QTableView*>(QStringLiteral("dealTableWidget"))->model()->rowCount();
     std::printf("%d s at %d trades/s and %d quotes/s: %d trades, %d history requests (%.1f %% of trades), "
                 "%d replies taken in, deals shown %d\n",
                 seconds, TradesPerSecond, QuotesPerSecond, server.trades.load(), server.historyRequests.load(),

@@ -1,5 +1,7 @@
 #include "ChartWindowManager.h"
 
+#include <QHash>
+
 #include "OneClickTradingButtons.h"
 
 #include "ChartColor.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWheelEvent>
@@ -391,24 +394,28 @@ int ChartWindowManager::restoreCharts(const QList<WorkspaceChart>& saved)
     return opened;
 }
 
-// Every chart window not hidden takes its symbol's ticks; the windows are
-// listed once per batch, not once per tick.
+// One walk over the windows per batch, not one per tick: a batch holds a
+// tick of every symbol that moved, and most have no chart.
 void ChartWindowManager::applyTicks(const QList<TickData>& ticks)
 {
-    QVector<SymbolChartWidget*> live;
-    for (SymbolChartWidget* chart : charts()) {
-        if (!chart->isHidden())
-            live.append(chart);
+    if (!area)
+        return;
+    QHash<QString, QList<SymbolChartWidget*>> live;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        SymbolChartWidget* chart = chartOf(sub);
+        if (chart && !chart->isHidden())
+            live[chart->symbol].append(chart);
     }
     if (live.isEmpty())
         return;
     for (const TickData& tick : ticks) {
         if (tick.symbol.isEmpty() || tick.timestamp == 0)
             continue;
-        for (SymbolChartWidget* chart : qAsConst(live)) {
-            if (chart->symbol == tick.symbol)
-                chart->applyTick(tick);
-        }
+        const auto found = live.constFind(tick.symbol);
+        if (found == live.cend())
+            continue;
+        for (SymbolChartWidget* chart : *found)
+            chart->applyTick(tick);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QtDebug>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,10 @@ void LatencyProbe::runPing(QObject* runner, const std::shared_ptr<Outlet>& outle
                              emit probe->finished(kind, exitCode, status, output);
                          });
                      });
+    if (kind == Periodic)
+        QObject::connect(process, &PingProcess::lineRead, process, [outlet](const QByteArray& line) {
+            outlet->post([line](LatencyProbe* probe) { emit probe->periodicLine(line); });
+        });
     if (!process->start(program, arguments)) {
         delete process;
         outlet->post([kind](LatencyProbe* probe) { emit probe->notStarted(kind); });
@@ -86,6 +91,20 @@ void LatencyProbe::runPing(QObject* runner, const std::shared_ptr<Outlet>& outle
         outlet->periodic = process;
     const qint64 id = process->processId();
     outlet->post([kind, id](LatencyProbe* probe) { emit probe->processStarted(kind, id); });
+}
+
+void LatencyProbe::stopPeriodic()
+{
+    if (!m_thread || !m_thread->isRunning())
+        return;
+    QMetaObject::invokeMethod(m_runner, [outlet = m_outlet] {
+        PingProcess* running = std::exchange(outlet->periodic, nullptr);
+        if (!running)
+            return;
+        running->disconnect();
+        running->kill(killWaitMs);
+        running->deleteLater();
+    }, Qt::QueuedConnection);
 }
 
 void LatencyProbe::shutdown()

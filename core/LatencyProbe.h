@@ -25,7 +25,10 @@ public:
 
     // Starts `program` with `arguments`. A periodic ping is not started
     // while the previous periodic one still runs; extra pings run besides it.
+    // A periodic ping may run on and on, reporting line by line.
     void start(Kind kind, const QString& program, const QStringList& arguments);
+    // Ends the running periodic ping, unheard; the next start begins a new one.
+    void stopPeriodic();
 
     // Kills the running pings (each given up to 1000 ms to end) and stops
     // the thread; nothing is announced afterwards. Waits a bounded time.
@@ -35,6 +38,8 @@ signals:
     // The program could not be started.
     void notStarted(int kind);
     void finished(int kind, int exitCode, QProcess::ExitStatus exitStatus, const QByteArray& output);
+    // A line of the periodic ping's output, as it comes.
+    void periodicLine(const QByteArray& line);
     // A ping process began (for tests that follow the process ids).
     void processStarted(int kind, qint64 processId);
 

@@ -4,6 +4,8 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -66,6 +68,8 @@ bool PingProcess::start(const QString& program, const QStringList& arguments)
     m_fd = pipeFds[0];
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_output.clear();
+    m_partialLine.clear();
+    m_lineTooLong = false;
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PingProcess::readOutput);
     return true;
@@ -77,6 +81,7 @@ void PingProcess::readOutput()
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
         if (got > 0) {
+            passOnLines(buffer, got);
             if (m_output.size() < maxOutputBytes)
                 m_output.append(buffer, int(qMin<ssize_t>(got, maxOutputBytes - m_output.size())));
             continue;
@@ -88,9 +93,31 @@ void PingProcess::readOutput()
         break; // end of output, or a read error
     }
     closeOutput();
+    if (!m_partialLine.isEmpty() && !m_lineTooLong)
+        emit lineRead(std::exchange(m_partialLine, QByteArray()));
     const int status = reap(exitWaitMs);
     const bool crashed = !WIFEXITED(status);
     emit finished(crashed ? -1 : WEXITSTATUS(status), crashed, m_output);
+}
+
+void PingProcess::passOnLines(const char* data, qsizetype size)
+{
+    const char* const end = data + size;
+    while (data < end) {
+        const char* newline = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
+        const char* lineEnd = newline ? newline : end;
+        if (!m_lineTooLong && m_partialLine.size() + (lineEnd - data) <= maxOutputBytes)
+            m_partialLine.append(data, int(lineEnd - data));
+        else
+            m_lineTooLong = true;
+        if (!newline)
+            return;
+        if (!m_lineTooLong)
+            emit lineRead(m_partialLine);
+        m_partialLine.clear();
+        m_lineTooLong = false;
+        data = newline + 1;
+    }
 }
 
 void PingProcess::closeOutput()

@@ -7,7 +7,8 @@
 
 class QSocketNotifier;
 
-// One run of a small command whose standard output is collected. The child
+// One run of a small command whose standard output is collected and also
+// handed on line by line as it comes (a ping left running reports each reply). The child
 // is spawned without copying the caller's address space (posix_spawn):
 // after a fork every page the program's other threads write faults once
 // more, which stalled the window for a hundred milliseconds per ping.
@@ -33,10 +34,14 @@ signals:
     // After the child closed its output and ended; `crashed` when a signal
     // ended it. Output beyond 64 KiB is dropped.
     void finished(int exitCode, bool crashed, const QByteArray& output);
+    // One line of output without its end of line; the last one even without
+    // an end of line. A line over 64 KiB is dropped.
+    void lineRead(const QByteArray& line);
 
 private:
     void readOutput();
     void closeOutput();
+    void passOnLines(const char* data, qsizetype size);
     // Waits at most `waitMs` for the child to end, then kills it.
     int reap(int waitMs);
 
@@ -44,4 +49,6 @@ private:
     int m_fd = -1;
     QSocketNotifier* m_notifier = nullptr;
     QByteArray m_output;
+    QByteArray m_partialLine;
+    bool m_lineTooLong = false;
 };

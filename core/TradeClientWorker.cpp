@@ -10,11 +10,13 @@
 #include "SymbolInfo.h"
 #include "TickData.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -24,6 +26,11 @@ namespace K = Protocol::Key;
 
 namespace {
 constexpr int SendTickMs = 5;
+// While prices stream, how long the socket is left unread after a read:
+// ticks reach the GUI in batches anyway, and the frames that arrive
+// meanwhile are read and parsed in one wake-up instead of one each. No
+// longer than a queued request waits for the send timer.
+constexpr int ReadPaceMs = SendTickMs;
 
 // The login of a reply, as a number or a numeric string; `ok` tells
 // whether it was either.
@@ -41,9 +48,14 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     , socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, this))
     , pingTimer(new QTimer(this))
     , sendTimer(new QTimer(this))
+    , readPaceTimer(new QTimer(this))
     , serverZone(timeZoneFromOffset(QString()))
 {
+    // Single shot, armed for the rest of the idle wait: restarting it at
+    // every frame would cost each tick a timer removal and insertion.
+    pingTimer->setSingleShot(true);
     pingTimer->setInterval(Protocol::KeepAliveIdleMs);
+    lastTraffic.start();
     // Armed only while something waits to be sent, so an idle connection
     // costs no wake-ups; a queued request still goes out within one tick.
     sendTimer->setSingleShot(true);
@@ -63,6 +75,9 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
             [this](const QByteArray& frame, bool isLastFrame) { noteFrame(frame.size(), isLastFrame); });
     connect(pingTimer, &QTimer::timeout, this, &TradeClientWorker::pingServer);
     connect(sendTimer, &QTimer::timeout, this, &TradeClientWorker::sendQueuedMessages);
+    readPaceTimer->setSingleShot(true);
+    readPaceTimer->setInterval(ReadPaceMs);
+    connect(readPaceTimer, &QTimer::timeout, this, &TradeClientWorker::resumeReads);
 }
 
 // The socket must not call back into a worker whose members are gone.
@@ -203,6 +218,7 @@ void TradeClientWorker::handleConnected()
         priceBuffer->connectionOpened();
     emit stateChanged(true, loginSucceeded);
     Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Connected to %1").arg(broker));
+    lastTraffic.start();
     pingTimer->start();
     watchTransport();
     socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(login, password)));
@@ -237,6 +253,8 @@ void TradeClientWorker::handleDisconnected()
         Logger::instance()->log(QStringLiteral("Network"), disconnectText());
     partialReplyBytes = 0;
     socketOpened = false;
+    readPaceTimer->stop();
+    readNotifier = nullptr;
     if (priceBuffer)
         priceBuffer->connectionClosed();
     emit stateChanged(false, loginSucceeded);
@@ -274,6 +292,12 @@ void TradeClientWorker::pingServer()
 {
     if (!socketOpened)
         return;
+    const qint64 idleMs = lastTraffic.elapsed();
+    if (idleMs < Protocol::KeepAliveIdleMs) {
+        pingTimer->start(int(Protocol::KeepAliveIdleMs - idleMs));
+        return;
+    }
+    pingTimer->start(Protocol::KeepAliveIdleMs);
     socket->ping();
     awaitingPong = true;
     QTimer::singleShot(Protocol::PongTimeoutMs, this, &TradeClientWorker::onPongTimeout);
@@ -310,7 +334,60 @@ void TradeClientWorker::noteFrame(qint64 bytes, bool isLastFrame)
 void TradeClientWorker::noteTraffic()
 {
     awaitingPong = false;
-    pingTimer->start();
+    lastTraffic.start();
+}
+
+void TradeClientWorker::startReadPacing()
+{
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TradeClientWorker::paceReads,
+                Qt::UniqueConnection);
+}
+
+// Just before the thread blocks: after a wake-up that handled prices, the
+// socket's read notifier rests for a moment so the next frames gather in
+// the kernel and are read together, and a stream of one tick per frame
+// costs a wake-up per few frames. The thread itself never sleeps: posted
+// calls and timers run as ever, and a waiting request is never held back.
+void TradeClientWorker::paceReads()
+{
+    if (!priceSincePace || readNotifier)
+        return;
+    {
+        QMutexLocker locker(&queueMutex);
+        if (!sendQueue.isEmpty())
+            return;
+    }
+    // The socket hands over one frame per turn of the loop: only once all
+    // it has read is handled would a pause hold anything back for nothing.
+    QSocketNotifier* notifier = transportReadNotifier();
+    if (!notifier)
+        return;
+    priceSincePace = false;
+    notifier->setEnabled(false);
+    readNotifier = notifier;
+    readPaceTimer->start();
+}
+
+void TradeClientWorker::resumeReads()
+{
+    if (readNotifier && !readNotifier->isEnabled())
+        readNotifier->setEnabled(true);
+    readNotifier = nullptr;
+}
+
+// The enabled read notifier of the connection's TCP socket, or null.
+QSocketNotifier* TradeClientWorker::transportReadNotifier()
+{
+    auto* transport = socket->findChild<QAbstractSocket*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!transport || transport->state() != QAbstractSocket::ConnectedState || transport->bytesAvailable() > 0)
+        return nullptr;
+    const qintptr descriptor = transport->socketDescriptor();
+    for (QSocketNotifier* notifier : transport->findChildren<QSocketNotifier*>()) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == descriptor && notifier->isEnabled())
+            return notifier;
+    }
+    return nullptr;
 }
 
 // Close code 1006 may never be sent on the wire: a silent peer is dropped
@@ -429,6 +506,7 @@ void TradeClientWorker::setRawPriceListenerCheck(const std::function<bool()>& ch
 // Ticks of symbols outside the session's list are never buffered.
 void TradeClientWorker::handlePrice(const QJsonObject& obj)
 {
+    priceSincePace = true;
     const TickData tick = TickData::fromJson(obj);
     const QString flaw = tick.flaw();
     if (!flaw.isEmpty()) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTimeZone>
@@ -13,6 +15,7 @@
 #include "LogThrottle.h"
 
 class PriceDataBuffer;
+class QSocketNotifier;
 class QTimer;
 class QWebSocket;
 
@@ -38,6 +41,9 @@ public:
     void setRawPriceListenerCheck(const std::function<bool()>& check);
     // The largest reply accepted (Protocol::MaxReplyBytes); tests lower it.
     Q_INVOKABLE void setMaxReplyBytes(qint64 bytes);
+    // Worker thread, once its event loop runs: paces the reads while
+    // prices stream (see paceReads).
+    void startReadPacing();
 
 public slots:
     void startConnection(const QUrl& url, qlonglong login, const QString& password,
@@ -82,6 +88,9 @@ private:
     void handlePrice(const QJsonObject& obj);
     void rememberSymbols(const QJsonObject& obj);
     void noteTraffic();
+    void paceReads();
+    void resumeReads();
+    QSocketNotifier* transportReadNotifier();
     void noteFrame(qint64 bytes, bool isLastFrame);
     QString disconnectText() const;
     void watchTransport();
@@ -95,6 +104,8 @@ private:
     QWebSocket* socket;
     QTimer* pingTimer;
     QTimer* sendTimer;
+    QTimer* readPaceTimer;
+    QPointer<QSocketNotifier> readNotifier; // the transport's, while reads are paused
     QStringList sendQueue;
     QMutex queueMutex;
     QUrl url;
@@ -104,6 +115,8 @@ private:
     bool socketOpened = false;
     bool loginSucceeded = false;
     bool awaitingPong = false;
+    bool priceSincePace = false; // a price frame was handled since the last pause
+    QElapsedTimer lastTraffic;   // the keep-alive's idle wait counts from here
     qint64 maxReplyBytes = 0;
     qint64 partialReplyBytes = 0; // of the reply whose frames are still arriving
     bool sendingEnabled = false; // from startConnection to stopConnection

@@ -347,14 +347,16 @@ void New_Order::applyVolumeLimits(const TickData& tick)
 }
 
 // A hidden ticket does nothing per batch: the store keeps every symbol's
-// last quote, and showing the ticket catches up from there.
+// last quote, and showing the ticket catches up from there. The shown symbol
+// is read once per batch: a batch holds a tick of every symbol that moved,
+// and only the shown one's reaches the fields.
 void New_Order::onTicksUpdated(const QList<TickData>& ticks)
 {
     if (!isVisible())
         return;
-    const QString selected = ui->symbolComboBox->currentText();
+    const QString shown = ui->symbolComboBox->currentText();
     for (const TickData& tick : ticks)
-        takeTick(tick, selected);
+        takeTick(tick, shown);
 }
 
 void New_Order::onPriceChanged(TickData tick)
@@ -362,15 +364,21 @@ void New_Order::onPriceChanged(TickData tick)
     takeTick(tick, ui->symbolComboBox->currentText());
 }
 
-void New_Order::takeTick(const TickData& tick, const QString& selected)
+void New_Order::takeTick(const TickData& tick, const QString& shown)
 {
-    if (!tick.symbol.isEmpty() && tick.symbol == selected) {
-        showQuote(tick);
-        // The symbol was chosen before its first quote: its limits come now.
-        if (m_limitsSymbol != tick.symbol && m_requestType == NewOrder)
-            applySymbol(tick.symbol);
-    }
-    appendTickGraph(tick);
+    const bool isShown = !tick.symbol.isEmpty() && tick.symbol == shown;
+    if (isShown)
+        showShownQuote(tick);
+    m_ticks.append(tick);
+    m_chartDirty = m_chartDirty || isShown;
+}
+
+void New_Order::showShownQuote(const TickData& tick)
+{
+    showQuote(tick);
+    // The symbol was chosen before its first quote: its limits come now.
+    if (m_limitsSymbol != tick.symbol && m_requestType == NewOrder)
+        applySymbol(tick.symbol);
 }
 
 // The quotes that came while the ticket was hidden: every symbol's latest

@@ -98,6 +98,8 @@ private slots:
     void onAnswerTimeout();
 
 private:
+    // A quote of the symbol the ticket shows: its prices and limits.
+    void showShownQuote(const TickData& tick);
     // What the ticket sent, to tell its own answer from other senders' answers.
     struct SentRequest
     {

@@ -369,7 +369,7 @@ void Client_Terminal::connectStatementSource()
         input.clientName = context->session()->accountName();
         input.accountGroup = session->accountGroup();
         input.serverName = serverName();
-        input.openRows = HistoryPanel::tableTexts(trades->tradeTable());
+        input.openRows = HistoryPanel::tableTexts(trades->tradeTable()->model());
         input.balance = trades->balance();
         input.accountSummary = trades->summaryText();
     });
@@ -431,14 +431,13 @@ void Client_Terminal::setTableHeaders()
     ui->tradeTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"),
                                                      tr("open Price"), tr("S/L"), tr("T/P"), tr("current price"),
                                                      tr("swap"), tr("profit")});
-    ui->positionTableWidget->setHorizontalHeaderLabels(
+    history->setHeaderLabels(
         {tr("symbol"), tr("ticket"), tr("open time"), tr("type"), tr("volume"), tr("s/l"), tr("t/p"),
-         tr("price (open)"), tr("price"), tr("swap"), tr("commission"), tr("profit"), tr("close time")});
-    ui->orderTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"),
-                                                     tr("s/l"), tr("t/p"), tr("price"), tr("price"), tr("state")});
-    ui->dealTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("order"), tr("time"), tr("type"),
-                                                    tr("volume"), tr("price"), tr("swap"), tr("commission"),
-                                                    tr("profit"), tr("comment")});
+         tr("price (open)"), tr("price"), tr("swap"), tr("commission"), tr("profit"), tr("close time")},
+        {tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"), tr("s/l"), tr("t/p"), tr("price"),
+         tr("price"), tr("state")},
+        {tr("symbol"), tr("ticket"), tr("order"), tr("time"), tr("type"), tr("volume"), tr("price"), tr("swap"),
+         tr("commission"), tr("profit"), tr("comment")});
     ui->netTableWidget->setHorizontalHeaderLabels({tr("Symbol"), tr("Positions"), tr("Buy Volume"),
                                                    tr("Buy Price Average"), tr("Sell Volume"),
                                                    tr("Sell Price Average"), tr("Net Volume"), tr("Profit")});

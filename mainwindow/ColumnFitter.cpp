@@ -12,16 +12,9 @@ namespace {
 // drawn.
 constexpr int slackPixels = 2;
 
-struct SpannedCell
-{
-    int column;
-    int span;
-    int width;
-};
-
 } // namespace
 
-ColumnFitter::ColumnFitter(const QTableWidget* table)
+ColumnFitter::ColumnFitter(const QTableView* table)
     : m_metrics(table->font())
 {
     m_ascii.fill(-1.0);
@@ -77,6 +70,25 @@ int ColumnFitter::cellWidthAbove(const QTableWidgetItem* item, int known)
     return cellWidth(item);
 }
 
+int ColumnFitter::textWidthAbove(const QString& text, int known, bool icon)
+{
+    if (m_widestAscii < 0.0) {
+        m_widestAscii = 0.0;
+        for (ushort code = 0; code < 128; ++code)
+            m_widestAscii = qMax(m_widestAscii, m_metrics.horizontalAdvance(QChar(code)));
+    }
+    const int iconWidth = icon ? m_iconWidth : 0;
+    const int bound = int(std::ceil(text.size() * m_widestAscii)) + m_padding + iconWidth;
+    if (bound <= known && isAscii(text))
+        return bound;
+    return int(std::ceil(textWidth(text))) + m_padding + iconWidth;
+}
+
+int ColumnFitter::spannedWidth(const QString& text, const QFont& font) const
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + m_padding;
+}
+
 bool ColumnFitter::isAscii(const QString& text)
 {
     for (const QChar c : text) {
@@ -89,12 +101,7 @@ bool ColumnFitter::isAscii(const QString& text)
 int ColumnFitter::fitColumns(QTableWidget* table)
 {
     const int columns = table->columnCount();
-    QHeaderView* header = table->horizontalHeader();
-    QVector<int> widths(columns, 0);
-    for (int column = 0; column < columns; ++column) {
-        if (!table->isColumnHidden(column))
-            widths[column] = header->sectionSizeHint(column);
-    }
+    QVector<int> widths = headerWidths(table);
 
     ColumnFitter fitter(table);
     QVector<bool> hidden(columns);
@@ -119,8 +126,14 @@ int ColumnFitter::fitColumns(QTableWidget* table)
         }
     }
 
-    // A spanned text that the columns under it cannot hold widens them evenly.
-    for (const SpannedCell& cell : qAsConst(spanned)) {
+    spreadSpanned(table, spanned, widths);
+    return applyWidths(table, widths);
+}
+
+// A spanned text that the columns under it cannot hold widens them evenly.
+void ColumnFitter::spreadSpanned(const QTableView* table, const QVector<SpannedCell>& spanned, QVector<int>& widths)
+{
+    for (const SpannedCell& cell : spanned) {
         int room = 0;
         int visible = 0;
         for (int column = cell.column; column < cell.column + cell.span; ++column) {
@@ -137,13 +150,17 @@ int ColumnFitter::fitColumns(QTableWidget* table)
                 widths[column] += extra;
         }
     }
+}
 
-    // Stretched sections would share out the view's width whatever their
-    // texts need; fitted ones keep their widths, and the last one takes up
-    // any room left.
+// Stretched sections would share out the view's width whatever their
+// texts need; fitted ones keep their widths, and the last one takes up
+// any room left.
+int ColumnFitter::applyWidths(QTableView* table, const QVector<int>& widths)
+{
+    QHeaderView* header = table->horizontalHeader();
     header->setStretchLastSection(true);
     int total = 0;
-    for (int column = 0; column < columns; ++column) {
+    for (int column = 0; column < widths.size(); ++column) {
         if (header->sectionResizeMode(column) == QHeaderView::Stretch)
             header->setSectionResizeMode(column, QHeaderView::Interactive);
         if (table->isColumnHidden(column))
@@ -153,6 +170,35 @@ int ColumnFitter::fitColumns(QTableWidget* table)
             header->resizeSection(column, widths[column]);
     }
     return total;
+}
+
+QVector<int> ColumnFitter::headerWidths(const QTableView* table)
+{
+    const int columns = table->model() ? table->model()->columnCount() : 0;
+    QVector<int> widths(columns, 0);
+    for (int column = 0; column < columns; ++column) {
+        if (!table->isColumnHidden(column))
+            widths[column] = table->horizontalHeader()->sectionSizeHint(column);
+    }
+    return widths;
+}
+
+int ColumnFitter::fitColumns(QTableView* table, const QVector<QStringList>& texts, int iconColumn,
+                             const SpannedText& spanned)
+{
+    QVector<int> widths = headerWidths(table);
+    ColumnFitter fitter(table);
+    for (int column = 0; column < widths.size() && column < texts.size(); ++column) {
+        if (table->isColumnHidden(column))
+            continue;
+        for (const QString& text : texts.at(column))
+            widths[column] = qMax(widths[column], fitter.textWidthAbove(text, widths[column], column == iconColumn));
+    }
+    if (!spanned.text.isEmpty()) {
+        const int span = qMin(spanned.span, int(widths.size()));
+        spreadSpanned(table, {{0, span, fitter.spannedWidth(spanned.text, spanned.font)}}, widths);
+    }
+    return applyWidths(table, widths);
 }
 
 void ColumnFitter::fitCell(QTableWidget* table, int row, int column)

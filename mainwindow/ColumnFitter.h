@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <array>
 #include <cmath>
 
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -15,13 +19,27 @@ class QTableWidgetItem;
 class ColumnFitter
 {
 public:
-    explicit ColumnFitter(const QTableWidget* table);
+    explicit ColumnFitter(const QTableView* table);
+
+    // A text spanning the first columns of a row (a totals row).
+    struct SpannedText
+    {
+        QString text;
+        QFont font;
+        int span = 1;
+    };
 
     // Every visible column as wide as its header and its widest cell; the
     // columns under a spanned cell (a totals row) share the extra room its
     // text needs. Columns may also narrow: the widths follow the rows.
     // Returns the width the visible columns take together.
     static int fitColumns(QTableWidget* table);
+    // The same for a view whose model has too many rows to measure: each
+    // column fits its header and the texts given for it (those that may be
+    // the widest), `iconColumn` room for an icon, and the spanned text its
+    // columns. Returns the width the visible columns take together.
+    static int fitColumns(QTableView* table, const QVector<QStringList>& texts, int iconColumn,
+                          const SpannedText& spanned);
     // Widens the cell's column when its text no longer fits; never narrows,
     // so a column does not twitch as a quote changes.
     static void fitCell(QTableWidget* table, int row, int column);
@@ -38,8 +56,21 @@ public:
     // The cell's width when it may exceed `known`; otherwise any width no
     // greater than `known`, found without measuring the text.
     int cellWidthAbove(const QTableWidgetItem* item, int known);
+    // The same for a plain text in the view's font, with an icon or not.
+    int textWidthAbove(const QString& text, int known, bool icon);
+    // The width a text in its own font needs.
+    int spannedWidth(const QString& text, const QFont& font) const;
 
 private:
+    struct SpannedCell
+    {
+        int column;
+        int span;
+        int width;
+    };
+    static QVector<int> headerWidths(const QTableView* table);
+    static void spreadSpanned(const QTableView* table, const QVector<SpannedCell>& spanned, QVector<int>& widths);
+    static int applyWidths(QTableView* table, const QVector<int>& widths);
     qreal textWidth(const QString& text);
     static bool isAscii(const QString& text);
 

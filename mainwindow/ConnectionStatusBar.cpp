@@ -3,6 +3,8 @@
 #include "LatencyProbe.h"
 #include "PingReply.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -108,6 +110,7 @@ void ConnectionStatusBar::setupLatency()
     latencyTimer = new QTimer(this);
     connect(latencyTimer, &QTimer::timeout, this, &ConnectionStatusBar::startLatencyPing);
     connect(latencyProbe, &LatencyProbe::finished, this, &ConnectionStatusBar::onLatencyPingFinished);
+    connect(latencyProbe, &LatencyProbe::periodicLine, this, &ConnectionStatusBar::onPeriodicLine);
     connect(latencyProbe, &LatencyProbe::notStarted, this, [this](int kind) {
         if (kind == LatencyProbe::Periodic)
             resetLatencyLabel(QString());
@@ -135,10 +138,25 @@ bool ConnectionStatusBar::isLatencyShown() const
     return top->isVisible() || !top->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
+void ConnectionStatusBar::setLatencyHost(const QString& host)
+{
+    if (host == m_latencyHost)
+        return;
+    latencyProbe->stopPeriodic();
+    periodicAnswered = false;
+    m_latencyHost = host;
+    startLatencyPing();
+}
+
+// Called every few seconds: one ping runs on and on while its reading is
+// seen (one process per session, not one per reading), and ends when not.
 void ConnectionStatusBar::startLatencyPing()
 {
-    if (m_latencyHost.isEmpty() || !isLatencyShown())
+    if (m_latencyHost.isEmpty() || !isLatencyShown()) {
+        latencyProbe->stopPeriodic();
+        periodicAnswered = false;
         return;
+    }
     if (!PingReply::isAcceptableHost(m_latencyHost)) {
         resetLatencyLabel(QString());
         return;
@@ -154,12 +172,27 @@ void ConnectionStatusBar::startExtraLatencyPing()
     latencyProbe->start(LatencyProbe::Extra, latencyProgram, latencyArguments + QStringList{m_latencyHost});
 }
 
+// Each reply of the running ping updates the reading; a missed one clears it.
+void ConnectionStatusBar::onPeriodicLine(const QByteArray& line)
+{
+    if (PingReply::milliseconds(line)) {
+        periodicAnswered = true;
+        showLatencyFromOutput(line);
+    } else if (PingReply::isMissedReply(line)) {
+        resetLatencyLabel(QString());
+    }
+}
+
 // The extra ping of an automatic login is read whatever its exit.
 void ConnectionStatusBar::onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus,
                                                 const QByteArray& output)
 {
-    if (kind == LatencyProbe::Periodic && (exitStatus != QProcess::NormalExit || exitCode != 0)) {
-        resetLatencyLabel(QString());
+    if (kind == LatencyProbe::Periodic) {
+        const bool answered = std::exchange(periodicAnswered, false);
+        if (exitStatus != QProcess::NormalExit || exitCode != 0)
+            resetLatencyLabel(QString());
+        else if (!answered)
+            showLatencyFromOutput(output); // clears a reading the run never gave
         return;
     }
     showLatencyFromOutput(output);

@@ -28,7 +28,8 @@ public:
     void resetLatencyLabel(const QString& text);
 
     // Where the latency ping goes; set by each connection attempt.
-    void setLatencyHost(const QString& host) { m_latencyHost = host; }
+    // A new host ends the running ping and starts one to it.
+    void setLatencyHost(const QString& host);
     QString latencyHost() const { return m_latencyHost; }
     // The ping command; tests point it at a stand-in.
     void setLatencyCommand(const QString& program, const QStringList& arguments);
@@ -46,6 +47,7 @@ private:
     void setupLatency();
     bool isLatencyShown() const;
     void startLatencyPing();
+    void onPeriodicLine(const QByteArray& line);
     void onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus, const QByteArray& output);
     void showLatencyFromOutput(const QByteArray& output);
 
@@ -57,4 +59,5 @@ private:
     QString latencyProgram;
     QStringList latencyArguments;
     QString m_latencyHost;
+    bool periodicAnswered = false; // the running periodic ping has shown a reading
 };

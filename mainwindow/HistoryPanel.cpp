@@ -3,7 +3,7 @@
 #include "HistoryPanel.h"
 
 #include "ColumnFitter.h"
-#include "FooterItem.h"
+#include "HistoryTableModel.h"
 #include "HistoryTotals.h"
 #include "JsonRead.h"
 #include "Logger.h"
@@ -11,11 +11,9 @@
 #include "PriceText.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
-#include "ServerTimeText.h"
 #include "SymbolDataStorage.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
-#include "TradeHistoryRefresh.h"
 #include "TradeHistoryRefresh.h"
 
 #include <QCoreApplication>
@@ -29,7 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <cmath>
 
 namespace {
@@ -38,6 +36,8 @@ namespace Key = Protocol::Key;
 using JsonRead::toDouble;
 using JsonRead::toInt;
 using JsonRead::toString;
+using Icon = HistoryTableModel::Icon;
+using Tint = HistoryTableModel::Tint;
 
 enum PositionColumn { PosSymbol, PosTicket, PosOpenTime, PosType, PosVolume, PosStopLoss, PosTakeProfit,
                       PosOpenPrice, PosClosePrice, PosSwap, PosCommission, PosProfit, PosCloseTime };
@@ -53,34 +53,38 @@ constexpr int dealTotalsSpan = 8;
 
 enum DealType { DealBuy, DealSell, DealBalance, DealCredit, DealCharge };
 
-constexpr Qt::ItemFlags readOnlyFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-
-const QColor takeProfitTint(173, 216, 230);
-const QColor stopLossTint(255, 182, 193);
-
+// The few type and state texts, each made once and shared by every row.
 QString orderTypeText(int code)
 {
-    return QLatin1String(Protocol::OrderType::text(code));
+    static const QVector<QString> texts = [] {
+        QVector<QString> made;
+        for (int known = Protocol::OrderType::Buy; known <= Protocol::OrderType::SellStopLimit; ++known)
+            made << QLatin1String(Protocol::OrderType::text(known));
+        return made;
+    }();
+    return code >= 0 && code < texts.size() ? texts.at(code) : QLatin1String(Protocol::OrderType::text(code));
 }
 
 // The state arrives as a number; a fraction is cut towards zero.
 QString orderStateText(double state, int* code)
 {
-    static const char* const texts[] = {"started", "placed", "canceled", "partial",
-                                        "filled",  "rejected", "expired"};
+    static const QString texts[] = {QStringLiteral("started"),  QStringLiteral("placed"), QStringLiteral("canceled"),
+                                    QStringLiteral("partial"),  QStringLiteral("filled"), QStringLiteral("rejected"),
+                                    QStringLiteral("expired")};
     const double whole = std::trunc(state);
     if (!(whole >= 0.0 && whole < 7.0)) {
         *code = -1;
         return QString();
     }
     *code = int(whole);
-    return QLatin1String(texts[*code]);
+    return texts[*code];
 }
 
 QString dealTypeText(int code)
 {
-    static const char* const texts[] = {"buy", "sell", "balance", "credit", "charge"};
-    return code >= 0 && code < 5 ? QLatin1String(texts[code]) : QString();
+    static const QString texts[] = {QStringLiteral("buy"), QStringLiteral("sell"), QStringLiteral("balance"),
+                                    QStringLiteral("credit"), QStringLiteral("charge")};
+    return code >= 0 && code < 5 ? texts[code] : QString();
 }
 
 // A missing key or one that is not an array reads as an empty array; an
@@ -90,123 +94,12 @@ QJsonArray arrayOf(const QJsonObject& reply, QLatin1String key)
     return reply.value(key).toArray();
 }
 
-QString lots(const QJsonObject& record)
-{
-    return PriceText::amount(toDouble(record.value(Key::Volume)) / Protocol::LotUnits);
-}
-
-QString priceOrEmpty(double value, int digits)
-{
-    return value == 0.0 ? QString() : PriceText::price(value, digits);
-}
-
-// Writes the cells of one row of a table whose rows already exist. A cell
-// item left by the previous load is given the new text instead of being
-// replaced: a reply of thousands of rows then costs no item allocation for
-// the rows both loads have. An item dressed for another role (an icon, a
-// tint, the totals row) is replaced by a plain one; cells this load leaves
-// empty lose their old item when the writer is done with the row.
-class RowWriter
-{
-public:
-    RowWriter(QTableWidget* table, int row)
-        : m_table(table)
-        , m_row(row)
-    {
-    }
-    ~RowWriter()
-    {
-        for (int column = 0; column < m_table->columnCount(); ++column) {
-            if (!(m_written & (1u << column)))
-                delete m_table->takeItem(m_row, column);
-        }
-    }
-    RowWriter(const RowWriter&) = delete;
-    RowWriter& operator=(const RowWriter&) = delete;
-
-    QTableWidgetItem* put(int column, const QString& text)
-    {
-        m_written |= 1u << column;
-        QTableWidgetItem* item = m_table->item(m_row, column);
-        if (isPlain(item)) {
-            item->setText(cellText(text));
-            return item;
-        }
-        item = new FooterItem(cellText(text));
-        item->setFlags(readOnlyFlags);
-        m_table->setItem(m_row, column, item);
-        return item;
-    }
-
-    void icon(const QIcon& icon) { m_table->item(m_row, 0)->setIcon(icon); }
-
-private:
-    static bool isPlain(const QTableWidgetItem* item)
-    {
-        return item && item->flags() == readOnlyFlags && !item->data(Qt::DecorationRole).isValid()
-            && !item->data(Qt::BackgroundRole).isValid() && !item->data(Qt::FontRole).isValid()
-            && !item->data(FooterItem::TotalsRole).isValid();
-    }
-
-    QTableWidget* m_table;
-    int m_row;
-    quint32 m_written = 0; // columns put in this load
-};
-
-// The icons of the rows, made once: loading an icon per row (or per load)
-// costs more than the rest of the row.
-struct HistoryIcons
-{
-    QIcon buy{QStringLiteral(":/icon/buy.png")};
-    QIcon sell{QStringLiteral(":/icon/sell.png")};
-    QIcon pending{QStringLiteral(":/icon/pending_order.png")};
-
-    static const HistoryIcons& shared()
-    {
-        static const HistoryIcons icons;
-        return icons;
-    }
-};
-
 // What one load reads and adds up besides the rows.
 struct HistoryLoad
 {
     const SymbolDataStorage& symbols;
-    ServerTimeText times;
-    const HistoryIcons& icons = HistoryIcons::shared();
     HistoryTotals totals;
 };
-
-void appendTotalsRow(QTableWidget* table, int span, const QString& text, const QFont& font)
-{
-    const int row = table->rowCount() - 1;
-    QTableWidgetItem* item = RowWriter(table, row).put(0, text);
-    item->setData(FooterItem::TotalsRole, true);
-    item->setFont(font);
-    table->setSpan(row, 0, 1, span);
-}
-
-// Readies a table for a load of `rows` data rows and a totals row; the rows
-// both loads have keep their items for the writer to reuse. Until
-// endFill the view neither sorts nor repaints, and hears of no single cell:
-// it has the new rows already and reads the cells when it next paints.
-void beginFill(QTableWidget* table, int rows)
-{
-    table->setUpdatesEnabled(false);
-    table->setSortingEnabled(false);
-    table->clearSpans();
-    table->clearSelection();
-    table->setRowCount(rows + 1);
-    table->model()->blockSignals(true);
-}
-
-void endFill(QTableWidget* table)
-{
-    table->model()->blockSignals(false);
-    ColumnFitter::fitColumns(table);
-    table->setUpdatesEnabled(true);
-    table->viewport()->update();
-}
 
 // Price digits of an order or a deal: the symbol store's, else the record's.
 int historyDigits(const SymbolDataStorage& symbols, const QString& symbol, const QJsonObject& record)
@@ -215,13 +108,16 @@ int historyDigits(const SymbolDataStorage& symbols, const QString& symbol, const
     return known != 0 ? known : toInt(record.value(Key::Digits));
 }
 
-void addClosedPositionRow(QTableWidget* table, int rowIndex, const QJsonObject& position, HistoryLoad& load)
+double lots(const QJsonObject& record)
+{
+    return toDouble(record.value(Key::Volume)) / Protocol::LotUnits;
+}
+
+void addClosedPositionRow(HistoryTableModel* table, const QJsonObject& position, HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
-    const ServerTimeText& times = load.times;
     const double profit = toDouble(position.value(Key::Profit));
     const double commission = toDouble(position.value(Key::Commission));
-    const double swap = toDouble(position.value(Key::Swap));
     totals.profit += profit;
     totals.commission += commission;
 
@@ -229,106 +125,135 @@ void addClosedPositionRow(QTableWidget* table, int rowIndex, const QJsonObject& 
     const QString type = toString(position.value(Key::Type));
     const int closeTime = toInt(position.value(Key::CloseTime));
 
-    RowWriter row(table, rowIndex);
-    row.put(PosSymbol, toString(position.value(Key::Symbol)));
-    row.put(PosTicket, QString::number(toInt(position.value(Key::Ticket))));
-    row.put(PosOpenTime, times.dateTime(toInt(position.value(Key::Time))));
-    row.put(PosType, type);
-    row.icon(type == QLatin1String("buy") ? load.icons.buy : load.icons.sell);
-    row.put(PosVolume, lots(position));
-    row.put(PosStopLoss, priceOrEmpty(toDouble(position.value(Key::StopLoss)), digits));
-    row.put(PosTakeProfit, priceOrEmpty(toDouble(position.value(Key::TakeProfit)), digits));
-    row.put(PosOpenPrice, PriceText::price(toDouble(position.value(Key::OpenPrice)), digits));
-    row.put(PosClosePrice, PriceText::price(toDouble(position.value(Key::ClosePrice)), digits));
-    row.put(PosSwap, PriceText::amount(swap));
-    row.put(PosCommission, PriceText::amount(commission));
-    row.put(PosProfit, PriceText::amount(profit));
-    row.put(PosCloseTime, closeTime > 0 ? times.dateTime(closeTime) : QString());
+    const int row = table->addRow();
+    table->setText(row, PosSymbol, toString(position.value(Key::Symbol)));
+    table->setNumber(row, PosTicket, toInt(position.value(Key::Ticket)));
+    table->setTime(row, PosOpenTime, toInt(position.value(Key::Time)));
+    table->setText(row, PosType, type);
+    table->setIcon(row, type == QLatin1String("buy") ? Icon::Buy : Icon::Sell);
+    table->setAmount(row, PosVolume, lots(position));
+    table->setPriceOrEmpty(row, PosStopLoss, toDouble(position.value(Key::StopLoss)), digits);
+    table->setPriceOrEmpty(row, PosTakeProfit, toDouble(position.value(Key::TakeProfit)), digits);
+    table->setPrice(row, PosOpenPrice, toDouble(position.value(Key::OpenPrice)), digits);
+    table->setPrice(row, PosClosePrice, toDouble(position.value(Key::ClosePrice)), digits);
+    table->setAmount(row, PosSwap, toDouble(position.value(Key::Swap)));
+    table->setAmount(row, PosCommission, commission);
+    table->setAmount(row, PosProfit, profit);
+    if (closeTime > 0)
+        table->setTime(row, PosCloseTime, closeTime);
+    else
+        table->setText(row, PosCloseTime, QString());
 }
 
-void addDealRow(QTableWidget* table, int rowIndex, const QJsonObject& deal, HistoryLoad& load)
+// Deals closed by take profit are tinted blue, by stop loss or stop out pink.
+Tint dealTint(const QString& comment)
+{
+    const QString text = comment.trimmed();
+    if (text == QLatin1String("TP"))
+        return Tint::TakeProfit;
+    if (text == QLatin1String("SL") || text == QLatin1String("SO"))
+        return Tint::StopLoss;
+    return Tint::None;
+}
+
+void addDealRow(HistoryTableModel* table, const QJsonObject& deal, HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
-    const ServerTimeText& times = load.times;
-    const SymbolDataStorage& symbols = load.symbols;
     const QString symbol = toString(deal.value(Key::Symbol));
-    const int digits = historyDigits(symbols, symbol, deal);
+    const int digits = historyDigits(load.symbols, symbol, deal);
     const int type = toInt(deal.value(Key::Type));
     const double profit = toDouble(deal.value(Key::Profit));
     const double swap = toDouble(deal.value(Key::Swap));
+    const QString comment = toString(deal.value(Key::Comment));
 
-    RowWriter row(table, rowIndex);
-    row.put(DealSymbol, symbol);
-    row.put(DealTicket, QString::number(toInt(deal.value(Key::Ticket))));
-    row.put(DealTime, times.dateTime(toInt(deal.value(Key::Time))));
+    const int row = table->addRow();
+    table->setText(row, DealSymbol, symbol);
+    table->setNumber(row, DealTicket, toInt(deal.value(Key::Ticket)));
+    table->setTime(row, DealTime, toInt(deal.value(Key::Time)));
     switch (type) {
     case DealBuy:
     case DealSell:
-        row.put(DealOrder, QString::number(toInt(deal.value(Key::Order))));
-        row.put(DealType, dealTypeText(type));
-        row.put(DealVolume, lots(deal));
-        row.put(DealPrice, PriceText::price(toDouble(deal.value(Key::Price)), digits));
-        row.icon(type == DealBuy ? load.icons.buy : load.icons.sell);
+        table->setNumber(row, DealOrder, toInt(deal.value(Key::Order)));
+        table->setText(row, DealType, dealTypeText(type));
+        table->setAmount(row, DealVolume, lots(deal));
+        table->setPrice(row, DealPrice, toDouble(deal.value(Key::Price)), digits);
+        table->setIcon(row, type == DealBuy ? Icon::Buy : Icon::Sell);
         break;
     case DealBalance:
     case DealCredit:
     case DealCharge:
-        row.put(DealOrder, QString());
-        row.put(DealType, dealTypeText(type));
-        row.put(DealVolume, QString());
-        row.put(DealPrice, QString());
+        for (int column : {DealOrder, DealVolume, DealPrice})
+            table->setText(row, column, QString());
+        table->setText(row, DealType, dealTypeText(type));
         if (type == DealBalance)
             totals.addBalanceOperation(profit);
         else if (type == DealCredit)
             totals.credit += profit;
         break;
     default:
-        // An unknown kind of deal: those cells stay without an item.
+        // An unknown kind of deal: those cells stay empty of any data.
         break;
     }
-    row.put(DealSwap, PriceText::amount(swap));
-    row.put(DealCommission, PriceText::amount(toDouble(deal.value(Key::Commission))));
-    row.put(DealProfit, PriceText::amount(profit));
-    row.put(DealComment, toString(deal.value(Key::Comment)));
+    table->setAmount(row, DealSwap, swap);
+    table->setAmount(row, DealCommission, toDouble(deal.value(Key::Commission)));
+    table->setAmount(row, DealProfit, profit);
+    table->setText(row, DealComment, comment);
+    table->setTint(row, dealTint(comment));
     totals.swap += swap;
     totals.fee += toDouble(deal.value(Key::Fee));
 }
 
-void addOrderRow(QTableWidget* table, int rowIndex, const QJsonObject& order, HistoryLoad& load)
+void addOrderRow(HistoryTableModel* table, const QJsonObject& order, HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
-    const ServerTimeText& times = load.times;
-    const SymbolDataStorage& symbols = load.symbols;
     ++totals.total;
     const QString symbol = toString(order.value(Key::Symbol));
-    const int digits = historyDigits(symbols, symbol, order);
+    const int digits = historyDigits(load.symbols, symbol, order);
 
-    RowWriter row(table, rowIndex);
-    row.put(OrdSymbol, symbol);
-    row.put(OrdTicket, QString::number(toInt(order.value(Key::Ticket))));
-    row.put(OrdTime, times.dateTime(toInt(order.value(Key::Time))));
+    const int row = table->addRow();
+    table->setText(row, OrdSymbol, symbol);
+    table->setNumber(row, OrdTicket, toInt(order.value(Key::Ticket)));
+    table->setTime(row, OrdTime, toInt(order.value(Key::Time)));
     const QString type = orderTypeText(toInt(order.value(Key::Type)));
     if (!type.isEmpty()) {
-        row.put(OrdType, type);
-        row.icon(load.icons.pending);
+        table->setText(row, OrdType, type);
+        table->setIcon(row, Icon::Pending);
     }
-    row.put(OrdVolume, lots(order));
-    row.put(OrdStopLoss, priceOrEmpty(toDouble(order.value(Key::StopLoss)), digits));
-    row.put(OrdTakeProfit, priceOrEmpty(toDouble(order.value(Key::TakeProfit)), digits));
-    row.put(OrdPrice, PriceText::price(toDouble(order.value(Key::Price)), digits));
-    row.put(OrdTriggerPrice, priceOrEmpty(toDouble(order.value(Key::TriggerPrice)), digits));
+    table->setAmount(row, OrdVolume, lots(order));
+    table->setPriceOrEmpty(row, OrdStopLoss, toDouble(order.value(Key::StopLoss)), digits);
+    table->setPriceOrEmpty(row, OrdTakeProfit, toDouble(order.value(Key::TakeProfit)), digits);
+    table->setPrice(row, OrdPrice, toDouble(order.value(Key::Price)), digits);
+    table->setPriceOrEmpty(row, OrdTriggerPrice, toDouble(order.value(Key::TriggerPrice)), digits);
 
     int state = -1;
     const QString stateText = orderStateText(toDouble(order.value(Key::State)), &state);
     if (stateText.isEmpty())
         return;
-    row.put(OrdState, stateText);
+    table->setText(row, OrdState, stateText);
     if (state == 2)
         ++totals.canceled;
     else if (state == 4)
         ++totals.filled;
 }
 
+// Columns sized to the header and the texts that may be widest, the totals
+// text over the columns it spans; a view shows the rows only on a later
+// paint, so nothing here walks every row's text.
+void fitHistoryColumns(QTableView* view, const HistoryTableModel* model, int totalsSpan, const QFont& totalsFont)
+{
+    QVector<QStringList> texts(model->columnCount());
+    for (int column = 0; column < texts.size(); ++column)
+        texts[column] = model->widestTexts(column);
+    const QString totals = model->index(model->rowCount() - 1, 0).data().toString();
+    ColumnFitter::fitColumns(view, texts, model->hasIcons() ? 0 : -1, {totals, totalsFont, totalsSpan});
+}
+
+// The totals row of a load spans the first columns, no other row.
+void showTotalsRow(QTableView* view, int span)
+{
+    view->clearSpans();
+    view->setSpan(view->model()->rowCount() - 1, 0, 1, span);
+}
 
 enum HistoryPeriod { PeriodToday, PeriodWeek, PeriodMonth, PeriodAll, PeriodCustom };
 
@@ -351,7 +276,7 @@ HistoryPanel::HistoryPanel(const Tables& tables, TradeClient* tradeClient, Trade
     boldFont.setWeight(QFont::Bold);
     setupTables();
     connect(tradeClient, &TradeClient::tradeHistoryReceived, this, &HistoryPanel::historyTableLoad);
-    for (QTableWidget* table : {tables.positions, tables.orders, tables.deals})
+    for (QTableView* table : {tables.positions, tables.orders, tables.deals})
         connect(table, &QWidget::customContextMenuRequested, this, &HistoryPanel::historyTableContext);
 }
 
@@ -369,12 +294,17 @@ void HistoryPanel::setupTables()
          QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("price"), QStringLiteral("swap"),
          QStringLiteral("commission"), QStringLiteral("profit"), QStringLiteral("comment")},
     };
-    QTableWidget* history[] = {tables.positions, tables.orders, tables.deals};
+    QTableView* history[] = {tables.positions, tables.orders, tables.deals};
+    HistoryTableModel** models[] = {&positionRows, &orderRows, &dealRows};
     for (int i = 0; i < 3; ++i) {
-        QTableWidget* table = history[i];
+        QTableView* table = history[i];
+        auto* model = new HistoryTableModel(historyHeaders[i], this);
+        model->setTotalsFont(boldFont);
+        *models[i] = model;
+        table->setModel(model);
         table->setAlternatingRowColors(true);
         table->verticalHeader()->hide();
-        setHeaders(table, historyHeaders[i]);
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         table->setContextMenuPolicy(Qt::CustomContextMenu);
         selectWholeRows(table);
         styleTableWidget(table);
@@ -383,10 +313,18 @@ void HistoryPanel::setupTables()
     tables.deals->hide();
 }
 
+void HistoryPanel::setHeaderLabels(const QStringList& positions, const QStringList& orders,
+                                   const QStringList& deals)
+{
+    positionRows->setHeaderLabels(positions);
+    orderRows->setHeaderLabels(orders);
+    dealRows->setHeaderLabels(deals);
+}
+
 void HistoryPanel::clear()
 {
-    for (QTableWidget* table : {tables.positions, tables.deals, tables.orders})
-        table->setRowCount(0);
+    for (HistoryTableModel* model : {positionRows, dealRows, orderRows})
+        model->clear();
 }
 
 void HistoryPanel::setStatementSource(std::function<void(StatementReport::Input&)> source)
@@ -395,15 +333,13 @@ void HistoryPanel::setStatementSource(std::function<void(StatementReport::Input&
 }
 
 // Empty where a row has no cell.
-QList<QStringList> HistoryPanel::tableTexts(const QTableWidget* table)
+QList<QStringList> HistoryPanel::tableTexts(const QAbstractItemModel* table)
 {
     QList<QStringList> rows;
     for (int row = 0; row < table->rowCount(); ++row) {
         QStringList texts;
-        for (int column = 0; column < table->columnCount(); ++column) {
-            const QTableWidgetItem* item = table->item(row, column);
-            texts << (item ? item->text() : QString());
-        }
+        for (int column = 0; column < table->columnCount(); ++column)
+            texts << table->index(row, column).data().toString();
         rows << texts;
     }
     return rows;
@@ -411,61 +347,41 @@ QList<QStringList> HistoryPanel::tableTexts(const QTableWidget* table)
 
 void HistoryPanel::historyTableLoad(QJsonObject response)
 {
-    QTableWidget* positions = tables.positions;
-    QTableWidget* orders = tables.orders;
-    QTableWidget* deals = tables.deals;
     const QJsonArray positionArray = arrayOf(response, Key::Positions);
     const QJsonArray dealArray = arrayOf(response, Key::Deals);
     const QJsonArray orderArray = arrayOf(response, Key::Orders);
-    beginFill(positions, positionArray.size());
-    beginFill(deals, dealArray.size());
-    beginFill(orders, orderArray.size());
-    HistoryLoad load{*symbolStore, ServerTimeText(tradeClient->timeZone()), HistoryIcons::shared(), {}};
+    const QTimeZone zone = tradeClient->timeZone();
+    HistoryLoad load{*symbolStore, {}};
 
-    for (int row = 0; row < positionArray.size(); ++row)
-        addClosedPositionRow(positions, row, positionArray.at(row).toObject(), load);
-    styleTableWidget(positions);
+    positionRows->beginLoad(positionArray.size(), zone);
+    for (const QJsonValue& position : positionArray)
+        addClosedPositionRow(positionRows, position.toObject(), load);
+    dealRows->beginLoad(dealArray.size(), zone);
+    for (const QJsonValue& deal : dealArray)
+        addDealRow(dealRows, deal.toObject(), load);
+    orderRows->beginLoad(orderArray.size(), zone);
+    for (const QJsonValue& order : orderArray)
+        addOrderRow(orderRows, order.toObject(), load);
 
-    for (int row = 0; row < dealArray.size(); ++row)
-        addDealRow(deals, row, dealArray.at(row).toObject(), load);
-    styleTableWidget(deals);
-    colorHistoryRow();
-
-    for (int row = 0; row < orderArray.size(); ++row)
-        addOrderRow(orders, row, orderArray.at(row).toObject(), load);
-
-    appendTotalsRow(positions, positionTotalsSpan, load.totals.positionsText(), boldFont);
-    appendTotalsRow(orders, orderTotalsSpan, load.totals.ordersText(), boldFont);
-    appendTotalsRow(deals, dealTotalsSpan, load.totals.dealsText(), boldFont);
-    for (QTableWidget* table : {positions, deals, orders})
-        endFill(table);
-}
-
-void HistoryPanel::colorHistoryRow()
-{
-    QTableWidget* deals = tables.deals;
-    for (int row = 0; row < deals->rowCount(); ++row) {
-        const QTableWidgetItem* comment = deals->item(row, DealComment);
-        if (!comment)
-            continue;
-        const QString text = comment->text().trimmed();
-        QColor tint;
-        if (text == QLatin1String("TP"))
-            tint = takeProfitTint;
-        else if (text == QLatin1String("SL") || text == QLatin1String("SO"))
-            tint = stopLossTint;
-        else
-            continue;
-        for (int column = 0; column < deals->columnCount(); ++column) {
-            if (QTableWidgetItem* item = deals->item(row, column))
-                item->setBackground(QBrush(tint));
-        }
+    positionRows->endLoad(load.totals.positionsText());
+    orderRows->endLoad(load.totals.ordersText());
+    dealRows->endLoad(load.totals.dealsText());
+    const struct {
+        QTableView* view;
+        HistoryTableModel* model;
+        int span;
+    } shown[] = {{tables.positions, positionRows, positionTotalsSpan},
+                 {tables.deals, dealRows, dealTotalsSpan},
+                 {tables.orders, orderRows, orderTotalsSpan}};
+    for (const auto& table : shown) {
+        showTotalsRow(table.view, table.span);
+        fitHistoryColumns(table.view, table.model, table.span, boldFont);
     }
 }
 
 void HistoryPanel::historySwitch(int index)
 {
-    QTableWidget* shown[] = {tables.positions, tables.orders, tables.deals};
+    QTableView* shown[] = {tables.positions, tables.orders, tables.deals};
     if (index < 0 || index > 2)
         return;
     for (int i = 0; i < 3; ++i)
@@ -619,10 +535,9 @@ StatementReport::Input HistoryPanel::statementInput() const
 QByteArray HistoryPanel::statementHtml() const
 {
     StatementReport::Input input = statementInput();
-    input.closedRows = tableTexts(tables.positions);
-    const QTableWidget* deals = tables.deals;
-    if (const QTableWidgetItem* totals = deals->item(deals->rowCount() - 1, 0))
-        input.dealsTotals = totals->text();
+    input.closedRows = tableTexts(positionRows);
+    if (dealRows->rowCount() > 0)
+        input.dealsTotals = dealRows->index(dealRows->rowCount() - 1, 0).data().toString();
     input.date = QDate::currentDate();
     return StatementReport(input).html();
 }

@@ -8,13 +8,16 @@
 #include <QUrl>
 #include <functional>
 
-class QTableWidget;
+class HistoryTableModel;
+class QAbstractItemModel;
+class QTableView;
 class SymbolDataStorage;
 class TradeClient;
 class TradeHistoryRefresh;
 
 // The History tab of the toolbox. It owns the three history tables (closed
-// positions, orders, deals: one shown at a time, each with a totals row),
+// positions, orders, deals: one shown at a time, each with a totals row,
+// each a view over a model that keeps the rows as values),
 // the history period and custom date range requested from the server, the
 // tables' menu, and the HTML account statement written from what they show.
 class HistoryPanel : public QObject
@@ -24,9 +27,9 @@ class HistoryPanel : public QObject
 public:
     struct Tables
     {
-        QTableWidget* positions;
-        QTableWidget* orders;
-        QTableWidget* deals;
+        QTableView* positions;
+        QTableView* orders;
+        QTableView* deals;
     };
     HistoryPanel(const Tables& tables, TradeClient* tradeClient, TradeHistoryRefresh* historyRefresh,
                  SymbolDataStorage* symbolStore, QObject* parent = nullptr);
@@ -38,7 +41,9 @@ public:
     // open trades, the balance and the summary line.
     void setStatementSource(std::function<void(StatementReport::Input&)> source);
     // The displayed texts of a table's rows, one text per column.
-    static QList<QStringList> tableTexts(const QTableWidget* table);
+    static QList<QStringList> tableTexts(const QAbstractItemModel* table);
+    // The column titles of the three tables, in the language now installed.
+    void setHeaderLabels(const QStringList& positions, const QStringList& orders, const QStringList& deals);
 
     // Empties the three tables.
     void clear();
@@ -50,13 +55,16 @@ public slots:
 private:
     void setupTables();
     void historyTableContext(QPoint pos);
-    void colorHistoryRow();
     void requestCustomHistory();
     void writeStatement();
     StatementReport::Input statementInput() const;
     QByteArray statementHtml() const;
 
     Tables tables;
+    // What the tables show: their rows are kept here, as values.
+    HistoryTableModel* positionRows = nullptr;
+    HistoryTableModel* orderRows = nullptr;
+    HistoryTableModel* dealRows = nullptr;
     TradeClient* tradeClient;
     TradeHistoryRefresh* historyRefresh; // the trade-history requests, coalesced
     SymbolDataStorage* symbolStore;

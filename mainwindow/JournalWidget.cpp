@@ -1,30 +1,17 @@
 #include "JournalWidget.h"
 
-#include "FooterItem.h"
+#include "JournalModel.h"
 #include "Logger.h"
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int rowHeight = 12;
 constexpr int TimeTextPadding = 24; // the cell's margins and the sort indicator's room
-
-const QString& timeFormat()
-{
-    static const QString format = QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz");
-    return format;
-}
-
-FooterItem* readOnlyItem(const QString& text)
-{
-    auto* item = new FooterItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
 
 } // namespace
 
@@ -35,11 +22,14 @@ JournalWidget::JournalWidget(QWidget* parent)
 
 JournalWidget::JournalWidget(Logger* logger, QWidget* parent)
     : QWidget(parent)
-    , m_table(new QTableWidget(0, 3, this))
+    , m_model(new JournalModel(MaxRows, this))
+    , m_table(new QTableView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
+    m_table->setObjectName(QStringLiteral("journalTable"));
+    m_table->setModel(m_model);
     setUpTable();
 
     // Automatic connection: lines logged on other threads arrive queued.
@@ -52,10 +42,11 @@ void JournalWidget::setUpTable()
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(JournalModel::MessageColumn, QHeaderView::Stretch);
     // Wide enough for a whole time text (the default width cut it off).
     const QString widestTime = QStringLiteral("0000.00.00 00:00:00.000");
-    m_table->horizontalHeader()->resizeSection(0, m_table->fontMetrics().horizontalAdvance(widestTime) + TimeTextPadding);
+    m_table->horizontalHeader()->resizeSection(JournalModel::TimeColumn,
+                                               m_table->fontMetrics().horizontalAdvance(widestTime) + TimeTextPadding);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -64,7 +55,7 @@ void JournalWidget::setUpTable()
 
 void JournalWidget::setHeaderTexts()
 {
-    m_table->setHorizontalHeaderLabels({tr("Time"), tr("Source"), tr("Message")});
+    m_model->setHeaderTexts({tr("Time"), tr("Source"), tr("Message")});
 }
 
 void JournalWidget::changeEvent(QEvent* event)
@@ -76,44 +67,6 @@ void JournalWidget::changeEvent(QEvent* event)
 
 void JournalWidget::addItem(QDateTime time, QString server, QString message)
 {
-    const QString timeText = time.toString(timeFormat());
-    // The table is kept in time order by inserting at the right place, so a
-    // flood of lines never re-sorts the whole table.
-    const int row = rowForTimeText(timeText);
-    m_table->insertRow(row);
-
-    FooterItem* timeItem = readOnlyItem(timeText);
-    timeItem->setData(Qt::UserRole, time);
-    m_table->setItem(row, 0, timeItem);
-    m_table->setItem(row, 1, readOnlyItem(server));
-    m_table->setItem(row, 2, readOnlyItem(message));
-
-    dropOldestRows();
+    m_model->addRow(time, server, message);
     m_table->scrollToBottom();
-}
-
-// The row after every row whose time text is not later than `timeText`, so
-// that lines of the same millisecond keep their arrival order. Almost always
-// the end of the table; a clock set back lands among the earlier rows.
-int JournalWidget::rowForTimeText(const QString& timeText) const
-{
-    int low = 0;
-    int high = m_table->rowCount();
-    if (high == 0 || m_table->item(high - 1, 0)->text() <= timeText)
-        return high;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (m_table->item(middle, 0)->text() <= timeText)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
-void JournalWidget::dropOldestRows()
-{
-    const int excess = m_table->rowCount() - MaxRows;
-    if (excess > 0)
-        m_table->model()->removeRows(0, excess);
 }

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+class JournalModel;
 class Logger;
-class QTableWidget;
+class QTableView;
 
 // The "Journal" tab: every message of the application log as it is logged,
 // oldest at the top. Only the newest MaxRows messages are kept on screen;
@@ -22,7 +23,7 @@ public:
     // Shows the messages of `logger`.
     JournalWidget(Logger* logger, QWidget* parent);
 
-    QTableWidget* table() const { return m_table; }
+    QTableView* table() const { return m_table; }
 
 public slots:
     // Adds one message (`server` is the log title), in time order.
@@ -34,8 +35,7 @@ protected:
 private:
     void setUpTable();
     void setHeaderTexts();
-    int rowForTimeText(const QString& timeText) const;
-    void dropOldestRows();
 
-    QTableWidget* m_table = nullptr;
+    JournalModel* m_model = nullptr;
+    QTableView* m_table = nullptr;
 };

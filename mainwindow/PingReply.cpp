@@ -10,7 +10,7 @@ QStringList defaultArguments()
 #ifdef Q_OS_WIN
     return {QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("-w"), QStringLiteral("1000")};
 #else
-    return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("1")};
+    return {QStringLiteral("-O"), QStringLiteral("-i"), QStringLiteral("3")};
 #endif
 }
 
@@ -33,6 +33,11 @@ std::optional<int> milliseconds(const QByteArray& output)
     if (!ok || value > 1e9)
         return std::nullopt;
     return int(std::lround(value));
+}
+
+bool isMissedReply(const QByteArray& line)
+{
+    return line.startsWith("no answer yet") || line.contains("Unreachable");
 }
 
 QString colourFor(int milliseconds)

@@ -7,7 +7,7 @@
 // Each setting only when it differs: tables are styled again on every
 // load, and an unchanged style sheet or font set anew re-polishes the
 // header and re-lays out every row.
-void styleTableWidget(QTableWidget* table)
+void styleTableWidget(QTableView* table)
 {
     QHeaderView* header = table->horizontalHeader();
     QFont headerFont = header->font();
@@ -51,7 +51,7 @@ void setHeaders(QTableWidget* table, const QStringList& headers)
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
-void selectWholeRows(QTableWidget* table)
+void selectWholeRows(QAbstractItemView* table)
 {
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemView;
+class QTableView;
 class QTableWidget;
 
 // The shared look of the market-watch, trade, net-trade and history tables:
 // a grey 8-point header of fixed height and a 7-point body with rows to fit.
-void styleTableWidget(QTableWidget* table);
+void styleTableWidget(QTableView* table);
 
 // The longest text a table cell shows. Server texts of any length reach the
 // tables; laying out a megabyte in one cell would stall the window.
@@ -19,4 +21,4 @@ QString cellText(const QString& text);
 // Columns named by the headers, stretched to the table's width.
 void setHeaders(QTableWidget* table, const QStringList& headers);
 // One whole row selected at a time.
-void selectWholeRows(QTableWidget* table);
+void selectWholeRows(QAbstractItemView* table);

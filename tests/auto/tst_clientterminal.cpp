@@ -98,6 +98,7 @@ private slots:
     void connectionFollowsTheSocket();
     void latency_data();
     void latency();
+    void runningPingUpdatesTheReading();
     void latencyRefusesOptionHosts();
     void pingOnlyWhileItsReadingIsShown();
     void periodicPingRunsOneAtATime();
@@ -159,8 +160,8 @@ void TestClientTerminal::initialState()
     auto* toolbox = window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"));
     QCOMPARE(toolbox->currentIndex(), 0);
     QCOMPARE(toolbox->tabText(3), QStringLiteral("Journal"));
-    QVERIFY(window->findChild<QTableWidget*>(QStringLiteral("orderTableWidget"))->isHidden());
-    QVERIFY(window->findChild<QTableWidget*>(QStringLiteral("dealTableWidget"))->isHidden());
+    QVERIFY(window->findChild<QTableView*>(QStringLiteral("orderTableWidget"))->isHidden());
+    QVERIFY(window->findChild<QTableView*>(QStringLiteral("dealTableWidget"))->isHidden());
     QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("txt_symbol"))->placeholderText(),
              QStringLiteral("Search market"));
 
@@ -189,9 +190,9 @@ void TestClientTerminal::tablesHaveTheirColumns()
         {QStringLiteral("positionTableWidget"), 13}, {QStringLiteral("orderTableWidget"), 10},
         {QStringLiteral("dealTableWidget"), 11}, {QStringLiteral("netTableWidget"), 8}};
     for (const auto& [name, columns] : tables) {
-        auto* table = window->findChild<QTableWidget*>(name);
-        QCOMPARE(table->columnCount(), columns);
-        QCOMPARE(table->rowCount(), 0);
+        auto* table = window->findChild<QTableView*>(name);
+        QCOMPARE(table->model()->columnCount(), columns);
+        QCOMPARE(table->model()->rowCount(), 0);
     }
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
     QCOMPARE(trades->horizontalHeaderItem(5)->text(), QStringLiteral("open Price"));
@@ -294,6 +295,37 @@ void TestClientTerminal::latency()
     QCOMPARE(TestHelpers::readTextFile(ping + QStringLiteral(".args")).trimmed(), QStringLiteral("-c 1 -W 1 127.0.0.1"));
 }
 
+// One ping runs on for the session: each reply updates the reading, a
+// missed one clears it, and no second process is started meanwhile.
+void TestClientTerminal::runningPingUpdatesTheReading()
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/bin-running");
+    QDir().mkpath(folder);
+    const QString ping = folder + QStringLiteral("/running-ping");
+    QFile script(ping);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ >> \"$0.pids\"\necho 'PING 127.0.0.1 56(84) bytes of data.'\n"
+                 "echo '64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=12.3 ms'\nsleep 1\n"
+                 "echo '64 bytes from 127.0.0.1: icmp_seq=2 ttl=64 time=250 ms'\nsleep 1\n"
+                 "echo 'no answer yet for icmp_seq=3'\nexec sleep 60\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    window->setLatencyCommand(ping, {});
+    QLabel* latency = label("latencyLabel");
+    QStringList seen;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (seen.isEmpty() || seen.last() != latency->text())
+            seen << latency->text();
+    });
+    watcher.start(5);
+    window->setLatencyHost(QStringLiteral("127.0.0.1"));
+    QVERIFY(waitUntil([&] { return seen.contains(QStringLiteral("250 ms")) && seen.last().isEmpty(); }, 8000));
+    QVERIFY2(seen.contains(QStringLiteral("12 ms")), qPrintable(seen.join(QLatin1Char('|'))));
+    QTest::qWait(3500); // a tick of the 3000 ms timer passes
+    QCOMPARE(startedPings(ping).size(), 1);
+}
+
 void TestClientTerminal::latencyRefusesOptionHosts()
 {
     const QString ping = fakePing(QDir::currentPath() + QStringLiteral("/bin-option"), "time=5ms", 0);
@@ -373,21 +405,23 @@ void TestClientTerminal::closingEndsRunningPings()
 void TestClientTerminal::journalShowsLogLines()
 {
     auto* toolbox = window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"));
-    auto* journalTable = toolbox->widget(3)->findChild<QTableWidget*>();
+    auto* journalTable = toolbox->widget(3)->findChild<QTableView*>();
     if (!journalTable)
-        journalTable = qobject_cast<QTableWidget*>(toolbox->widget(3));
+        journalTable = qobject_cast<QTableView*>(toolbox->widget(3));
     QVERIFY(journalTable);
+    const QAbstractItemModel* rows = journalTable->model();
+    const auto text = [rows](int row, int col) { return rows->index(row, col).data().toString(); };
     Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("journal check"));
     QVERIFY(waitUntil([&] {
-        const int last = journalTable->rowCount() - 1;
-        return last >= 0 && journalTable->item(last, 2)->text() == QLatin1String("journal check");
+        const int last = rows->rowCount() - 1;
+        return last >= 0 && text(last, 2) == QLatin1String("journal check");
     }));
-    QCOMPARE(journalTable->item(journalTable->rowCount() - 1, 1)->text(), QStringLiteral("Network"));
+    QCOMPARE(text(rows->rowCount() - 1, 1), QStringLiteral("Network"));
     // Each message appears once.
     QTest::qWait(100);
     int copies = 0;
-    for (int row = 0; row < journalTable->rowCount(); ++row)
-        copies += journalTable->item(row, 2)->text() == QLatin1String("journal check");
+    for (int row = 0; row < rows->rowCount(); ++row)
+        copies += text(row, 2) == QLatin1String("journal check");
     QCOMPARE(copies, 1);
 }
 

@@ -4,6 +4,7 @@
 #include "TradeClient.h"
 #include "TradeHistoryRefresh.h"
 #include "TradeReplies.h"
+#include "ThreadedTradeServer.h"
 #include "TradeServerPeer.h"
 
 #include <QElapsedTimer>
@@ -11,8 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
-#include <atomic>
 #include <memory>
 
 using TestHelpers::waitForSignals;
@@ -40,75 +39,6 @@ QJsonObject positionsReply(int count)
     return TradeReplies::openPositions(positions, 10000, 0, 0);
 }
 
-
-// A trade server on a thread of its own, so it keeps sending and answering
-// while the test blocks the GUI thread: it pushes a changed open-positions
-// reply `rate` times a second (a script trading) and answers every history
-// request with a reply one trade longer than the last.
-class BusyServer : public QObject
-{
-public:
-    std::atomic<int> historyRequests{0};
-    std::atomic<int> historyReplies{0};
-    std::atomic<int> pushes{0};
-    std::atomic<int> connections{0};
-    std::atomic<bool> listening{false};
-    QString url;
-
-    BusyServer()
-    {
-        moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(this, [this] { setUp(); }, Qt::BlockingQueuedConnection);
-    }
-    ~BusyServer() override
-    {
-        QMetaObject::invokeMethod(this, [this] { m_pace.reset(); m_peer.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    void setRate(int perSecond)
-    {
-        QMetaObject::invokeMethod(this, [this, perSecond] {
-            if (perSecond > 0)
-                m_pace->start(1000 / perSecond);
-            else
-                m_pace->stop();
-        }, Qt::BlockingQueuedConnection);
-    }
-
-private:
-    void setUp()
-    {
-        m_peer = std::make_unique<TradeServerPeer>();
-        m_pace = std::make_unique<QTimer>();
-        listening = m_peer->listen();
-        url = m_peer->url();
-        connect(m_peer.get(), &TradeServerPeer::clientConnected, this, [this] { ++connections; });
-        connect(m_peer.get(), &TradeServerPeer::frameReceived, this, &BusyServer::answer);
-        connect(m_pace.get(), &QTimer::timeout, this, &BusyServer::trade);
-    }
-
-    void answer(const QString& text)
-    {
-        if (!text.contains(QLatin1String("\"req_code\":5")))
-            return;
-        ++historyRequests;
-        m_peer->push(TradeReplies::tradeHistory(pushes));
-        ++historyReplies;
-    }
-
-    void trade()
-    {
-        ++pushes;
-        m_peer->push(positionsReply(1 + pushes % 5));
-    }
-
-    QThread m_thread;
-    std::unique_ptr<TradeServerPeer> m_peer;
-    std::unique_ptr<QTimer> m_pace;
-};
 
 } // namespace
 
@@ -251,7 +181,9 @@ void TestHistoryRefresh::unansweredRequestStopsHoldingBack()
 // and asks for the history only as fast as it takes the replies in.
 void TestHistoryRefresh::busyGuiKeepsTheConnection()
 {
-    BusyServer server;
+    // Pushes a changed open-positions reply per trade, and answers every
+    // history request with a reply one trade longer than the last.
+    ThreadedTradeServer server([](int trades) { return positionsReply(1 + trades % 5); });
     QVERIFY(server.listening);
     TradeClient client;
     TestWindow window(&client);
@@ -262,23 +194,23 @@ void TestHistoryRefresh::busyGuiKeepsTheConnection()
     client.connectToServer(server.url, TerminalSession::Login, QStringLiteral("pw"), TerminalSession::server());
     QVERIFY(waitForSignals(loggedIn, 1, 10000));
 
-    server.setRate(20);
+    server.setTradeRate(20);
     for (int round = 0; round < 3; ++round) {
-        QVERIFY(waitUntil([&] { return server.pushes >= 20 * (round + 1) * 3; }, 20000));
+        QVERIFY(waitUntil([&] { return server.trades >= 20 * (round + 1) * 3; }, 20000));
         const bool silent = round == 2;
         if (silent)
-            server.setRate(0);
+            server.setTradeRate(0);
         QElapsedTimer held;
         held.start();
         while (held.elapsed() < 6000)
             QThread::msleep(50); // the GUI thread busy, not reading its events
         if (silent)
-            server.setRate(20);
+            server.setTradeRate(20);
         // Everything queued meanwhile is taken in.
         QVERIFY(waitUntil([&] { return historyReplies.count() == server.historyReplies; }, 20000));
     }
-    server.setRate(0);
-    const int pushes = server.pushes;
+    server.setTradeRate(0);
+    const int pushes = server.trades;
     QVERIFY(waitUntil([&] { return historyReplies.count() == server.historyReplies; }, 20000));
 
     QCOMPARE(server.connections.load(), 1);
@@ -291,7 +223,7 @@ void TestHistoryRefresh::busyGuiKeepsTheConnection()
     QVERIFY2(server.historyRequests < pushes / 2,
              qPrintable(QStringLiteral("%1 requests for %2 trades").arg(server.historyRequests).arg(pushes)));
     // The history shows the server's latest reply.
-    const int lastRows = window.findChild<QTableWidget*>(QStringLiteral("dealTableWidget"))->rowCount();
+    const int lastRows = window.findChild<QTableView*>(QStringLiteral("dealTableWidget"))->model()->rowCount();
     QVERIFY(lastRows > 1);
 }
 

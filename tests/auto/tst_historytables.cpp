@@ -41,10 +41,35 @@ QJsonObject historyReply(const QJsonObject& arrays)
     return reply;
 }
 
-QStringList rowTexts(const QTableWidget* table, int row)
+int rows(const QTableView* table)
+{
+    return table->model()->rowCount();
+}
+
+QVariant cell(const QTableView* table, int row, int column, int role = Qt::DisplayRole)
+{
+    return table->model()->index(row, column).data(role);
+}
+
+Qt::ItemFlags cellFlags(const QTableView* table, int row, int column)
+{
+    return table->model()->flags(table->model()->index(row, column));
+}
+
+QIcon cellIcon(const QTableView* table, int row, int column)
+{
+    return qvariant_cast<QIcon>(cell(table, row, column, Qt::DecorationRole));
+}
+
+QBrush cellBackground(const QTableView* table, int row, int column)
+{
+    return qvariant_cast<QBrush>(cell(table, row, column, Qt::BackgroundRole));
+}
+
+QStringList rowTexts(const QTableView* table, int row)
 {
     QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column)
+    for (int column = 0; column < table->model()->columnCount(); ++column)
         texts << TerminalSession::text(table, row, column);
     return texts;
 }
@@ -202,22 +227,23 @@ QList<QPair<qint64, qint64>> historyRequests(const TradeServerPeer& peer)
 
 // Where a cell's text does not fit its column: "row,column: text" per cell
 // whose text and the view's margins are wider than the column.
-QStringList cutCells(const QTableWidget* table, const QList<int>& columns)
+QStringList cutCells(const QTableView* table, const QList<int>& columns)
 {
     const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
     const QFontMetrics metrics(table->font());
     QStringList cut;
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < rows(table); ++row) {
         for (int column : columns) {
-            const QTableWidgetItem* item = table->item(row, column);
-            if (!item || table->columnSpan(row, column) > 1)
+            const QVariant shown = cell(table, row, column);
+            if (!shown.isValid() || table->columnSpan(row, column) > 1)
                 continue;
-            if (metrics.horizontalAdvance(item->text()) + 2 * margin > table->columnWidth(column))
+            const QString text = shown.toString();
+            if (metrics.horizontalAdvance(text) + 2 * margin > table->columnWidth(column))
                 cut << QStringLiteral("%1,%2: %3 (%4 in %5)")
                            .arg(row)
                            .arg(column)
-                           .arg(item->text())
-                           .arg(metrics.horizontalAdvance(item->text()) + 2 * margin)
+                           .arg(text)
+                           .arg(metrics.horizontalAdvance(text) + 2 * margin)
                            .arg(table->columnWidth(column));
         }
     }
@@ -225,15 +251,15 @@ QStringList cutCells(const QTableWidget* table, const QList<int>& columns)
 }
 
 // Whether the totals row's text fits the columns it spans.
-bool totalsFit(const QTableWidget* table)
+bool totalsFit(const QTableView* table)
 {
-    const int row = table->rowCount() - 1;
-    const QTableWidgetItem* totals = table->item(row, 0);
+    const int row = rows(table) - 1;
+    const QFont font = qvariant_cast<QFont>(cell(table, row, 0, Qt::FontRole));
     int room = 0;
     for (int column = 0; column < table->columnSpan(row, 0); ++column)
         room += table->columnWidth(column);
     const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    return QFontMetrics(totals->font()).horizontalAdvance(totals->text()) + 2 * margin <= room;
+    return QFontMetrics(font).horizontalAdvance(cell(table, row, 0).toString()) + 2 * margin <= room;
 }
 
 // The value shown under a statement figure's label.
@@ -264,6 +290,8 @@ private slots:
     void emptyReplyLeavesTotalsOnly();
     void swapIsCountedOnce();
     void columnsShowWholeTexts();
+    void widestCellDeepInTheRowsReadsWhole_data();
+    void widestCellDeepInTheRowsReadsWhole();
     void longTextsAreCut();
     void timeTextsMatchTheServerClock_data();
     void timeTextsMatchTheServerClock();
@@ -290,9 +318,9 @@ private:
     bool start(const QJsonObject& loginExtra = QJsonObject{{"timezone", "+03:00"}});
     bool load(const QJsonObject& arrays);
     void runMenu(MenuRun& run, const char* table = "positionTableWidget");
-    QTableWidget* positions() const { return session->table("positionTableWidget"); }
-    QTableWidget* orders() const { return session->table("orderTableWidget"); }
-    QTableWidget* deals() const { return session->table("dealTableWidget"); }
+    QTableView* positions() const { return session->view("positionTableWidget"); }
+    QTableView* orders() const { return session->view("orderTableWidget"); }
+    QTableView* deals() const { return session->view("dealTableWidget"); }
 
     std::unique_ptr<TerminalSession> session;
 };
@@ -333,7 +361,7 @@ bool TestHistoryTables::load(const QJsonObject& arrays)
 void TestHistoryTables::runMenu(MenuRun& run, const char* table)
 {
     Answerer answerer(run);
-    QTableWidget* clicked = session->table(table);
+    QTableView* clicked = session->view(table);
     emit clicked->customContextMenuRequested(QPoint(5, 5));
 }
 
@@ -378,13 +406,14 @@ void TestHistoryTables::closedPositionRows()
     QVERIFY(start());
     QVERIFY(load(QJsonObject{{"positions", QJsonArray{position}}}));
 
-    QCOMPARE(positions()->rowCount(), 2);
+    QCOMPARE(rows(positions()), 2);
     QCOMPARE(rowTexts(positions(), 0), expected);
-    QCOMPARE(iconImage(positions()->item(0, 0)->icon()), resourceIcon(icon.toLatin1()));
-    for (int column = 0; column < positions()->columnCount(); ++column) {
-        QTableWidgetItem* item = positions()->item(0, column);
-        QVERIFY(dynamic_cast<FooterItem*>(item));
-        QCOMPARE(item->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QCOMPARE(iconImage(cellIcon(positions(), 0, 0)), resourceIcon(icon.toLatin1()));
+    for (int column = 0; column < positions()->model()->columnCount(); ++column) {
+        // Every cell has its text, is read-only and is no totals cell.
+        QVERIFY(cell(positions(), 0, column).isValid());
+        QVERIFY(!cell(positions(), 0, column, FooterItem::TotalsRole).isValid());
+        QCOMPARE(cellFlags(positions(), 0, column), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     }
 }
 
@@ -430,9 +459,9 @@ void TestHistoryTables::orderRows()
     QVERIFY(start());
     QVERIFY(load(QJsonObject{{"orders", QJsonArray{order}}}));
 
-    QCOMPARE(orders()->rowCount(), 2);
+    QCOMPARE(rows(orders()), 2);
     QCOMPARE(rowTexts(orders(), 0), expected);
-    QCOMPARE(iconImage(orders()->item(0, 0)->icon()),
+    QCOMPARE(iconImage(cellIcon(orders(), 0, 0)),
              pendingIcon ? resourceIcon(":/icon/pending_order.png") : QImage());
     QCOMPARE(TerminalSession::text(orders(), 1, 0), totals);
 }
@@ -461,7 +490,7 @@ void TestHistoryTables::dealRowsAndTotals()
     };
     QVERIFY(load(QJsonObject{{"positions", positionArray}, {"deals", dealArray}}));
 
-    QCOMPARE(deals()->rowCount(), 9);
+    QCOMPARE(rows(deals()), 9);
     QCOMPARE(rowTexts(deals(), 0), (QStringList{"EURUSD", "31", "21", "2023-11-15 01:13:20", "buy", "0.10",
                                                 "1.10000", "-1.50", "-2.00", "40.25", "first"}));
     QCOMPARE(rowTexts(deals(), 1), (QStringList{"USDJPY", "32", "22", "1970-01-01 03:00:00", "sell", "2.00",
@@ -472,10 +501,10 @@ void TestHistoryTables::dealRowsAndTotals()
     QCOMPARE(TerminalSession::text(deals(), 6, 4), QString("charge"));
     QCOMPARE(rowTexts(deals(), 7), (QStringList{"EURUSD", "38", "<none>", "1970-01-01 03:00:00", "<none>", "<none>",
                                                 "<none>", "0.00", "0.00", "3.00", ""}));
-    QCOMPARE(iconImage(deals()->item(0, 0)->icon()), resourceIcon(":/icon/buy.png"));
-    QCOMPARE(iconImage(deals()->item(1, 0)->icon()), resourceIcon(":/icon/sell.png"));
-    QCOMPARE(iconImage(deals()->item(2, 0)->icon()), QImage());
-    QCOMPARE(iconImage(deals()->item(7, 0)->icon()), QImage());
+    QCOMPARE(iconImage(cellIcon(deals(), 0, 0)), resourceIcon(":/icon/buy.png"));
+    QCOMPARE(iconImage(cellIcon(deals(), 1, 0)), resourceIcon(":/icon/sell.png"));
+    QCOMPARE(iconImage(cellIcon(deals(), 2, 0)), QImage());
+    QCOMPARE(iconImage(cellIcon(deals(), 7, 0)), QImage());
 
     // profit 30.25, commission -3, swap -1.5 (the position's, booked once
     // with its closing deal), fee -1.25, deposit 500, withdraw -200 (a
@@ -491,10 +520,10 @@ void TestHistoryTables::emptyReplyLeavesTotalsOnly()
 {
     QVERIFY(start());
     session->peer.push(historyReply({}));
-    QVERIFY(waitUntil([&] { return deals()->rowCount() == 1; }));
+    QVERIFY(waitUntil([&] { return rows(deals()) == 1; }));
 
     const struct {
-        QTableWidget* table;
+        QTableView* table;
         int span;
         QString text;
     } expected[] = {
@@ -504,14 +533,13 @@ void TestHistoryTables::emptyReplyLeavesTotalsOnly()
          "Proft: 0.00, Credit: 0.00, Deposit: 0.00, Withdraw: 0.00, Swap: 0.00, Commission: 0.00, Balance: 0.00"},
     };
     for (const auto& table : expected) {
-        QCOMPARE(table.table->rowCount(), 1);
-        QTableWidgetItem* totals = table.table->item(0, 0);
-        QVERIFY(totals);
-        QCOMPARE(totals->text(), table.text);
+        QCOMPARE(rows(table.table), 1);
+        QVERIFY(cell(table.table, 0, 0).isValid());
+        QCOMPARE(cell(table.table, 0, 0).toString(), table.text);
         QCOMPARE(table.table->columnSpan(0, 0), table.span);
-        QVERIFY(totals->font().bold());
-        QVERIFY(totals->data(FooterItem::TotalsRole).toBool());
-        QCOMPARE(totals->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        QVERIFY(qvariant_cast<QFont>(cell(table.table, 0, 0, Qt::FontRole)).bold());
+        QVERIFY(cell(table.table, 0, 0, FooterItem::TotalsRole).toBool());
+        QCOMPARE(cellFlags(table.table, 0, 0), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         QVERIFY(!table.table->isSortingEnabled());
     }
 }
@@ -575,13 +603,59 @@ void TestHistoryTables::columnsShowWholeTexts()
     QCOMPARE(cutCells(positions(), {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}), QStringList());
     QCOMPARE(cutCells(orders(), {1, 2, 3, 4, 5, 6, 7, 8, 9}), QStringList());
     QCOMPARE(cutCells(deals(), {1, 2, 3, 4, 5, 6, 7, 8, 9}), QStringList());
-    for (const QTableWidget* table : {positions(), orders(), deals()})
+    for (const QTableView* table : {positions(), orders(), deals()})
         QVERIFY2(totalsFit(table), qPrintable(table->objectName()));
 
     // The next reply sizes the columns to its own rows.
     QVERIFY(load(QJsonObject{{"positions", QJsonArray{QJsonObject{{"ticket", 1}, {"time", late}}}}}));
     QCOMPARE(cutCells(positions(), {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}), QStringList());
     QVERIFY(totalsFit(deals()));
+}
+
+// Columns are sized without measuring every row: the one cell that needs
+// the most room, wherever it is among hundreds of rows, still reads whole.
+void TestHistoryTables::widestCellDeepInTheRowsReadsWhole_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("usual");
+    QTest::addColumn<QJsonValue>("widest");
+    QTest::addColumn<int>("column");
+
+    QTest::newRow("a loss among small profits") << "positions" << "profit" << QJsonValue(1.5)
+                                                << QJsonValue(-123456.78) << 11;
+    QTest::newRow("a price rounding up to a longer text") << "positions" << "price_o" << QJsonValue(1.1)
+                                                          << QJsonValue(99999999.999999) << 7;
+    QTest::newRow("a big ticket") << "positions" << "ticket" << QJsonValue(7) << QJsonValue(2147483647) << 1;
+    QTest::newRow("wide letters after a longer narrow text") << "deals" << "comment" << QJsonValue("iiiiiiiiiiiiii")
+                                                             << QJsonValue("WWWWWWWWWW") << 10;
+    QTest::newRow("a type text of another script") << "positions" << "type" << QJsonValue("sell")
+                                                   << QJsonValue(QString::fromUtf8("\u5356\u51fa\u5356\u51fa")) << 3;
+    QTest::newRow("a lot size far above the rest") << "orders" << "volume" << QJsonValue(1000)
+                                                   << QJsonValue(9876543210.0) << 4;
+}
+
+void TestHistoryTables::widestCellDeepInTheRowsReadsWhole()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, usual);
+    QFETCH(QJsonValue, widest);
+    QFETCH(int, column);
+    QVERIFY(start());
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    QJsonArray records;
+    for (int i = 0; i < 400; ++i) {
+        QJsonObject record{{"ticket", 10 + i}, {"symbol", "EURUSD"}, {"type", 1}, {"digits", 5}};
+        record.insert(key, i == 277 ? widest : usual);
+        records.append(record);
+    }
+    QVERIFY(load(QJsonObject{{table, records}}));
+    QTableView* view = table == "positions" ? positions() : table == "orders" ? orders() : deals();
+    QCOMPARE(rows(view), 401);
+    QVERIFY(cell(view, 277, column).toString() != cell(view, 276, column).toString());
+    QCOMPARE(cutCells(view, {column}), QStringList());
 }
 
 // A megabyte of text in a field shows as its first characters and an
@@ -655,8 +729,8 @@ void TestHistoryTables::malformedReplyStillFillsRows()
                                    {"positions", "not an array"},
                                    {"deals", QJsonArray{1, QJsonValue(), "x"}},
                                    {"orders", QJsonArray{QJsonArray{}}}});
-    QVERIFY(waitUntil([&] { return deals()->rowCount() == 4; }));
-    QCOMPARE(positions()->rowCount(), 1);
+    QVERIFY(waitUntil([&] { return rows(deals()) == 4; }));
+    QCOMPARE(rows(positions()), 1);
     // A deal without keys is a buy (type 0) with default values.
     QCOMPARE(rowTexts(deals(), 0), (QStringList{"", "0", "0", "1970-01-01 03:00:00", "buy", "0.00", "0", "0.00",
                                                 "0.00", "0.00", ""}));
@@ -683,18 +757,19 @@ void TestHistoryTables::dealTints()
     QVERIFY(start());
     QVERIFY(load(QJsonObject{{"deals", QJsonArray{QJsonObject{{"type", 1}, {"comment", comment}},
                                                    QJsonObject{{"type", 0}, {"comment", "none"}}}}}));
-    for (int column = 0; column < deals()->columnCount(); ++column) {
-        const QBrush background = deals()->item(0, column)->background();
+    for (int column = 0; column < deals()->model()->columnCount(); ++column) {
+        const QBrush background = cellBackground(deals(), 0, column);
         if (tint.isValid()) {
             QCOMPARE(background.style(), Qt::SolidPattern);
             QCOMPARE(background.color(), tint);
         } else {
             QCOMPARE(background.style(), Qt::NoBrush);
         }
-        QCOMPARE(deals()->item(1, column)->background().style(), Qt::NoBrush);
+        QCOMPARE(cellBackground(deals(), 1, column).style(), Qt::NoBrush);
     }
     // The totals row is never tinted.
-    QCOMPARE(deals()->item(2, 0)->background().style(), Qt::NoBrush);
+    QVERIFY(cell(deals(), 2, 0).isValid());
+    QCOMPARE(cellBackground(deals(), 2, 0).style(), Qt::NoBrush);
 }
 
 void TestHistoryTables::nextReplyReplacesAllTables()
@@ -703,10 +778,10 @@ void TestHistoryTables::nextReplyReplacesAllTables()
     const QJsonObject first{{"positions", QJsonArray{QJsonObject{{"ticket", 1}}, QJsonObject{{"ticket", 2}}}},
                             {"deals", QJsonArray{QJsonObject{{"ticket", 3}}, QJsonObject{{"ticket", 4}}}}};
     QVERIFY(load(first));
-    QCOMPARE(positions()->rowCount(), 3);
+    QCOMPARE(rows(positions()), 3);
     QVERIFY(load(QJsonObject{{"positions", QJsonArray{QJsonObject{{"ticket", 7}}}}}));
     QCOMPARE(TerminalSession::column(positions(), 1), (QStringList{"7", "<none>"}));
-    QCOMPARE(deals()->rowCount(), 1);
+    QCOMPARE(rows(deals()), 1);
     QCOMPARE(positions()->columnSpan(1, 0), 11);
     QCOMPARE(positions()->columnSpan(0, 0), 1);
 }
@@ -727,7 +802,7 @@ void TestHistoryTables::menuSwitchesTables()
         MenuRun run;
         run.path = QStringList{step.entry};
         runMenu(run, clickedTable);
-        QTableWidget* tables[] = {positions(), orders(), deals()};
+        QTableView* tables[] = {positions(), orders(), deals()};
         for (int i = 0; i < 3; ++i)
             QCOMPARE(tables[i]->isHidden(), i != step.shown);
         clickedTable = step.shown == 0 ? "positionTableWidget" : step.shown == 1 ? "orderTableWidget"

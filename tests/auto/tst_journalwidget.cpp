@@ -1,4 +1,3 @@
-#include "FooterItem.h"
 #include "JournalWidget.h"
 #include "Logger.h"
 #include "TestHelpers.h"
@@ -7,7 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QtTest>
 
@@ -15,11 +14,20 @@ namespace {
 
 const QDateTime baseTime(QDate(2024, 3, 9), QTime(15, 4, 5, 7));
 
-QStringList column(const QTableWidget* table, int col)
+int rowCount(const QTableView* table) { return table->model()->rowCount(); }
+
+QVariant cellData(const QTableView* table, int row, int col, int role = Qt::DisplayRole)
+{
+    return table->model()->index(row, col).data(role);
+}
+
+QString cellText(const QTableView* table, int row, int col) { return cellData(table, row, col).toString(); }
+
+QStringList column(const QTableView* table, int col)
 {
     QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << table->item(row, col)->text();
+    for (int row = 0; row < rowCount(table); ++row)
+        texts << cellText(table, row, col);
     return texts;
 }
 
@@ -32,7 +40,9 @@ class TestJournalWidget : public QObject
 private slots:
     void startsEmptyWithThreeFixedColumns();
     void rowShowsTimeSourceAndMessage();
-    void cellsAreReadOnlyFooterItems();
+    void cellsAreReadOnlyAndSelectByRow();
+    void messageComesBackWhole_data();
+    void messageComesBackWhole();
     void keepsTimeOrder_data();
     void keepsTimeOrder();
     void scrollsToTheNewestRow();
@@ -48,12 +58,13 @@ private:
 void TestJournalWidget::startsEmptyWithThreeFixedColumns()
 {
     JournalWidget journal(&m_logger, nullptr);
-    QTableWidget* table = journal.table();
+    QTableView* table = journal.table();
 
-    QCOMPARE(table->rowCount(), 0);
-    QCOMPARE(table->columnCount(), 3);
-    const QStringList headers{table->horizontalHeaderItem(0)->text(), table->horizontalHeaderItem(1)->text(),
-                              table->horizontalHeaderItem(2)->text()};
+    QCOMPARE(rowCount(table), 0);
+    QCOMPARE(table->model()->columnCount(), 3);
+    QStringList headers;
+    for (int col = 0; col < 3; ++col)
+        headers << table->model()->headerData(col, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Time", "Source", "Message"}));
     QVERIFY(table->verticalHeader()->isHidden());
     QCOMPARE(table->verticalHeader()->defaultSectionSize(), 12);
@@ -69,37 +80,55 @@ void TestJournalWidget::rowShowsTimeSourceAndMessage()
     JournalWidget journal(&m_logger, nullptr);
     journal.addItem(baseTime, QStringLiteral("Network"), QStringLiteral("Connected to server"));
 
-    QTableWidget* table = journal.table();
-    QCOMPARE(table->rowCount(), 1);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("2024.03.09 15:04:05.007"));
-    QCOMPARE(table->item(0, 0)->data(Qt::UserRole).toDateTime(), baseTime);
-    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Network"));
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Connected to server"));
+    QTableView* table = journal.table();
+    QCOMPARE(rowCount(table), 1);
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("2024.03.09 15:04:05.007"));
+    QCOMPARE(cellData(table, 0, 0, Qt::UserRole).toDateTime(), baseTime);
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("Network"));
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("Connected to server"));
     QCOMPARE(table->rowHeight(0), 12);
     // The time text shows whole at the default width.
     const int needed = static_cast<QAbstractItemView*>(table)->sizeHintForColumn(0);
     QVERIFY2(table->columnWidth(0) >= needed, qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(0)).arg(needed)));
 }
 
-void TestJournalWidget::cellsAreReadOnlyFooterItems()
+void TestJournalWidget::cellsAreReadOnlyAndSelectByRow()
 {
     JournalWidget journal(&m_logger, nullptr);
     journal.show();
     journal.addItem(baseTime, QStringLiteral("Terminal"), QStringLiteral("Started"));
-    QTableWidget* table = journal.table();
+    QTableView* table = journal.table();
 
-    for (int col = 0; col < 3; ++col) {
-        QTableWidgetItem* item = table->item(0, col);
-        QVERIFY(dynamic_cast<FooterItem*>(item));
-        QCOMPARE(item->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    }
+    for (int col = 0; col < 3; ++col)
+        QCOMPARE(table->model()->flags(table->model()->index(0, col)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     // A double click on a cell starts no editor.
-    const QRect cell = table->visualItemRect(table->item(0, 2));
+    const QRect cell = table->visualRect(table->model()->index(0, 2));
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QVERIFY(!table->viewport()->findChild<QLineEdit*>());
     // A click selects the whole row.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(table->selectedItems().size(), 3);
+    QCOMPARE(table->selectionModel()->selectedIndexes().size(), 3);
+}
+
+void TestJournalWidget::messageComesBackWhole_data()
+{
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("plain") << QStringLiteral("Connected to server");
+    QTest::newRow("several lines") << QStringLiteral("line 1 of a batch\nline 2 of a batch\n");
+    QTest::newRow("beyond Latin-1") << QString::fromUtf8("\xd0\x9e\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80 \xe2\x82\xac \xf0\x9f\x93\x88");
+    QTest::newRow("lone surrogate") << (QStringLiteral("before ") + QChar(0xd800) + QStringLiteral(" after"));
+    QTest::newRow("empty") << QString();
+}
+
+// Rows keep their text in a compact form; what is shown is what was logged.
+void TestJournalWidget::messageComesBackWhole()
+{
+    QFETCH(QString, message);
+    JournalWidget journal(&m_logger, nullptr);
+    journal.addItem(baseTime, QStringLiteral("Script"), message);
+
+    QCOMPARE(cellText(journal.table(), 0, 2), message);
 }
 
 void TestJournalWidget::keepsTimeOrder_data()
@@ -145,11 +174,11 @@ void TestJournalWidget::scrollsToTheNewestRow()
     journal.addItem(baseTime, QStringLiteral("Terminal"), QStringLiteral("late"));
     QCoreApplication::processEvents();
 
-    QTableWidget* table = journal.table();
+    QTableView* table = journal.table();
     QScrollBar* bar = table->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
-    const QRect lastRow = table->visualItemRect(table->item(table->rowCount() - 1, 0));
+    const QRect lastRow = table->visualRect(table->model()->index(rowCount(table) - 1, 0));
     QVERIFY(table->viewport()->rect().intersects(lastRow));
 }
 
@@ -173,12 +202,11 @@ void TestJournalWidget::floodKeepsTheNewestRowsQuickly()
     QCoreApplication::processEvents();
     const qint64 elapsed = timer.elapsed();
 
-    QTableWidget* table = journal.table();
-    QCOMPARE(table->rowCount(), JournalWidget::MaxRows);
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("line %1").arg(lines - JournalWidget::MaxRows));
-    QCOMPARE(table->item(table->rowCount() - 1, 2)->text(), QStringLiteral("line %1").arg(lines - 1));
-    QCOMPARE(table->item(table->rowCount() - 1, 0)->data(Qt::UserRole).toDateTime(),
-             baseTime.addMSecs(lines - 1));
+    QTableView* table = journal.table();
+    QCOMPARE(rowCount(table), JournalWidget::MaxRows);
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("line %1").arg(lines - JournalWidget::MaxRows));
+    QCOMPARE(cellText(table, rowCount(table) - 1, 2), QStringLiteral("line %1").arg(lines - 1));
+    QCOMPARE(cellData(table, rowCount(table) - 1, 0, Qt::UserRole).toDateTime(), baseTime.addMSecs(lines - 1));
     // Re-sorting the whole table per line took minutes; appending takes well
     // under a second. Only a run stuck in such a re-sort (or worse) fails.
     QVERIFY2(elapsed < 120000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
@@ -196,10 +224,10 @@ void TestJournalWidget::lineFromAnotherThreadArrivesOnTheGuiThread()
     QVERIFY(worker->wait(10000));
     delete worker;
 
-    QVERIFY(TestHelpers::waitUntil([&journal] { return journal.table()->rowCount() == 1; }, 10000));
+    QVERIFY(TestHelpers::waitUntil([&journal] { return rowCount(journal.table()) == 1; }, 10000));
     QCOMPARE(insertedOn, QThread::currentThread());
-    QCOMPARE(journal.table()->item(0, 1)->text(), QStringLiteral("Network"));
-    QCOMPARE(journal.table()->item(0, 2)->text(), QStringLiteral("from worker"));
+    QCOMPARE(cellText(journal.table(), 0, 1), QStringLiteral("Network"));
+    QCOMPARE(cellText(journal.table(), 0, 2), QStringLiteral("from worker"));
 }
 
 void TestJournalWidget::floodFromAnotherThreadStaysAtTheCap()
@@ -214,16 +242,16 @@ void TestJournalWidget::floodFromAnotherThreadStaysAtTheCap()
     });
     worker->start();
     const QString last = QStringLiteral("tick %1").arg(lines - 1);
-    QTableWidget* table = journal.table();
+    QTableView* table = journal.table();
     const bool arrived = TestHelpers::waitUntil(
-        [table, &last] { return table->rowCount() > 0 && table->item(table->rowCount() - 1, 2)->text() == last; },
+        [table, &last] { return rowCount(table) > 0 && cellText(table, rowCount(table) - 1, 2) == last; },
         30000);
     QVERIFY(worker->wait(30000));
     delete worker;
 
     QVERIFY(arrived);
-    QCOMPARE(table->rowCount(), JournalWidget::MaxRows);
-    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("tick %1").arg(lines - JournalWidget::MaxRows));
+    QCOMPARE(rowCount(table), JournalWidget::MaxRows);
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("tick %1").arg(lines - JournalWidget::MaxRows));
 }
 
 void TestJournalWidget::defaultJournalShowsTheApplicationLog()
@@ -231,9 +259,9 @@ void TestJournalWidget::defaultJournalShowsTheApplicationLog()
     JournalWidget journal;
     Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
 
-    QVERIFY(TestHelpers::waitUntil([&journal] { return journal.table()->rowCount() == 1; }));
-    QCOMPARE(journal.table()->item(0, 1)->text(), QStringLiteral("Terminal"));
-    QCOMPARE(journal.table()->item(0, 2)->text(), QStringLiteral("Started"));
+    QVERIFY(TestHelpers::waitUntil([&journal] { return rowCount(journal.table()) == 1; }));
+    QCOMPARE(cellText(journal.table(), 0, 1), QStringLiteral("Terminal"));
+    QCOMPARE(cellText(journal.table(), 0, 2), QStringLiteral("Started"));
 }
 
 QTEST_MAIN(TestJournalWidget)

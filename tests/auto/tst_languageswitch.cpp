@@ -448,7 +448,7 @@ void TestLanguageSwitch::statementSaveDialogFollowsTheSwitch()
             }
             widget->close();
         });
-        emit window->findChild<QTableWidget*>(QStringLiteral("positionTableWidget"))
+        emit window->findChild<QTableView*>(QStringLiteral("positionTableWidget"))
             ->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(waitUntil([&] { return !dialogTitle.isEmpty(); }));
     }
@@ -483,10 +483,12 @@ QMap<QString, QString> shownTexts(QMainWindow* window)
         for (int i = 0; i < tabs->count(); ++i)
             texts.insert(QStringLiteral("%1 tab %2").arg(tabs->objectName()).arg(i), tabs->tabText(i));
     }
-    for (QTableWidget* table : window->findChildren<QTableWidget*>()) {
-        for (int column = 0; column < table->columnCount(); ++column) {
-            if (const QTableWidgetItem* header = table->horizontalHeaderItem(column))
-                texts.insert(QStringLiteral("%1 header %2").arg(table->objectName()).arg(column), header->text());
+    for (QTableView* table : window->findChildren<QTableView*>()) {
+        const QAbstractItemModel* model = table->model();
+        for (int column = 0; model && column < model->columnCount(); ++column) {
+            const QVariant header = model->headerData(column, Qt::Horizontal);
+            if (header.isValid())
+                texts.insert(QStringLiteral("%1 header %2").arg(table->objectName()).arg(column), header.toString());
         }
     }
     for (QToolBar* bar : window->findChildren<QToolBar*>()) {

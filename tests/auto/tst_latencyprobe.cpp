@@ -52,6 +52,7 @@ private slots:
     void missingProgramNotStarted();
     void periodicPingsNeverOverlap();
     void shutdownEndsRunningPingsUnheard();
+    void runningPingReportsEachLineAndStops();
 };
 
 void TestLatencyProbe::reportsOutputAndExit_data()
@@ -129,6 +130,32 @@ void TestLatencyProbe::shutdownEndsRunningPingsUnheard()
     probe.start(LatencyProbe::Periodic, ping, {});
     QTest::qWait(200);
     QCOMPARE(startedPings(ping).size(), 2);
+}
+
+// A ping left running reports each reply as it comes, a line split across
+// writes arrives whole, and stopping it ends the process unheard.
+void TestLatencyProbe::runningPingReportsEachLineAndStops()
+{
+    const QString ping = script(QStringLiteral("running"),
+                                "echo $$ >> \"$0.pids\"\necho 'PING host'\nprintf 'time=1'\nsleep 0.2\n"
+                                "echo ' ms'\nsleep 0.2\necho 'no answer yet for icmp_seq=2'\nexec sleep 60\n");
+    LatencyProbe probe;
+    QSignalSpy lines(&probe, &LatencyProbe::periodicLine);
+    QSignalSpy finished(&probe, &LatencyProbe::finished);
+    probe.start(LatencyProbe::Periodic, ping, {});
+    QVERIFY(TestHelpers::waitUntil([&] { return lines.count() == 3; }, 8000));
+    QCOMPARE(lines.at(0).at(0).toByteArray(), QByteArray("PING host"));
+    QCOMPARE(lines.at(1).at(0).toByteArray(), QByteArray("time=1 ms"));
+    QCOMPARE(lines.at(2).at(0).toByteArray(), QByteArray("no answer yet for icmp_seq=2"));
+    QCOMPARE(startedPings(ping).size(), 1);
+    QVERIFY(alive(startedPings(ping).at(0)));
+
+    probe.stopPeriodic();
+    QVERIFY(TestHelpers::waitUntil([&] { return !alive(startedPings(ping).at(0)); }, 8000));
+    // The next start begins a new one.
+    probe.start(LatencyProbe::Periodic, ping, {});
+    QVERIFY(TestHelpers::waitUntil([&] { return startedPings(ping).size() == 2; }, 8000));
+    QCOMPARE(finished.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLatencyProbe)

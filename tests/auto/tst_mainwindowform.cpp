@@ -142,9 +142,9 @@ void TestMainWindowForm::objectsHaveTheirNamesAndClasses_data()
         {"tradeTableWidget", "QTableWidget", "tab_25"},
         {"tab_26", "QWidget", ""},
         {"horizontalLayout_4", "QHBoxLayout", "tab_26"},
-        {"positionTableWidget", "QTableWidget", "tab_26"},
-        {"orderTableWidget", "QTableWidget", "tab_26"},
-        {"dealTableWidget", "QTableWidget", "tab_26"},
+        {"positionTableWidget", "QTableView", "tab_26"},
+        {"orderTableWidget", "QTableView", "tab_26"},
+        {"dealTableWidget", "QTableView", "tab_26"},
         {"tab", "QWidget", ""},
         {"horizontalLayout_5", "QHBoxLayout", "tab"},
         {"netTableWidget", "QTableWidget", "tab"},
@@ -292,9 +292,10 @@ void TestMainWindowForm::tablesAndViewSettings()
     }
     QVERIFY(!m_ui->marketDockWidget->testAttribute(Qt::WA_SetFont));
 
-    for (QTableWidget* table : m_window->findChildren<QTableWidget*>()) {
-        QCOMPARE(table->rowCount(), 0);
-        QCOMPARE(table->columnCount(), 0);
+    for (QTableView* table : m_window->findChildren<QTableView*>()) {
+        const QAbstractItemModel* model = table->model();
+        QCOMPARE(model ? model->rowCount() : 0, 0);
+        QCOMPARE(model ? model->columnCount() : 0, 0);
     }
     QCOMPARE(m_ui->netTableWidget->verticalHeader()->defaultSectionSize(), 21);
     QCOMPARE(m_ui->symbolTableWidget->editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <memory>
 
@@ -52,6 +53,12 @@ struct TerminalSession
         return window->findChild<QTableWidget*>(QLatin1String(name));
     }
 
+    // A table shown by a view over its own model (the history tables).
+    QTableView* view(const char* name) const
+    {
+        return window->findChild<QTableView*>(QLatin1String(name));
+    }
+
     // The text of a cell, or "<none>" when the cell has no item.
     static QString text(const QTableWidget* table, int row, int column)
     {
@@ -59,19 +66,31 @@ struct TerminalSession
         return item ? item->text() : QStringLiteral("<none>");
     }
 
-    static QStringList column(const QTableWidget* table, int column, bool visibleOnly = true)
+    // The text of a view's cell, or "<none>" when the cell has no data.
+    static QString text(const QTableView* table, int row, int column)
+    {
+        const QVariant shown = table->model()->index(row, column).data();
+        return shown.isValid() ? shown.toString() : QStringLiteral("<none>");
+    }
+
+    static int rowCount(const QTableView* table) { return table->model()->rowCount(); }
+    static int rowCount(const QTableWidget* table) { return table->rowCount(); }
+
+    template <class Table>
+    static QStringList column(const Table* table, int column, bool visibleOnly = true)
     {
         QStringList texts;
-        for (int row = 0; row < table->rowCount(); ++row) {
+        for (int row = 0; row < rowCount(table); ++row) {
             if (!visibleOnly || !table->isRowHidden(row))
                 texts << text(table, row, column);
         }
         return texts;
     }
 
-    static int rowOf(const QTableWidget* table, const QString& key)
+    template <class Table>
+    static int rowOf(const Table* table, const QString& key)
     {
-        for (int row = 0; row < table->rowCount(); ++row) {
+        for (int row = 0; row < rowCount(table); ++row) {
             if (text(table, row, 0) == key)
                 return row;
         }
