@@ -1,14 +1,16 @@
 // The live account view under a quote storm: the main window logged in to a
-// local trade-server peer, 100 symbols in the market watch and 50 open
-// positions, while the peer (on its own thread) pushes 20,000 price frames
-// per second for 10 s. Measured on the GUI thread:
+// local trade-server peer, 1,000 symbols in the market watch (another count
+// with --symbols N) and 50 open positions, while the peer (on its own
+// thread) pushes 20,000 price frames per second for 10 s. Measured on the
+// GUI thread:
 // - responsiveness: a probe on a fixed 10 ms schedule (due times computed
 //   from the start, so a stall counts every due time it swallowed, each by
 //   how late it was served): median, 99th percentile, maximum; target: 99th
-//   percentile under 30 ms;
-// - freshness: at every probe, for every row, how long a newer quote than
-//   the one shown has been pushed (0 when the row shows the newest);
-//   target: never more than 200 ms.
+//   percentile under 16 ms and maximum under 33 ms;
+// - cost: the GUI thread's CPU time over the stream, per frame pushed;
+// - freshness: at every probe, for a tenth of the rows in turn, how long a
+//   newer quote than the one shown has been pushed (0 when the row shows the
+//   newest); target: never more than 200 ms.
 // The run uses a private home folder, so no account file of the user is
 // touched.
 
@@ -35,23 +37,45 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <cstring>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int SymbolCount = 100;
+constexpr int DefaultSymbolCount = 1000;
 constexpr int PositionCount = 50;
 constexpr int FramesPerSecond = 20000;
 constexpr int StreamSeconds = 10;
 constexpr int ProbeMs = 10;
-constexpr int MaxSequence = FramesPerSecond / SymbolCount * StreamSeconds + 100;
+constexpr int FreshnessShare = 10; // rows read per probe: one in this many
 constexpr double Step = 0.00001; // one quote to the next: one point at 5 digits
+
+int SymbolCount = DefaultSymbolCount;
+int MaxSequence = 0; // quotes per symbol over the stream, with room to spare
 
 QString symbolName(int index)
 {
-    return QStringLiteral("SYM%1").arg(index, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("SYM%1").arg(index, 4, 10, QLatin1Char('0'));
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// --symbols N; anything else is left to Qt.
+void readOptions(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--symbols") == 0)
+            SymbolCount = std::max(PositionCount, std::atoi(argv[i + 1]));
+    }
+    MaxSequence = FramesPerSecond / SymbolCount * StreamSeconds + 100;
 }
 
 double baseBid(int symbol)
@@ -168,6 +192,7 @@ void onPeerThread(TradeServerPeer* peer, const std::function<void()>& work)
 
 int runBenchmark(int argc, char** argv)
 {
+    readOptions(argc, argv);
     QApplication app(argc, argv);
     registerMetaTypes();
 
@@ -216,6 +241,7 @@ int runBenchmark(int argc, char** argv)
     QElapsedTimer probeClock;
     const qint64 periodNs = qint64(ProbeMs) * 1000000;
     qint64 nextDue = 1; // due time number: nextDue x periodNs after the start
+    int probeRound = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setSingleShot(true);
@@ -224,8 +250,12 @@ int runBenchmark(int argc, char** argv)
         for (; nextDue * periodNs <= now; ++nextDue)
             lateness.push_back((now - nextDue * periodNs) / 1e6);
         const qint64 logNow = log.clock.nsecsElapsed();
+        // A tenth of the rows per probe, in turn, so that reading the
+        // table does not weigh on the thread it measures; every row is
+        // read every ten probes.
         double worst = 0;
-        for (int row = 0; row < watch->rowCount(); ++row) {
+        ++probeRound;
+        for (int row = probeRound % FreshnessShare; row < watch->rowCount(); row += FreshnessShare) {
             const int symbol = symbolOfRow[row];
             const int shown = int(std::lround((watch->item(row, 1)->text().toDouble() - baseBid(symbol)) / Step));
             const int newest = log.newest[symbol];
@@ -243,7 +273,19 @@ int runBenchmark(int argc, char** argv)
     probe.start(ProbeMs);
     QElapsedTimer run;
     run.start();
-    waitFor([&] { return streamer->finished(); }, (StreamSeconds + 20) * 1000);
+    const double cpuStart = threadCpuSeconds();
+    // A plain event loop, as the program runs: a busy wait would cost the
+    // GUI thread's CPU time itself.
+    QEventLoop streaming;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (streamer->finished() || run.elapsed() > (StreamSeconds + 20) * 1000)
+            streaming.quit();
+    });
+    done.start(50);
+    streaming.exec();
+    done.stop();
+    const double guiCpu = threadCpuSeconds() - cpuStart;
     const double seconds = run.elapsed() / 1000.0;
     probe.stop();
     const int sent = streamer->sent();
@@ -261,9 +303,12 @@ int runBenchmark(int argc, char** argv)
                 FramesPerSecond);
     std::printf("market watch %d symbols, trade table %d positions (profit of the first: %s)\n",
                 watch->rowCount(), trades->rowCount(), qPrintable(firstProfit));
+    std::printf("GUI thread CPU: %.2f s over the stream (%.0f %%), %.1f us per frame\n", guiCpu,
+                100.0 * guiCpu / seconds, sent > 0 ? guiCpu / sent * 1e6 : 0.0);
     std::printf("probe lateness (%zu due times, every %d ms): median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
-                "(target p99 < 30 ms: %s)\n",
-                lateness.size(), ProbeMs, p50, p99, lateMax, p99 < 30 ? "met" : "MISSED");
+                "(target p99 < 16 ms: %s, max < 33 ms: %s)\n",
+                lateness.size(), ProbeMs, p50, p99, lateMax, p99 < 16 ? "met" : "MISSED",
+                lateMax < 33 ? "met" : "MISSED");
     std::printf("market watch behind the newest quote: median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
                 "(target never > 200 ms: %s)\n",
                 behindP50, behindP99, behindMax, behindMax <= 200 ? "met" : "MISSED");

@@ -135,11 +135,9 @@ bool PositionDataStore::updatePositionProfit(Position& position, const TickData&
     return true;
 }
 
-bool PositionDataStore::isNewTick(const TickData& tick) const
+bool PositionDataStore::sameQuote(const TickData& last, const TickData& tick)
 {
-    const auto last = lastTicks.constFind(tick.symbol);
-    return last == lastTicks.cend() || last->symbol != tick.symbol || last->bid != tick.bid
-        || last->ask != tick.ask || last->digits != tick.digits;
+    return last.symbol == tick.symbol && last.bid == tick.bid && last.ask == tick.ask && last.digits == tick.digits;
 }
 
 // The symbol's sums come from NetTradeRow, as the net-trade table's do, so
@@ -194,9 +192,14 @@ bool PositionDataStore::applyTick(const TickData& tick)
     NetTradeRow totals;
     {
         QWriteLocker locker(&lock);
-        if (!isNewTick(tick))
+        // One lookup per tick: every symbol's quotes pass here.
+        const auto last = lastTicks.find(tick.symbol);
+        if (last == lastTicks.end())
+            lastTicks.insert(tick.symbol, tick);
+        else if (sameQuote(*last, tick))
             return false;
-        lastTicks.insert(tick.symbol, tick);
+        else
+            *last = tick;
         totals = revalueSymbol(tick, changed);
     }
     for (const Position& position : qAsConst(changed))

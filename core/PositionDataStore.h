@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QReadWriteLock>
@@ -62,7 +63,7 @@ signals:
 
 private:
     static double sidePrice(const Position& position, const TickData& tick);
-    bool isNewTick(const TickData& tick) const;
+    static bool sameQuote(const TickData& last, const TickData& tick);
     NetTradeRow revalueSymbol(const TickData& tick, QVector<Position>& changed);
     double totalProfitLocked() const;
     // Revalues the symbol's positions at a new tick; false for a tick that
@@ -73,6 +74,6 @@ private:
     QMap<qint64, PendingOrder> orders;
     QMap<QString, QVector<qint64>> ticketsBySymbol; // ascending tickets
     QMap<qint64, Position> history;
-    QMap<QString, TickData> lastTicks;
+    QHash<QString, TickData> lastTicks; // looked up by every tick of every symbol
     mutable QReadWriteLock lock;
 };

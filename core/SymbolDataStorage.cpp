@@ -190,7 +190,13 @@ void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
     {
         QWriteLocker locker(&lock);
         for (auto it = accepted.begin(); it != accepted.end();) {
-            if (symbolMap.contains(it->symbol)) {
+            // A symbol with a quote is listed (unlisted ones are pruned):
+            // most ticks cost this one lookup.
+            const auto latest = latestTicks.find(it->symbol);
+            if (latest != latestTicks.end()) {
+                *latest = *it;
+                ++it;
+            } else if (symbolMap.contains(it->symbol)) {
                 latestTicks.insert(it->symbol, *it);
                 ++it;
             } else {

@@ -4,6 +4,7 @@
 #include "SymbolInfo.h"
 #include "TickData.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -68,7 +69,7 @@ private:
 
     QVector<QString> marketWatch;
     QMap<QString, SymbolInfo> symbolMap;
-    QMap<QString, TickData> latestTicks;
+    QHash<QString, TickData> latestTicks; // of listed symbols only
     // Quotes of names not (yet) listed, newest per name, at most MaxEarlyTicks.
     QMap<QString, TickData> earlyTicks;
     static constexpr int MaxEarlyTicks = 256;

@@ -346,25 +346,31 @@ void New_Order::applyVolumeLimits(const TickData& tick)
     ui->volumeSpinBox->setLimits(limits);
 }
 
-// The shown symbol is read once per batch: a batch holds a tick of every
-// symbol that moved, and only the shown one's reaches the fields.
+// A hidden ticket does nothing per batch: the store keeps every symbol's
+// last quote, and showing the ticket catches up from there. The shown symbol
+// is read once per batch: a batch holds a tick of every symbol that moved,
+// and only the shown one's reaches the fields.
 void New_Order::onTicksUpdated(const QList<TickData>& ticks)
 {
+    if (!isVisible())
+        return;
     const QString shown = ui->symbolComboBox->currentText();
-    for (const TickData& tick : ticks) {
-        const bool isShown = !tick.symbol.isEmpty() && tick.symbol == shown;
-        if (isShown)
-            showShownQuote(tick);
-        m_ticks.append(tick);
-        m_chartDirty = m_chartDirty || isShown;
-    }
+    for (const TickData& tick : ticks)
+        takeTick(tick, shown);
 }
 
 void New_Order::onPriceChanged(TickData tick)
 {
-    if (!tick.symbol.isEmpty() && tick.symbol == ui->symbolComboBox->currentText())
+    takeTick(tick, ui->symbolComboBox->currentText());
+}
+
+void New_Order::takeTick(const TickData& tick, const QString& shown)
+{
+    const bool isShown = !tick.symbol.isEmpty() && tick.symbol == shown;
+    if (isShown)
         showShownQuote(tick);
-    appendTickGraph(tick);
+    m_ticks.append(tick);
+    m_chartDirty = m_chartDirty || isShown;
 }
 
 void New_Order::showShownQuote(const TickData& tick)
@@ -373,6 +379,22 @@ void New_Order::showShownQuote(const TickData& tick)
     // The symbol was chosen before its first quote: its limits come now.
     if (m_limitsSymbol != tick.symbol && m_requestType == NewOrder)
         applySymbol(tick.symbol);
+}
+
+// The quotes that came while the ticket was hidden: every symbol's latest
+// joins its tick chart, and the selected symbol's shows.
+void New_Order::catchUpWithQuotes()
+{
+    const SymbolDataStorage* store = m_context->symbolStore();
+    const QString selected = ui->symbolComboBox->currentText();
+    for (const QString& symbol : store->symbols()) {
+        const TickData tick = store->tick(symbol);
+        if (!tick.symbol.isEmpty() && TickSeries::timeOf(tick) > m_ticks.lastTime(symbol))
+            takeTick(tick, selected);
+    }
+    const TickData current = store->tick(selected);
+    if (!current.symbol.isEmpty())
+        showQuote(current);
 }
 
 // ---- request modes ----

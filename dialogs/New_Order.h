@@ -111,6 +111,10 @@ private:
     // A text set in code, built again in the current language when it changes.
     using Text = std::function<QString()>;
 
+    // quotes
+    void takeTick(const TickData& tick, const QString& selected);
+    void catchUpWithQuotes();
+
     // form
     void retranslate();
     void resetForm();

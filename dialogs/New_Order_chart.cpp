@@ -58,6 +58,7 @@ void New_Order::initTickChart()
 void New_Order::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    catchUpWithQuotes();
     m_redrawTimer->start();
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <cmath>
 
 class QTableView;
 class QTableWidget;
@@ -48,6 +49,9 @@ public:
     // The width a cell needs: its text, the view's margins, the grid line
     // and the icon, if any.
     int cellWidth(const QTableWidgetItem* item);
+
+    // The width a cell needs for `text` in the table's font, without an icon.
+    int plainCellWidth(const QString& text) { return int(std::ceil(textWidth(text))) + m_padding; }
 
     // The cell's width when it may exceed `known`; otherwise any width no
     // greater than `known`, found without measuring the text.

@@ -40,30 +40,6 @@ namespace {
 constexpr int reapplyShownSymbolsDelayMs = 50;
 const QLatin1String shownSymbolsFileName("shown_symbols.json");
 
-enum MarketColumn { SymbolColumn, BidColumn, AskColumn, SpreadColumn, HighColumn, LowColumn, TimeColumn,
-                    HighPercentColumn, LowPercentColumn, MarketColumnCount };
-
-QBrush directionBrush(double now, double before)
-{
-    if (now > before)
-        return QBrush(Qt::blue);
-    if (now < before)
-        return QBrush(Qt::red);
-    return QBrush(Qt::black);
-}
-
-// Colour by direction against the number the cell shows, then the new text.
-void setMovingNumber(QTableWidget* table, QTableWidgetItem* item, double value, const QString& text)
-{
-    item->setForeground(directionBrush(value, item->text().toDouble()));
-    ColumnFitter::setText(table, item, text);
-}
-
-QString serverClock(qint64 serverTime, const QTimeZone& zone)
-{
-    return serverTime < 1 ? QStringLiteral("00:00:00") : formatServerTime(serverTime, zone);
-}
-
 void warnReadOnly(QWidget* parent)
 {
     MessageBox::warning(parent, QCoreApplication::translate("Client_Terminal", "Warning"),
@@ -81,8 +57,17 @@ MarketWatchPanel::MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QActi
     , newOrderAction(newOrderAction)
     , symbolStore(symbolStore)
     , tradeClient(tradeClient)
+    , watchRows(table)
 {
     connect(symbolStore, &SymbolDataStorage::ticksUpdated, this, &MarketWatchPanel::onTicks);
+    // The row index follows every change of the rows, whoever makes it.
+    const QAbstractItemModel* model = table->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &MarketWatchPanel::invalidateRows);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &MarketWatchPanel::invalidateRows);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &MarketWatchPanel::invalidateRows);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &MarketWatchPanel::invalidateRows);
+    connect(model, &QAbstractItemModel::modelReset, this, &MarketWatchPanel::invalidateRows);
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, &MarketWatchPanel::onColumnResized);
     connect(symbolStore, &SymbolDataStorage::symbolListChanged, this, &MarketWatchPanel::onSymbolListChanged);
 
     // One pending re-application however many list changes arrive at once.
@@ -124,20 +109,29 @@ void MarketWatchPanel::forgetAccount()
 
 void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
 {
+    const QTimeZone zone = tradeClient->timeZone();
+    watchRows.followFont();
+    watchRows.beginBatch();
     for (const TickData& tick : ticks)
-        onPrice(tick);
+        onPrice(tick, zone);
+    watchRows.endBatch();
     // A quote may have widened a column (a longer price, a wider time).
     askForRoom();
+    // Announced once the rows show the batch and the table is itself again:
+    // a receiver may rebuild the rows.
+    for (const TickData& tick : ticks) {
+        if (!tick.symbol.isEmpty() && tick.timestamp != 0)
+            emit symbolPriceChanged(tick);
+    }
 }
 
 // The position store takes its ticks on the same route, before the window.
-void MarketWatchPanel::onPrice(TickData current_tick)
+void MarketWatchPanel::onPrice(const TickData& current_tick, const QTimeZone& zone)
 {
     if (current_tick.symbol.isEmpty() || current_tick.timestamp == 0)
         return;
     try {
-        updateMarketWatchRow(current_tick);
-        emit symbolPriceChanged(current_tick);
+        watchRows.show(current_tick, zone);
     } catch (const std::exception& e) {
         qCritical() << "[onPrice] Exception processing tick data:" << e.what() << "for symbol:"
                     << current_tick.symbol;
@@ -146,54 +140,14 @@ void MarketWatchPanel::onPrice(TickData current_tick)
     }
 }
 
-int MarketWatchPanel::marketWatchRow(const QString& symbol) const
+void MarketWatchPanel::onColumnResized(int column, int /*oldWidth*/, int newWidth)
 {
-    const QTableWidget* table = m_table;
-    const int cached = marketWatchRowOf.value(symbol, -1);
-    const QTableWidgetItem* item = cached >= 0 ? table->item(cached, SymbolColumn) : nullptr;
-    if (item && item->text() == symbol)
-        return cached;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        item = table->item(row, SymbolColumn);
-        if (item && item->text() == symbol)
-            return row;
-    }
-    return -1;
+    watchRows.columnResized(column, newWidth);
 }
 
-void MarketWatchPanel::updateMarketWatchRow(const TickData& tick)
+void MarketWatchPanel::invalidateRows()
 {
-    if (tick.symbol.isEmpty() || tick.timestamp == 0)
-        return;
-    const int row = marketWatchRow(tick.symbol);
-    if (row < 0)
-        return;
-    QTableWidget* table = m_table;
-    const int digits = PriceText::clampDigits(tick.digits);
-    auto cell = [&](int column) { return table->item(row, column); };
-
-    // The tick batch hands every quote over a second time; a quote the row
-    // shows already keeps its direction colours.
-    const QString bid = PriceText::price(tick.bid, digits);
-    const QString ask = PriceText::price(tick.ask, digits);
-    if (bid != cell(BidColumn)->text() || ask != cell(AskColumn)->text()) {
-        setMovingNumber(table, cell(BidColumn), tick.bid, bid);
-        setMovingNumber(table, cell(AskColumn), tick.ask, ask);
-        const qint64 spread = PriceText::spreadPoints(tick.bid, tick.ask, digits);
-        QTableWidgetItem* spreadItem = cell(SpreadColumn);
-        spreadItem->setForeground(directionBrush(double(spread), double(spreadItem->text().toLongLong())));
-        ColumnFitter::setText(table, spreadItem, QString::number(spread));
-    }
-
-    // A text grown longer (a price past a power of ten) widens its column.
-    auto put = [&](int column, const QString& text) { ColumnFitter::setText(table, cell(column), text); };
-    cell(HighColumn)->setForeground(QBrush(Qt::blue));
-    put(HighColumn, PriceText::price(tick.askHigh, digits));
-    cell(LowColumn)->setForeground(QBrush(Qt::red));
-    put(LowColumn, PriceText::price(tick.bidLow, digits));
-    put(TimeColumn, serverClock(tick.serverTime, tradeClient->timeZone()));
-    put(HighPercentColumn, PriceText::percentFrom(tick.ask, tick.askHigh));
-    put(LowPercentColumn, PriceText::percentFrom(tick.bid, tick.bidLow));
+    watchRows.invalidate();
 }
 
 void MarketWatchPanel::fillMarketWatch()
@@ -208,7 +162,6 @@ void MarketWatchPanel::fillMarketWatch()
     table->setUpdatesEnabled(false);
     table->setRowCount(0);
     table->setRowCount(rows.size());
-    marketWatchRowOf.clear();
     const QTimeZone zone = tradeClient->timeZone();
     for (int row = 0; row < rows.size(); ++row) {
         const QString& symbol = rows.at(row);
@@ -221,14 +174,14 @@ void MarketWatchPanel::fillMarketWatch()
             QString::number(PriceText::spreadPoints(tick.bid, tick.ask, digits)),
             PriceText::price(tick.askHigh, digits),
             PriceText::price(tick.bidLow, digits),
-            serverClock(tick.serverTime, zone),
+            watchRows.clockText(tick.serverTime, zone),
             QStringLiteral("0.00%"),
             QStringLiteral("0.00%"),
         };
         for (int column = 0; column < MarketColumnCount; ++column)
             table->setItem(row, column, new QTableWidgetItem(texts[column]));
-        marketWatchRowOf.insert(symbol, row);
     }
+    watchRows.invalidate();
     styleTableWidget(table);
     const int columnsWidth = ColumnFitter::fitColumns(table);
     table->setUpdatesEnabled(true);

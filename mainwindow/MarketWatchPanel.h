@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MarketWatchRows.h"
 #include "TickData.h"
 
 #include <QHash>
@@ -54,7 +55,9 @@ signals:
 private:
     void onFilterSymbol();
     void onTicks(const QList<TickData>& ticks);
-    void onPrice(TickData current_tick);
+    void onPrice(const TickData& current_tick, const QTimeZone& zone);
+    void onColumnResized(int column, int oldWidth, int newWidth);
+    void invalidateRows();
     void onSymbolListChanged(QStringList symbols);
     void showTickContextMenu(QPoint pos);
     void symbolDoubleClicked(QTableWidgetItem* item);
@@ -63,9 +66,7 @@ private:
     void askForRoom();
     void saveShownSymbols();
     void saveMarketWatchSymbols();
-    void updateMarketWatchRow(const TickData& tick);
     void fillMarketWatch();
-    int marketWatchRow(const QString& symbol) const;
     QString shownSymbolsFolder() const;
     void buildMarketWatchColumnsMenu();
     void chooseMarketWatchColors();
@@ -83,7 +84,7 @@ private:
     QStringList shownSymbolSelection;
     QStringList marketWatchSymbols;
     QString symbolFilter;
-    QHash<QString, int> marketWatchRowOf; // first row of each symbol, rebuilt by every fill
+    MarketWatchRows watchRows; // what the rows show, kept with the table
     QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
     bool applyingShownSymbols = false;
     bool marketWatchFillPending = false;

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
-// Number texts of the tables: "." as decimal point, no digit grouping.
+// Number texts of the tables: "." as decimal point, no digit grouping. The
+// texts are those of QString::number; most are written by integer
+// arithmetic, several times faster, as a quote storm needs.
 namespace PriceText {
 
 constexpr int MaxDigits = PriceDigits::Max;

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <cmath>
 #include <functional>
 
 // Colour dialog title to the colour chosen in it; empty cancels.
@@ -123,6 +125,7 @@ private slots:
     void quoteTexts_data();
     void quoteTexts();
     void directionColours();
+    void quotesFindTheirRowsAfterTheRowsChange();
     void highLowTimeAndPercent();
     void absurdDigitsAreClamped();
     void search();
@@ -143,6 +146,8 @@ private slots:
     void symbolSheetsFromTheMenu();
     void priceText_data();
     void priceText();
+    void priceTextsAreThoseOfTheExactConversion_data();
+    void priceTextsAreThoseOfTheExactConversion();
     void columnsShowWholeTexts();
     void columnsFitInEveryLanguage_data();
     void columnsFitInEveryLanguage();
@@ -298,6 +303,43 @@ void TestMarketWatch::directionColours()
     // The tick batch hands the same quote over again: the colours stay.
     QTest::qWait(350);
     QCOMPARE(colours(), (QList<QColor>{up, up, same}));
+}
+
+// Rows sorted, removed or searched away: each quote still lands in the row
+// of its own symbol, and no other row changes.
+void TestMarketWatch::quotesFindTheirRowsAfterTheRowsChange()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    auto bids = [&] {
+        QMap<QString, QString> shown;
+        for (int row = 0; row < watch()->rowCount(); ++row)
+            shown.insert(TerminalSession::text(watch(), row, Symbol), TerminalSession::text(watch(), row, Bid));
+        return shown;
+    };
+    QVERIFY(pushQuote({"AUDCAD", 0.91, 0.9102}));
+
+    watch()->sortItems(Symbol, Qt::DescendingOrder);
+    QCOMPARE(TerminalSession::column(watch(), Symbol).first(), QStringLiteral("XAUUSD"));
+    QVERIFY(pushQuote({"GBPUSD", 1.27, 1.2702}));
+    QVERIFY(pushQuote({"XAUUSD", 2000.5, 2000.9, 2}));
+    QCOMPARE(bids(), (QMap<QString, QString>{{"AUDCAD", "0.91000"}, {"EURUSD", "0.00000"}, {"GBPUSD", "1.27000"},
+                                             {"USDJPY", "0.000"}, {"XAUUSD", "2000.50"}}));
+
+    watch()->removeRow(TerminalSession::rowOf(watch(), "EURUSD"));
+    QVERIFY(pushQuote({"USDJPY", 150.5, 150.52, 3}));
+    QVERIFY(pushQuote({"AUDCAD", 0.92, 0.9202}));
+    QCOMPARE(bids(), (QMap<QString, QString>{{"AUDCAD", "0.92000"}, {"GBPUSD", "1.27000"}, {"USDJPY", "150.500"},
+                                             {"XAUUSD", "2000.50"}}));
+
+    auto* field = session->window->findChild<QLineEdit*>("txt_symbol");
+    field->setText("usd");
+    emit field->editingFinished();
+    QVERIFY(pushQuote({"EURUSD", 1.1, 1.1002}));
+    QVERIFY(pushQuote({"GBPUSD", 1.28, 1.2802}));
+    QCOMPARE(bids(), (QMap<QString, QString>{{"EURUSD", "1.10000"}, {"GBPUSD", "1.28000"}, {"USDJPY", "150.500"},
+                                             {"XAUUSD", "2000.50"}}));
+    // The colour follows the direction in the moved rows too.
+    QCOMPARE(watch()->item(TerminalSession::rowOf(watch(), "GBPUSD"), Bid)->foreground().color(), QColor(Qt::blue));
 }
 
 void TestMarketWatch::highLowTimeAndPercent()
@@ -746,6 +788,56 @@ void TestMarketWatch::priceText()
     QFETCH(int, digits);
     QFETCH(qint64, spread);
     QCOMPARE(PriceText::spreadPoints(bid, ask, digits), spread);
+}
+
+void TestMarketWatch::priceTextsAreThoseOfTheExactConversion_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("0 digits, thousands") << 0 << 1e4;
+    QTest::newRow("2 digits, gold") << 2 << 3000.0;
+    QTest::newRow("3 digits, yen") << 3 << 200.0;
+    QTest::newRow("5 digits, pairs") << 5 << 2.0;
+    QTest::newRow("5 digits, tiny") << 5 << 1e-4;
+    QTest::newRow("8 digits, coins") << 8 << 1e5;
+    QTest::newRow("10 digits, large") << 10 << 1e6;
+}
+
+// Prices, amounts and percentages are written without QString::number
+// where that is safe; the texts must be the same, ties, signs and the
+// limits of a double's precision included.
+void TestMarketWatch::priceTextsAreThoseOfTheExactConversion()
+{
+    QFETCH(int, digits);
+    QFETCH(double, scale);
+    QRandomGenerator random(20261214u + quint32(digits));
+    QStringList wrong;
+    auto check = [&](double value) {
+        const QString expected = QString::number(value, 'f', digits);
+        if (PriceText::price(value, digits) != expected)
+            wrong << QStringLiteral("price %1: %2").arg(expected, PriceText::price(value, digits));
+        if (PriceText::amount(value) != QString::number(value, 'f', 2))
+            wrong << QStringLiteral("amount %1: %2").arg(QString::number(value, 'f', 2), PriceText::amount(value));
+        if (PriceText::percentFrom(1.0, 1.0 - value / 100.0)
+            != QString::number((1.0 - (1.0 - value / 100.0)) * 100.0, 'f', 2) + QLatin1Char('%'))
+            wrong << QStringLiteral("percent of %1").arg(value, 0, 'g', 17);
+    };
+    const double unit = std::pow(10.0, -digits);
+    for (int i = 0; i < 20000 && wrong.size() < 5; ++i) {
+        const double value = random.generateDouble() * scale;
+        check(value);
+        check(-value);
+        // Exactly on, and a hair beside, a half of the last digit.
+        const double half = (std::floor(value / unit) + 0.5) * unit;
+        check(half);
+        check(std::nextafter(half, 0.0));
+        check(std::nextafter(half, 1e300));
+        // A quote already at its digits, as servers send them.
+        check(std::round(value / unit) * unit);
+    }
+    for (const double edge : {0.0, -0.0, 0.5 * unit, -0.4 * unit, 1e14, 999999999.999999, 99999999999999.99})
+        check(edge);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
 }
 
 // At the window's default size every quote, spread and time reads whole,

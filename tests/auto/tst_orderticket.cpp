@@ -98,6 +98,7 @@ private slots:
     void requestFrames();
     void marketOrderGoesAtTheCurrentQuote();
     void pricesFollowTicks();
+    void hiddenTicketCatchesUpWhenShown();
     void volumeLimitsFromTheQuote();
     void volumeRefusals_data();
     void volumeRefusals();
@@ -450,6 +451,7 @@ void TestOrderTicket::pricesFollowTicks()
     QVERIFY(start());
     ticket->setCurrentSymbol("EURUSD");
     ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
     QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("1.10003/1.10017"));
     session->peer.push(quote("EURUSD", 1.1011, 1.10125, QuoteMs + 1000));
     QVERIFY(waitUntil([&] { return widget<QLabel>("rateLabel")->text() == QLatin1String("1.10110/1.10125"); }));
@@ -460,6 +462,37 @@ void TestOrderTicket::pricesFollowTicks()
     QVERIFY(waitUntil([&] { return ticket->tickSeries().size("GBPUSD") == 2; }));
     QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("1.10110/1.10125"));
     QCOMPARE(widget<QLabel>("chartTitleLabel")->text(), QStringLiteral("Tick Chart: EURUSD"));
+}
+
+// Hidden, the ticket leaves the quotes to the store; shown, it shows the
+// latest and adds every symbol's latest to its tick chart, once.
+void TestOrderTicket::hiddenTicketCatchesUpWhenShown()
+{
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    ticket->hide();
+    const int eurBefore = ticket->tickSeries().size("EURUSD");
+    const int gbpBefore = ticket->tickSeries().size("GBPUSD");
+    session->peer.push(quote("EURUSD", 1.1011, 1.10125, QuoteMs + 1000));
+    session->peer.push(quote("GBPUSD", 1.28, 1.2802, QuoteMs + 1000));
+    SymbolDataStorage* store = context()->symbolStore();
+    QVERIFY(waitUntil([&] { return store->tick("EURUSD").bid == 1.1011 && store->tick("GBPUSD").bid == 1.28; }));
+    QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("1.10003/1.10017"));
+    QCOMPARE(ticket->tickSeries().size("EURUSD"), eurBefore);
+
+    ticket->show();
+    QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("1.10110/1.10125"));
+    QCOMPARE(widget<QPushButton>("buyButton")->text(), QStringLiteral("Buy: 1.10125"));
+    QCOMPARE(ticket->tickSeries().size("EURUSD"), eurBefore + 1);
+    QCOMPARE(ticket->tickSeries().size("GBPUSD"), gbpBefore + 1);
+    QCOMPARE(ticket->tickSeries().series("EURUSD").bids.last(), 1.1011);
+    // Nothing new: showing again adds nothing twice.
+    ticket->hide();
+    ticket->show();
+    QCOMPARE(ticket->tickSeries().size("EURUSD"), eurBefore + 1);
+    QCOMPARE(ticket->tickSeries().size("GBPUSD"), gbpBefore + 1);
 }
 
 void TestOrderTicket::volumeLimitsFromTheQuote()
@@ -480,6 +513,7 @@ void TestOrderTicket::volumeLimitsFromTheQuote()
     // and takes its own from that quote.
     ticket->setCurrentSymbol("USDJPY");
     QVERIFY(volume->limits().isEmpty());
+    ticket->show();
     QJsonObject yen = quote("USDJPY", 150.5, 150.52, QuoteMs, 10000, 20000, 10000);
     yen.insert("digits", 3);
     session->peer.push(yen);
@@ -556,7 +590,7 @@ void TestOrderTicket::quoteWithoutLimitsKeepsTheVolumeBox()
 {
     QVERIFY(start());
     session->peer.push(quote("USDJPY", 150.5, 150.52, QuoteMs));
-    QVERIFY(waitUntil([&] { return ticket->tickSeries().size("USDJPY") == 1; }));
+    QVERIFY(waitUntil([&] { return !context()->symbolStore()->tick("USDJPY").symbol.isEmpty(); }));
     ticket->setCurrentSymbol("USDJPY");
     ticket->setRequestType(New_Order::NewOrder, 0);
     ticket->show();

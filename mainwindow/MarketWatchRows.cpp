@@ -1,0 +1,230 @@
+#include "MarketWatchRows.h"
+
+#include "PriceText.h"
+#include "ServerTime.h"
+
+#include <QBrush>
+#include <QHeaderView>
+#include <QTableWidget>
+
+MarketWatchRows::MarketWatchRows(QTableWidget* table)
+    : m_table(table)
+{
+}
+
+void MarketWatchRows::columnResized(int column, int width)
+{
+    if (column >= 0 && column < MarketColumnCount)
+        m_columnWidth[column] = width;
+}
+
+void MarketWatchRows::followFont()
+{
+    if (m_fitter && m_table->font() == m_fitterFont)
+        return;
+    m_fitterFont = m_table->font();
+    m_fitter = std::make_unique<ColumnFitter>(m_table);
+}
+
+int MarketWatchRows::rowOf(const QString& symbol)
+{
+    if (m_stale)
+        rebuild();
+    int row = m_rowOf.value(symbol, -1);
+    if (row < 0)
+        return -1;
+    // Rows moved without a word (an item set in place of another): the
+    // table itself is the truth.
+    if (row >= m_table->rowCount() || m_table->item(row, SymbolColumn) != m_rows.at(row).symbolItem) {
+        rebuild();
+        row = m_rowOf.value(symbol, -1);
+    }
+    return row;
+}
+
+void MarketWatchRows::rebuild()
+{
+    m_stale = false;
+    m_rowOf.clear();
+    m_rows = QVector<Row>(m_table->rowCount());
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const QTableWidgetItem* symbolItem = m_table->item(row, SymbolColumn);
+        if (!symbolItem)
+            continue;
+        Row& entry = m_rows[row];
+        entry.symbolItem = symbolItem;
+        m_rowOf.insert(symbolItem->text(), row);
+        for (int column = 0; column < MarketColumnCount; ++column) {
+            if (const QTableWidgetItem* item = m_table->item(row, column))
+                entry.cells[column].text = item->text();
+        }
+        entry.bidShown = entry.cells[BidColumn].text.toDouble();
+        entry.askShown = entry.cells[AskColumn].text.toDouble();
+        entry.spreadShown = entry.cells[SpreadColumn].text.toLongLong();
+    }
+    for (int column = 0; column < MarketColumnCount; ++column)
+        m_columnWidth[column] = m_table->columnWidth(column);
+}
+
+// The view's reaction to each changed cell (its rectangle computed and
+// added to the region to repaint) costs more than the change itself; no one
+// else listens to the cells, so the model is quiet during the batch and the
+// rows it changed are repainted together.
+void MarketWatchRows::beginBatch()
+{
+    if (m_inBatch)
+        return;
+    m_inBatch = true;
+    m_modelWasBlocked = m_table->model()->blockSignals(true);
+    m_changedFirst = -1;
+    m_changedLast = -1;
+    m_changedLeft = -1;
+    m_changedRight = -1;
+}
+
+void MarketWatchRows::endBatch()
+{
+    if (!m_inBatch)
+        return;
+    m_inBatch = false;
+    m_table->model()->blockSignals(m_modelWasBlocked);
+    if (m_changedFirst < 0)
+        return;
+    QWidget* viewport = m_table->viewport();
+    const int top = m_table->rowViewportPosition(m_changedFirst);
+    const int bottom = m_table->rowViewportPosition(m_changedLast) + m_table->rowHeight(m_changedLast);
+    const QHeaderView* header = m_table->horizontalHeader();
+    const int leftColumn = header->logicalIndex(m_changedLeft);
+    const int rightColumn = header->logicalIndex(m_changedRight);
+    const int left = m_table->columnViewportPosition(leftColumn);
+    const int right = m_table->columnViewportPosition(rightColumn) + m_table->columnWidth(rightColumn);
+    const QRect changed = QRect(QPoint(left, top), QPoint(right, bottom)) & viewport->rect();
+    if (!changed.isEmpty())
+        viewport->update(changed);
+}
+
+void MarketWatchRows::cellChanged(int row, int column)
+{
+    if (!m_inBatch)
+        return;
+    if (m_changedFirst < 0 || row < m_changedFirst)
+        m_changedFirst = row;
+    if (row > m_changedLast)
+        m_changedLast = row;
+    // Columns by where they stand, should they have been moved.
+    const int place = m_table->horizontalHeader()->visualIndex(column);
+    if (m_changedLeft < 0 || place < m_changedLeft)
+        m_changedLeft = place;
+    if (place > m_changedRight)
+        m_changedRight = place;
+}
+
+bool MarketWatchRows::show(const TickData& tick, const QTimeZone& zone)
+{
+    const int row = rowOf(tick.symbol);
+    if (row < 0)
+        return false;
+    const int digits = PriceText::clampDigits(tick.digits);
+    showQuote(row, tick, digits);
+
+    Row& entry = m_rows[row];
+    setTone(row, HighColumn, UpTone);
+    if (madeFrom(entry.cells[HighColumn], tick.askHigh, 0, digits))
+        setText(row, HighColumn, PriceText::price(tick.askHigh, digits));
+    setTone(row, LowColumn, DownTone);
+    if (madeFrom(entry.cells[LowColumn], tick.bidLow, 0, digits))
+        setText(row, LowColumn, PriceText::price(tick.bidLow, digits));
+    if (madeFrom(entry.cells[TimeColumn], double(tick.serverTime), 0, 0))
+        setText(row, TimeColumn, clockText(tick.serverTime, zone));
+    if (madeFrom(entry.cells[HighPercentColumn], tick.ask, tick.askHigh, 0))
+        setText(row, HighPercentColumn, PriceText::percentFrom(tick.ask, tick.askHigh));
+    if (madeFrom(entry.cells[LowPercentColumn], tick.bid, tick.bidLow, 0))
+        setText(row, LowPercentColumn, PriceText::percentFrom(tick.bid, tick.bidLow));
+    return true;
+}
+
+// Bid, ask and spread change together: a new bid or ask text colours all
+// three by their direction against what they showed (an unchanged one
+// reads as level); a quote the row shows already changes nothing.
+void MarketWatchRows::showQuote(int row, const TickData& tick, int digits)
+{
+    Row& entry = m_rows[row];
+    Cell& bidCell = entry.cells[BidColumn];
+    Cell& askCell = entry.cells[AskColumn];
+    const QString bid = madeFrom(bidCell, tick.bid, 0, digits) ? PriceText::price(tick.bid, digits) : bidCell.text;
+    const QString ask = madeFrom(askCell, tick.ask, 0, digits) ? PriceText::price(tick.ask, digits) : askCell.text;
+    if (bid == bidCell.text && ask == askCell.text)
+        return;
+    showMoving(row, BidColumn, tick.bid, entry.bidShown, bid);
+    showMoving(row, AskColumn, tick.ask, entry.askShown, ask);
+    entry.bidShown = bid.toDouble();
+    entry.askShown = ask.toDouble();
+
+    const qint64 spread = PriceText::spreadPoints(tick.bid, tick.ask, digits);
+    setTone(row, SpreadColumn, spread > entry.spreadShown ? UpTone : spread < entry.spreadShown ? DownTone : SameTone);
+    setText(row, SpreadColumn, QString::number(spread));
+    entry.spreadShown = spread;
+}
+
+void MarketWatchRows::showMoving(int row, int column, double value, double shown, const QString& text)
+{
+    setTone(row, column, value > shown ? UpTone : value < shown ? DownTone : SameTone);
+    setText(row, column, text);
+}
+
+void MarketWatchRows::setTone(int row, int column, Tone tone)
+{
+    Cell& cell = m_rows[row].cells[column];
+    if (cell.tone == tone)
+        return;
+    if (QTableWidgetItem* item = m_table->item(row, column))
+        item->setForeground(tone == UpTone ? QBrush(Qt::blue) : tone == DownTone ? QBrush(Qt::red) : QBrush(Qt::black));
+    cell.tone = tone;
+    cellChanged(row, column);
+}
+
+void MarketWatchRows::setText(int row, int column, const QString& text)
+{
+    Cell& cell = m_rows[row].cells[column];
+    if (cell.text == text)
+        return;
+    QTableWidgetItem* item = m_table->item(row, column);
+    if (!item)
+        return;
+    item->setText(text);
+    cell.text = text;
+    cellChanged(row, column);
+    // A text grown wider (a price past a power of ten) widens its column;
+    // columns never narrow here, so they do not twitch as quotes change.
+    if (!m_fitter)
+        followFont();
+    const int width = m_fitter->plainCellWidth(text);
+    if (width <= m_columnWidth[column] || m_table->isColumnHidden(column))
+        return;
+    m_columnWidth[column] = m_table->columnWidth(column);
+    if (width > m_columnWidth[column])
+        m_table->horizontalHeader()->resizeSection(column, width);
+}
+
+bool MarketWatchRows::madeFrom(Cell& cell, double first, double second, int digits)
+{
+    // NaN never equals: a cell not made here yet is made.
+    if (cell.first == first && cell.second == second && cell.digits == digits)
+        return false;
+    cell.first = first;
+    cell.second = second;
+    cell.digits = digits;
+    return true;
+}
+
+QString MarketWatchRows::clockText(qint64 serverTime, const QTimeZone& zone)
+{
+    if (serverTime < 1)
+        return QStringLiteral("00:00:00");
+    if (serverTime != m_clockSeconds || zone != m_clockZone) {
+        m_clockText = formatServerTime(serverTime, zone);
+        m_clockSeconds = serverTime;
+        m_clockZone = zone;
+    }
+    return m_clockText;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ColumnFitter.h"
+#include "TickData.h"
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QTimeZone>
+#include <QVector>
+#include <array>
+#include <memory>
+
+class QTableWidget;
+
+enum MarketColumn { SymbolColumn, BidColumn, AskColumn, SpreadColumn, HighColumn, LowColumn, TimeColumn,
+                    HighPercentColumn, LowPercentColumn, MarketColumnCount };
+
+// The market watch's rows as quotes reach them. A quote storm updates every
+// row many times a second, so this keeps beside the table what the cells
+// show: the row of each symbol (found by hash, rebuilt after rows were
+// inserted, removed or moved), each cell's text, colour and the numbers it
+// was made from, and how wide each column is. A quote then formats only
+// what changed, touches only cells whose text or colour changes, and
+// measures a text only against its column's width.
+class MarketWatchRows
+{
+public:
+    explicit MarketWatchRows(QTableWidget* table);
+
+    // The table's rows were rebuilt, inserted, removed or moved: the index
+    // is rebuilt from the table at the next quote.
+    void invalidate() { m_stale = true; }
+    // Measures texts in the table's font, also after it changed.
+    void followFont();
+    // A column's width changed (fitted, dragged, hidden or shown).
+    void columnResized(int column, int width);
+    // The row showing `symbol`, -1 for none.
+    int rowOf(const QString& symbol);
+    // Quotes are shown between these two: the view repaints the rows that
+    // changed once at the end rather than cell by cell.
+    void beginBatch();
+    void endBatch();
+    // Shows a quote in its symbol's row, the colours following the
+    // direction against what the cells showed; false when no row shows it.
+    bool show(const TickData& tick, const QTimeZone& zone);
+    // The Time column's text of a server time.
+    QString clockText(qint64 serverTime, const QTimeZone& zone);
+
+private:
+    enum Tone { UnknownTone, UpTone, DownTone, SameTone };
+
+    struct Cell
+    {
+        QString text;
+        int tone = UnknownTone;
+        // What the text was made from; NaN until made here.
+        double first = qQNaN();
+        double second = qQNaN();
+        int digits = -1;
+    };
+
+    struct Row
+    {
+        const void* symbolItem = nullptr; // checks that the row still holds it
+        double bidShown = 0;              // the numbers the cells show
+        double askShown = 0;
+        qint64 spreadShown = 0;
+        std::array<Cell, MarketColumnCount> cells;
+    };
+
+    void rebuild();
+    void cellChanged(int row, int column);
+    void showQuote(int row, const TickData& tick, int digits);
+    void showMoving(int row, int column, double value, double shown, const QString& text);
+    // Sets a cell's text or colour when it differs; widens the column when
+    // the text no longer fits.
+    void setText(int row, int column, const QString& text);
+    void setTone(int row, int column, Tone tone);
+    // Whether the cell must be made again from these numbers; records them.
+    static bool madeFrom(Cell& cell, double first, double second, int digits);
+    ColumnFitter& fitter();
+
+    QTableWidget* m_table;
+    QVector<Row> m_rows;
+    QHash<QString, int> m_rowOf;
+    bool m_stale = true;
+    std::array<int, MarketColumnCount> m_columnWidth{};
+    std::unique_ptr<ColumnFitter> m_fitter;
+    QFont m_fitterFont;
+    bool m_inBatch = false;
+    bool m_modelWasBlocked = false;
+    int m_changedFirst = -1; // the cells a batch changed: rows first to last,
+    int m_changedLast = -1;  // columns (by place) left to right
+    int m_changedLeft = -1;
+    int m_changedRight = -1;
+    qint64 m_clockSeconds = -1;
+    QTimeZone m_clockZone;
+    QString m_clockText;
+};
