@@ -5,8 +5,10 @@
 
 #include "AppConstants.h"
 
+#include <QDate>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QLayout>
 #include <QScreen>
 #include <QUrl>
@@ -45,12 +47,22 @@ AboutDialog::AboutDialog(QWidget* parent)
     setMinimumSize(700, 410);
 }
 
+// The build date with the month named in the chosen language.
+QString AboutDialog::buildDateText()
+{
+    const QString format = QStringLiteral("d MMMM yyyy");
+    const QDate date = QLocale::c().toDate(buildDate, format);
+    //: The locale whose month names the build date uses (e.g. tr_TR).
+    const QLocale locale(tr("en_US"));
+    return date.isValid() ? locale.toString(date, format) : buildDate;
+}
+
 // The texts the form does not hold: product, version, date and links.
 void AboutDialog::setCodeTexts()
 {
     ui->titleLabel->setText(productDisplayName);
     ui->versionLabel->setText(tr("Version") + QLatin1Char(' ') + appVersion);
-    ui->buildDateLabel->setText(tr("Last Updated:") + QLatin1Char(' ') + buildDate);
+    ui->buildDateLabel->setText(tr("Last Updated:") + QLatin1Char(' ') + buildDateText());
     ui->websiteLabel->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(webSiteUrl.toHtmlEscaped()));
     ui->licenseLabel->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                   .arg(sitePage(QStringLiteral("/eula")).toString().toHtmlEscaped(),

@@ -27,6 +27,7 @@ protected:
 
 private:
     void setCodeTexts();
+    static QString buildDateText();
 
     Ui::AboutDialog* ui;
 };

@@ -4,6 +4,11 @@
 <context>
     <name>AboutDialog</name>
     <message>
+        <source>en_US</source>
+        <extracomment>The locale whose month names the build date uses (e.g. tr_TR).</extracomment>
+        <translation>ar_EG</translation>
+    </message>
+    <message>
         <source>About</source>
         <translation>حول</translation>
     </message>

@@ -4,6 +4,11 @@
 <context>
     <name>AboutDialog</name>
     <message>
+        <source>en_US</source>
+        <extracomment>The locale whose month names the build date uses (e.g. tr_TR).</extracomment>
+        <translation>tr_TR</translation>
+    </message>
+    <message>
         <source>About</source>
         <translation>Hakkında</translation>
     </message>

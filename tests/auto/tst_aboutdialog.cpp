@@ -1,5 +1,6 @@
 #include "AboutDialog.h"
 #include "AppConstants.h"
+#include "InstalledCatalogue.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,8 @@ private slots:
     void texts();
     void singleBrokerBuildHidesVendorLines();
     void fontsKeepTheirSizesAt96Dpi();
+    void buildDateFollowsTheLanguage_data();
+    void buildDateFollowsTheLanguage();
 
 private:
     static QLabel* label(AboutDialog& dialog, const char* name)
@@ -54,6 +57,30 @@ void TestAboutDialog::fontsKeepTheirSizesAt96Dpi()
     QCOMPARE(label(dialog, "versionLabel")->font().pointSize(), 14);
     QCOMPARE(label(dialog, "buildDateLabel")->font().pointSize(), 12);
     QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("iosButton"))->font().pointSize(), 8);
+}
+
+void TestAboutDialog::buildDateFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("month");
+    QTest::newRow("Turkish") << QStringLiteral(":/translations/translations-turkish.qm") << QStringLiteral("Mart");
+    QTest::newRow("Arabic") << QStringLiteral(":/translations/translations-arabic.qm") << QStringLiteral("مارس");
+}
+
+// The month is named in the chosen language while the dialog is open, and
+// in English again once the language goes.
+void TestAboutDialog::buildDateFollowsTheLanguage()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, month);
+    AboutDialog dialog;
+    {
+        InstalledCatalogue installed(catalogue);
+        QVERIFY(installed.isInstalled());
+        const QString text = label(dialog, "buildDateLabel")->text();
+        QVERIFY2(text.contains(month) && !text.contains(QLatin1String("March")), qPrintable(text));
+    }
+    QCOMPARE(label(dialog, "buildDateLabel")->text(), QStringLiteral("Last Updated: 25 March 2026"));
 }
 
 QTEST_MAIN(TestAboutDialog)
