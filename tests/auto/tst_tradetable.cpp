@@ -557,13 +557,19 @@ void TestTradeTable::columnsShowWholeTexts()
         orderArray({OrderSpec{5000000001LL, "BTCUSD", 6, 1.5, 98765.43, 98700.01, 2, 1797292739}})));
     QVERIFY(waitForRows(3));
     const int margin = trades()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, trades()) + 1;
+    // Each text as the view draws it: in the cell's own font (the bold
+    // totals) resolved against the table's. The trade table's first column
+    // holds the close icon besides the symbol.
     auto cut = [&](const QTableWidget* table) {
-        const QFontMetrics metrics(table->font());
+        const int first = table == trades() ? 1 : 0;
         QStringList cells;
         for (int row = 0; row < table->rowCount(); ++row) {
-            for (int column = 1; column < table->columnCount(); ++column) {
+            for (int column = first; column < table->columnCount(); ++column) {
                 const QTableWidgetItem* item = table->item(row, column);
-                if (item && metrics.horizontalAdvance(item->text()) + 2 * margin > table->columnWidth(column))
+                if (!item)
+                    continue;
+                const QFontMetrics metrics(item->font().resolve(table->font()));
+                if (metrics.horizontalAdvance(item->text()) + 2 * margin > table->columnWidth(column))
                     cells << QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(item->text());
             }
         }
