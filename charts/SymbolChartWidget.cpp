@@ -192,7 +192,15 @@ void SymbolChartWidget::stylePriceAxes()
     }
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
     ticker->setDateTimeFormat(timeLabelFormat(m_period));
+    ticker->setNameLocale(timeLabelLocale());
     xAxis->setTicker(ticker);
+}
+
+// Month names on the time axis follow the chosen language.
+QLocale SymbolChartWidget::timeLabelLocale()
+{
+    //: The locale whose month names the chart's time axis uses (e.g. tr_TR).
+    return QLocale(tr("en_US"));
 }
 
 // A hidden axis still makes its ticks and labels at every replot while it
@@ -436,6 +444,8 @@ void SymbolChartWidget::changeEvent(QEvent* event)
     if (event->type() != QEvent::LanguageChange)
         return;
     updateTitle();
+    if (auto ticker = xAxis->ticker().dynamicCast<MyDateTimeTicker>())
+        ticker->setNameLocale(timeLabelLocale());
     retranslateMenu();
     placePositionLines();
     emit retranslated();

@@ -135,6 +135,7 @@ public:
     QString titleText() const;
     // The date-time format of the bottom axis' labels at a period.
     static QString timeLabelFormat(int period);
+    static QLocale timeLabelLocale();
 
     // --- Drawing tools and drawn objects (SymbolChartWidget_drawing.cpp) ---
     enum DrawStateValue { DrawNone = 0, DrawHorizontalLine = 1, DrawVerticalLine = 2, DrawCrosshair = 3,

@@ -60,6 +60,7 @@ void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
     clearIndicatorOutputs();
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
     ticker->setDateTimeFormat(timeLabelFormat(m_period));
+    ticker->setNameLocale(timeLabelLocale());
     QVector<QCPFinancialData> points;
     // Room for new bars: the candles take this vector over, and a long
     // series copied at its first new bar would stall the window.

@@ -50,7 +50,7 @@ QString MyDateTimeTicker::getTickLabel(double tick, const QLocale& locale, QChar
     if (labels.size() >= maxCachedLabels)
         labels.clear();
     const qint64 seconds = static_cast<qint64>(timestamps.at(bar));
-    return *labels.insert(bar, QDateTime::fromSecsSinceEpoch(seconds).toString(dateTimeFormat));
+    return *labels.insert(bar, nameLocale.toString(QDateTime::fromSecsSinceEpoch(seconds), dateTimeFormat));
 }
 
 // Ticks start at the first visible bar, so they move with the view, and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QVector>
 
@@ -17,6 +18,12 @@ public:
     void setDateTimeFormat(const QString& format)
     {
         dateTimeFormat = format;
+        labels.clear();
+    }
+    // Whose month names the labels use.
+    void setNameLocale(const QLocale& locale)
+    {
+        nameLocale = locale;
         labels.clear();
     }
     // The open time of the next bar, in seconds since the epoch.
@@ -40,6 +47,7 @@ private:
     QVector<double> timestamps;
     int subTickCount = 0;
     QString dateTimeFormat = QStringLiteral("hh:mm:ss\ndd.MM.yy");
+    QLocale nameLocale = QLocale::c();
     // Labels by bar, as formatting a date and time is the costly part of a
     // replot's axes and a scroll or a new bar labels mostly the same bars.
     QHash<int, QString> labels;

@@ -1336,6 +1336,11 @@
 <context>
     <name>SymbolChartWidget</name>
     <message>
+        <source>en_US</source>
+        <extracomment>The locale whose month names the chart&apos;s time axis uses (e.g. tr_TR).</extracomment>
+        <translation>ar_EG</translation>
+    </message>
+    <message>
         <source>Draw Fibonacci Retracement</source>
         <translation>رسم تصحيح فيبوناتشي</translation>
     </message>

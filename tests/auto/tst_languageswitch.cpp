@@ -5,6 +5,7 @@
 #include "InstalledCatalogue.h"
 #include "TestWindow.h"
 #include "MetaTypes.h"
+#include "MyDateTimeTicker.h"
 #include "OneClickTradingButtons.h"
 #include "OpenDemoDlg.h"
 #include "SymbolChartWidget.h"
@@ -690,6 +691,11 @@ QMap<QString, QString> chartTexts(SymbolChartWidget* chart)
 {
     QMap<QString, QString> texts;
     texts.insert(QStringLiteral("title label"), chart->titleText());
+    // A time label of a December bar names its month.
+    auto ticker = chart->xAxis->ticker().dynamicCast<MyDateTimeTicker>();
+    if (ticker->timestampCount() == 0)
+        ticker->appendTimestamp(1797292739); // 14 December 2026
+    texts.insert(QStringLiteral("time label"), ticker->getTickLabel(0, QLocale(), QLatin1Char('g'), 0));
     {
         Answerer answerer([&](QWidget* widget) {
             if (auto* menu = qobject_cast<QMenu*>(widget))
