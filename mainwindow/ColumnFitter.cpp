@@ -15,8 +15,7 @@ constexpr int slackPixels = 2;
 } // namespace
 
 ColumnFitter::ColumnFitter(const QTableView* table)
-    : m_font(table->font())
-    , m_metrics(m_font)
+    : m_metrics(table->font())
 {
     m_ascii.fill(-1.0);
     // The view draws a cell's text inside a margin on either side, and the
@@ -48,7 +47,7 @@ int ColumnFitter::cellWidth(const QTableWidgetItem* item)
 {
     const QVariant font = item->data(Qt::FontRole);
     const QString text = item->text();
-    const qreal advance = font.isValid() ? QFontMetricsF(font.value<QFont>().resolve(m_font)).horizontalAdvance(text)
+    const qreal advance = font.isValid() ? QFontMetricsF(font.value<QFont>()).horizontalAdvance(text)
                                          : textWidth(text);
     int width = int(std::ceil(advance)) + m_padding;
     if (item->data(Qt::DecorationRole).isValid())
@@ -87,7 +86,7 @@ int ColumnFitter::textWidthAbove(const QString& text, int known, bool icon)
 
 int ColumnFitter::spannedWidth(const QString& text, const QFont& font) const
 {
-    return int(std::ceil(QFontMetricsF(font.resolve(m_font)).horizontalAdvance(text))) + m_padding;
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + m_padding;
 }
 
 bool ColumnFitter::isAscii(const QString& text)

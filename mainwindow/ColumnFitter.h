@@ -74,7 +74,6 @@ private:
     qreal textWidth(const QString& text);
     static bool isAscii(const QString& text);
 
-    QFont m_font; // the view's: a cell's own font is drawn resolved against it
     QFontMetricsF m_metrics;
     std::array<qreal, 128> m_ascii; // advance per ASCII character, < 0 until measured
     qreal m_widestAscii = -1.0; // the widest printable ASCII advance, once measured
