@@ -125,6 +125,22 @@ void TestLanguageSwitch::choose(const QString& entry)
     QFAIL(qPrintable(QStringLiteral("no language entry ") + entry));
 }
 
+// The texts of `english` with a word of three letters or more that stayed
+// the same after a switch, except those listed as the same in every language.
+template <typename Same>
+QStringList leftInEnglish(const QMap<QString, QString>& english, const QMap<QString, QString>& translated,
+                          const Same& same)
+{
+    QStringList left;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        const QString text = QString(it.value()).remove(QLatin1Char('&')).trimmed();
+        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))) && !same.contains(text)
+            && translated.value(it.key()) == it.value())
+            left << it.key() + QStringLiteral(": ") + it.value();
+    }
+    return left;
+}
+
 // The texts of a menu's entries, "-" for a separator.
 QStringList entryTexts(const QMenu* menu)
 {
@@ -581,13 +597,7 @@ void TestLanguageSwitch::noEnglishLeftInTheWindow()
     // Widgets built by others hear the change as posted events.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     const QMap<QString, QString> translated = shownTexts(window.get());
-    QStringList left;
-    for (auto it = english.cbegin(); it != english.cend(); ++it) {
-        const QString text = QString(it.value()).remove(QLatin1Char('&')).trimmed();
-        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))) && !same.contains(text)
-            && translated.value(it.key()) == it.value())
-            left << it.key() + QStringLiteral(": ") + it.value();
-    }
+    const QStringList left = leftInEnglish(english, translated, same);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
 }
 
@@ -758,13 +768,7 @@ void TestLanguageSwitch::noEnglishLeftWithAnAccount()
     choose(entry);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     const QMap<QString, QString> translated = accountTexts(window.get());
-    QStringList left;
-    for (auto it = english.cbegin(); it != english.cend(); ++it) {
-        const QString text = QString(it.value()).remove(QLatin1Char('&')).trimmed();
-        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))) && !same.contains(text)
-            && translated.value(it.key()) == it.value())
-            left << it.key() + QStringLiteral(": ") + it.value();
-    }
+    const QStringList left = leftInEnglish(english, translated, same);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
     // Back in English, every text is as it was.
     choose(QStringLiteral("English"));
