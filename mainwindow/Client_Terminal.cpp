@@ -128,6 +128,8 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
                                historyRefresh, symbolStore, this);
     connectStatementSource();
     setTableHeaders();
+    // The empty list shows its headers whole until the first list fills it.
+    marketWatch->refitColumns();
     createTimeframeToolbarButtons();
     ui->tabWidget_3->setCurrentIndex(0);
     // Wide enough for whole prices; a saved layout replaces it at login.

@@ -197,6 +197,7 @@ void MarketWatchPanel::fillMarketWatch()
 
 void MarketWatchPanel::refitColumns()
 {
+    styleTableWidget(m_table);
     ColumnFitter::fitColumns(m_table);
     askForRoom();
 }

@@ -11,6 +11,7 @@
 #include "TerminalContext.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
+#include "TestWindow.h"
 #include "TestHelpers.h"
 #include "TradeReplies.h"
 
@@ -151,6 +152,7 @@ private slots:
     void columnsShowWholeTexts();
     void columnsFitInEveryLanguage_data();
     void columnsFitInEveryLanguage();
+    void headersReadWholeBeforeAnyList();
 
 private:
     bool startWithSymbols(const QList<QPair<QString, int>>& symbols, const QJsonObject& loginExtra = {});
@@ -946,6 +948,29 @@ void TestMarketWatch::columnsFitInEveryLanguage()
         return columns;
     };
     QTRY_VERIFY2(tooNarrow().isEmpty(), qPrintable(tooNarrow().join(QStringLiteral("; "))));
+}
+
+// Before a login fills the list, the empty market watch still shows every
+// header whole, at the program's font and the window's default size.
+void TestMarketWatch::headersReadWholeBeforeAnyList()
+{
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    session->client = std::make_unique<TradeClient>();
+    session->window = std::make_unique<TestWindow>(session->client.get());
+    showWindow();
+    QTableWidget* table = watch();
+    QCOMPARE(table->rowCount(), 0);
+    QStringList cut;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (!table->isColumnHidden(column)
+            && table->columnWidth(column) < table->horizontalHeader()->sectionSizeHint(column))
+            cut << table->horizontalHeaderItem(column)->text();
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestMarketWatch)
