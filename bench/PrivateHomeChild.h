@@ -46,3 +46,10 @@ inline int runInPrivateHome(const char* name, char** argv)
     QDir(QString::fromStdString(home)).removeRecursively();
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
+
+// A benchmark's main(): `run` measures in the child with a private home,
+// the parent only starts it and passes its exit status on.
+inline int benchmarkMain(const char* name, int argc, char** argv, int (*run)(int, char**))
+{
+    return isPrivateHomeChild() ? run(argc, argv) : runInPrivateHome(name, argv);
+}

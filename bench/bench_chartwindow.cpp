@@ -423,7 +423,5 @@ int runBench(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (isPrivateHomeChild())
-        return runBench(argc, argv);
-    return runInPrivateHome("bench_chartwindow", argv);
+    return benchmarkMain("bench_chartwindow", argc, argv, runBench);
 }

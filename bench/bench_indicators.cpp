@@ -279,7 +279,5 @@ int runFigures(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (!isPrivateHomeChild())
-        return runInPrivateHome("bench_indicators", argv);
-    return runFigures(argc, argv);
+    return benchmarkMain("bench_indicators", argc, argv, runFigures);
 }

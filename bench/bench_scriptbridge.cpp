@@ -24,6 +24,7 @@
 #include "PositionDataStore.h"
 #include "PriceDataBuffer.h"
 #include "PrivateHomeChild.h"
+#include "RunEventLoop.h"
 #include "QStringCaster.h"
 #include "QuillonModule.h"
 #include "ScriptBridge.h"
@@ -419,13 +420,6 @@ ScriptTerminalHooks windowHooks(TestWindow* window)
     return hooks;
 }
 
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 int runBenchmark(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -438,7 +432,7 @@ int runBenchmark(int argc, char** argv)
     window->resize(1600, 1000);
     window->show();
     fillStores(window.get());
-    settle(1000);
+    runEventLoop(1000);
     // The window opens its default charts; the symbol's first one answers scripts.
     SymbolChartWidget* chart = window->findChartForSymbol(ChartSymbol);
     if (!chart)
@@ -469,14 +463,14 @@ int runBenchmark(int argc, char** argv)
 
         RouteFeeder route(window->terminal()->priceBuffer());
         route.start();
-        settle(1000); // past the first replots of the chart
+        runEventLoop(1000); // past the first replots of the chart
         routed = measureLatency(&bridge);
         route.stop();
         routeRate = route.rate();
 
         DirectFeeder feeder(store);
         feeder.start();
-        settle(1000);
+        runEventLoop(1000);
         direct = measureLatency(&bridge);
         directRate = feeder.rate();
         feeder.stop();
@@ -507,7 +501,5 @@ PYBIND11_EMBEDDED_MODULE(benchbare, module)
 
 int main(int argc, char** argv)
 {
-    if (isPrivateHomeChild())
-        return runBenchmark(argc, argv);
-    return runInPrivateHome("bench_scriptbridge", argv);
+    return benchmarkMain("bench_scriptbridge", argc, argv, runBenchmark);
 }

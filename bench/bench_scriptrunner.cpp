@@ -22,6 +22,7 @@
 
 #include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
+#include "RunEventLoop.h"
 #include "MetaTypes.h"
 #include "ScriptEditorDialog.h"
 #include "ScriptsPanel.h"
@@ -61,13 +62,6 @@ constexpr double LoopRatioTarget = 2.5;
 constexpr double LatenessTarget = 30;
 constexpr double FlatAfterSecond = 3;
 constexpr double FlatGrowthMb = 4;
-
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {
@@ -347,7 +341,5 @@ int runBenchmark(int argc, char** argv)
 // so the measured run is a child process with a private home and folder.
 int main(int argc, char** argv)
 {
-    if (isPrivateHomeChild())
-        return runBenchmark(argc, argv);
-    return runInPrivateHome("bench_scriptrunner", argv);
+    return benchmarkMain("bench_scriptrunner", argc, argv, runBenchmark);
 }

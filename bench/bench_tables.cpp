@@ -266,7 +266,5 @@ int runBenchmark(int argc, char** argv)
 // measured run is a child process started with a private home.
 int main(int argc, char** argv)
 {
-    if (isPrivateHomeChild())
-        return runBenchmark(argc, argv);
-    return runInPrivateHome("bench_tables", argv);
+    return benchmarkMain("bench_tables", argc, argv, runBenchmark);
 }

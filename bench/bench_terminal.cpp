@@ -23,6 +23,7 @@
 
 #include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
+#include "RunEventLoop.h"
 #include "TestWindow.h"
 #include "ChartWindowManager.h"
 #include "MetaTypes.h"
@@ -478,13 +479,6 @@ struct Window
         return names;
     }
 };
-
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Runs the event loop for `ms` and records what the process spent meanwhile.
 Window measureWindow(int ms)

@@ -12,6 +12,7 @@
 
 #include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
+#include "RunEventLoop.h"
 #include "MetaTypes.h"
 #include "TestWindow.h"
 #include "TradeClient.h"
@@ -43,13 +44,6 @@ QJsonObject positionsReply(int trade)
     return TradeReplies::openPositions(positions, 10000, 0, 0);
 }
 
-
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 int runBenchmark(int argc, char** argv)
 {
@@ -117,7 +111,5 @@ int runBenchmark(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (isPrivateHomeChild())
-        return runBenchmark(argc, argv);
-    return runInPrivateHome("bench_tradestorm", argv);
+    return benchmarkMain("bench_tradestorm", argc, argv, runBenchmark);
 }
