@@ -358,6 +358,11 @@ void TestClientTerminal::pingOnlyWhileItsReadingIsShown()
     QVERIFY(startedPings(ping).isEmpty());
     window->showNormal();
     QVERIFY(waitUntil([&] { return !startedPings(ping).isEmpty(); }, 8000));
+    // The ping left running ends once its reading is no longer seen.
+    const pid_t running = pid_t(startedPings(ping).first().toInt());
+    QVERIFY(::kill(running, 0) == 0);
+    window->showMinimized();
+    QVERIFY(waitUntil([&] { return ::kill(running, 0) != 0; }, 8000));
 }
 
 void TestClientTerminal::periodicPingRunsOneAtATime()
