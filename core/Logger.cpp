@@ -49,6 +49,7 @@ Logger* Logger::instance()
 Logger::Logger(const QString& folder)
     : m_folder(folder)
 {
+    qRegisterMetaType<LogText>("LogText");
 }
 
 Logger::~Logger()
@@ -66,13 +67,22 @@ QString Logger::formatLine(const QDateTime& time, const QString& title, const QS
 // a script's print) is capped, with the count of what was left out.
 void Logger::log(const QString& title, const QString& text)
 {
-    if (text.isEmpty())
+    log(title, LogText::plain(text));
+}
+
+void Logger::log(const QString& title, const LogText& text)
+{
+    const QString english = text.english();
+    if (english.isEmpty())
         return;
-    const QString message = ShownText::capped(text, ShownText::MaxLineChars);
+    const QString message = ShownText::capped(english, ShownText::MaxLineChars);
     const QString shownTitle = ShownText::capped(title, ShownText::MaxLineChars);
     const QDateTime now = QDateTime::currentDateTime();
     const QString line = formatLine(now, shownTitle, message);
     emit logMessage(now, shownTitle, message);
+    // A plain text is shown as the file has it; the journal caps a
+    // translated line again when it shows it.
+    emit logEntry(now, shownTitle, text.source() ? text.withArgsCapped(ShownText::MaxLineChars) : LogText::plain(message));
 
     QMutexLocker locker(&m_lock);
     if (m_direct) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogText.h"
+
 #include <QDateTime>
 #include <QMutex>
 #include <QStringList>
@@ -9,8 +11,9 @@
 class QTimer;
 
 // The application log. Any thread may log; the line is announced at once
-// through logMessage (the journal) and appended by the logger's own thread
-// to "Logs/yyyy-MM-dd.log" under the current directory.
+// through logMessage (in English) and logEntry (kept apart, for the journal
+// to show in the language of the moment) and appended in English by the
+// logger's own thread to "Logs/yyyy-MM-dd.log" under the current directory.
 class Logger : public QThread
 {
     Q_OBJECT
@@ -25,7 +28,12 @@ public:
     ~Logger() override;
 
     // A title or message longer than ShownText::MaxLineChars is capped.
+    // `message` is a text from outside (a script's print, a server's
+    // reason), written and shown as it is.
     void log(const QString& title, const QString& message);
+    // The program's own words: the file gets the English, the journal the
+    // template and values apart.
+    void log(const QString& title, const LogText& message);
 
     // Stops the writer and writes every line still queued. Lines logged
     // afterwards are written at once. Safe to call more than once.
@@ -38,6 +46,7 @@ public:
 
 signals:
     void logMessage(QDateTime logTime, QString title, QString message);
+    void logEntry(QDateTime logTime, QString title, LogText message);
 
 protected:
     void run() override;

@@ -1,6 +1,7 @@
 #include "MetaTypes.h"
 
 #include "CandleStick.h"
+#include "LogText.h"
 #include "PendingOrder.h"
 #include "Position.h"
 #include "SymbolInfo.h"
@@ -23,4 +24,5 @@ void registerMetaTypes()
     qRegisterMetaType<QJsonObject>("QJsonObject");
     qRegisterMetaType<TradeResponse>("TradeResponse");
     qRegisterMetaType<SymbolTradePermissions>("SymbolTradePermissions");
+    qRegisterMetaType<LogText>("LogText");
 }

@@ -1,6 +1,9 @@
 #include "JournalModel.h"
 
+#include "ShownText.h"
+
 #include <QCoreApplication>
+#include <cstring>
 
 #include <algorithm>
 
@@ -32,6 +35,11 @@ qint64 JournalModel::orderKeyOf(const QDateTime& time)
 
 void JournalModel::addRow(const QDateTime& time, const QString& source, const QString& message)
 {
+    addRow(time, source, LogText::plain(message));
+}
+
+void JournalModel::addRow(const QDateTime& time, const QString& source, const LogText& message)
+{
     const qint64 key = orderKeyOf(time);
     const int row = rowForKey(key);
     beginInsertRows(QModelIndex(), row, row);
@@ -41,26 +49,62 @@ void JournalModel::addRow(const QDateTime& time, const QString& source, const QS
 }
 
 JournalModel::Row JournalModel::makeRow(const QDateTime& time, qint64 key, const QString& source,
-                                       const QString& message)
+                                       const LogText& message)
 {
-    Row row {time, key, source, {}, false};
-    if (QStringView(message).isValidUtf16()) {
-        // toUtf8() leaves room for three bytes a character: the row keeps
-        // an exact copy, the wide buffer is freed at once.
-        const QByteArray encoded = message.toUtf8();
-        row.message = QByteArray(encoded.constData(), encoded.size());
-    } else {
-        row.message = QByteArray(reinterpret_cast<const char*>(message.utf16()), message.size() * int(sizeof(QChar)));
-        row.utf16 = true;
-    }
+    Row row {time, key, source, message.source(), message.tail(), {}, quint16(message.tailFirstArg()), false};
+    packArgs(message.args(), &row);
     return row;
+}
+
+// Each value as a 32-bit length and its UTF-8 bytes; when a value is not
+// valid UTF-16 (a lone surrogate UTF-8 would lose), every value goes as its
+// UTF-16 units instead. The array is sized exactly: nothing spare is kept.
+void JournalModel::packArgs(const QStringList& args, Row* row)
+{
+    row->utf16 = std::any_of(args.cbegin(), args.cend(),
+                             [](const QString& arg) { return !QStringView(arg).isValidUtf16(); });
+    QList<QByteArray> units;
+    int total = 0;
+    for (const QString& arg : args) {
+        units << (row->utf16 ? QByteArray::fromRawData(reinterpret_cast<const char*>(arg.utf16()),
+                                                       arg.size() * int(sizeof(QChar)))
+                             : arg.toUtf8());
+        total += int(sizeof(qint32)) + units.last().size();
+    }
+    row->args = QByteArray(total, Qt::Uninitialized);
+    char* out = row->args.data();
+    for (const QByteArray& bytes : qAsConst(units)) {
+        const qint32 length = bytes.size();
+        std::memcpy(out, &length, sizeof length);
+        std::memcpy(out + sizeof length, bytes.constData(), size_t(length));
+        out += sizeof length + size_t(length);
+    }
+}
+
+QStringList JournalModel::unpackArgs(const Row& row)
+{
+    QStringList args;
+    const char* in = row.args.constData();
+    const char* const end = in + row.args.size();
+    while (end - in >= qint64(sizeof(qint32))) {
+        qint32 length = 0;
+        std::memcpy(&length, in, sizeof length);
+        in += sizeof length;
+        if (row.utf16)
+            args << QString(reinterpret_cast<const QChar*>(in), length / int(sizeof(QChar)));
+        else
+            args << QString::fromUtf8(in, length);
+        in += length;
+    }
+    return args;
 }
 
 QString JournalModel::messageText(const Row& row)
 {
-    if (!row.utf16)
-        return QString::fromUtf8(row.message);
-    return QString(reinterpret_cast<const QChar*>(row.message.constData()), row.message.size() / int(sizeof(QChar)));
+    const LogText message = LogText::fromParts(row.text, row.tail, unpackArgs(row), row.tailFirstArg);
+    if (!row.text)
+        return message.translated();
+    return ShownText::capped(message.translated(), ShownText::MaxLineChars);
 }
 
 // Almost always the end; a clock set back lands among the earlier rows.
@@ -100,11 +144,11 @@ static const char* const sourceWords[] = {
     QT_TRANSLATE_NOOP("JournalWidget", "Sell Order Attempt"),
 };
 
-void JournalModel::retranslateSources()
+void JournalModel::retranslate()
 {
     Q_UNUSED(sourceWords);
     if (!m_rows.empty())
-        emit dataChanged(index(0, SourceColumn), index(rowCount() - 1, SourceColumn), {Qt::DisplayRole});
+        emit dataChanged(index(0, SourceColumn), index(rowCount() - 1, MessageColumn), {Qt::DisplayRole});
 }
 
 int JournalModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -33,7 +33,7 @@ JournalWidget::JournalWidget(Logger* logger, QWidget* parent)
     setUpTable();
 
     // Automatic connection: lines logged on other threads arrive queued.
-    connect(logger, &Logger::logMessage, this, &JournalWidget::addItem);
+    connect(logger, &Logger::logEntry, this, &JournalWidget::addEntry);
 }
 
 void JournalWidget::setUpTable()
@@ -62,12 +62,18 @@ void JournalWidget::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         setHeaderTexts();
-        m_model->retranslateSources();
+        m_model->retranslate();
     }
     QWidget::changeEvent(event);
 }
 
 void JournalWidget::addItem(QDateTime time, QString server, QString message)
+{
+    m_model->addRow(time, server, message);
+    m_table->scrollToBottom();
+}
+
+void JournalWidget::addEntry(QDateTime time, QString server, LogText message)
 {
     m_model->addRow(time, server, message);
     m_table->scrollToBottom();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogText.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
@@ -28,6 +30,8 @@ public:
 public slots:
     // Adds one message (`server` is the log title), in time order.
     void addItem(QDateTime time, QString server, QString message);
+    // Adds one of the program's own lines, shown in the language of the moment.
+    void addEntry(QDateTime time, QString server, LogText message);
 
 protected:
     void changeEvent(QEvent* event) override;
