@@ -459,11 +459,10 @@ void SymbolChartWidget::restoreObjects()
     }
     if (damaged > 0)
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                tr("%1 %2: %3 saved drawn objects were left out as damaged (an id outside "
-                                   "1..%4 or a price that is not a number).")
-                                    .arg(symbol, ChartTimeframe::label(m_period))
-                                    .arg(damaged)
-                                    .arg(ChartObjectData::MaxId));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "%1 %2: %3 saved drawn objects were left out as damaged "
+                                                                     "(an id outside 1..%4 or a price that is not a number)."),
+                                        {symbol, ChartTimeframe::label(m_period), QString::number(damaged),
+                                         QString::number(ChartObjectData::MaxId)}));
     // New ids go above every restored one.
     int highest = m_objectCounter;
     for (auto it = m_objects.value(m_period).cbegin(); it != m_objects.value(m_period).cend(); ++it)

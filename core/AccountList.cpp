@@ -163,29 +163,34 @@ bool AccountList::readForUpdate(QJsonArray* entries) const
         return true;
     case Status::Corrupt:
         *entries = QJsonArray();
-        return keepFileAside(QStringLiteral("corrupt"), QStringLiteral("damaged"));
+        return keepFileAside(QStringLiteral("corrupt"), QT_TRANSLATE_NOOP("Journal", "damaged"));
     case Status::TooLarge:
         *entries = QJsonArray();
-        return keepFileAside(QStringLiteral("oversized"), QStringLiteral("too large to read"));
+        return keepFileAside(QStringLiteral("oversized"), QT_TRANSLATE_NOOP("Journal", "too large to read"));
     case Status::Unreadable:
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("The account list %1 cannot be read; it was left unchanged.").arg(m_path));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "The account list %1 cannot be read; it was left unchanged."),
+                                        {m_path}));
         return false;
     }
     return false;
 }
 
-bool AccountList::keepFileAside(const QString& tag, const QString& what) const
+bool AccountList::keepFileAside(const QString& tag, const char* what) const
 {
     const QString aside = AccountFileReader::keepAside(m_path, tag);
     if (aside.isEmpty()) {
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("The account list %1 is %2 and could not be kept aside; it was left unchanged.")
-                                    .arg(m_path, what));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "The account list %1 is %2 and could not be kept aside; "
+                                                                     "it was left unchanged."),
+                                        {m_path, QString::fromLatin1(what)})
+                                    .withWordAt(1));
         return false;
     }
     Logger::instance()->log(QStringLiteral("Terminal"),
-                            QStringLiteral("The account list was %1; it was kept as %2 and a new list was started.")
-                                .arg(what, aside));
+                            LogText(QT_TRANSLATE_NOOP("Journal", "The account list was %1; it was kept as %2 and a new list "
+                                                                 "was started."),
+                                    {QString::fromLatin1(what), aside})
+                                .withWordAt(0));
     return true;
 }

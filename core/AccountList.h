@@ -55,7 +55,7 @@ private:
     // The current entries for a rewrite; false when the file must not be
     // replaced (unreadable, or a corrupt file that could not be kept aside).
     bool readForUpdate(QJsonArray* entries) const;
-    bool keepFileAside(const QString& tag, const QString& what) const;
+    bool keepFileAside(const QString& tag, const char* what) const; // `what`: a word of the journal
 
     QString m_path;
 };

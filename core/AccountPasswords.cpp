@@ -10,14 +10,16 @@
 
 namespace {
 
-void logTerminal(const QString& message)
+void logTerminal(const LogText& message)
 {
     Logger::instance()->log(QStringLiteral("Terminal"), message);
 }
 
-QString kindText(PasswordVault::Kind kind)
+const char* notSavedText(PasswordVault::Kind kind)
 {
-    return kind == PasswordVault::Kind::Main ? QStringLiteral("main") : QStringLiteral("read-only");
+    return kind == PasswordVault::Kind::Main
+        ? QT_TRANSLATE_NOOP("Journal", "The main password of account %1 on %2 could not be saved: %3")
+        : QT_TRANSLATE_NOOP("Journal", "The read-only password of account %1 on %2 could not be saved: %3");
 }
 
 } // namespace
@@ -128,8 +130,7 @@ void AccountPasswords::store(qint64 login, const QString& serverName, Kind kind,
         if (!result.ok()) {
             if (m_generation.value(key) == generation)
                 m_cache.remove(key);
-            logTerminal(QStringLiteral("The %1 password of account %2 on %3 could not be saved: %4")
-                            .arg(kindText(kind)).arg(login).arg(serverName, result.error));
+            logTerminal(LogText(notSavedText(kind), {QString::number(login), serverName, result.error}));
         }
         if (done)
             done(result.ok());
@@ -234,7 +235,7 @@ void AccountPasswords::migrateAccountList(std::function<void()> next)
     const QJsonArray entries = current.entries;
     storeAll(items, [entries, next](const QList<bool>& stored) {
         if (stored.contains(false))
-            logTerminal(QStringLiteral("Saved passwords stay in the account list until a secret store is available."));
+            logTerminal(LogText(QT_TRANSLATE_NOOP("Journal", "Saved passwords stay in the account list until a secret store is available.")));
         else
             AccountList().write(entries);
         next();
@@ -262,7 +263,7 @@ void AccountPasswords::migrateLoginFiles(std::function<void()> next)
                 WorkspaceFiles(folders.at(i)).blankLoginPassword();
         }
         if (stored.contains(false))
-            logTerminal(QStringLiteral("Saved passwords stay in their login files until a secret store is available."));
+            logTerminal(LogText(QT_TRANSLATE_NOOP("Journal", "Saved passwords stay in their login files until a secret store is available.")));
         if (next)
             next();
     });

@@ -106,13 +106,13 @@ bool isPrice(double value)
 QString flawOf(const CandleStick& bar, const CandleStick* before)
 {
     if (bar.time < 0 || bar.time > TickData::MaxTime)
-        return QStringLiteral("time out of range");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "time out of range"));
     if (before && bar.time <= before->time)
-        return QStringLiteral("time not after the bar before");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "time not after the bar before"));
     if (!isPrice(bar.open) || !isPrice(bar.high) || !isPrice(bar.low) || !isPrice(bar.close))
-        return QStringLiteral("a price that is not a positive number");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "a price that is not a positive number"));
     if (bar.high < bar.low)
-        return QStringLiteral("high below low");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "high below low"));
     return QString();
 }
 } // namespace

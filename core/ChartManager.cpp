@@ -134,8 +134,9 @@ void ChartManager::loadAllHistory(quint64 forGeneration, const QString& folder)
         QString flaw;
         if (const int dropped = CandleSeries::screen(bars, false, &flaw)) {
             Logger::instance()->log(QStringLiteral("Terminal"),
-                                    QStringLiteral("History file %1: %2 bad bars left out (%3).")
-                                        .arg(entry.fileName()).arg(dropped).arg(flaw));
+                                    LogText(QT_TRANSLATE_NOOP("Journal", "History file %1: %2 bad bars left out (%3)."),
+                                            {entry.fileName(), QString::number(dropped), flaw})
+                                        .withWordAt(2));
         }
         CandleSeries loaded(std::move(bars));
         if (loaded.isEmpty())
@@ -172,10 +173,11 @@ void ChartManager::onChartHistoryReply(const QJsonObject& reply)
     const int interval = JsonRead::toInt(reply.value(Protocol::Key::Interval));
     const bool listed = !isListed || isListed(symbol);
     if (!listed || !requested.contains({symbol, interval})) {
-        refusedLog.report(QStringLiteral("Ignored chart history for %1, period %2: %3")
-                              .arg(symbol.left(maxLoggedNameLength))
-                              .arg(interval)
-                              .arg(listed ? QStringLiteral("not asked for") : QStringLiteral("not a listed symbol")));
+        const char* const why = listed ? QT_TRANSLATE_NOOP("Journal", "not asked for")
+                                       : QT_TRANSLATE_NOOP("Journal", "not a listed symbol");
+        refusedLog.report(LogText(QT_TRANSLATE_NOOP("Journal", "Ignored chart history for %1, period %2: %3"),
+                                  {symbol.left(maxLoggedNameLength), QString::number(interval), QString::fromLatin1(why)})
+                              .withWordAt(2));
         return;
     }
     updateChartHistoryFromServer(reply);
@@ -199,11 +201,9 @@ void ChartManager::updateChartHistoryFromServer(const QJsonObject& chart_object)
         bars.append(CandleStick::fromJson(array.at(i).toObject()));
     QString flaw;
     if (const int dropped = CandleSeries::screen(bars, true, &flaw)) {
-        badBarsLog.report(QStringLiteral("Chart history for %1, period %2: %3 bad bars left out (%4).")
-                              .arg(symbol.left(maxLoggedNameLength))
-                              .arg(interval)
-                              .arg(dropped)
-                              .arg(flaw));
+        badBarsLog.report(LogText(QT_TRANSLATE_NOOP("Journal", "Chart history for %1, period %2: %3 bad bars left out (%4)."),
+                                  {symbol.left(maxLoggedNameLength), QString::number(interval), QString::number(dropped), flaw})
+                              .withWordAt(3));
     }
     if (bars.isEmpty())
         return;
@@ -435,16 +435,20 @@ ChartManager::SettingsRead ChartManager::readSettingsFile(const QString& path, C
     if (content->damage.isEmpty())
         return SettingsRead::Whole;
     const QString aside = AccountFileReader::keepAside(path, QStringLiteral("damaged"));
-    const QString what = QStringLiteral("The chart settings file %1 is damaged (%2; %3 unusable entries skipped)")
-                             .arg(path, content->damage)
-                             .arg(content->skipped);
+    const QStringList what{path, content->damage, QString::number(content->skipped)};
     if (aside.isEmpty()) {
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                what + QStringLiteral(" and could not be kept aside; it was left unchanged."));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "The chart settings file %1 is damaged (%2; %3 unusable "
+                                                                     "entries skipped) and could not be kept aside; it was "
+                                                                     "left unchanged."),
+                                        what));
         return SettingsRead::Stuck;
     }
     Logger::instance()->log(QStringLiteral("Terminal"),
-                            what + QStringLiteral("; it was kept as %1 and what was read whole stays.").arg(aside));
+                            LogText(QT_TRANSLATE_NOOP("Journal", "The chart settings file %1 is damaged (%2; %3 unusable "
+                                                                 "entries skipped); it was kept as %4 and what was read "
+                                                                 "whole stays."),
+                                    what + QStringList{aside}));
     return SettingsRead::KeptAside;
 }
 

@@ -25,9 +25,8 @@ int ChartObjectCounter::stored(const QString& symbol)
         return 0;
     settings.remove(key(symbol));
     Logger::instance()->log(QStringLiteral("Terminal"),
-                            QStringLiteral("The drawn-object counter of %1 (\"%2\") is outside 0..%3; it was reset.")
-                                .arg(symbol, text.left(40))
-                                .arg(ChartObjectData::MaxId));
+                            LogText(QT_TRANSLATE_NOOP("Journal", "The drawn-object counter of %1 (\"%2\") is outside 0..%3; it was reset."),
+                                    {symbol, text.left(40), QString::number(ChartObjectData::MaxId)}));
     return 0;
 }
 

@@ -23,11 +23,21 @@ LogText LogText::plain(const QString& text)
     return line;
 }
 
-LogText LogText::fromParts(const char* source, const char* tail, QStringList args, int tailFirstArg)
+LogText LogText::fromParts(const char* source, const char* tail, QStringList args, int tailFirstArg,
+                           quint16 wordArgs)
 {
     LogText line(source, std::move(args));
     line.m_tail = tail;
     line.m_tailFirstArg = tailFirstArg;
+    line.m_wordArgs = wordArgs;
+    return line;
+}
+
+LogText LogText::withWordAt(int index) const
+{
+    LogText line = *this;
+    if (index >= 0 && index < 16)
+        line.m_wordArgs |= quint16(1u << index);
     return line;
 }
 
@@ -58,22 +68,27 @@ QString LogText::english() const
 {
     if (!m_source)
         return m_args.value(0);
-    return text(QString::fromUtf8(m_source), m_tail ? QString::fromUtf8(m_tail) : QString());
+    return text(QString::fromUtf8(m_source), m_tail ? QString::fromUtf8(m_tail) : QString(), m_args);
 }
 
 QString LogText::translated() const
 {
     if (!m_source)
         return m_args.value(0);
+    QStringList args = m_args;
+    for (int i = 0; i < args.size() && i < 16; ++i) {
+        if (m_wordArgs & (1u << i))
+            args[i] = QCoreApplication::translate(Context, args.at(i).toUtf8().constData());
+    }
     return text(QCoreApplication::translate(Context, m_source),
-                m_tail ? QCoreApplication::translate(Context, m_tail) : QString());
+                m_tail ? QCoreApplication::translate(Context, m_tail) : QString(), args);
 }
 
-QString LogText::text(const QString& main, const QString& tail) const
+QString LogText::text(const QString& main, const QString& tail, const QStringList& args) const
 {
     if (!m_tail)
-        return fill(main, m_args);
-    return fill(main, m_args.mid(0, m_tailFirstArg)) + fill(tail, m_args, m_tailFirstArg);
+        return fill(main, args);
+    return fill(main, args.mid(0, m_tailFirstArg)) + fill(tail, args, m_tailFirstArg);
 }
 
 QString LogText::fill(const QString& pattern, const QStringList& args, int first)

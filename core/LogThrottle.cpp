@@ -8,15 +8,16 @@ LogThrottle::LogThrottle(QString title, int periodMs)
 {
 }
 
-void LogThrottle::report(const QString& message)
+void LogThrottle::report(const LogText& message)
 {
     if (m_sinceLast.isValid() && m_sinceLast.elapsed() < m_periodMs) {
         ++m_suppressed;
         return;
     }
-    QString line = message;
+    LogText line = message;
     if (m_suppressed > 0)
-        line += QStringLiteral(" (%1 more since the last report)").arg(m_suppressed);
+        line = message.followedBy(QT_TRANSLATE_NOOP("Journal", " (%1 more since the last report)"),
+                                  {QString::number(m_suppressed)});
     m_suppressed = 0;
     m_sinceLast.start();
     Logger::instance()->log(m_title, line);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogText.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -13,7 +15,7 @@ public:
 
     // Logs `message` now unless one went out less than a period ago; the
     // next line that goes out says how many were held back meanwhile.
-    void report(const QString& message);
+    void report(const LogText& message);
     int suppressed() const { return m_suppressed; }
 
 private:

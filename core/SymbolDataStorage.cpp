@@ -161,7 +161,7 @@ bool SymbolDataStorage::isSound(const TickData& tick)
     const QString flaw = tick.flaw();
     if (flaw.isEmpty())
         return true;
-    flawLog.report(QStringLiteral("Ignored a price of %1: %2").arg(tick.symbol, flaw));
+    flawLog.report(LogText(QT_TRANSLATE_NOOP("Journal", "Ignored a price of %1: %2"), {tick.symbol, flaw}).withWordAt(1));
     return false;
 }
 

@@ -55,16 +55,16 @@ bool isVolume(double lots)
 QString TickData::flaw() const
 {
     if (symbol.isEmpty())
-        return QStringLiteral("no usable symbol");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "no usable symbol"));
     if (timestamp <= 0 || timestamp > MaxTime || serverTime < 0 || serverTime > MaxTime
         || timeMsc < 0 || timeMsc > MaxTime * 1000)
-        return QStringLiteral("time out of range");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "time out of range"));
     if (!isPrice(bid) || !isPrice(ask))
-        return QStringLiteral("bid or ask is not a price");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "bid or ask is not a price"));
     if (!isOptionalPrice(bidHigh) || !isOptionalPrice(bidLow) || !isOptionalPrice(askHigh)
         || !isOptionalPrice(askLow))
-        return QStringLiteral("high or low is not a price");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "high or low is not a price"));
     if (!isVolume(volume) || !isVolume(minVolume) || !isVolume(maxVolume) || !isVolume(stepVolume))
-        return QStringLiteral("negative volume");
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "negative volume"));
     return QString();
 }

@@ -50,7 +50,7 @@ void TradeClient::logout()
     d->loginSucceeded = false;
     QMetaObject::invokeMethod(d->worker, "stopConnection", Qt::QueuedConnection);
     Logger::instance()->log(QStringLiteral("Terminal"),
-                            QStringLiteral("%1 Log out from %2").arg(QString::number(login()), brokerName()));
+                            LogText(QT_TRANSLATE_NOOP("Journal", "%1 Log out from %2"), {QString::number(login()), brokerName()}));
 }
 
 bool TradeClient::replacePassword(qint64 login, const QString& brokerName, const QString& oldPassword,

@@ -123,7 +123,7 @@ void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin,
     if (url.isEmpty())
         return;
     Logger::instance()->log(QStringLiteral("Terminal"),
-                            QStringLiteral("%1 try to connect to %2").arg(account(), broker));
+                            LogText(QT_TRANSLATE_NOOP("Journal", "%1 try to connect to %2"), {account(), broker}));
     socket->open(url);
 }
 
@@ -217,7 +217,7 @@ void TradeClientWorker::handleConnected()
     if (priceBuffer)
         priceBuffer->connectionOpened();
     emit stateChanged(true, loginSucceeded);
-    Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Connected to %1").arg(broker));
+    Logger::instance()->log(QStringLiteral("Network"), LogText(QT_TRANSLATE_NOOP("Journal", "Connected to %1"), {broker}));
     lastTraffic.start();
     pingTimer->start();
     watchTransport();
@@ -236,15 +236,18 @@ void TradeClientWorker::setMaxReplyBytes(qint64 bytes)
 
 // The socket drops a reply over the limit with the close code "too much
 // data"; the journal says so, or the user would see only "Disconnected".
-QString TradeClientWorker::disconnectText() const
+LogText TradeClientWorker::disconnectText() const
 {
-    QString text = QStringLiteral("Disconnected from %1").arg(broker);
     if (socket->closeCode() != QWebSocketProtocol::CloseCodeTooMuchData)
-        return text;
-    text += QStringLiteral(": the server sent a reply larger than the limit of %1 bytes").arg(maxReplyBytes);
-    if (partialReplyBytes > 0)
-        text += QStringLiteral(" (at least %1 bytes of it had arrived)").arg(partialReplyBytes);
-    return text + QStringLiteral("; the reply was dropped");
+        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1"), {broker});
+    if (partialReplyBytes <= 0) {
+        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server sent a reply larger than the limit "
+                                                    "of %2 bytes; the reply was dropped"),
+                       {broker, QString::number(maxReplyBytes)});
+    }
+    return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server sent a reply larger than the limit of "
+                                                "%2 bytes (at least %3 bytes of it had arrived); the reply was dropped"),
+                   {broker, QString::number(maxReplyBytes), QString::number(partialReplyBytes)});
 }
 
 void TradeClientWorker::handleDisconnected()
@@ -270,8 +273,8 @@ void TradeClientWorker::handleError(QAbstractSocket::SocketError error)
     if (socketOpened) {
         const bool closedForcibly = error <= QAbstractSocket::RemoteHostClosedError;
         Logger::instance()->log(QStringLiteral("Network"),
-                                closedForcibly ? QStringLiteral("Network closed forcibly")
-                                               : QStringLiteral("Network not found"));
+                                LogText(closedForcibly ? QT_TRANSLATE_NOOP("Journal", "Network closed forcibly")
+                                                       : QT_TRANSLATE_NOOP("Journal", "Network not found")));
     }
     QTimer::singleShot(Protocol::ReconnectDelayMs, this, &TradeClientWorker::reconnect);
     emit errorOccurred(socket->errorString());
@@ -284,7 +287,7 @@ void TradeClientWorker::reconnect()
         return;
     if (socket->state() == QAbstractSocket::ConnectedState)
         return;
-    Logger::instance()->log(QStringLiteral("Network"), QStringLiteral("Retry to connect to %1").arg(broker));
+    Logger::instance()->log(QStringLiteral("Network"), LogText(QT_TRANSLATE_NOOP("Journal", "Retry to connect to %1"), {broker}));
     socket->open(url);
 }
 
@@ -460,10 +463,10 @@ bool TradeClientWorker::isReplyForAccount(QJsonObject& obj) const
     const qint64 named = replyLogin(obj.value(K::Login), &ok);
     if (ok && named == login && named > 0)
         return true;
-    const QString namedText = ok ? QString::number(named) : QStringLiteral("(not a number)");
-    Logger::instance()->log(QStringLiteral("Terminal"),
-                            QStringLiteral("%1 login to %2 refused: the reply names the account %3")
-                                .arg(account(), broker, namedText));
+    const QString namedText = ok ? QString::number(named) : QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "(not a number)"));
+    LogText line(QT_TRANSLATE_NOOP("Journal", "%1 login to %2 refused: the reply names the account %3"),
+                 {account(), broker, namedText});
+    Logger::instance()->log(QStringLiteral("Terminal"), ok ? line : line.withWordAt(2));
     return false;
 }
 
@@ -474,7 +477,7 @@ void TradeClientWorker::handleLoginReply(const QJsonObject& reply)
         loginSucceeded = true;
         isInvestorLogin = obj.value(K::IsInvestorPassword).toBool();
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("%1 login to %2 successfully ").arg(account(), broker));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "%1 login to %2 successfully "), {account(), broker}));
         serverZone = timeZoneFromOffset(JsonRead::toString(obj.value(K::Timezone)));
         emit timeZoneChanged(serverZone);
         emit stateChanged(socketOpened, true);
@@ -487,7 +490,7 @@ void TradeClientWorker::handleLoginReply(const QJsonObject& reply)
 void TradeClientWorker::refuseLogin()
 {
     Logger::instance()->log(QStringLiteral("Terminal"),
-                            QStringLiteral("%1 login failed to %2").arg(account(), broker));
+                            LogText(QT_TRANSLATE_NOOP("Journal", "%1 login failed to %2"), {account(), broker}));
     // Refused on a reconnect: the login is no longer live, and retrying the
     // same password every few seconds would never end.
     if (loginSucceeded) {
@@ -510,7 +513,7 @@ void TradeClientWorker::handlePrice(const QJsonObject& obj)
     const TickData tick = TickData::fromJson(obj);
     const QString flaw = tick.flaw();
     if (!flaw.isEmpty()) {
-        priceFlawLog.report(QStringLiteral("Ignored a malformed price reply (%1)").arg(flaw));
+        priceFlawLog.report(LogText(QT_TRANSLATE_NOOP("Journal", "Ignored a malformed price reply (%1)"), {flaw}).withWordAt(0));
         return;
     }
     if (priceBuffer && knownSymbols.contains(tick.symbol))

@@ -92,7 +92,7 @@ private:
     void resumeReads();
     QSocketNotifier* transportReadNotifier();
     void noteFrame(qint64 bytes, bool isLastFrame);
-    QString disconnectText() const;
+    LogText disconnectText() const;
     void watchTransport();
     void noteBytes();
     void armSendTimer();

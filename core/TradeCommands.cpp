@@ -56,10 +56,11 @@ TradeCommands::Outcome TradeCommands::oneClickOrder(int orderType, const QString
 {
     const Outcome outcome = send(ProtocolRequests::oneClickOrder(orderType, symbol, lotUnits(lots)));
     if (outcome) {
-        const QString side = orderType == Protocol::OrderType::Sell ? QStringLiteral("Sell") : QStringLiteral("Buy");
-        Logger::instance()->log(side + QStringLiteral(" Order"),
-                                QStringLiteral("(One Click trading) %1 Order: Symbol: %2, Volume: %3")
-                                    .arg(side, symbol, QString::number(lots, 'g', 6)));
+        const bool sell = orderType == Protocol::OrderType::Sell;
+        Logger::instance()->log(sell ? QStringLiteral("Sell Order") : QStringLiteral("Buy Order"),
+                                LogText(sell ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Sell Order: Symbol: %1, Volume: %2")
+                                             : QT_TRANSLATE_NOOP("Journal", "(One Click trading) Buy Order: Symbol: %1, Volume: %2"),
+                                        {symbol, QString::number(lots, 'g', 6)}));
     }
     return outcome;
 }
@@ -204,8 +205,8 @@ void TradeCommands::onTradeResponse(const QJsonObject& reply)
     }
     if (!response.hasStatus) {
         Logger::instance()->log(QStringLiteral("Trade Info"),
-                                QStringLiteral("Trade response without a status ignored: %1")
-                                    .arg(ProtocolRequests::compactText(reply).left(200)));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "Trade response without a status ignored: %1"),
+                                        {ProtocolRequests::compactText(reply).left(200)}));
         return;
     }
     updatePermissions(response);

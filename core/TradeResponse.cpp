@@ -108,6 +108,46 @@ QString TradeResponse::failureText() const
     return tr("The trade server refused the request (status %1).").arg(status);
 }
 
+// statusText() after "Trade failed: ", for the journal; nullptr when the
+// status has no text of its own.
+const char* TradeResponse::statusFailureLine() const
+{
+    namespace S = Protocol::TradeStatus;
+    if (status == S::NoMoney)
+        return QT_TRANSLATE_NOOP("Journal", "Trade failed: Not enough money to execute this trade.");
+    if (status == S::TradeDisabled || symbol.isEmpty())
+        return nullptr;
+    switch (status) {
+    case S::MarketClosed:
+        return QT_TRANSLATE_NOOP("Journal", "Trade failed: Market is closed for %1.");
+    case S::PriceChanged:
+        return QT_TRANSLATE_NOOP("Journal", "Trade failed: Price has changed for %1. Please try again.");
+    case S::NoPrice:
+        return QT_TRANSLATE_NOOP("Journal", "Trade failed: No price available for %1.");
+    case S::InvalidOrderType:
+        return QT_TRANSLATE_NOOP("Journal", "Trade failed: Invalid order type for %1. Please check your order parameters.");
+    default:
+        return nullptr;
+    }
+}
+
+LogText TradeResponse::failureLine() const
+{
+    if (const char* own = statusFailureLine())
+        return LogText(own, {symbol});
+    const char* const failed = QT_TRANSLATE_NOOP("Journal", "Trade failed: %1");
+    if (status == Protocol::TradeStatus::TradeDisabled && !message.isEmpty())
+        return LogText(failed, {message});
+    if (!failReason.isEmpty()) {
+        return message.isEmpty() ? LogText(failed, {failReason})
+                                 : LogText(QT_TRANSLATE_NOOP("Journal", "Trade failed: %1 - %2"), {message, failReason});
+    }
+    if (!message.isEmpty())
+        return LogText(failed, {message});
+    return LogText(QT_TRANSLATE_NOOP("Journal", "Trade failed: The trade server refused the request (status %1)."),
+                   {QString::number(status)});
+}
+
 QString TradeResponse::text() const
 {
     if (!isSuccess())

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "LogText.h"
 #include "SymbolTradePermissions.h"
 
 // One trade-server answer to a trade request (res_code 7), read once. The
@@ -44,9 +45,13 @@ public:
     // What a user reads of any response: its message on success, else the
     // failure text.
     QString text() const;
+    // The journal's line for a failed response: "Trade failed: " and the
+    // failure text, the program's own words kept apart from the server's.
+    LogText failureLine() const;
 
 private:
     QString statusText() const;
+    const char* statusFailureLine() const;
 };
 
 Q_DECLARE_METATYPE(TradeResponse)

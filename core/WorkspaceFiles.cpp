@@ -86,8 +86,8 @@ bool WorkspaceFiles::writeFile(const QString& name, const QByteArray& content, b
         const QString aside = AccountFileReader::keepAside(path, QStringLiteral("oversized"));
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 aside.isEmpty()
-                                    ? QStringLiteral("The file %1 is too large to read and could not be kept aside; it was left unchanged.").arg(path)
-                                    : QStringLiteral("The file %1 was too large to read; it was kept as %2.").arg(path, aside));
+                                    ? LogText(QT_TRANSLATE_NOOP("Journal", "The file %1 is too large to read and could not be kept aside; it was left unchanged."), {path})
+                                    : LogText(QT_TRANSLATE_NOOP("Journal", "The file %1 was too large to read; it was kept as %2."), {path, aside}));
         if (aside.isEmpty())
             return false;
     }
@@ -207,9 +207,9 @@ std::optional<QByteArray> WorkspaceFiles::readWindowState(QString* problem) cons
     const std::optional<QByteArray> sum = readFile(WindowStateSumName, false);
     QString why;
     if (!sum)
-        why = QStringLiteral("it has no checksum");
+        why = QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "it has no checksum"));
     else if (sum->trimmed().toLower() != stateChecksum(*state))
-        why = QStringLiteral("it does not match its checksum");
+        why = QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "it does not match its checksum"));
     if (why.isEmpty())
         return state;
     if (problem)

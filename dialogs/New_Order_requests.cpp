@@ -94,9 +94,10 @@ void New_Order::sendMarketOrder(int orderType)
     ui->sellButton->hide();
     ui->buyButton->hide();
     ui->placeButton->hide();
-    const QString side = sell ? QStringLiteral("Sell") : QStringLiteral("Buy");
-    Logger::instance()->log(side + QStringLiteral(" Order"),
-                            QStringLiteral("%1 Order: Symbol: %2, Volume: %3").arg(side, symbol, lotsText(units)));
+    Logger::instance()->log(sell ? QStringLiteral("Sell Order") : QStringLiteral("Buy Order"),
+                            LogText(sell ? QT_TRANSLATE_NOOP("Journal", "Sell Order: Symbol: %1, Volume: %2")
+                                         : QT_TRANSLATE_NOOP("Journal", "Buy Order: Symbol: %1, Volume: %2"),
+                                    {symbol, lotsText(units)}));
     send({NewOrder, symbol, 0}, [&] {
         return refusalOf(m_context->tradeCommands()->ticketMarketOrder(orderType, symbol, lots, price, sl, tp));
     });
@@ -186,7 +187,7 @@ void New_Order::send(const SentRequest& sent, const std::function<QString()>& co
 {
     if (sent.type != NewOrder)
         Logger::instance()->log(QStringLiteral("Order Request"),
-                                QStringLiteral("Pending/Modify Order Request: Symbol: %1").arg(sent.symbol));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "Pending/Modify Order Request: Symbol: %1"), {sent.symbol}));
     m_sent = sent;
     m_requestSent = true;
     m_answered = false;

@@ -286,12 +286,12 @@ void OneClickTradingButtons::on_buyButton_clicked()
 // refused one leaves no "Order" line behind.
 void OneClickTradingButtons::click(bool buy)
 {
-    const QString side = buy ? QStringLiteral("Buy") : QStringLiteral("Sell");
     if (isInvestorLogin) {
-        Logger::instance()->log(side + QStringLiteral(" Order Attempt"),
-                                QStringLiteral("(One Click trading) Attempted to process %1 request in read-only mode "
-                                               "(Investor login).")
-                                    .arg(side.toUpper()));
+        Logger::instance()->log(buy ? QStringLiteral("Buy Order Attempt") : QStringLiteral("Sell Order Attempt"),
+                                LogText(buy ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Attempted to process BUY "
+                                                                           "request in read-only mode (Investor login).")
+                                            : QT_TRANSLATE_NOOP("Journal", "(One Click trading) Attempted to process SELL "
+                                                                           "request in read-only mode (Investor login).")));
         MessageBox::warning(this, tr("Warning"), tr("Trade operations restricted in Read Only Mode."));
         return;
     }

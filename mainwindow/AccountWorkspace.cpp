@@ -52,8 +52,9 @@ void AccountWorkspace::restore(qint64 login, const QString& name) const
         layout.restoreState(*state);
     else if (!problem.isEmpty())
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("The saved window state of account %1 on %2 was skipped: %3")
-                                    .arg(login).arg(name, problem));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "The saved window state of account %1 on %2 was skipped: %3"),
+                                        {QString::number(login), name, problem})
+                                    .withWordAt(2));
 }
 
 // A damaged or hostile "charts" file must not open hundreds of windows:
@@ -66,14 +67,12 @@ void AccountWorkspace::restoreCharts(qint64 login, const QString& name, const QL
     const int left = selection.unknownSymbols + selection.beyondLimit;
     if (left > 0)
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("%1 saved chart windows of account %2 on %3 were not reopened: %4 for "
-                                               "symbols not in the symbol list, %5 beyond the limit of %6 windows.")
-                                    .arg(left)
-                                    .arg(login)
-                                    .arg(name)
-                                    .arg(selection.unknownSymbols)
-                                    .arg(selection.beyondLimit)
-                                    .arg(WorkspaceChart::MaxRestored));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "%1 saved chart windows of account %2 on %3 were not "
+                                                                     "reopened: %4 for symbols not in the symbol list, %5 "
+                                                                     "beyond the limit of %6 windows."),
+                                        {QString::number(left), QString::number(login), name,
+                                         QString::number(selection.unknownSymbols), QString::number(selection.beyondLimit),
+                                         QString::number(WorkspaceChart::MaxRestored)}));
 }
 
 void AccountWorkspace::saveOpenCharts() const

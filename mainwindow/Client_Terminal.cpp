@@ -113,7 +113,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
 
     journal = new JournalWidget();
     ui->tabWidget_3->addTab(journal, tr("Journal"));
-    Logger::instance()->log(QStringLiteral("Terminal"), QStringLiteral("Started"));
+    Logger::instance()->log(QStringLiteral("Terminal"), LogText(QT_TRANSLATE_NOOP("Journal", "Started")));
 
     createViewMenuEntries();
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-void logReplication(const QString& message)
+void logReplication(const LogText& message)
 {
     Logger::instance()->log(QStringLiteral("Replication"), message);
 }
@@ -28,14 +28,14 @@ bool Client_Terminal::startTradeReplication(quint16 port, const QString& host)
     if (!tradeReplicator)
         tradeReplicator = new TcpTradeReplicator(this);
     if (!tradeReplicator->startOnHost(port, host)) {
-        logReplication(QStringLiteral("Trade replication server failed to start: %1").arg(tradeReplicator->lastError()));
+        logReplication(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication server failed to start: %1"),
+                               {tradeReplicator->lastError()}));
         return false;
     }
     // Where it really listens: a second start keeps the first address and
     // port, and port 0 stands for the free port the system chose.
-    logReplication(QStringLiteral("Trade replication server listening on %1:%2")
-                       .arg(tradeReplicator->address().toString())
-                       .arg(tradeReplicator->port()));
+    logReplication(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication server listening on %1:%2"),
+                           {tradeReplicator->address().toString(), QString::number(tradeReplicator->port())}));
     return true;
 }
 
@@ -44,7 +44,7 @@ void Client_Terminal::stopTradeReplication()
     if (!tradeReplicator)
         return;
     tradeReplicator->stop();
-    logReplication(QStringLiteral("Trade replication server stopped"));
+    logReplication(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication server stopped")));
 }
 
 bool Client_Terminal::isTradeReplicationRunning() const

@@ -107,7 +107,9 @@ void Client_Terminal::onTradeResponse(const TradeResponse& response)
         return;
     }
     const QString text = tr("Trade failed: %1").arg(response.failureText());
-    Logger::instance()->log(QStringLiteral("Trade Info"), text);
+    // The log file keeps the English; the journal shows the words anew in
+    // the language chosen later.
+    Logger::instance()->log(QStringLiteral("Trade Info"), response.failureLine());
     statusBar()->showMessage(text, tradeFailureShownMs);
     playResponseSound(TerminalSounds::Error);
 }

@@ -510,8 +510,8 @@ void HistoryPanel::requestCustomHistory()
     historyRefresh->request(startOfDay(from), startOfDay(to.addDays(1)));
     historyPeriod = PeriodCustom;
     Logger::instance()->log(QStringLiteral("History Request"),
-                            QStringLiteral("Requested period: Custom date from %1 to %2")
-                                .arg(from.toString(Qt::TextDate), to.toString(Qt::TextDate)));
+                            LogText(QT_TRANSLATE_NOOP("Journal", "Requested period: Custom date from %1 to %2"),
+                                    {from.toString(Qt::TextDate), to.toString(Qt::TextDate)}));
 }
 
 void HistoryPanel::writeStatement()
@@ -531,14 +531,14 @@ void HistoryPanel::writeStatement()
         const QString reason = file.errorString();
         file.cancelWriting();
         Logger::instance()->log(QStringLiteral("Report Request"),
-                                QStringLiteral("HTML report not saved as %1: %2").arg(path, reason));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "HTML report not saved as %1: %2"), {path, reason}));
         MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Account Statement"),
                              QCoreApplication::translate("Client_Terminal", "The statement could not be saved as %1:\n%2")
                                  .arg(path, reason));
         return;
     }
     Logger::instance()->log(QStringLiteral("Report Request"),
-                            QStringLiteral("Requested HTML report saved as: %1").arg(path));
+                            LogText(QT_TRANSLATE_NOOP("Journal", "Requested HTML report saved as: %1"), {path}));
     const QUrl url = QUrl::fromLocalFile(path);
     if (statementOpener)
         statementOpener(url);

@@ -51,7 +51,8 @@ void JournalModel::addRow(const QDateTime& time, const QString& source, const Lo
 JournalModel::Row JournalModel::makeRow(const QDateTime& time, qint64 key, const QString& source,
                                        const LogText& message)
 {
-    Row row {time, key, source, message.source(), message.tail(), {}, quint16(message.tailFirstArg()), false};
+    Row row {time, key, source, message.source(), message.tail(), {}, quint16(message.tailFirstArg()),
+             message.wordArgs(), false};
     packArgs(message.args(), &row);
     return row;
 }
@@ -101,7 +102,8 @@ QStringList JournalModel::unpackArgs(const Row& row)
 
 QString JournalModel::messageText(const Row& row)
 {
-    const LogText message = LogText::fromParts(row.text, row.tail, unpackArgs(row), row.tailFirstArg);
+    const LogText message = LogText::fromParts(row.text, row.tail, unpackArgs(row), row.tailFirstArg,
+                                                 row.wordArgs);
     if (!row.text)
         return message.translated();
     return ShownText::capped(message.translated(), ShownText::MaxLineChars);

@@ -51,6 +51,7 @@ private:
         const char* tail = nullptr;
         QByteArray args; // each value's length, then its units (see packArgs)
         quint16 tailFirstArg = 0;
+        quint16 wordArgs = 0;
         bool utf16 = false; // `args` holds UTF-16 units: UTF-8 would not keep every value whole
     };
 

@@ -259,7 +259,8 @@ void MarketWatchPanel::applyShownSymbols()
         // Unreadable: every symbol is shown, and the file stays for the user to mend.
         shownSymbolSelection = symbols;
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("Cannot read %1; showing every symbol").arg(shownSymbolsFileName));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "Cannot read %1; showing every symbol"),
+                                        {shownSymbolsFileName}));
     } else {
         // Nothing saved yet: every symbol, saved once the symbols are known.
         shownSymbolSelection = symbols;
@@ -291,7 +292,8 @@ void MarketWatchPanel::saveMarketWatchSymbols()
         return;
     if (!WorkspaceFiles(folder).writeSymbols(shown))
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("Cannot write the symbol list of the account in %1").arg(folder));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "Cannot write the symbol list of the account in %1"),
+                                        {folder}));
 }
 
 void MarketWatchPanel::saveShownSymbols()
@@ -302,7 +304,7 @@ void MarketWatchPanel::saveShownSymbols()
     shownSymbolSelection = symbolStore->shownSymbols();
     if (!WorkspaceFiles(folder).writeShownSymbols(shownSymbolSelection))
         Logger::instance()->log(QStringLiteral("Terminal"),
-                                QStringLiteral("Cannot write %1").arg(shownSymbolsFileName));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "Cannot write %1"), {shownSymbolsFileName}));
     saveMarketWatchSymbols();
 }
 

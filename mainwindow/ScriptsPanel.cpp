@@ -39,9 +39,9 @@ ScriptsPanel::ScriptsPanel(ScriptBridge* bridge, const ToolbarActions& actions, 
     connectScriptExecutor();
     // The bridge also reports on things no script asked for (every trade
     // response): only a running script's lines belong in its log.
-    connect(scriptBridge, &ScriptBridge::logMessage, this, [this](const QString& message) {
+    connect(scriptBridge, &ScriptBridge::logMessage, this, [this](const LogText& message) {
         if (currentScriptRunId >= 0)
-            onScriptLog(message);
+            onBridgeLog(message);
     });
     connect(actions.open, &QAction::triggered, this, &ScriptsPanel::openScriptEditor);
     connect(actions.run, &QAction::triggered, this, &ScriptsPanel::runScriptFromToolbar);
@@ -60,12 +60,12 @@ bool ScriptsPanel::shutdown()
     disconnect(scriptBridge, &ScriptBridge::logMessage, this, nullptr);
     if (!scriptExecutor->shutdown()) {
         Logger::instance()->log(QStringLiteral("Script"),
-                                QStringLiteral("The running script did not stop in time; left running at exit"));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "The running script did not stop in time; left running at exit")));
         scriptingLingers = true;
     }
     if (scriptBridge->hasThreadsLeftBehind()) {
         Logger::instance()->log(QStringLiteral("Script"),
-                                QStringLiteral("Threads a script started may still run; they are left at exit"));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "Threads a script started may still run; they are left at exit")));
         scriptingLingers = true;
     }
     // What a live script thread can reach (the runner, the bridge, which now
@@ -186,7 +186,7 @@ void ScriptsPanel::executeScript(const QString& code, const QString& filename)
         return;
     }
     if (!scriptExecutor) {
-        Logger::instance()->log(QStringLiteral("Script"), QStringLiteral("Script executor not available"));
+        Logger::instance()->log(QStringLiteral("Script"), LogText(QT_TRANSLATE_NOOP("Journal", "Script executor not available")));
         showScriptStatus(QCoreApplication::translate("Client_Terminal", "Script executor not available"), 5000);
         return;
     }
@@ -195,7 +195,7 @@ void ScriptsPanel::executeScript(const QString& code, const QString& filename)
     actions.pause->setEnabled(true);
     actions.pause->setText(QCoreApplication::translate("Client_Terminal", "Pause Script"));
     const QString name = filename.isEmpty() ? QStringLiteral("<buffer>") : filename;
-    Logger::instance()->log(QStringLiteral("Script"), QStringLiteral("Executing script %1").arg(name));
+    Logger::instance()->log(QStringLiteral("Script"), LogText(QT_TRANSLATE_NOOP("Journal", "Executing script %1"), {name}));
     addScriptRun(name);
     scriptExecutor->execute(code, filename);
     showScriptStatus(QCoreApplication::translate("Client_Terminal", "Executing script..."), 2000);
@@ -225,10 +225,18 @@ void ScriptsPanel::addScriptRun(const QString& name)
 
 void ScriptsPanel::onScriptLog(const QString& message)
 {
+    onBridgeLog(LogText::plain(message));
+}
+
+// The journal shows the terminal's own words in the language of the moment;
+// the script's logs get them as they read now.
+void ScriptsPanel::onBridgeLog(const LogText& message)
+{
     Logger::instance()->log(QStringLiteral("Script"), message);
+    const QString text = message.translated();
     if (scriptEditor)
-        scriptEditor->appendLog(message);
-    appendScriptRunLog(message);
+        scriptEditor->appendLog(text);
+    appendScriptRunLog(text);
 }
 
 void ScriptsPanel::appendScriptRunLog(const QString& message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogText.h"
 #include "ScriptRunInfo.h"
 
 #include <QMap>
@@ -70,6 +71,7 @@ private:
     void runScriptFromToolbar();
     void togglePauseScriptFromToolbar();
     void onScriptLog(const QString& message);
+    void onBridgeLog(const LogText& message);
     void onScriptError(const QString& message);
     void onScriptExecutionFinished();
     void onScriptRunSelectionChanged(int row);

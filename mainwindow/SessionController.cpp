@@ -122,8 +122,8 @@ void SessionController::setSuspensionDetectionEnabled(bool enabled)
 {
     suspensionDetectionEnabled = enabled;
     Logger::instance()->log(QStringLiteral("Network"),
-                            QStringLiteral("Suspension detection ")
-                                + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+                            LogText(enabled ? QT_TRANSLATE_NOOP("Journal", "Suspension detection enabled")
+                                            : QT_TRANSLATE_NOOP("Journal", "Suspension detection disabled")));
 }
 
 void SessionController::saveCurrentWorkspace()
@@ -136,7 +136,7 @@ void SessionController::saveCurrentWorkspace()
 // really ends (the socket closes), so the user can log in again.
 void SessionController::takeAccountOffline()
 {
-    Logger::instance()->log(QStringLiteral("Trade Info"), QStringLiteral("Account disabled by the server"));
+    Logger::instance()->log(QStringLiteral("Trade Info"), LogText(QT_TRANSLATE_NOOP("Journal", "Account disabled by the server")));
     disconnectToBroker();
     // Chart windows are hidden here too once the chart area holds them.
     context->positionStore()->clear();

@@ -390,7 +390,8 @@ void TradePanel::tradeTableLoad()
     if (table->rowCount() != loggedTradeRowCount) {
         loggedTradeRowCount = table->rowCount();
         Logger::instance()->log(QStringLiteral("Trade Info"),
-                                QStringLiteral("Number of open trades: %1").arg(loggedTradeRowCount));
+                                LogText(QT_TRANSLATE_NOOP("Journal", "Number of open trades: %1"),
+                                        {QString::number(loggedTradeRowCount)}));
     }
 }
 

@@ -96,7 +96,7 @@ void ScriptBridge::endRun(const QList<quintptr>& leftThreads)
         for (quintptr thread : leftThreads)
             leftBehind.insert(thread);
     }
-    dropWaitingRequests(ended, QStringLiteral("the script run ended"));
+    dropWaitingRequests(ended, QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "the script run ended")));
 }
 
 void ScriptBridge::noteStopRequested()
@@ -108,7 +108,7 @@ void ScriptBridge::noteStopRequested()
         if (stopRequestedMs == 0)
             stopRequestedMs = ScriptRequestPacer::now();
     }
-    dropWaitingRequests(stopped, QStringLiteral("the script was stopped"));
+    dropWaitingRequests(stopped, QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "the script was stopped")));
 }
 
 void ScriptBridge::revoke(const QString& reason)
@@ -132,7 +132,9 @@ void ScriptBridge::dropWaitingRequests(quint64 run, const QString& why)
         dropped += key.value();
     }
     if (dropped > 0)
-        emit logMessage(QStringLiteral("%1 waiting script request(s) dropped: %2").arg(dropped).arg(why));
+        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "%1 waiting script request(s) dropped: %2"),
+                                {QString::number(dropped), why})
+                            .withWordAt(1));
 }
 
 bool ScriptBridge::hasThreadsLeftBehind() const
@@ -165,9 +167,9 @@ std::optional<T> ScriptBridge::onGuiThread(const char* what, std::function<T()> 
 {
     std::optional<T> result = guiCall.run<T>(std::move(work));
     if (!result) {
-        emit logMessage(QStringLiteral("%1: the terminal did not answer within %2 ms or the script was stopped")
-                            .arg(QLatin1String(what))
-                            .arg(guiCall.timeoutMs()));
+        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "%1: the terminal did not answer within %2 ms or the "
+                                                             "script was stopped"),
+                                {QString::fromLatin1(what), QString::number(guiCall.timeoutMs())}));
     }
     return result;
 }
@@ -351,7 +353,7 @@ void ScriptBridge::rememberTradeResponse(const QJsonObject& response)
         QMutexLocker locker(&responseMutex);
         lastResponse = response;
     }
-    emit logMessage(QStringLiteral("Trade response: %1").arg(ProtocolRequests::compactText(response)));
+    emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Trade response: %1"), {ProtocolRequests::compactText(response)}));
 }
 
 // --- requests ----------------------------------------------------------------
@@ -364,7 +366,8 @@ bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst,
         action();
         return true;
     case ScriptRateLimiter::Verdict::Refuse:
-        emit logMessage(QStringLiteral("Request dropped: too many \"%1\" requests are already waiting").arg(key));
+        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Request dropped: too many \"%1\" requests are already waiting"),
+                                {key}));
         return false;
     case ScriptRateLimiter::Verdict::Defer:
         break;
@@ -386,7 +389,7 @@ bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst,
 void ScriptBridge::reportOutcome(bool sent, const QString& reason)
 {
     if (!sent)
-        emit logMessage(QStringLiteral("Request refused: %1").arg(reason));
+        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Request refused: %1"), {reason}));
 }
 
 bool ScriptBridge::requestHistory(const QString& symbol, int period, qint64 from, qint64 to)
@@ -426,11 +429,12 @@ bool ScriptBridge::acceptsOrderValues(double volume, std::initializer_list<doubl
     for (double price : prices)
         finite = finite && std::isfinite(price);
     if (!finite) {
-        emit logMessage(QStringLiteral("Order refused: volume and prices must be finite numbers"));
+        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Order refused: volume and prices must be finite numbers")));
         return false;
     }
     if (std::fabs(volume) >= largestLots) {
-        emit logMessage(QStringLiteral("Order refused: volume %1 lots is out of range").arg(volume));
+        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Order refused: volume %1 lots is out of range"),
+                                {QString::number(volume)}));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedTick.h"
+#include "LogText.h"
 #include "CandleStick.h"
 #include "GuiThreadCall.h"
 #include "IndicatorSeries.h"
@@ -118,7 +119,7 @@ public:
     RateBucket rateBucket(const QString& key) const { return limiter.bucket(key); }
 
 signals:
-    void logMessage(QString message);
+    void logMessage(LogText message);
     void historyReady(QString symbol, int period);
 
 public slots:

@@ -250,7 +250,7 @@ bool ScriptExecutor::shutdown(int timeoutMs)
     }
     // Before waiting: a script that outlives the wait can reach nothing.
     if (m_bridge)
-        m_bridge->revoke(QStringLiteral("the terminal is closing"));
+        m_bridge->revoke(QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "the terminal is closing")));
     {
         QMutexLocker lock(&m_mutex);
         m_stopRequested = m_shutdownRequested = true;

@@ -18,7 +18,7 @@ const QString logTitle = QStringLiteral("Replication");
 // small pieces and thrown away.
 constexpr qint64 clientReadBufferBytes = 4096;
 
-void log(const QString& message)
+void log(const LogText& message)
 {
     Logger::instance()->log(logTitle, message);
 }
@@ -150,7 +150,8 @@ void TcpTradeReplicator::onNewConnection()
         if (m_clients.size() >= MaxClients) {
             // One journal line per spell at the cap, however often clients knock.
             if (!m_refusalLogged)
-                log(QStringLiteral("Trade replication client refused: %1 clients already connected").arg(MaxClients));
+                log(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication client refused: %1 clients already connected"),
+                            {QString::number(MaxClients)}));
             m_refusalLogged = true;
             socket->abort();
             socket->deleteLater();
@@ -177,14 +178,15 @@ void TcpTradeReplicator::onClientDisconnected()
         return;
     // The socket reads an end of stream as the end of the connection, so a
     // client that only shut its sending side is gone too: say so.
-    const QString why = socket->error() == QAbstractSocket::RemoteHostClosedError
-                            ? QStringLiteral("it closed its sending side, which ends the stream (keep it open while "
-                                             "reading)")
-                            : socket->errorString();
-    log(QStringLiteral("Trade replication client %1:%2 disconnected: %3")
-            .arg(socket->peerAddress().toString())
-            .arg(socket->peerPort())
-            .arg(why));
+    const QStringList peer{socket->peerAddress().toString(), QString::number(socket->peerPort())};
+    if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
+        log(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication client %1:%2 disconnected: it closed its sending "
+                                                 "side, which ends the stream (keep it open while reading)"),
+                    peer));
+    } else {
+        log(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication client %1:%2 disconnected: %3"),
+                    peer + QStringList{socket->errorString()}));
+    }
     m_clients.removeAll(socket);
     socket->deleteLater();
 }
@@ -213,8 +215,9 @@ void TcpTradeReplicator::broadcast(const QJsonObject& message)
         } else if (socket->state() != QAbstractSocket::ConnectedState) {
             dropClient(socket);
         } else if (socket->bytesToWrite() + line.size() > MaxUnsentBytes) {
-            log(QStringLiteral("Trade replication client dropped: it stopped reading with %1 bytes unsent")
-                    .arg(socket->bytesToWrite()));
+            log(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication client dropped: it stopped reading with %1 "
+                                                     "bytes unsent"),
+                        {QString::number(socket->bytesToWrite())}));
             dropClient(socket);
         } else {
             writeLine(socket, line);

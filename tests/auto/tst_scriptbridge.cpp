@@ -125,7 +125,7 @@ bool TestScriptBridge::startSession(bool readOnly)
     if (!session->start(extra) || !bridge())
         return false;
     connect(bridge(), &ScriptBridge::logMessage, session->window.get(),
-            [this](const QString& line) { scriptLog << line; });
+            [this](const LogText& line) { scriptLog << line.english(); });
     // The window's own requests after the login come first; then a clean slate.
     waitUntil([this] {
         return !framesWith(5).isEmpty() && waitForFrameNow({{"req_code", 4}, {"type", 5}});
