@@ -1671,10 +1671,6 @@ Value: %2</source>
         <source>Sell Limit Stop</source>
         <translation>بيع إيقاف محدد</translation>
     </message>
-    <message>
-        <source>%1 %2: %3 saved drawn objects were left out as damaged (an id outside 1..%4 or a price that is not a number).</source>
-        <translation>%1 %2: تم استبعاد %3 من الكائنات المرسومة المحفوظة لأنها تالفة (معرّف خارج النطاق 1..%4 أو سعر ليس رقمًا).</translation>
-    </message>
 </context>
 <context>
     <name>ShowSymbolDialog</name>
@@ -1824,6 +1820,397 @@ Value: %2</source>
     <message>
         <source>Python Files (*.py);;All Files (*.*)</source>
         <translation>ملفات Python (*.py);;كل الملفات (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>Journal</name>
+    <message>
+        <source>The file %1 is larger than %2 bytes; it was not read and is left as it is.</source>
+        <translation>الملف %1 أكبر من %2 بايت؛ لم تتم قراءته وتُرك كما هو.</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>تالفة</translation>
+    </message>
+    <message>
+        <source>too large to read</source>
+        <translation>أكبر من أن تُقرأ</translation>
+    </message>
+    <message>
+        <source>The account list %1 cannot be read; it was left unchanged.</source>
+        <translation>تعذرت قراءة قائمة الحسابات %1؛ تُركت دون تغيير.</translation>
+    </message>
+    <message>
+        <source>The account list %1 is %2 and could not be kept aside; it was left unchanged.</source>
+        <translation>قائمة الحسابات %1 %2 وتعذر الاحتفاظ بها جانبًا؛ تُركت دون تغيير.</translation>
+    </message>
+    <message>
+        <source>The account list was %1; it was kept as %2 and a new list was started.</source>
+        <translation>كانت قائمة الحسابات %1؛ احتُفظ بها باسم %2 وبدأت قائمة جديدة.</translation>
+    </message>
+    <message>
+        <source>The main password of account %1 on %2 could not be saved: %3</source>
+        <translation>تعذر حفظ كلمة المرور الرئيسية للحساب %1 على %2: %3</translation>
+    </message>
+    <message>
+        <source>The read-only password of account %1 on %2 could not be saved: %3</source>
+        <translation>تعذر حفظ كلمة مرور القراءة فقط للحساب %1 على %2: %3</translation>
+    </message>
+    <message>
+        <source>Saved passwords stay in the account list until a secret store is available.</source>
+        <translation>تبقى كلمات المرور المحفوظة في قائمة الحسابات حتى يتوفر مخزن للبيانات السرية.</translation>
+    </message>
+    <message>
+        <source>Saved passwords stay in their login files until a secret store is available.</source>
+        <translation>تبقى كلمات المرور المحفوظة في ملفات تسجيل الدخول الخاصة بها حتى يتوفر مخزن للبيانات السرية.</translation>
+    </message>
+    <message>
+        <source>time out of range</source>
+        <translation>الوقت خارج النطاق</translation>
+    </message>
+    <message>
+        <source>time not after the bar before</source>
+        <translation>الوقت ليس بعد الشمعة السابقة</translation>
+    </message>
+    <message>
+        <source>a price that is not a positive number</source>
+        <translation>سعر ليس رقمًا موجبًا</translation>
+    </message>
+    <message>
+        <source>high below low</source>
+        <translation>القيمة العليا أقل من الدنيا</translation>
+    </message>
+    <message>
+        <source>History file %1: %2 bad bars left out (%3).</source>
+        <translation>ملف السجل التاريخي %1: استُبعدت %2 شمعة تالفة (%3).</translation>
+    </message>
+    <message>
+        <source>not asked for</source>
+        <translation>لم يُطلب</translation>
+    </message>
+    <message>
+        <source>not a listed symbol</source>
+        <translation>ليس رمزًا مدرجًا</translation>
+    </message>
+    <message>
+        <source>Ignored chart history for %1, period %2: %3</source>
+        <translation>تم تجاهل السجل التاريخي للرسم البياني لـ %1، الفترة %2: %3</translation>
+    </message>
+    <message>
+        <source>Chart history for %1, period %2: %3 bad bars left out (%4).</source>
+        <translation>السجل التاريخي للرسم البياني لـ %1، الفترة %2: استُبعدت %3 شمعة تالفة (%4).</translation>
+    </message>
+    <message>
+        <source>The chart settings file %1 is damaged (%2; %3 unusable entries skipped) and could not be kept aside; it was left unchanged.</source>
+        <translation>ملف إعدادات الرسم البياني %1 تالف (%2؛ تم تخطي %3 من الإدخالات غير الصالحة) وتعذر الاحتفاظ به جانبًا؛ تُرك دون تغيير.</translation>
+    </message>
+    <message>
+        <source>The chart settings file %1 is damaged (%2; %3 unusable entries skipped); it was kept as %4 and what was read whole stays.</source>
+        <translation>ملف إعدادات الرسم البياني %1 تالف (%2؛ تم تخطي %3 من الإدخالات غير الصالحة)؛ احتُفظ به باسم %4 ويبقى ما قُرئ سليمًا.</translation>
+    </message>
+    <message>
+        <source>The drawn-object counter of %1 (&quot;%2&quot;) is outside 0..%3; it was reset.</source>
+        <translation>عداد الكائنات المرسومة لـ %1 (&quot;%2&quot;) خارج النطاق 0..%3؛ تمت إعادة تعيينه.</translation>
+    </message>
+    <message>
+        <source> (%1 more since the last report)</source>
+        <translation> (%1 أخرى منذ آخر تقرير)</translation>
+    </message>
+    <message>
+        <source>Ignored a price of %1: %2</source>
+        <translation>تم تجاهل سعر لـ %1: %2</translation>
+    </message>
+    <message>
+        <source>no usable symbol</source>
+        <translation>لا يوجد رمز صالح</translation>
+    </message>
+    <message>
+        <source>bid or ask is not a price</source>
+        <translation>سعر العرض أو الطلب ليس سعرًا صالحًا</translation>
+    </message>
+    <message>
+        <source>high or low is not a price</source>
+        <translation>القيمة العليا أو الدنيا ليست سعرًا صالحًا</translation>
+    </message>
+    <message>
+        <source>negative volume</source>
+        <translation>حجم سالب</translation>
+    </message>
+    <message>
+        <source>%1 Log out from %2</source>
+        <translation>سجّل %1 الخروج من %2</translation>
+    </message>
+    <message>
+        <source>%1 try to connect to %2</source>
+        <translation>يحاول %1 الاتصال بـ %2</translation>
+    </message>
+    <message>
+        <source>Connected to %1</source>
+        <translation>تم الاتصال بـ %1</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1</source>
+        <translation>انقطع الاتصال بـ %1</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server sent a reply larger than the limit of %2 bytes; the reply was dropped</source>
+        <translation>انقطع الاتصال بـ %1: أرسل الخادم ردًا أكبر من الحد البالغ %2 بايت؛ تم إسقاط الرد</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server sent a reply larger than the limit of %2 bytes (at least %3 bytes of it had arrived); the reply was dropped</source>
+        <translation>انقطع الاتصال بـ %1: أرسل الخادم ردًا أكبر من الحد البالغ %2 بايت (وصل منه %3 بايت على الأقل)؛ تم إسقاط الرد</translation>
+    </message>
+    <message>
+        <source>Network closed forcibly</source>
+        <translation>أُغلق اتصال الشبكة قسرًا</translation>
+    </message>
+    <message>
+        <source>Network not found</source>
+        <translation>لم يتم العثور على الشبكة</translation>
+    </message>
+    <message>
+        <source>Retry to connect to %1</source>
+        <translation>إعادة محاولة الاتصال بـ %1</translation>
+    </message>
+    <message>
+        <source>(not a number)</source>
+        <translation>(ليس رقمًا)</translation>
+    </message>
+    <message>
+        <source>%1 login to %2 refused: the reply names the account %3</source>
+        <translation>رُفض تسجيل دخول %1 إلى %2: يذكر الرد الحساب %3</translation>
+    </message>
+    <message>
+        <source>%1 login to %2 successfully </source>
+        <translation>تم تسجيل دخول %1 إلى %2 بنجاح</translation>
+    </message>
+    <message>
+        <source>%1 login failed to %2</source>
+        <translation>فشل تسجيل دخول %1 إلى %2</translation>
+    </message>
+    <message>
+        <source>Ignored a malformed price reply (%1)</source>
+        <translation>تم تجاهل رد أسعار مشوّه (%1)</translation>
+    </message>
+    <message>
+        <source>(One Click trading) Sell Order: Symbol: %1, Volume: %2</source>
+        <translation>(التداول بنقرة واحدة) أمر بيع: الرمز: %1، الحجم: %2</translation>
+    </message>
+    <message>
+        <source>(One Click trading) Buy Order: Symbol: %1, Volume: %2</source>
+        <translation>(التداول بنقرة واحدة) أمر شراء: الرمز: %1، الحجم: %2</translation>
+    </message>
+    <message>
+        <source>Trade response without a status ignored: %1</source>
+        <translation>تم تجاهل رد تداول بلا حالة: %1</translation>
+    </message>
+    <message>
+        <source>Trade failed: Not enough money to execute this trade.</source>
+        <translation>فشلت الصفقة: لا يوجد رصيد كافٍ لتنفيذ هذه الصفقة.</translation>
+    </message>
+    <message>
+        <source>Trade failed: Market is closed for %1.</source>
+        <translation>فشلت الصفقة: السوق مغلق للرمز %1.</translation>
+    </message>
+    <message>
+        <source>Trade failed: Price has changed for %1. Please try again.</source>
+        <translation>فشلت الصفقة: تغير السعر للرمز %1. يرجى المحاولة مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Trade failed: No price available for %1.</source>
+        <translation>فشلت الصفقة: لا يتوفر سعر للرمز %1.</translation>
+    </message>
+    <message>
+        <source>Trade failed: Invalid order type for %1. Please check your order parameters.</source>
+        <translation>فشلت الصفقة: نوع أمر غير صالح للرمز %1. يرجى التحقق من معطيات الأمر.</translation>
+    </message>
+    <message>
+        <source>Trade failed: %1</source>
+        <translation>فشلت الصفقة: %1</translation>
+    </message>
+    <message>
+        <source>Trade failed: %1 - %2</source>
+        <translation>فشلت الصفقة: %1 - %2</translation>
+    </message>
+    <message>
+        <source>Trade failed: The trade server refused the request (status %1).</source>
+        <translation>فشلت الصفقة: رفض خادم التداول الطلب (الحالة %1).</translation>
+    </message>
+    <message>
+        <source>The file %1 is too large to read and could not be kept aside; it was left unchanged.</source>
+        <translation>الملف %1 أكبر من أن يُقرأ وتعذر الاحتفاظ به جانبًا؛ تُرك دون تغيير.</translation>
+    </message>
+    <message>
+        <source>The file %1 was too large to read; it was kept as %2.</source>
+        <translation>كان الملف %1 أكبر من أن يُقرأ؛ احتُفظ به باسم %2.</translation>
+    </message>
+    <message>
+        <source>it has no checksum</source>
+        <translation>ليس له مجموع تحقق</translation>
+    </message>
+    <message>
+        <source>it does not match its checksum</source>
+        <translation>لا يطابق مجموع التحقق الخاص به</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 saved drawn objects were left out as damaged (an id outside 1..%4 or a price that is not a number).</source>
+        <translation>%1 %2: تم استبعاد %3 من الكائنات المرسومة المحفوظة لأنها تالفة (معرّف خارج النطاق 1..%4 أو سعر ليس رقمًا).</translation>
+    </message>
+    <message>
+        <source>the script run ended</source>
+        <translation>انتهى تشغيل النص</translation>
+    </message>
+    <message>
+        <source>the script was stopped</source>
+        <translation>تم إيقاف النص</translation>
+    </message>
+    <message>
+        <source>%1 waiting script request(s) dropped: %2</source>
+        <translation>تم إسقاط %1 من طلبات النص المنتظرة: %2</translation>
+    </message>
+    <message>
+        <source>%1: the terminal did not answer within %2 ms or the script was stopped</source>
+        <translation>%1: لم تستجب المنصة خلال %2 مللي ثانية أو تم إيقاف النص</translation>
+    </message>
+    <message>
+        <source>Trade response: %1</source>
+        <translation>رد التداول: %1</translation>
+    </message>
+    <message>
+        <source>Request dropped: too many &quot;%1&quot; requests are already waiting</source>
+        <translation>تم إسقاط الطلب: هناك بالفعل طلبات &quot;%1&quot; كثيرة جدًا قيد الانتظار</translation>
+    </message>
+    <message>
+        <source>Request refused: %1</source>
+        <translation>تم رفض الطلب: %1</translation>
+    </message>
+    <message>
+        <source>Order refused: volume and prices must be finite numbers</source>
+        <translation>تم رفض الأمر: يجب أن يكون الحجم والأسعار أرقامًا منتهية</translation>
+    </message>
+    <message>
+        <source>Order refused: volume %1 lots is out of range</source>
+        <translation>تم رفض الأمر: الحجم %1 لوت خارج النطاق</translation>
+    </message>
+    <message>
+        <source>the terminal is closing</source>
+        <translation>المنصة قيد الإغلاق</translation>
+    </message>
+    <message>
+        <source>Trade replication client refused: %1 clients already connected</source>
+        <translation>تم رفض عميل النسخ المتماثل للصفقات: %1 عميل متصلون بالفعل</translation>
+    </message>
+    <message>
+        <source>Trade replication client %1:%2 disconnected: it closed its sending side, which ends the stream (keep it open while reading)</source>
+        <translation>انقطع اتصال عميل النسخ المتماثل للصفقات %1:%2: أغلق جانب الإرسال لديه، وهذا ينهي التدفق (أبقه مفتوحًا أثناء القراءة)</translation>
+    </message>
+    <message>
+        <source>Trade replication client %1:%2 disconnected: %3</source>
+        <translation>انقطع اتصال عميل النسخ المتماثل للصفقات %1:%2: %3</translation>
+    </message>
+    <message>
+        <source>Trade replication client dropped: it stopped reading with %1 bytes unsent</source>
+        <translation>تم إسقاط عميل النسخ المتماثل للصفقات: توقف عن القراءة مع بقاء %1 بايت غير مرسلة</translation>
+    </message>
+    <message>
+        <source>Sell Order: Symbol: %1, Volume: %2</source>
+        <translation>أمر بيع: الرمز: %1، الحجم: %2</translation>
+    </message>
+    <message>
+        <source>Buy Order: Symbol: %1, Volume: %2</source>
+        <translation>أمر شراء: الرمز: %1، الحجم: %2</translation>
+    </message>
+    <message>
+        <source>Pending/Modify Order Request: Symbol: %1</source>
+        <translation>طلب أمر معلق/تعديل: الرمز: %1</translation>
+    </message>
+    <message>
+        <source>(One Click trading) Attempted to process BUY request in read-only mode (Investor login).</source>
+        <translation>(التداول بنقرة واحدة) محاولة تنفيذ طلب شراء في وضع القراءة فقط (تسجيل دخول المستثمر).</translation>
+    </message>
+    <message>
+        <source>(One Click trading) Attempted to process SELL request in read-only mode (Investor login).</source>
+        <translation>(التداول بنقرة واحدة) محاولة تنفيذ طلب بيع في وضع القراءة فقط (تسجيل دخول المستثمر).</translation>
+    </message>
+    <message>
+        <source>The saved window state of account %1 on %2 was skipped: %3</source>
+        <translation>تم تخطي حالة النافذة المحفوظة للحساب %1 على %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 saved chart windows of account %2 on %3 were not reopened: %4 for symbols not in the symbol list, %5 beyond the limit of %6 windows.</source>
+        <translation>لم يُعَد فتح %1 من نوافذ الرسوم البيانية المحفوظة للحساب %2 على %3: %4 لرموز ليست في قائمة الرموز، و%5 تتجاوز الحد البالغ %6 نافذة.</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>بدأ التشغيل</translation>
+    </message>
+    <message>
+        <source>Trade replication server failed to start: %1</source>
+        <translation>تعذر بدء خادم النسخ المتماثل للصفقات: %1</translation>
+    </message>
+    <message>
+        <source>Trade replication server listening on %1:%2</source>
+        <translation>خادم النسخ المتماثل للصفقات يستمع على %1:%2</translation>
+    </message>
+    <message>
+        <source>Trade replication server stopped</source>
+        <translation>تم إيقاف خادم النسخ المتماثل للصفقات</translation>
+    </message>
+    <message>
+        <source>Requested period: Custom date from %1 to %2</source>
+        <translation>الفترة المطلوبة: تاريخ مخصص من %1 إلى %2</translation>
+    </message>
+    <message>
+        <source>HTML report not saved as %1: %2</source>
+        <translation>لم يُحفظ تقرير HTML باسم %1: %2</translation>
+    </message>
+    <message>
+        <source>Requested HTML report saved as: %1</source>
+        <translation>تم حفظ تقرير HTML المطلوب باسم: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read %1; showing every symbol</source>
+        <translation>تعذرت قراءة %1؛ يتم عرض جميع الرموز</translation>
+    </message>
+    <message>
+        <source>Cannot write the symbol list of the account in %1</source>
+        <translation>تعذرت كتابة قائمة رموز الحساب في %1</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>تعذرت كتابة %1</translation>
+    </message>
+    <message>
+        <source>The running script did not stop in time; left running at exit</source>
+        <translation>لم يتوقف النص الجاري في الوقت المحدد؛ تُرك قيد التشغيل عند الخروج</translation>
+    </message>
+    <message>
+        <source>Threads a script started may still run; they are left at exit</source>
+        <translation>قد تظل الخيوط التي بدأها نص قيد التشغيل؛ تُركت عند الخروج</translation>
+    </message>
+    <message>
+        <source>Script executor not available</source>
+        <translation>منفذ النصوص غير متاح</translation>
+    </message>
+    <message>
+        <source>Executing script %1</source>
+        <translation>تنفيذ النص %1</translation>
+    </message>
+    <message>
+        <source>Suspension detection enabled</source>
+        <translation>تم تفعيل اكتشاف تعليق النظام</translation>
+    </message>
+    <message>
+        <source>Suspension detection disabled</source>
+        <translation>تم تعطيل اكتشاف تعليق النظام</translation>
+    </message>
+    <message>
+        <source>Account disabled by the server</source>
+        <translation>تم تعطيل الحساب من قِبل الخادم</translation>
+    </message>
+    <message>
+        <source>Number of open trades: %1</source>
+        <translation>عدد الصفقات المفتوحة: %1</translation>
     </message>
 </context>
 <context>

@@ -1671,10 +1671,6 @@ Değer: %2</translation>
         <source>Sell Limit Stop</source>
         <translation>Satış Stop Limit</translation>
     </message>
-    <message>
-        <source>%1 %2: %3 saved drawn objects were left out as damaged (an id outside 1..%4 or a price that is not a number).</source>
-        <translation>%1 %2: Kayıtlı %3 çizim nesnesi hasarlı olduğu için dışarıda bırakıldı (1..%4 dışında bir kimlik ya da sayı olmayan bir fiyat).</translation>
-    </message>
 </context>
 <context>
     <name>ShowSymbolDialog</name>
@@ -1824,6 +1820,397 @@ Değer: %2</translation>
     <message>
         <source>Python Files (*.py);;All Files (*.*)</source>
         <translation>Python Dosyaları (*.py);;Tüm Dosyalar (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>Journal</name>
+    <message>
+        <source>The file %1 is larger than %2 bytes; it was not read and is left as it is.</source>
+        <translation>%1 dosyası %2 bayttan büyük; okunmadı ve olduğu gibi bırakıldı.</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>hasarlı</translation>
+    </message>
+    <message>
+        <source>too large to read</source>
+        <translation>okunamayacak kadar büyük</translation>
+    </message>
+    <message>
+        <source>The account list %1 cannot be read; it was left unchanged.</source>
+        <translation>%1 hesap listesi okunamıyor; değiştirilmeden bırakıldı.</translation>
+    </message>
+    <message>
+        <source>The account list %1 is %2 and could not be kept aside; it was left unchanged.</source>
+        <translation>%1 hesap listesi %2 ve kenara alınamadı; değiştirilmeden bırakıldı.</translation>
+    </message>
+    <message>
+        <source>The account list was %1; it was kept as %2 and a new list was started.</source>
+        <translation>Hesap listesi %1 idi; %2 olarak saklandı ve yeni bir liste başlatıldı.</translation>
+    </message>
+    <message>
+        <source>The main password of account %1 on %2 could not be saved: %3</source>
+        <translation>%2 üzerindeki %1 hesabının ana şifresi kaydedilemedi: %3</translation>
+    </message>
+    <message>
+        <source>The read-only password of account %1 on %2 could not be saved: %3</source>
+        <translation>%2 üzerindeki %1 hesabının salt okunur şifresi kaydedilemedi: %3</translation>
+    </message>
+    <message>
+        <source>Saved passwords stay in the account list until a secret store is available.</source>
+        <translation>Kayıtlı şifreler, bir gizli bilgi deposu kullanılabilir olana kadar hesap listesinde kalır.</translation>
+    </message>
+    <message>
+        <source>Saved passwords stay in their login files until a secret store is available.</source>
+        <translation>Kayıtlı şifreler, bir gizli bilgi deposu kullanılabilir olana kadar oturum açma dosyalarında kalır.</translation>
+    </message>
+    <message>
+        <source>time out of range</source>
+        <translation>zaman aralık dışında</translation>
+    </message>
+    <message>
+        <source>time not after the bar before</source>
+        <translation>zaman önceki çubuktan sonra değil</translation>
+    </message>
+    <message>
+        <source>a price that is not a positive number</source>
+        <translation>pozitif sayı olmayan bir fiyat</translation>
+    </message>
+    <message>
+        <source>high below low</source>
+        <translation>en yüksek değer en düşüğün altında</translation>
+    </message>
+    <message>
+        <source>History file %1: %2 bad bars left out (%3).</source>
+        <translation>Geçmiş dosyası %1: %2 hatalı çubuk dışarıda bırakıldı (%3).</translation>
+    </message>
+    <message>
+        <source>not asked for</source>
+        <translation>istenmemişti</translation>
+    </message>
+    <message>
+        <source>not a listed symbol</source>
+        <translation>listedeki bir sembol değil</translation>
+    </message>
+    <message>
+        <source>Ignored chart history for %1, period %2: %3</source>
+        <translation>%1 için %2 periyodunun grafik geçmişi yok sayıldı: %3</translation>
+    </message>
+    <message>
+        <source>Chart history for %1, period %2: %3 bad bars left out (%4).</source>
+        <translation>%1 için %2 periyodunun grafik geçmişi: %3 hatalı çubuk dışarıda bırakıldı (%4).</translation>
+    </message>
+    <message>
+        <source>The chart settings file %1 is damaged (%2; %3 unusable entries skipped) and could not be kept aside; it was left unchanged.</source>
+        <translation>%1 grafik ayarları dosyası hasarlı (%2; kullanılamayan %3 kayıt atlandı) ve kenara alınamadı; değiştirilmeden bırakıldı.</translation>
+    </message>
+    <message>
+        <source>The chart settings file %1 is damaged (%2; %3 unusable entries skipped); it was kept as %4 and what was read whole stays.</source>
+        <translation>%1 grafik ayarları dosyası hasarlı (%2; kullanılamayan %3 kayıt atlandı); %4 olarak saklandı ve eksiksiz okunan kısım korunuyor.</translation>
+    </message>
+    <message>
+        <source>The drawn-object counter of %1 (&quot;%2&quot;) is outside 0..%3; it was reset.</source>
+        <translation>%1 için çizim nesnesi sayacı (&quot;%2&quot;) 0..%3 aralığının dışında; sıfırlandı.</translation>
+    </message>
+    <message>
+        <source> (%1 more since the last report)</source>
+        <translation> (son bildirimden bu yana %1 tane daha)</translation>
+    </message>
+    <message>
+        <source>Ignored a price of %1: %2</source>
+        <translation>%1 için bir fiyat yok sayıldı: %2</translation>
+    </message>
+    <message>
+        <source>no usable symbol</source>
+        <translation>kullanılabilir sembol yok</translation>
+    </message>
+    <message>
+        <source>bid or ask is not a price</source>
+        <translation>alış ya da satış fiyatı geçerli bir fiyat değil</translation>
+    </message>
+    <message>
+        <source>high or low is not a price</source>
+        <translation>en yüksek ya da en düşük geçerli bir fiyat değil</translation>
+    </message>
+    <message>
+        <source>negative volume</source>
+        <translation>negatif hacim</translation>
+    </message>
+    <message>
+        <source>%1 Log out from %2</source>
+        <translation>%1, %2 sunucusundan çıkış yaptı</translation>
+    </message>
+    <message>
+        <source>%1 try to connect to %2</source>
+        <translation>%1, %2 sunucusuna bağlanmaya çalışıyor</translation>
+    </message>
+    <message>
+        <source>Connected to %1</source>
+        <translation>%1 sunucusuna bağlanıldı</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1</source>
+        <translation>%1 sunucusuyla bağlantı kesildi</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server sent a reply larger than the limit of %2 bytes; the reply was dropped</source>
+        <translation>%1 sunucusuyla bağlantı kesildi: sunucu %2 baytlık sınırdan büyük bir yanıt gönderdi; yanıt atıldı</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server sent a reply larger than the limit of %2 bytes (at least %3 bytes of it had arrived); the reply was dropped</source>
+        <translation>%1 sunucusuyla bağlantı kesildi: sunucu %2 baytlık sınırdan büyük bir yanıt gönderdi (en az %3 baytı ulaşmıştı); yanıt atıldı</translation>
+    </message>
+    <message>
+        <source>Network closed forcibly</source>
+        <translation>Ağ bağlantısı zorla kapatıldı</translation>
+    </message>
+    <message>
+        <source>Network not found</source>
+        <translation>Ağ bulunamadı</translation>
+    </message>
+    <message>
+        <source>Retry to connect to %1</source>
+        <translation>%1 sunucusuna yeniden bağlanılıyor</translation>
+    </message>
+    <message>
+        <source>(not a number)</source>
+        <translation>(sayı değil)</translation>
+    </message>
+    <message>
+        <source>%1 login to %2 refused: the reply names the account %3</source>
+        <translation>%1 hesabının %2 sunucusunda oturum açması reddedildi: yanıt %3 hesabını belirtiyor</translation>
+    </message>
+    <message>
+        <source>%1 login to %2 successfully </source>
+        <translation>%1, %2 sunucusunda başarıyla oturum açtı</translation>
+    </message>
+    <message>
+        <source>%1 login failed to %2</source>
+        <translation>%1, %2 sunucusunda oturum açamadı</translation>
+    </message>
+    <message>
+        <source>Ignored a malformed price reply (%1)</source>
+        <translation>Bozuk bir fiyat yanıtı yok sayıldı (%1)</translation>
+    </message>
+    <message>
+        <source>(One Click trading) Sell Order: Symbol: %1, Volume: %2</source>
+        <translation>(Tek Tıkla İşlem) Satış Emri: Sembol: %1, Hacim: %2</translation>
+    </message>
+    <message>
+        <source>(One Click trading) Buy Order: Symbol: %1, Volume: %2</source>
+        <translation>(Tek Tıkla İşlem) Alış Emri: Sembol: %1, Hacim: %2</translation>
+    </message>
+    <message>
+        <source>Trade response without a status ignored: %1</source>
+        <translation>Durum bilgisi olmayan işlem yanıtı yok sayıldı: %1</translation>
+    </message>
+    <message>
+        <source>Trade failed: Not enough money to execute this trade.</source>
+        <translation>İşlem başarısız: Bu işlemi gerçekleştirmek için yeterli bakiye yok.</translation>
+    </message>
+    <message>
+        <source>Trade failed: Market is closed for %1.</source>
+        <translation>İşlem başarısız: %1 için piyasa kapalı.</translation>
+    </message>
+    <message>
+        <source>Trade failed: Price has changed for %1. Please try again.</source>
+        <translation>İşlem başarısız: %1 için fiyat değişti. Lütfen tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>Trade failed: No price available for %1.</source>
+        <translation>İşlem başarısız: %1 için fiyat yok.</translation>
+    </message>
+    <message>
+        <source>Trade failed: Invalid order type for %1. Please check your order parameters.</source>
+        <translation>İşlem başarısız: %1 için geçersiz emir türü. Lütfen emir parametrelerinizi kontrol edin.</translation>
+    </message>
+    <message>
+        <source>Trade failed: %1</source>
+        <translation>İşlem başarısız: %1</translation>
+    </message>
+    <message>
+        <source>Trade failed: %1 - %2</source>
+        <translation>İşlem başarısız: %1 - %2</translation>
+    </message>
+    <message>
+        <source>Trade failed: The trade server refused the request (status %1).</source>
+        <translation>İşlem başarısız: İşlem sunucusu isteği reddetti (durum %1).</translation>
+    </message>
+    <message>
+        <source>The file %1 is too large to read and could not be kept aside; it was left unchanged.</source>
+        <translation>%1 dosyası okunamayacak kadar büyük ve kenara alınamadı; değiştirilmeden bırakıldı.</translation>
+    </message>
+    <message>
+        <source>The file %1 was too large to read; it was kept as %2.</source>
+        <translation>%1 dosyası okunamayacak kadar büyüktü; %2 olarak saklandı.</translation>
+    </message>
+    <message>
+        <source>it has no checksum</source>
+        <translation>sağlama toplamı yok</translation>
+    </message>
+    <message>
+        <source>it does not match its checksum</source>
+        <translation>sağlama toplamıyla eşleşmiyor</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 saved drawn objects were left out as damaged (an id outside 1..%4 or a price that is not a number).</source>
+        <translation>%1 %2: Kayıtlı %3 çizim nesnesi hasarlı olduğu için dışarıda bırakıldı (1..%4 dışında bir kimlik ya da sayı olmayan bir fiyat).</translation>
+    </message>
+    <message>
+        <source>the script run ended</source>
+        <translation>betik çalışması sona erdi</translation>
+    </message>
+    <message>
+        <source>the script was stopped</source>
+        <translation>betik durduruldu</translation>
+    </message>
+    <message>
+        <source>%1 waiting script request(s) dropped: %2</source>
+        <translation>Bekleyen %1 betik isteği atıldı: %2</translation>
+    </message>
+    <message>
+        <source>%1: the terminal did not answer within %2 ms or the script was stopped</source>
+        <translation>%1: uçbirim %2 ms içinde yanıt vermedi ya da betik durduruldu</translation>
+    </message>
+    <message>
+        <source>Trade response: %1</source>
+        <translation>İşlem yanıtı: %1</translation>
+    </message>
+    <message>
+        <source>Request dropped: too many &quot;%1&quot; requests are already waiting</source>
+        <translation>İstek atıldı: zaten çok fazla &quot;%1&quot; isteği bekliyor</translation>
+    </message>
+    <message>
+        <source>Request refused: %1</source>
+        <translation>İstek reddedildi: %1</translation>
+    </message>
+    <message>
+        <source>Order refused: volume and prices must be finite numbers</source>
+        <translation>Emir reddedildi: hacim ve fiyatlar sonlu sayılar olmalı</translation>
+    </message>
+    <message>
+        <source>Order refused: volume %1 lots is out of range</source>
+        <translation>Emir reddedildi: %1 lot hacim aralık dışında</translation>
+    </message>
+    <message>
+        <source>the terminal is closing</source>
+        <translation>uçbirim kapanıyor</translation>
+    </message>
+    <message>
+        <source>Trade replication client refused: %1 clients already connected</source>
+        <translation>Çoğaltma istemcisi reddedildi: zaten %1 istemci bağlı</translation>
+    </message>
+    <message>
+        <source>Trade replication client %1:%2 disconnected: it closed its sending side, which ends the stream (keep it open while reading)</source>
+        <translation>Çoğaltma istemcisi %1:%2 bağlantıyı kesti: gönderme tarafını kapattı, bu da akışı sonlandırır (okurken açık tutun)</translation>
+    </message>
+    <message>
+        <source>Trade replication client %1:%2 disconnected: %3</source>
+        <translation>Çoğaltma istemcisi %1:%2 bağlantıyı kesti: %3</translation>
+    </message>
+    <message>
+        <source>Trade replication client dropped: it stopped reading with %1 bytes unsent</source>
+        <translation>Çoğaltma istemcisi bırakıldı: %1 bayt gönderilmemişken okumayı durdurdu</translation>
+    </message>
+    <message>
+        <source>Sell Order: Symbol: %1, Volume: %2</source>
+        <translation>Satış Emri: Sembol: %1, Hacim: %2</translation>
+    </message>
+    <message>
+        <source>Buy Order: Symbol: %1, Volume: %2</source>
+        <translation>Alış Emri: Sembol: %1, Hacim: %2</translation>
+    </message>
+    <message>
+        <source>Pending/Modify Order Request: Symbol: %1</source>
+        <translation>Bekleyen Emir/Değişiklik İsteği: Sembol: %1</translation>
+    </message>
+    <message>
+        <source>(One Click trading) Attempted to process BUY request in read-only mode (Investor login).</source>
+        <translation>(Tek Tıkla İşlem) Salt okunur modda (Yatırımcı girişi) ALIŞ isteği işlenmeye çalışıldı.</translation>
+    </message>
+    <message>
+        <source>(One Click trading) Attempted to process SELL request in read-only mode (Investor login).</source>
+        <translation>(Tek Tıkla İşlem) Salt okunur modda (Yatırımcı girişi) SATIŞ isteği işlenmeye çalışıldı.</translation>
+    </message>
+    <message>
+        <source>The saved window state of account %1 on %2 was skipped: %3</source>
+        <translation>%2 üzerindeki %1 hesabının kayıtlı pencere durumu atlandı: %3</translation>
+    </message>
+    <message>
+        <source>%1 saved chart windows of account %2 on %3 were not reopened: %4 for symbols not in the symbol list, %5 beyond the limit of %6 windows.</source>
+        <translation>%3 üzerindeki %2 hesabının kayıtlı %1 grafik penceresi yeniden açılmadı: %4 tanesi sembol listesinde olmayan semboller için, %5 tanesi %6 pencere sınırının ötesinde.</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Başlatıldı</translation>
+    </message>
+    <message>
+        <source>Trade replication server failed to start: %1</source>
+        <translation>Çoğaltma sunucusu başlatılamadı: %1</translation>
+    </message>
+    <message>
+        <source>Trade replication server listening on %1:%2</source>
+        <translation>Çoğaltma sunucusu %1:%2 adresini dinliyor</translation>
+    </message>
+    <message>
+        <source>Trade replication server stopped</source>
+        <translation>Çoğaltma sunucusu durduruldu</translation>
+    </message>
+    <message>
+        <source>Requested period: Custom date from %1 to %2</source>
+        <translation>İstenen dönem: Özel tarih, %1 ile %2 arası</translation>
+    </message>
+    <message>
+        <source>HTML report not saved as %1: %2</source>
+        <translation>HTML raporu %1 olarak kaydedilemedi: %2</translation>
+    </message>
+    <message>
+        <source>Requested HTML report saved as: %1</source>
+        <translation>İstenen HTML raporu şu adla kaydedildi: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read %1; showing every symbol</source>
+        <translation>%1 okunamıyor; tüm semboller gösteriliyor</translation>
+    </message>
+    <message>
+        <source>Cannot write the symbol list of the account in %1</source>
+        <translation>%1 içindeki hesabın sembol listesi yazılamıyor</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>%1 yazılamıyor</translation>
+    </message>
+    <message>
+        <source>The running script did not stop in time; left running at exit</source>
+        <translation>Çalışan betik zamanında durmadı; çıkışta çalışır halde bırakıldı</translation>
+    </message>
+    <message>
+        <source>Threads a script started may still run; they are left at exit</source>
+        <translation>Bir betiğin başlattığı iş parçacıkları hâlâ çalışıyor olabilir; çıkışta bırakıldılar</translation>
+    </message>
+    <message>
+        <source>Script executor not available</source>
+        <translation>Betik çalıştırıcı kullanılamıyor</translation>
+    </message>
+    <message>
+        <source>Executing script %1</source>
+        <translation>%1 betiği çalıştırılıyor</translation>
+    </message>
+    <message>
+        <source>Suspension detection enabled</source>
+        <translation>Askıya alınma algılaması etkinleştirildi</translation>
+    </message>
+    <message>
+        <source>Suspension detection disabled</source>
+        <translation>Askıya alınma algılaması devre dışı bırakıldı</translation>
+    </message>
+    <message>
+        <source>Account disabled by the server</source>
+        <translation>Hesap sunucu tarafından devre dışı bırakıldı</translation>
+    </message>
+    <message>
+        <source>Number of open trades: %1</source>
+        <translation>Açık işlem sayısı: %1</translation>
     </message>
 </context>
 <context>

@@ -256,6 +256,8 @@ void TestTranslations::extractionScansCodeAndForms_data()
     QTest::newRow("translate() outside a class") << "OpenDemoDlg" << "Demo Account";
     QTest::newRow("text kept for later") << "OpenDemoDlg" << "Can not create demo account!";
     QTest::newRow("core library") << "PasswordVault" << "The secret store did not answer";
+    QTest::newRow("journal line kept for later") << "Journal" << "Connected to %1";
+    QTest::newRow("word put into a journal line") << "Journal" << "time out of range";
 }
 
 void TestTranslations::extractionScansCodeAndForms()
