@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMap>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -83,6 +85,9 @@ private slots:
     void noEnglishLeftInTheWindow();
     void noEnglishLeftWithAnAccount_data();
     void noEnglishLeftWithAnAccount();
+    void journalLinesFollowTheSwitch_data();
+    void journalLinesFollowTheSwitch();
+    void logFileKeepsTheEnglish();
     void statementIsTheSameInEveryLanguage_data();
     void statementIsTheSameInEveryLanguage();
     void chartWindowFollowsTheSwitch_data();
@@ -94,6 +99,8 @@ private slots:
 
 private:
     void startTrading();
+    void refuseTrade(const QJsonObject& response);
+    QStringList journalMessages() const;
     QMenu* menu(const char* name) const { return window->findChild<QMenu*>(QLatin1String(name)); }
     QMenu* languagesMenu() const;
     void choose(const QString& entry);
@@ -639,20 +646,18 @@ void TestLanguageSwitch::startTrading()
     QVERIFY(waitUntil([&] { return window->findChild<QLabel*>(QStringLiteral("connectionLabel")); }));
 }
 
-// What the logged-in window shows besides its form: every table cell, the
-// account summary line and the status bar. The journal's messages are the
-// log's records, written in English as the log file holds them; their
-// sources are words of the window.
+// What the logged-in window shows besides its form: every table cell (the
+// journal's sources and messages among them), the account summary line and
+// the status bar.
 QMap<QString, QString> accountTexts(QMainWindow* window)
 {
     QMap<QString, QString> texts = shownTexts(window);
     for (QTableView* table : window->findChildren<QTableView*>()) {
-        const bool journal = qobject_cast<JournalWidget*>(table->parent());
         const QAbstractItemModel* cells = table->model();
         for (int row = 0; row < cells->rowCount(); ++row) {
             for (int column = 0; column < cells->columnCount(); ++column) {
                 const QVariant text = cells->index(row, column).data();
-                if (text.isValid() && !(journal && column == 2))
+                if (text.isValid())
                     texts.insert(QStringLiteral("%1 cell %2,%3").arg(table->objectName()).arg(row).arg(column),
                                  text.toString());
             }
@@ -778,6 +783,93 @@ void TestLanguageSwitch::noEnglishLeftWithAnAccount()
                                QStringLiteral("tradeTableWidget cell 2,3"), QStringLiteral("tradeTableWidget cell 2,9"),
                                QStringLiteral("dealTableWidget cell 4,0")})
         QCOMPARE(again.value(key), english.value(key));
+}
+
+// A trade response the server refused, as the window hears it.
+void TestLanguageSwitch::refuseTrade(const QJsonObject& response)
+{
+    QSignalSpy received(session->client.get(), &TradeClient::tradeResponseReceived);
+    QJsonObject reply = response;
+    reply.insert("res_code", 7);
+    session->peer.push(reply);
+    QVERIFY(waitUntil([&] { return received.size() == 1; }));
+}
+
+QStringList TestLanguageSwitch::journalMessages() const
+{
+    const QTableView* table = window->findChild<JournalWidget*>()->table();
+    QStringList messages;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        messages << table->model()->index(row, 2).data().toString();
+    return messages;
+}
+
+void TestLanguageSwitch::journalLinesFollowTheSwitch_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Turkish") << "Turkish"
+                             << QStringList{QStringLiteral("Test-Server sunucusuna bağlanıldı"),
+                                            QStringLiteral("5001, Test-Server sunucusunda başarıyla oturum açtı"),
+                                            QStringLiteral("İşlem başarısız: EURUSD için piyasa kapalı."),
+                                            QStringLiteral("İşlem başarısız: Kapalı grup hesabı")};
+    QTest::newRow("Arabic") << "Arabic"
+                            << QStringList{QStringLiteral("تم الاتصال بـ Test-Server"),
+                                           QStringLiteral("تم تسجيل دخول 5001 إلى Test-Server بنجاح"),
+                                           QStringLiteral("فشلت الصفقة: السوق مغلق للرمز EURUSD."),
+                                           QStringLiteral("فشلت الصفقة: Kapalı grup hesabı")};
+}
+
+// The journal's lines, those logged before the switch too, read in the
+// language chosen; the server's own text and the symbol stay as they came.
+// Back in English, every line is as it was logged.
+void TestLanguageSwitch::journalLinesFollowTheSwitch()
+{
+    QFETCH(QString, entry);
+    QFETCH(QStringList, shown);
+    startTrading();
+    refuseTrade({{"status", 10018}, {"symbol", "EURUSD"}});
+    refuseTrade({{"status", 10030}, {"msg", QStringLiteral("Kapalı grup hesabı")}});
+    const QStringList english = journalMessages();
+    for (const QString& line : {QStringLiteral("Connected to Test-Server"), QStringLiteral("5001 login to Test-Server successfully "),
+                                QStringLiteral("Trade failed: Market is closed for EURUSD."),
+                                QStringLiteral("Trade failed: Kapalı grup hesabı")})
+        QVERIFY2(english.contains(line), qPrintable(line + QStringLiteral(" not in ") + english.join(QLatin1Char('|'))));
+    choose(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    const QStringList translated = journalMessages();
+    for (const QString& line : shown)
+        QVERIFY2(translated.contains(line), qPrintable(line + QStringLiteral(" not in ") + translated.join(QLatin1Char('|'))));
+    // A line logged after the switch reads in the language of the moment too.
+    refuseTrade({{"status", 10018}, {"symbol", "GBPUSD"}});
+    QVERIFY(journalMessages().constLast().contains(QStringLiteral("GBPUSD")));
+    QVERIFY(!journalMessages().constLast().contains(QStringLiteral("Market is closed")));
+    choose(QStringLiteral("English"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(journalMessages().mid(0, english.size()), english);
+    QCOMPARE(journalMessages().constLast(), QStringLiteral("Trade failed: Market is closed for GBPUSD."));
+}
+
+// The daily log file is read by support in English: a line logged while
+// the window speaks Turkish is written as the English text.
+void TestLanguageSwitch::logFileKeepsTheEnglish()
+{
+    startTrading();
+    choose(QStringLiteral("Turkish"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    refuseTrade({{"status", 10018}, {"symbol", "EURUSD"}});
+    QVERIFY(journalMessages().contains(QStringLiteral("İşlem başarısız: EURUSD için piyasa kapalı.")));
+    QFile file(QStringLiteral("Logs/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
+    const QString line = QStringLiteral("\tTrade Info\tTrade failed: Market is closed for EURUSD.\n");
+    QString written;
+    QVERIFY(waitUntil([&] {
+        if (file.open(QIODevice::ReadOnly)) {
+            written = QString::fromUtf8(file.readAll());
+            file.close();
+        }
+        return written.contains(line);
+    }));
+    QVERIFY(!written.contains(QStringLiteral("piyasa kapalı")));
 }
 
 void TestLanguageSwitch::statementIsTheSameInEveryLanguage_data()
