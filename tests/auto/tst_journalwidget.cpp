@@ -1,3 +1,4 @@
+#include "JournalModel.h"
 #include "JournalWidget.h"
 #include "Logger.h"
 #include "TestHelpers.h"
@@ -6,8 +7,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QThread>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -50,6 +53,7 @@ private slots:
     void lineFromAnotherThreadArrivesOnTheGuiThread();
     void floodFromAnotherThreadStaysAtTheCap();
     void defaultJournalShowsTheApplicationLog();
+    void messagesFollowTheLanguage();
 
 private:
     Logger m_logger{QStringLiteral("JournalTestLogs")};
@@ -127,8 +131,13 @@ void TestJournalWidget::messageComesBackWhole()
     QFETCH(QString, message);
     JournalWidget journal(&m_logger, nullptr);
     journal.addItem(baseTime, QStringLiteral("Script"), message);
+    // Values put into a template come back whole too, each in its place.
+    journal.addEntry(baseTime, QStringLiteral("Trade Info"), LogText("Trade failed: %1 - %2", {message, QStringLiteral("x")}));
+    journal.addEntry(baseTime, QStringLiteral("Trade Info"), LogText("%1 login failed to %2", {QString(), message}));
 
     QCOMPARE(cellText(journal.table(), 0, 2), message);
+    QCOMPARE(cellText(journal.table(), 1, 2), QStringLiteral("Trade failed: ") + message + QStringLiteral(" - x"));
+    QCOMPARE(cellText(journal.table(), 2, 2), QStringLiteral(" login failed to ") + message);
 }
 
 void TestJournalWidget::keepsTimeOrder_data()
@@ -262,6 +271,45 @@ void TestJournalWidget::defaultJournalShowsTheApplicationLog()
     QVERIFY(TestHelpers::waitUntil([&journal] { return rowCount(journal.table()) == 1; }));
     QCOMPARE(cellText(journal.table(), 0, 1), QStringLiteral("Terminal"));
     QCOMPARE(cellText(journal.table(), 0, 2), QStringLiteral("Started"));
+}
+
+// Lines logged (on another thread too) read in the language installed when
+// they are shown: a switch retranslates the rows already there, the values
+// put in stay as they came, and a script's own text is never translated.
+void TestJournalWidget::messagesFollowTheLanguage()
+{
+    JournalWidget journal(&m_logger, nullptr);
+    journal.show();
+    QThread* worker = QThread::create([this] {
+        m_logger.log(QStringLiteral("Network"), LogText("Connected to %1", {QStringLiteral("Test-Server")}));
+        m_logger.log(QStringLiteral("Trade Info"),
+                     LogText("Trade failed: Market is closed for %1.", {QStringLiteral("EURUSD")}));
+        m_logger.log(QStringLiteral("Script"), QStringLiteral("Connected to %1"));
+    });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    QTableView* table = journal.table();
+    QVERIFY(TestHelpers::waitUntil([table] { return rowCount(table) == 3; }));
+    const QStringList english = column(table, 2);
+    QCOMPARE(english, (QStringList{"Connected to Test-Server", "Trade failed: Market is closed for EURUSD.", "Connected to %1"}));
+
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/translations/translations-turkish.qm")));
+    QCoreApplication::installTranslator(&catalogue);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(1).toModelIndex().column(), int(JournalModel::MessageColumn));
+    QCOMPARE(changed.last().at(1).toModelIndex().row(), 2);
+    QCOMPARE(column(table, 2), (QStringList{QString::fromUtf8("Test-Server sunucusuna bağlanıldı"),
+                                            QString::fromUtf8("İşlem başarısız: EURUSD için piyasa kapalı."),
+                                            "Connected to %1"}));
+    QCOMPARE(cellText(table, 0, 1), QString::fromUtf8("Ağ"));
+
+    QCoreApplication::removeTranslator(&catalogue);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(column(table, 2), english);
 }
 
 QTEST_MAIN(TestJournalWidget)

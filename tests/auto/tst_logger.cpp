@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTranslator>
 
 namespace {
 
@@ -41,6 +42,11 @@ private slots:
     void threadsNeverInterleave();
     void unwritableFolderStillAnnounces();
     void queuedLinesWrittenAtExit();
+    void templateIsFilledInOnePass_data();
+    void templateIsFilledInOnePass();
+    void fileKeepsTheEnglishOfATranslatedLine_data();
+    void fileKeepsTheEnglishOfATranslatedLine();
+    void longValuesAreCappedForTheJournal();
 
 private:
     int m_run = 0;
@@ -192,6 +198,98 @@ void TestLogger::queuedLinesWrittenAtExit()
     const QStringList lines = logLines(QStringLiteral("Logs"));
     QCOMPARE(lines.size(), 20000);
     QVERIFY(lines.last().endsWith(QStringLiteral("\tTerminal\tline 19999")));
+}
+
+void TestLogger::templateIsFilledInOnePass_data()
+{
+    QTest::addColumn<LogText>("text");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("values in place") << LogText("%1 login to %2 successfully ", {"5001", "Test-Server"})
+                                     << "5001 login to Test-Server successfully ";
+    QTest::newRow("a value holding a placeholder stays as it is")
+        << LogText("Request refused: %1 (%2)", {"100%2 sure", "x"}) << "Request refused: 100%2 sure (x)";
+    QTest::newRow("a placeholder without a value stays") << LogText("%1 and %2", {"one"}) << "one and %2";
+    QTest::newRow("a percent sign that is no placeholder") << LogText("50% of %1", {"it"}) << "50% of it";
+    QTest::newRow("no values") << LogText("Started") << "Started";
+    QTest::newRow("a tail numbers its own values")
+        << LogText("Connected to %1", {"S"}).followedBy(" (%1 more since the last report)", {"7"})
+        << "Connected to S (7 more since the last report)";
+    QTest::newRow("a plain text with a tail")
+        << LogText::plain("100% %1").followedBy(" (%1 more since the last report)", {"2"})
+        << "100% %1 (2 more since the last report)";
+    QTest::newRow("a plain text") << LogText::plain("print(%1)") << "print(%1)";
+}
+
+void TestLogger::templateIsFilledInOnePass()
+{
+    QFETCH(LogText, text);
+    QFETCH(QString, english);
+    QCOMPARE(text.english(), english);
+    QCOMPARE(text.translated(), english); // no catalogue installed
+}
+
+void TestLogger::fileKeepsTheEnglishOfATranslatedLine_data()
+{
+    QTest::addColumn<LogText>("text");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("turkish");
+    QTest::newRow("template") << LogText("Connected to %1", {"Test-Server"}) << "Connected to Test-Server"
+                              << "Test-Server sunucusuna bağlanıldı";
+    QTest::newRow("a word of the program put in")
+        << LogText("Ignored a price of %1: %2", {"EURUSD", "negative volume"}).withWordAt(1)
+        << "Ignored a price of EURUSD: negative volume" << "EURUSD için bir fiyat yok sayıldı: negatif hacim";
+    QTest::newRow("a server's text put in stays") << LogText("Trade failed: %1", {"no money"})
+                                                  << "Trade failed: no money" << "İşlem başarısız: no money";
+    QTest::newRow("with a tail")
+        << LogText("Ignored a malformed price reply (%1)", {"negative volume"})
+               .withWordAt(0)
+               .followedBy(" (%1 more since the last report)", {"3"})
+        << "Ignored a malformed price reply (negative volume) (3 more since the last report)"
+        << "Bozuk bir fiyat yanıtı yok sayıldı (negatif hacim) (son bildirimden bu yana 3 tane daha)";
+}
+
+// With Turkish installed the journal's copy reads in Turkish, while the
+// signal for the file and the file itself keep the English.
+void TestLogger::fileKeepsTheEnglishOfATranslatedLine()
+{
+    QFETCH(LogText, text);
+    QFETCH(QString, english);
+    QFETCH(QString, turkish);
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/translations/translations-turkish.qm")));
+    QCoreApplication::installTranslator(&catalogue);
+    Logger logger(m_folder);
+    logger.start();
+    QSignalSpy lines(&logger, &Logger::logMessage);
+    QSignalSpy entries(&logger, &Logger::logEntry);
+    logger.log(QStringLiteral("Network"), text);
+    QCOMPARE(lines.count(), 1);
+    QCOMPARE(lines.at(0).at(2).toString(), english);
+    QCOMPARE(entries.count(), 1);
+    const LogText kept = entries.at(0).at(2).value<LogText>();
+    QCOMPARE(kept.english(), english);
+    QCOMPARE(kept.translated(), turkish);
+    QCoreApplication::removeTranslator(&catalogue);
+    QCOMPARE(kept.translated(), english);
+    QVERIFY(TestHelpers::waitUntil([&] { return logLines(m_folder).size() == 1; }));
+    QVERIFY2(logLines(m_folder).first().endsWith(QStringLiteral("\tNetwork\t") + english),
+             qPrintable(logLines(m_folder).first()));
+}
+
+// The journal keeps every value of a line: each is capped as a whole line
+// would be, so a 200 KB server text is not kept whole on screen.
+void TestLogger::longValuesAreCappedForTheJournal()
+{
+    Logger logger(m_folder);
+    QSignalSpy entries(&logger, &Logger::logEntry);
+    const QString reason(200 * 1024, QLatin1Char('z'));
+    logger.log(QStringLiteral("Trade Info"), LogText("Trade failed: %1 - %2", {reason, reason}));
+    QCOMPARE(entries.count(), 1);
+    const LogText kept = entries.at(0).at(2).value<LogText>();
+    QCOMPARE(kept.args().size(), 2);
+    for (const QString& value : kept.args())
+        QCOMPARE(value, reason.left(2000) + QStringLiteral(" ... (202800 more characters)"));
+    logger.shutdown();
 }
 
 QTEST_GUILESS_MAIN(TestLogger)
