@@ -20,12 +20,12 @@ TradeCommands::TradeCommands(TradeClient* client, AccountSession* session, QObje
 
 QString TradeCommands::readOnlyRefusal()
 {
-    return QStringLiteral("Trade operations restricted in Read Only Mode.");
+    return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "Trade operations restricted in Read Only Mode."));
 }
 
 QString TradeCommands::notConnectedRefusal()
 {
-    return QStringLiteral("Not connected to a trade server.");
+    return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "Not connected to a trade server."));
 }
 
 qint64 TradeCommands::lotUnits(double lots)

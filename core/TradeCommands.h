@@ -30,6 +30,8 @@ public:
 
     TradeCommands(TradeClient* client, AccountSession* session, QObject* parent = nullptr);
 
+    // Refusals in the program's English, words of the journal (shown
+    // translated there; callers translate them for a box).
     static QString readOnlyRefusal();
     static QString notConnectedRefusal();
     // Lots leave the terminal as whole 1/10000 lots, halves rounded upward.

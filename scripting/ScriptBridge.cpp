@@ -389,7 +389,7 @@ bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst,
 void ScriptBridge::reportOutcome(bool sent, const QString& reason)
 {
     if (!sent)
-        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Request refused: %1"), {reason}));
+        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Request refused: %1"), {reason}).withWordAt(0));
 }
 
 bool ScriptBridge::requestHistory(const QString& symbol, int period, qint64 from, qint64 to)

@@ -1825,6 +1825,14 @@ Value: %2</source>
 <context>
     <name>Journal</name>
     <message>
+        <source>Trade operations restricted in Read Only Mode.</source>
+        <translation>عمليات التداول مقيدة في وضع القراءة فقط.</translation>
+    </message>
+    <message>
+        <source>Not connected to a trade server.</source>
+        <translation>غير متصل بخادم التداول.</translation>
+    </message>
+    <message>
         <source>The file %1 is larger than %2 bytes; it was not read and is left as it is.</source>
         <translation>الملف %1 أكبر من %2 بايت؛ لم تتم قراءته وتُرك كما هو.</translation>
     </message>

@@ -1825,6 +1825,14 @@ Değer: %2</translation>
 <context>
     <name>Journal</name>
     <message>
+        <source>Trade operations restricted in Read Only Mode.</source>
+        <translation>Salt okunur modda alım satım işlemleri kısıtlanmıştır.</translation>
+    </message>
+    <message>
+        <source>Not connected to a trade server.</source>
+        <translation>Bir işlem sunucusuna bağlı değil.</translation>
+    </message>
+    <message>
         <source>The file %1 is larger than %2 bytes; it was not read and is left as it is.</source>
         <translation>%1 dosyası %2 bayttan büyük; okunmadı ve olduğu gibi bırakıldı.</translation>
     </message>
