@@ -130,7 +130,7 @@ void AccountPasswords::store(qint64 login, const QString& serverName, Kind kind,
         if (!result.ok()) {
             if (m_generation.value(key) == generation)
                 m_cache.remove(key);
-            logTerminal(LogText(notSavedText(kind), {QString::number(login), serverName, result.error}));
+            logTerminal(LogText(notSavedText(kind), {QString::number(login), serverName, result.error}).withWordAt(2));
         }
         if (done)
             done(result.ok());

@@ -52,7 +52,7 @@ void PasswordVault::run(Operation operation, const QString& key, const QString& 
     if (m_backend == Backend::Memory)
         result = runInMemory(operation, key, password);
     else
-        result.error = tr("No secret store is available");
+        result.error = QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "No secret store is available"));
     // Answered from the event loop, as the real store does.
     QMetaObject::invokeMethod(
         context ? context : this, [done, result] { if (done) done(result); }, Qt::QueuedConnection);
@@ -137,7 +137,7 @@ void PasswordVault::runInSecretStore(Operation operation, const QString& key, co
             [answer, isRead, isRemove](QKeychain::Job* finished) { answer(resultOf(finished, isRead, isRemove)); });
     QTimer::singleShot(m_timeoutMs, receiver, [answer] {
         Result result;
-        result.error = tr("The secret store did not answer");
+        result.error = QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "The secret store did not answer"));
         answer(result);
     });
     // Started from the event loop: a store that fails at once must not

@@ -30,7 +30,7 @@ public:
     struct Result {
         Status status = Status::Failed;
         QString password;
-        QString error; // why it failed, for the journal
+        QString error; // why it failed, for the journal: its own words in English, or the store's text
         bool ok() const { return status == Status::Ok; }
     };
     using Callback = std::function<void(const Result&)>;

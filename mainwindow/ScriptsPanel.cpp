@@ -24,7 +24,8 @@ namespace {
 constexpr int OutputPaneBlockLimit = 500;
 constexpr int FlushIntervalMs = 250;
 constexpr int FlushLineBudget = 200;
-const QString StoppedText = QStringLiteral("Script stopped by user");
+const char* const StoppedWords = QT_TRANSLATE_NOOP("Journal", "Script stopped by user");
+const QString StoppedText = QString::fromLatin1(StoppedWords);
 } // namespace
 
 ScriptsPanel::ScriptsPanel(ScriptBridge* bridge, const ToolbarActions& actions, QObject* parent)
@@ -319,7 +320,10 @@ void ScriptsPanel::setScriptRunStatus(const QString& status, const QString& erro
 
 void ScriptsPanel::onScriptError(const QString& message)
 {
-    Logger::instance()->log(QStringLiteral("ScriptError"), message);
+    // The runner's own stop reads in the chosen language; a script's error
+    // is its own text.
+    Logger::instance()->log(QStringLiteral("ScriptError"),
+                            message == StoppedText ? LogText(StoppedWords) : LogText::plain(message));
     if (message.compare(StoppedText, Qt::CaseInsensitive) == 0) {
         scriptStopRequested = true;
         if (scriptEditor)

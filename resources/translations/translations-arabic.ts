@@ -1323,17 +1323,6 @@
     </message>
 </context>
 <context>
-    <name>PasswordVault</name>
-    <message>
-        <source>No secret store is available</source>
-        <translation>لا يتوفر مخزن للبيانات السرية</translation>
-    </message>
-    <message>
-        <source>The secret store did not answer</source>
-        <translation>لم يستجب مخزن البيانات السرية</translation>
-    </message>
-</context>
-<context>
     <name>SymbolChartWidget</name>
     <message>
         <source>en_US</source>
@@ -1824,6 +1813,18 @@ Value: %2</source>
 </context>
 <context>
     <name>Journal</name>
+    <message>
+        <source>Script stopped by user</source>
+        <translation>أوقف المستخدم النص</translation>
+    </message>
+    <message>
+        <source>No secret store is available</source>
+        <translation>لا يتوفر مخزن للبيانات السرية</translation>
+    </message>
+    <message>
+        <source>The secret store did not answer</source>
+        <translation>لم يستجب مخزن البيانات السرية</translation>
+    </message>
     <message>
         <source>Trade operations restricted in Read Only Mode.</source>
         <translation>عمليات التداول مقيدة في وضع القراءة فقط.</translation>

@@ -1323,17 +1323,6 @@
     </message>
 </context>
 <context>
-    <name>PasswordVault</name>
-    <message>
-        <source>No secret store is available</source>
-        <translation>Kullanılabilir bir gizli bilgi deposu yok</translation>
-    </message>
-    <message>
-        <source>The secret store did not answer</source>
-        <translation>Gizli bilgi deposu yanıt vermedi</translation>
-    </message>
-</context>
-<context>
     <name>SymbolChartWidget</name>
     <message>
         <source>en_US</source>
@@ -1824,6 +1813,18 @@ Değer: %2</translation>
 </context>
 <context>
     <name>Journal</name>
+    <message>
+        <source>Script stopped by user</source>
+        <translation>Betik kullanıcı tarafından durduruldu</translation>
+    </message>
+    <message>
+        <source>No secret store is available</source>
+        <translation>Kullanılabilir bir gizli bilgi deposu yok</translation>
+    </message>
+    <message>
+        <source>The secret store did not answer</source>
+        <translation>Gizli bilgi deposu yanıt vermedi</translation>
+    </message>
     <message>
         <source>Trade operations restricted in Read Only Mode.</source>
         <translation>Salt okunur modda alım satım işlemleri kısıtlanmıştır.</translation>

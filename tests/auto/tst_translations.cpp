@@ -255,7 +255,7 @@ void TestTranslations::extractionScansCodeAndForms_data()
     QTest::newRow("tr() in a file dialog") << "Client_Terminal" << "HTML Files(*.html)";
     QTest::newRow("translate() outside a class") << "OpenDemoDlg" << "Demo Account";
     QTest::newRow("text kept for later") << "OpenDemoDlg" << "Can not create demo account!";
-    QTest::newRow("core library") << "PasswordVault" << "The secret store did not answer";
+    QTest::newRow("core library") << "TradeResponse" << "Not enough money to execute this trade.";
     QTest::newRow("journal line kept for later") << "Journal" << "Connected to %1";
     QTest::newRow("word put into a journal line") << "Journal" << "time out of range";
 }
