@@ -436,19 +436,22 @@ ChartManager::SettingsRead ChartManager::readSettingsFile(const QString& path, C
         return SettingsRead::Whole;
     const QString aside = AccountFileReader::keepAside(path, QStringLiteral("damaged"));
     const QStringList what{path, content->damage, QString::number(content->skipped)};
+    const int damage = 1;
     if (aside.isEmpty()) {
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 LogText(QT_TRANSLATE_NOOP("Journal", "The chart settings file %1 is damaged (%2; %3 unusable "
                                                                      "entries skipped) and could not be kept aside; it was "
                                                                      "left unchanged."),
-                                        what));
+                                        what)
+                                    .withLineAt(damage, content->damageLine));
         return SettingsRead::Stuck;
     }
     Logger::instance()->log(QStringLiteral("Terminal"),
                             LogText(QT_TRANSLATE_NOOP("Journal", "The chart settings file %1 is damaged (%2; %3 unusable "
                                                                  "entries skipped); it was kept as %4 and what was read "
                                                                  "whole stays."),
-                                    what + QStringList{aside}));
+                                    what + QStringList{aside})
+                                .withLineAt(damage, content->damageLine));
     return SettingsRead::KeptAside;
 }
 

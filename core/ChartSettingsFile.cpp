@@ -10,7 +10,7 @@ bool ChartSettingsFile::read(const QString& path, Content* content)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() > MaxFileBytes) {
-        markDamaged(content, QStringLiteral("larger than %1 bytes").arg(MaxFileBytes));
+        markDamaged(content, LogText(QT_TRANSLATE_NOOP("Journal", "larger than %1 bytes"), {QString::number(MaxFileBytes)}));
         return true;
     }
     QDataStream in(&file);
@@ -21,23 +21,25 @@ bool ChartSettingsFile::read(const QString& path, Content* content)
     return true;
 }
 
-void ChartSettingsFile::markDamaged(Content* content, const QString& why)
+void ChartSettingsFile::markDamaged(Content* content, const LogText& why)
 {
-    if (content->damage.isEmpty())
-        content->damage = why;
+    if (!content->damage.isEmpty())
+        return;
+    content->damage = why.english();
+    content->damageLine = why;
 }
 
 bool ChartSettingsFile::cutShort(QDataStream& in, Content* content)
 {
     if (in.status() == QDataStream::Ok)
         return false;
-    markDamaged(content, QStringLiteral("cut short"));
+    markDamaged(content, LogText(QT_TRANSLATE_NOOP("Journal", "cut short")));
     return true;
 }
 
 // False when the section cannot be read at all. A count beyond `cap` is
 // read up to the cap (*capped), and what follows it is left unread.
-bool ChartSettingsFile::readCount(QDataStream& in, int cap, const char* what, qint32* count, bool* capped,
+bool ChartSettingsFile::readCount(QDataStream& in, int cap, const CountFaults& faults, qint32* count, bool* capped,
                                   Content* content)
 {
     *capped = false;
@@ -45,12 +47,12 @@ bool ChartSettingsFile::readCount(QDataStream& in, int cap, const char* what, qi
     if (cutShort(in, content))
         return false;
     if (*count < 0) {
-        markDamaged(content, QStringLiteral("a negative %1 count").arg(QLatin1String(what)));
+        markDamaged(content, LogText(faults.negative));
         *count = 0;
         return false;
     }
     if (*count > cap) {
-        markDamaged(content, QStringLiteral("more than %1 %2").arg(cap).arg(QLatin1String(what)));
+        markDamaged(content, LogText(faults.tooMany, {QString::number(cap)}));
         *count = cap;
         *capped = true;
     }
@@ -62,7 +64,9 @@ bool ChartSettingsFile::readColors(QDataStream& in, Content* content)
 {
     qint32 count = 0;
     bool capped = false;
-    if (!readCount(in, MaxColors, "colours", &count, &capped, content))
+    if (!readCount(in, MaxColors,
+                   {QT_TRANSLATE_NOOP("Journal", "a negative colours count"), QT_TRANSLATE_NOOP("Journal", "more than %1 colours")},
+                   &count, &capped, content))
         return false;
     content->hasColors = true;
     for (qint32 i = 0; i < count; ++i) {
@@ -79,7 +83,9 @@ bool ChartSettingsFile::readObjects(QDataStream& in, Content* content)
 {
     qint32 count = 0;
     bool capped = false;
-    if (!readCount(in, MaxObjects, "objects", &count, &capped, content))
+    if (!readCount(in, MaxObjects,
+                   {QT_TRANSLATE_NOOP("Journal", "a negative objects count"), QT_TRANSLATE_NOOP("Journal", "more than %1 objects")},
+                   &count, &capped, content))
         return false;
     content->hasObjects = true;
     for (qint32 i = 0; i < count; ++i) {
@@ -88,14 +94,15 @@ bool ChartSettingsFile::readObjects(QDataStream& in, Content* content)
         if (cutShort(in, content))
             return false;
         int id = 0;
-        QString fault;
+        LogText fault;
         if (!object.hasFinitePrices())
-            fault = QStringLiteral("an object price that is not a number");
+            fault = LogText(QT_TRANSLATE_NOOP("Journal", "an object price that is not a number"));
         else if (object.name.size() > MaxNameLength)
-            fault = QStringLiteral("an object name longer than %1 characters").arg(MaxNameLength);
+            fault = LogText(QT_TRANSLATE_NOOP("Journal", "an object name longer than %1 characters"),
+                            {QString::number(MaxNameLength)});
         else if (object.nameId(&id) == ChartObjectData::IdState::OutOfRange)
-            fault = QStringLiteral("an object id outside 1..%1").arg(ChartObjectData::MaxId);
-        if (!fault.isEmpty()) {
+            fault = LogText(QT_TRANSLATE_NOOP("Journal", "an object id outside 1..%1"), {QString::number(ChartObjectData::MaxId)});
+        if (fault.source()) {
             markDamaged(content, fault);
             ++content->skipped;
             continue;
@@ -109,7 +116,9 @@ bool ChartSettingsFile::readLevels(QDataStream& in, Content* content)
 {
     qint32 count = 0;
     bool capped = false;
-    if (!readCount(in, MaxLevels, "levels", &count, &capped, content))
+    if (!readCount(in, MaxLevels,
+                   {QT_TRANSLATE_NOOP("Journal", "a negative levels count"), QT_TRANSLATE_NOOP("Journal", "more than %1 levels")},
+                   &count, &capped, content))
         return false;
     content->hasLevels = true;
     for (qint32 i = 0; i < count; ++i) {
@@ -118,7 +127,7 @@ bool ChartSettingsFile::readLevels(QDataStream& in, Content* content)
         if (cutShort(in, content))
             return false;
         if (!std::isfinite(level)) {
-            markDamaged(content, QStringLiteral("a level that is not a number"));
+            markDamaged(content, LogText(QT_TRANSLATE_NOOP("Journal", "a level that is not a number")));
             ++content->skipped;
             continue;
         }

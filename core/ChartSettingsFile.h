@@ -2,6 +2,7 @@
 
 #include "ChartColor.h"
 #include "ChartObjectData.h"
+#include "LogText.h"
 
 #include <QDataStream>
 #include <QList>
@@ -41,8 +42,10 @@ public:
         bool hasColors = false;
         bool hasObjects = false;
         bool hasLevels = false;
-        // Empty for a whole file; else the first fault found.
+        // Empty for a whole file; else the first fault found, in English
+        // and as a journal line of its own.
         QString damage;
+        LogText damageLine;
         // Entries read but left out as unusable (not those past a cap).
         int skipped = 0;
     };
@@ -54,11 +57,17 @@ public:
     static bool write(const QString& path, const Content& content);
 
 private:
-    static bool readCount(QDataStream& in, int cap, const char* what, qint32* count, bool* capped,
+    // What a count is wrong for: journal lines of one section.
+    struct CountFaults
+    {
+        const char* negative;
+        const char* tooMany; // %1: the cap
+    };
+    static bool readCount(QDataStream& in, int cap, const CountFaults& faults, qint32* count, bool* capped,
                           Content* content);
     static bool readColors(QDataStream& in, Content* content);
     static bool readObjects(QDataStream& in, Content* content);
     static bool readLevels(QDataStream& in, Content* content);
     static bool cutShort(QDataStream& in, Content* content);
-    static void markDamaged(Content* content, const QString& why);
+    static void markDamaged(Content* content, const LogText& why);
 };

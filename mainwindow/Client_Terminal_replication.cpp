@@ -29,7 +29,8 @@ bool Client_Terminal::startTradeReplication(quint16 port, const QString& host)
         tradeReplicator = new TcpTradeReplicator(this);
     if (!tradeReplicator->startOnHost(port, host)) {
         logReplication(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication server failed to start: %1"),
-                               {tradeReplicator->lastError()}));
+                               {tradeReplicator->lastError()})
+                           .withLineAt(0, tradeReplicator->lastErrorLine()));
         return false;
     }
     // Where it really listens: a second start keeps the first address and

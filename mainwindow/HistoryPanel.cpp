@@ -511,7 +511,9 @@ void HistoryPanel::requestCustomHistory()
     historyPeriod = PeriodCustom;
     Logger::instance()->log(QStringLiteral("History Request"),
                             LogText(QT_TRANSLATE_NOOP("Journal", "Requested period: Custom date from %1 to %2"),
-                                    {from.toString(Qt::TextDate), to.toString(Qt::TextDate)}));
+                                    {from.toString(Qt::TextDate), to.toString(Qt::TextDate)})
+                                .withLineAt(0, LogText::textDate(from))
+                                .withLineAt(1, LogText::textDate(to)));
 }
 
 void HistoryPanel::writeStatement()

@@ -3,7 +3,6 @@
 #include "ShownText.h"
 
 #include <QCoreApplication>
-#include <cstring>
 
 #include <algorithm>
 
@@ -43,68 +42,15 @@ void JournalModel::addRow(const QDateTime& time, const QString& source, const Lo
     const qint64 key = orderKeyOf(time);
     const int row = rowForKey(key);
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.insert(m_rows.begin() + row, makeRow(time, key, source, message));
+    m_rows.insert(m_rows.begin() + row, Row {time, key, source, message.packed()});
     endInsertRows();
     dropOldestRows();
 }
 
-JournalModel::Row JournalModel::makeRow(const QDateTime& time, qint64 key, const QString& source,
-                                       const LogText& message)
-{
-    Row row {time, key, source, message.source(), message.tail(), {}, quint16(message.tailFirstArg()),
-             message.wordArgs(), false};
-    packArgs(message.args(), &row);
-    return row;
-}
-
-// Each value as a 32-bit length and its UTF-8 bytes; when a value is not
-// valid UTF-16 (a lone surrogate UTF-8 would lose), every value goes as its
-// UTF-16 units instead. The array is sized exactly: nothing spare is kept.
-void JournalModel::packArgs(const QStringList& args, Row* row)
-{
-    row->utf16 = std::any_of(args.cbegin(), args.cend(),
-                             [](const QString& arg) { return !QStringView(arg).isValidUtf16(); });
-    QList<QByteArray> units;
-    int total = 0;
-    for (const QString& arg : args) {
-        units << (row->utf16 ? QByteArray::fromRawData(reinterpret_cast<const char*>(arg.utf16()),
-                                                       arg.size() * int(sizeof(QChar)))
-                             : arg.toUtf8());
-        total += int(sizeof(qint32)) + units.last().size();
-    }
-    row->args = QByteArray(total, Qt::Uninitialized);
-    char* out = row->args.data();
-    for (const QByteArray& bytes : qAsConst(units)) {
-        const qint32 length = bytes.size();
-        std::memcpy(out, &length, sizeof length);
-        std::memcpy(out + sizeof length, bytes.constData(), size_t(length));
-        out += sizeof length + size_t(length);
-    }
-}
-
-QStringList JournalModel::unpackArgs(const Row& row)
-{
-    QStringList args;
-    const char* in = row.args.constData();
-    const char* const end = in + row.args.size();
-    while (end - in >= qint64(sizeof(qint32))) {
-        qint32 length = 0;
-        std::memcpy(&length, in, sizeof length);
-        in += sizeof length;
-        if (row.utf16)
-            args << QString(reinterpret_cast<const QChar*>(in), length / int(sizeof(QChar)));
-        else
-            args << QString::fromUtf8(in, length);
-        in += length;
-    }
-    return args;
-}
-
 QString JournalModel::messageText(const Row& row)
 {
-    const LogText message = LogText::fromParts(row.text, row.tail, unpackArgs(row), row.tailFirstArg,
-                                                 row.wordArgs);
-    if (!row.text)
+    const LogText message = LogText::unpacked(row.message);
+    if (!message.source())
         return message.translated();
     return ShownText::capped(message.translated(), ShownText::MaxLineChars);
 }

@@ -10,11 +10,11 @@
 #include <deque>
 
 // The journal's rows: time, source and message of the newest messages, in
-// time order. A row is kept compact (the message's template by address, its
-// values as UTF-8, the time as a date-time and no texts made ahead), for a
-// full journal holds many rows and a printing script fills it a thousand
-// rows a second; cell texts are made, in the language of the moment, when
-// the view asks for them.
+// time order. A row is kept compact (the message packed in one array: a
+// template by address and its values as UTF-8; the time as a date-time and
+// no texts made ahead), for a full journal holds many rows and a printing
+// script fills it a thousand rows a second; cell texts are made, in the
+// language of the moment, when the view asks for them.
 class JournalModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -47,18 +47,10 @@ private:
         QDateTime time;
         qint64 orderKey; // the local wall-clock time in milliseconds: the order of the time texts
         QString source;  // shared with the logger's title, not copied
-        const char* text = nullptr; // the message's template (LogText::source())
-        const char* tail = nullptr;
-        QByteArray args; // each value's length, then its units (see packArgs)
-        quint16 tailFirstArg = 0;
-        quint16 wordArgs = 0;
-        bool utf16 = false; // `args` holds UTF-16 units: UTF-8 would not keep every value whole
+        QByteArray message; // LogText::packed()
     };
 
     static QString messageText(const Row& row);
-    static Row makeRow(const QDateTime& time, qint64 key, const QString& source, const LogText& message);
-    static void packArgs(const QStringList& args, Row* row);
-    static QStringList unpackArgs(const Row& row);
 
     static qint64 orderKeyOf(const QDateTime& time);
     int rowForKey(qint64 key) const;

@@ -54,10 +54,10 @@ bool TcpTradeReplicator::start(quint16 port, const QHostAddress& address)
     if (refuseAddress(address))
         return false;
     if (!m_server->listen(address, port)) {
-        m_lastError = m_server->errorString();
+        m_lastError = LogText::plain(m_server->errorString());
         return false;
     }
-    m_lastError.clear();
+    m_lastError = LogText();
     return true;
 }
 
@@ -67,8 +67,9 @@ bool TcpTradeReplicator::startOnHost(quint16 port, const QString& host)
         return true;
     const QHostAddress address = addressOfHost(host);
     if (address.isNull()) {
-        m_lastError = QStringLiteral("\"%1\" is not a numeric loopback address (use 127.0.0.1, ::1 or localhost)")
-                          .arg(host);
+        m_lastError = LogText(QT_TRANSLATE_NOOP("Journal", "\"%1\" is not a numeric loopback address (use 127.0.0.1, ::1 "
+                                                           "or localhost)"),
+                              {host});
         return false;
     }
     return start(port, address);
@@ -90,13 +91,14 @@ QHostAddress TcpTradeReplicator::addressOfHost(const QString& host)
 bool TcpTradeReplicator::refuseAddress(const QHostAddress& address)
 {
     if (address.isNull()) {
-        m_lastError = QStringLiteral("No address to listen on");
+        m_lastError = LogText(QT_TRANSLATE_NOOP("Journal", "No address to listen on"));
         return true;
     }
     if (!address.isLoopback()) {
-        m_lastError = QStringLiteral("Refused to listen on %1: the replication stream has no authentication "
-                                     "and is served on loopback addresses only (127.0.0.1, ::1)")
-                          .arg(address.toString());
+        m_lastError = LogText(QT_TRANSLATE_NOOP("Journal", "Refused to listen on %1: the replication stream has no "
+                                                           "authentication and is served on loopback addresses only "
+                                                           "(127.0.0.1, ::1)"),
+                              {address.toString()});
         return true;
     }
     return false;

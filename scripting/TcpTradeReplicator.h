@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogText.h"
+
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
@@ -40,7 +42,9 @@ public:
     void stop();
 
     bool isListening() const;
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.english(); }
+    // The same, kept apart for the journal.
+    LogText lastErrorLine() const { return m_lastError; }
     // Where the server really listens; port 0 and a null address when stopped.
     quint16 port() const;
     QHostAddress address() const;
@@ -67,6 +71,6 @@ private:
 
     QTcpServer* m_server;
     QList<QPointer<QTcpSocket>> m_clients;
-    QString m_lastError;
+    LogText m_lastError;
     bool m_refusalLogged = false;
 };

@@ -1814,6 +1814,146 @@ Value: %2</source>
 <context>
     <name>Journal</name>
     <message>
+        <source>larger than %1 bytes</source>
+        <translation>أكبر من %1 بايت</translation>
+    </message>
+    <message>
+        <source>cut short</source>
+        <translation>مبتور</translation>
+    </message>
+    <message>
+        <source>a negative colours count</source>
+        <translation>عدد ألوان سالب</translation>
+    </message>
+    <message>
+        <source>more than %1 colours</source>
+        <translation>أكثر من %1 لون</translation>
+    </message>
+    <message>
+        <source>a negative objects count</source>
+        <translation>عدد كائنات سالب</translation>
+    </message>
+    <message>
+        <source>more than %1 objects</source>
+        <translation>أكثر من %1 كائن</translation>
+    </message>
+    <message>
+        <source>a negative levels count</source>
+        <translation>عدد مستويات سالب</translation>
+    </message>
+    <message>
+        <source>more than %1 levels</source>
+        <translation>أكثر من %1 مستوى</translation>
+    </message>
+    <message>
+        <source>an object price that is not a number</source>
+        <translation>سعر كائن ليس رقمًا</translation>
+    </message>
+    <message>
+        <source>an object name longer than %1 characters</source>
+        <translation>اسم كائن أطول من %1 حرف</translation>
+    </message>
+    <message>
+        <source>an object id outside 1..%1</source>
+        <translation>معرّف كائن خارج النطاق 1..%1</translation>
+    </message>
+    <message>
+        <source>a level that is not a number</source>
+        <translation>مستوى ليس رقمًا</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a numeric loopback address (use 127.0.0.1, ::1 or localhost)</source>
+        <translation>&quot;%1&quot; ليس عنوان استرجاع رقميًا (استخدم 127.0.0.1 أو ::1 أو localhost)</translation>
+    </message>
+    <message>
+        <source>No address to listen on</source>
+        <translation>لا يوجد عنوان للاستماع عليه</translation>
+    </message>
+    <message>
+        <source>Refused to listen on %1: the replication stream has no authentication and is served on loopback addresses only (127.0.0.1, ::1)</source>
+        <translation>رُفض الاستماع على %1: تدفق النسخ المتماثل بلا مصادقة ولا يُقدَّم إلا على عناوين الاسترجاع (127.0.0.1، ::1)</translation>
+    </message>
+    <message>
+        <source>%1 %2 %3 %4</source>
+        <translation>%1 %3 %2 %4</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>الاثنين</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>الثلاثاء</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>الأربعاء</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>الخميس</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>الجمعة</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>السبت</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>الأحد</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>يناير</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>فبراير</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>مارس</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>أبريل</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>مايو</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>يونيو</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>يوليو</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>أغسطس</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>سبتمبر</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>أكتوبر</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>نوفمبر</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>ديسمبر</translation>
+    </message>
+    <message>
         <source>Script stopped by user</source>
         <translation>أوقف المستخدم النص</translation>
     </message>

@@ -1814,6 +1814,146 @@ Değer: %2</translation>
 <context>
     <name>Journal</name>
     <message>
+        <source>larger than %1 bytes</source>
+        <translation>%1 bayttan büyük</translation>
+    </message>
+    <message>
+        <source>cut short</source>
+        <translation>yarıda kesilmiş</translation>
+    </message>
+    <message>
+        <source>a negative colours count</source>
+        <translation>negatif bir renk sayısı</translation>
+    </message>
+    <message>
+        <source>more than %1 colours</source>
+        <translation>%1 renkten fazla</translation>
+    </message>
+    <message>
+        <source>a negative objects count</source>
+        <translation>negatif bir nesne sayısı</translation>
+    </message>
+    <message>
+        <source>more than %1 objects</source>
+        <translation>%1 nesneden fazla</translation>
+    </message>
+    <message>
+        <source>a negative levels count</source>
+        <translation>negatif bir seviye sayısı</translation>
+    </message>
+    <message>
+        <source>more than %1 levels</source>
+        <translation>%1 seviyeden fazla</translation>
+    </message>
+    <message>
+        <source>an object price that is not a number</source>
+        <translation>sayı olmayan bir nesne fiyatı</translation>
+    </message>
+    <message>
+        <source>an object name longer than %1 characters</source>
+        <translation>%1 karakterden uzun bir nesne adı</translation>
+    </message>
+    <message>
+        <source>an object id outside 1..%1</source>
+        <translation>1..%1 dışında bir nesne kimliği</translation>
+    </message>
+    <message>
+        <source>a level that is not a number</source>
+        <translation>sayı olmayan bir seviye</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a numeric loopback address (use 127.0.0.1, ::1 or localhost)</source>
+        <translation>&quot;%1&quot; sayısal bir geri döngü adresi değil (127.0.0.1, ::1 ya da localhost kullanın)</translation>
+    </message>
+    <message>
+        <source>No address to listen on</source>
+        <translation>Dinlenecek adres yok</translation>
+    </message>
+    <message>
+        <source>Refused to listen on %1: the replication stream has no authentication and is served on loopback addresses only (127.0.0.1, ::1)</source>
+        <translation>%1 adresini dinleme reddedildi: çoğaltma akışında kimlik doğrulama yoktur ve yalnızca geri döngü adreslerinde sunulur (127.0.0.1, ::1)</translation>
+    </message>
+    <message>
+        <source>%1 %2 %3 %4</source>
+        <translation>%3 %2 %4 %1</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Pzt</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Sal</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Çar</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Per</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Cum</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Cmt</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>Paz</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>Oca</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>Şub</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>Mar</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>Nis</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>May</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>Haz</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>Tem</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>Ağu</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>Eyl</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>Eki</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>Kas</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Ara</translation>
+    </message>
+    <message>
         <source>Script stopped by user</source>
         <translation>Betik kullanıcı tarafından durduruldu</translation>
     </message>

@@ -47,6 +47,9 @@ private slots:
     void fileKeepsTheEnglishOfATranslatedLine_data();
     void fileKeepsTheEnglishOfATranslatedLine();
     void longValuesAreCappedForTheJournal();
+    void packedLineComesBackWhole_data();
+    void packedLineComesBackWhole();
+    void dateNamesFollowTheLanguage();
 
 private:
     int m_run = 0;
@@ -218,6 +221,9 @@ void TestLogger::templateIsFilledInOnePass_data()
         << LogText::plain("100% %1").followedBy(" (%1 more since the last report)", {"2"})
         << "100% %1 (2 more since the last report)";
     QTest::newRow("a plain text") << LogText::plain("print(%1)") << "print(%1)";
+    QTest::newRow("a line put in")
+        << LogText("Trade replication server failed to start: %1", {"old"}).withLineAt(0, LogText("No address to listen on"))
+        << "Trade replication server failed to start: No address to listen on";
 }
 
 void TestLogger::templateIsFilledInOnePass()
@@ -246,6 +252,14 @@ void TestLogger::fileKeepsTheEnglishOfATranslatedLine_data()
                .followedBy(" (%1 more since the last report)", {"3"})
         << "Ignored a malformed price reply (negative volume) (3 more since the last report)"
         << "Bozuk bir fiyat yanıtı yok sayıldı (negatif hacim) (son bildirimden bu yana 3 tane daha)";
+    QTest::newRow("a line of the program put in, with a value of its own")
+        << LogText("Trade replication server failed to start: %1", {QString()})
+               .withLineAt(0, LogText("\"%1\" is not a numeric loopback address (use 127.0.0.1, ::1 or localhost)",
+                                      {"example.org"}))
+        << "Trade replication server failed to start: \"example.org\" is not a numeric loopback address (use "
+           "127.0.0.1, ::1 or localhost)"
+        << QString::fromUtf8("Çoğaltma sunucusu başlatılamadı: \"example.org\" sayısal bir geri döngü adresi değil "
+                             "(127.0.0.1, ::1 ya da localhost kullanın)");
 }
 
 // With Turkish installed the journal's copy reads in Turkish, while the
@@ -290,6 +304,76 @@ void TestLogger::longValuesAreCappedForTheJournal()
     for (const QString& value : kept.args())
         QCOMPARE(value, reason.left(2000) + QStringLiteral(" ... (202800 more characters)"));
     logger.shutdown();
+}
+
+
+namespace {
+
+LogText lineWithLoneSurrogate()
+{
+    return LogText("Trade failed: %1 - %2", {QStringLiteral("a") + QChar(0xd800), QStringLiteral("b")});
+}
+
+} // namespace
+
+void TestLogger::packedLineComesBackWhole_data()
+{
+    QTest::addColumn<LogText>("text");
+    QTest::newRow("plain") << LogText::plain(QString::fromUtf8("Ümit € \xf0\x9f\x93\x88"));
+    QTest::newRow("plain, empty") << LogText::plain(QString());
+    QTest::newRow("plain with a lone surrogate") << LogText::plain(QStringLiteral("x") + QChar(0xdc00));
+    QTest::newRow("template") << LogText("%1 login to %2 successfully ", {"5001", QString::fromUtf8("Sunucu-Ç")});
+    QTest::newRow("template with a lone surrogate") << lineWithLoneSurrogate();
+    QTest::newRow("word and tail")
+        << LogText("Ignored a malformed price reply (%1)", {"negative volume"})
+               .withWordAt(0)
+               .followedBy(" (%1 more since the last report)", {"3"});
+    QTest::newRow("line put in") << LogText("Trade replication server failed to start: %1", {"?"})
+                                        .withLineAt(0, LogText("Refused to listen on %1: the replication stream has no "
+                                                               "authentication and is served on loopback addresses only "
+                                                               "(127.0.0.1, ::1)",
+                                                               {"10.0.0.1"}));
+    QTest::newRow("line with a lone surrogate put in")
+        << LogText("Trade replication server failed to start: %1", {"?"}).withLineAt(0, lineWithLoneSurrogate());
+}
+
+// The journal keeps a line packed: it comes back the same in English and
+// in Turkish, and a damaged array (cut anywhere) reads as some line, never
+// past its end.
+void TestLogger::packedLineComesBackWhole()
+{
+    QFETCH(LogText, text);
+    const QByteArray bytes = text.packed();
+    QCOMPARE(LogText::unpacked(bytes).english(), text.english());
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/translations/translations-turkish.qm")));
+    QCoreApplication::installTranslator(&catalogue);
+    QCOMPARE(LogText::unpacked(bytes).translated(), text.translated());
+    QCoreApplication::removeTranslator(&catalogue);
+    if (!text.source() && QStringView(text.english()).isValidUtf16())
+        QCOMPARE(bytes.size(), 1 + text.english().toUtf8().size());
+    for (int size = 0; size < bytes.size(); ++size)
+        LogText::unpacked(bytes.left(size)).translated();
+}
+
+// A custom history period names its dates as Qt's text form does, with
+// the week day and month in the chosen language.
+void TestLogger::dateNamesFollowTheLanguage()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    const QDate date(2026, 12, 14);
+    const LogText line = LogText("Requested period: Custom date from %1 to %2", {"", ""})
+                             .withLineAt(0, LogText::textDate(date))
+                             .withLineAt(1, LogText::textDate(date.addMonths(-7)));
+    QCOMPARE(line.english(), QStringLiteral("Requested period: Custom date from ") + date.toString(Qt::TextDate)
+                                 + QStringLiteral(" to ") + date.addMonths(-7).toString(Qt::TextDate));
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/translations/translations-turkish.qm")));
+    QCoreApplication::installTranslator(&catalogue);
+    QCOMPARE(line.translated(), QString::fromUtf8("İstenen dönem: Özel tarih, 14 Ara 2026 Pzt ile 14 May 2026 Per arası"));
+    QCoreApplication::removeTranslator(&catalogue);
+    QLocale::setDefault(before);
 }
 
 QTEST_GUILESS_MAIN(TestLogger)
