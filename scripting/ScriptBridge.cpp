@@ -169,7 +169,8 @@ std::optional<T> ScriptBridge::onGuiThread(const char* what, std::function<T()> 
     if (!result) {
         emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "%1: the terminal did not answer within %2 ms or the "
                                                              "script was stopped"),
-                                {QString::fromLatin1(what), QString::number(guiCall.timeoutMs())}));
+                                {QString::fromLatin1(what), QString::number(guiCall.timeoutMs())})
+                            .withWordAt(0));
     }
     return result;
 }
@@ -270,7 +271,8 @@ IndicatorLines ScriptBridge::indicatorData(const QString& symbol, const QString&
         IndicatorLines lines;
     };
     // Chart windows belong to the GUI thread: look there, bring back a copy.
-    const std::optional<Answer> answer = onGuiThread<Answer>("Indicator query", [this, symbol, indicator] {
+    const char* const what = QT_TRANSLATE_NOOP("Journal", "Indicator query");
+    const std::optional<Answer> answer = onGuiThread<Answer>(what, [this, symbol, indicator] {
         Answer found;
         QObject* chart = hooks.findChartForSymbol ? hooks.findChartForSymbol(symbol) : nullptr;
         found.chartOpen = chart != nullptr;
@@ -291,9 +293,12 @@ IndicatorLines ScriptBridge::indicatorData(const QString& symbol, const QString&
 
 // --- replication -------------------------------------------------------------
 
+// What a late answer is about, for the journal.
+static const char* const ReplicationWork = QT_TRANSLATE_NOOP("Journal", "Trade replication");
+
 bool ScriptBridge::startTradeReplication(quint16 port, const QString& host)
 {
-    return onGuiThread<bool>("Trade replication", [this, port, host] {
+    return onGuiThread<bool>(ReplicationWork, [this, port, host] {
                return hooks.startTradeReplication ? hooks.startTradeReplication(port, host) : false;
            })
         .value_or(false);
@@ -301,7 +306,7 @@ bool ScriptBridge::startTradeReplication(quint16 port, const QString& host)
 
 void ScriptBridge::stopTradeReplication()
 {
-    onGuiThread<bool>("Trade replication", [this] {
+    onGuiThread<bool>(ReplicationWork, [this] {
         if (hooks.stopTradeReplication)
             hooks.stopTradeReplication();
         return true;
@@ -310,7 +315,7 @@ void ScriptBridge::stopTradeReplication()
 
 bool ScriptBridge::isTradeReplicationRunning()
 {
-    return onGuiThread<bool>("Trade replication", [this] {
+    return onGuiThread<bool>(ReplicationWork, [this] {
                return hooks.isTradeReplicationRunning ? hooks.isTradeReplicationRunning() : false;
            })
         .value_or(false);

@@ -1814,6 +1814,14 @@ Value: %2</source>
 <context>
     <name>Journal</name>
     <message>
+        <source>Indicator query</source>
+        <translation>استعلام المؤشر</translation>
+    </message>
+    <message>
+        <source>Trade replication</source>
+        <translation>النسخ المتماثل للصفقات</translation>
+    </message>
+    <message>
         <source>larger than %1 bytes</source>
         <translation>أكبر من %1 بايت</translation>
     </message>

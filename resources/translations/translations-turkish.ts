@@ -1814,6 +1814,14 @@ Değer: %2</translation>
 <context>
     <name>Journal</name>
     <message>
+        <source>Indicator query</source>
+        <translation>Gösterge sorgusu</translation>
+    </message>
+    <message>
+        <source>Trade replication</source>
+        <translation>İşlem çoğaltma</translation>
+    </message>
+    <message>
         <source>larger than %1 bytes</source>
         <translation>%1 bayttan büyük</translation>
     </message>
