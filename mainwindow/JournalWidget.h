@@ -38,6 +38,7 @@ protected:
 
 private:
     void setUpTable();
+    void fitRowHeight();
     void setHeaderTexts();
 
     JournalModel* m_model = nullptr;
