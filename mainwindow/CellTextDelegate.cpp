@@ -1,0 +1,135 @@
+#include "CellTextDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QWidget>
+
+namespace {
+
+bool isSet(const QVariant& value)
+{
+    return value.isValid() && !value.isNull();
+}
+
+// Line breaks make the style lay the text out on several lines.
+bool breaksLines(const QString& text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\n' || u == '\r' || u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
+}
+
+QTransform withoutTranslation(const QTransform& t)
+{
+    return QTransform(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0.0, 0.0, t.m33());
+}
+
+} // namespace
+
+// What the item tells about its look, read once per paint.
+struct CellTextDelegate::Cell
+{
+    QStyle* style = nullptr;
+    QRect textRect;
+    Qt::Alignment alignment;
+    CellTextCache::Layout layout;
+};
+
+CellTextDelegate::CellTextDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    Cell cell;
+    if (readCell(option, index, cell))
+        paintCell(painter, option, index, cell);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
+}
+
+// The item's roles as QStyledItemDelegate::initStyleOption reads them, and
+// the text's place as the style's item view text lays it out; false for a
+// cell this delegate does not draw itself.
+bool CellTextDelegate::readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const
+{
+    constexpr QStyle::State ownPainting = QStyle::State_HasFocus | QStyle::State_Editing;
+    if ((option.state & ownPainting) || !option.showDecorationSelected)
+        return false;
+    if (index.data(Qt::DecorationRole).isValid() || index.data(Qt::CheckStateRole).isValid())
+        return false;
+    const QVariant display = index.data(Qt::DisplayRole);
+    CellTextCache::Layout& layout = cell.layout;
+    if (isSet(display))
+        layout.text = displayText(display, option.locale);
+    if (breaksLines(layout.text))
+        return false;
+
+    layout.font = option.font;
+    const QVariant font = index.data(Qt::FontRole);
+    if (isSet(font))
+        layout.font = qvariant_cast<QFont>(font).resolve(option.font);
+    cell.alignment = option.displayAlignment;
+    const QVariant alignment = index.data(Qt::TextAlignmentRole);
+    if (isSet(alignment))
+        cell.alignment = Qt::Alignment(alignment.toInt());
+
+    const QWidget* widget = option.widget;
+    cell.style = widget ? widget->style() : QApplication::style();
+    const int margin = cell.style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    cell.textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    if (layout.text.isEmpty())
+        return true;
+    if (cell.textRect.width() <= 0)
+        return false;
+    layout.width = cell.textRect.width();
+    layout.alignment = int(QStyle::visualAlignment(option.direction, cell.alignment) & Qt::AlignHorizontal_Mask);
+    layout.direction = option.direction;
+    layout.elideMode = option.textElideMode;
+    layout.wrap = option.features & QStyleOptionViewItem::WrapText;
+    return true;
+}
+
+void CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                 const Cell& cell) const
+{
+    const CellTextCache::Shown* shown = nullptr;
+    if (!cell.layout.text.isEmpty()) {
+        shown = &m_texts.shown(cell.layout, withoutTranslation(painter->deviceTransform()));
+        if (shown->lines) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+    }
+
+    painter->save();
+    painter->setClipRect(option.rect);
+    QStyleOptionViewItem panel(option);
+    panel.index = index;
+    panel.backgroundBrush = qvariant_cast<QBrush>(index.data(Qt::BackgroundRole));
+    cell.style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+    if (shown) {
+        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        QColor colour;
+        if (option.state & QStyle::State_Selected) {
+            colour = option.palette.color(group, QPalette::HighlightedText);
+        } else {
+            const QVariant foreground = index.data(Qt::ForegroundRole);
+            colour = foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
+                                                     : option.palette.color(group, QPalette::Text);
+        }
+        painter->setPen(colour);
+        painter->setFont(cell.layout.font);
+        const QRect lineRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.alignment,
+                                                   QSize(cell.textRect.width(), shown->height), cell.textRect);
+        painter->drawStaticText(QPointF(cell.textRect.x(), lineRect.top()), shown->line);
+    }
+    painter->restore();
+}
