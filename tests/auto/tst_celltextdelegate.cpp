@@ -7,12 +7,17 @@
 #include "CellTextDelegate.h"
 #include "HistoryTableModel.h"
 #include "JournalWidget.h"
+#include "MetaTypes.h"
+#include "SummaryItemDelegate.h"
 #include "TableStyle.h"
+#include "TerminalSession.h"
+#include "TradeReplies.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QJsonArray>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -56,7 +61,26 @@ Difference difference(const QImage& a, const QImage& b)
     return found;
 }
 
-// The view painted by the stock delegate and by the cell delegate.
+// The trade table's profit column as the stock delegate painted it: the
+// cell, then the close icon at the right edge of the last column.
+class StockSummaryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem transparent(option);
+        transparent.backgroundBrush = QBrush(Qt::transparent);
+        QStyledItemDelegate::paint(painter, transparent, index);
+        if (index.column() != index.model()->columnCount(index.parent()) - 1)
+            return;
+        static const QIcon closeIcon(QStringLiteral(":/icon/Close.ico"));
+        closeIcon.paint(painter, option.rect, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+    }
+};
+
+// The view painted by its own delegates and by stock ones in their place.
 struct Grabs
 {
     QImage stock;
@@ -66,15 +90,26 @@ struct Grabs
 Grabs grabBoth(QTableView* view)
 {
     Grabs grabs;
-    QStyledItemDelegate stock;
-    CellTextDelegate cells;
-    view->setItemDelegate(&stock);
-    grabs.stock = view->grab().toImage();
-    view->setItemDelegate(&cells);
     // Twice: the first paint lays the texts out, the second draws from the cache.
     view->grab();
     grabs.cells = view->grab().toImage();
-    view->setItemDelegate(nullptr);
+
+    QAbstractItemDelegate* own = view->itemDelegate();
+    QVector<QAbstractItemDelegate*> ownColumns(view->model()->columnCount());
+    auto* stock = new QStyledItemDelegate(view);
+    auto* stockSummary = new StockSummaryDelegate(view);
+    view->setItemDelegate(stock);
+    for (int column = 0; column < ownColumns.size(); ++column) {
+        ownColumns[column] = view->itemDelegateForColumn(column);
+        if (ownColumns[column])
+            view->setItemDelegateForColumn(
+                column, qobject_cast<SummaryItemDelegate*>(ownColumns[column]) ? stockSummary : stock);
+    }
+    grabs.stock = view->grab().toImage();
+
+    view->setItemDelegate(own);
+    for (int column = 0; column < ownColumns.size(); ++column)
+        view->setItemDelegateForColumn(column, ownColumns[column]);
     return grabs;
 }
 
@@ -151,6 +186,7 @@ void fillCells(QTableWidget* table)
     table->horizontalHeader()->setStretchLastSection(false);
     table->resize(420, 260);
     table->selectRow(4);
+    table->setItemDelegate(new CellTextDelegate(table));
 }
 
 } // namespace
@@ -160,12 +196,19 @@ class TestCellTextDelegate : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cellsLookAsTheStockDelegateDrawsThem_data();
     void cellsLookAsTheStockDelegateDrawsThem();
     void historyTableLooksTheSame();
     void journalLooksTheSame();
     void cacheStaysBounded();
+    void windowTablesAreDrawnByIt();
 };
+
+void TestCellTextDelegate::initTestCase()
+{
+    registerMetaTypes();
+}
 
 void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem_data()
 {
@@ -249,6 +292,7 @@ void TestCellTextDelegate::historyTableLooksTheSame()
     view.setColumnWidth(0, 70);
     view.resize(520, 160);
     view.selectRow(1);
+    view.setItemDelegate(new CellTextDelegate(&view));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(sameImages(grabBoth(&view), QStringLiteral("history")));
@@ -308,6 +352,45 @@ void TestCellTextDelegate::cacheStaysBounded()
     }
     QVERIFY(most > 1);
     QVERIFY(most <= 2 * (CellTextCache::CharacterLimit / 5000 + 1));
+}
+
+// The main window's tables use the delegate and look as they did with the
+// stock one, the close icon of the trade table's profit column included.
+void TestCellTextDelegate::windowTablesAreDrawnByIt()
+{
+    TerminalSession session;
+    QVERIFY(session.start(QJsonObject{{"timezone", "+00:00"}}));
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}}));
+    QJsonArray positions;
+    positions.append(TradeReplies::position({101, "EURUSD", "buy", 0.1, 1.1, 5, 12.34, -1.5, 1.09, 0.0}));
+    positions.append(TradeReplies::position({102, "USDJPY", "sell", 0.25, 149.5, 3, -7.0, 0.0, 0.0, 148.25}));
+    session.peer.push(TradeReplies::openPositions(positions, 1000, 0, 0));
+    QJsonArray orders;
+    orders.append(TradeReplies::pendingOrder({201, "EURUSD", 6, 0.5, 1.09, 1.0925, 5}));
+    session.peer.push(TradeReplies::pendingOrders(orders));
+    session.peer.push(TradeReplies::price({"EURUSD", 1.10012, 1.10030, 5}));
+    session.peer.push(TradeReplies::price({"GBPUSD", 1.26001, 1.26019, 5}));
+    session.peer.push(TradeReplies::price({"EURUSD", 1.10002, 1.10035, 5})); // bid down, ask up
+    session.window->resize(1200, 800);
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+    QTableWidget* watch = session.table("symbolTableWidget");
+    QTableWidget* trades = session.table("tradeTableWidget");
+    QVERIFY(TestHelpers::waitUntil([&] {
+        const int row = TerminalSession::rowOf(watch, "EURUSD");
+        return trades->rowCount() == 3 && row >= 0 && TerminalSession::text(watch, row, 1) == "1.10002";
+    }));
+    watch->selectRow(1);
+    trades->selectRow(0);
+
+    for (const char* name : {"symbolTableWidget", "tradeTableWidget", "netTableWidget", "positionTableWidget",
+                             "orderTableWidget", "dealTableWidget", "journalTable"}) {
+        auto* view = session.window->findChild<QTableView*>(QLatin1String(name));
+        QVERIFY2(view, name);
+        QVERIFY2(qobject_cast<CellTextDelegate*>(view->itemDelegate()), name);
+        QVERIFY(sameImages(grabBoth(view), QLatin1String(name)));
+    }
+    QVERIFY(qobject_cast<SummaryItemDelegate*>(trades->itemDelegateForColumn(trades->columnCount() - 1)));
 }
 
 QTEST_MAIN(TestCellTextDelegate)
