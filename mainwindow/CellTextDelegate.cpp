@@ -33,6 +33,12 @@ QTransform withoutTranslation(const QTransform& t)
 // What the item tells about its look, read once per paint.
 struct CellTextDelegate::Cell
 {
+    // From the view's font: a default QFont would copy the application's.
+    explicit Cell(const QFont& font)
+        : layout{QString(), font}
+    {
+    }
+
     QStyle* style = nullptr;
     QRect textRect;
     Qt::Alignment alignment;
@@ -46,7 +52,7 @@ CellTextDelegate::CellTextDelegate(QObject* parent)
 
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    Cell cell;
+    Cell cell(option.font);
     if (readCell(option, index, cell))
         paintCell(painter, option, index, cell);
     else
@@ -70,7 +76,6 @@ bool CellTextDelegate::readCell(const QStyleOptionViewItem& option, const QModel
     if (breaksLines(layout.text))
         return false;
 
-    layout.font = option.font;
     const QVariant font = index.data(Qt::FontRole);
     if (isSet(font))
         layout.font = qvariant_cast<QFont>(font).resolve(option.font);
@@ -95,6 +100,19 @@ bool CellTextDelegate::readCell(const QStyleOptionViewItem& option, const QModel
     return true;
 }
 
+// Whether the style's item panel is empty for a cell neither selected nor
+// with a background (so it need not be drawn): known of Fusion, the style
+// the program runs with; another style, or a style sheet's, may draw hover
+// or item rules there.
+bool CellTextDelegate::drawsNoEmptyPanel(const QStyle* style) const
+{
+    if (style != m_panelStyle) {
+        m_panelStyle = style;
+        m_emptyPanelSkipped = qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+    }
+    return m_emptyPanelSkipped;
+}
+
 void CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                                  const Cell& cell) const
 {
@@ -109,10 +127,13 @@ void CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
 
     painter->save();
     painter->setClipRect(option.rect);
-    QStyleOptionViewItem panel(option);
-    panel.index = index;
-    panel.backgroundBrush = qvariant_cast<QBrush>(index.data(Qt::BackgroundRole));
-    cell.style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (background.isValid() || (option.state & QStyle::State_Selected) || !drawsNoEmptyPanel(cell.style)) {
+        QStyleOptionViewItem panel(option);
+        panel.index = index;
+        panel.backgroundBrush = qvariant_cast<QBrush>(background);
+        cell.style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+    }
     if (shown) {
         QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
@@ -126,7 +147,8 @@ void CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
                                                      : option.palette.color(group, QPalette::Text);
         }
         painter->setPen(colour);
-        painter->setFont(cell.layout.font);
+        if (painter->font() != cell.layout.font) // setting it anew copies and resolves it
+            painter->setFont(cell.layout.font);
         const QRect lineRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.alignment,
                                                    QSize(cell.textRect.width(), shown->height), cell.textRect);
         painter->drawStaticText(QPointF(cell.textRect.x(), lineRect.top()), shown->line);

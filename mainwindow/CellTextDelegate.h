@@ -27,6 +27,9 @@ private:
     bool readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const;
     void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                    const Cell& cell) const;
+    bool drawsNoEmptyPanel(const QStyle* style) const;
 
     mutable CellTextCache m_texts;
+    mutable const QStyle* m_panelStyle = nullptr; // the style m_emptyPanelSkipped is for
+    mutable bool m_emptyPanelSkipped = false;
 };
