@@ -113,6 +113,33 @@ bool CellTextDelegate::drawsNoEmptyPanel(const QStyle* style) const
     return m_emptyPanelSkipped;
 }
 
+// The background, or the selection, as the style draws it under the text.
+void CellTextDelegate::paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                  QStyle* style) const
+{
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (!background.isValid() && !(option.state & QStyle::State_Selected) && drawsNoEmptyPanel(style))
+        return;
+    QStyleOptionViewItem panel(option);
+    panel.index = index;
+    panel.backgroundBrush = qvariant_cast<QBrush>(background);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+}
+
+// The pen of the text: the item's foreground, or the palette's text or
+// highlighted text in the cell's colour group.
+QColor CellTextDelegate::textColour(const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    if (option.state & QStyle::State_Selected)
+        return option.palette.color(group, QPalette::HighlightedText);
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    return foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
+                                           : option.palette.color(group, QPalette::Text);
+}
+
 void CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                                  const Cell& cell) const
 {
@@ -127,26 +154,9 @@ void CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
 
     painter->save();
     painter->setClipRect(option.rect);
-    const QVariant background = index.data(Qt::BackgroundRole);
-    if (background.isValid() || (option.state & QStyle::State_Selected) || !drawsNoEmptyPanel(cell.style)) {
-        QStyleOptionViewItem panel(option);
-        panel.index = index;
-        panel.backgroundBrush = qvariant_cast<QBrush>(background);
-        cell.style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
-    }
+    paintPanel(painter, option, index, cell.style);
     if (shown) {
-        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
-            group = QPalette::Inactive;
-        QColor colour;
-        if (option.state & QStyle::State_Selected) {
-            colour = option.palette.color(group, QPalette::HighlightedText);
-        } else {
-            const QVariant foreground = index.data(Qt::ForegroundRole);
-            colour = foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
-                                                     : option.palette.color(group, QPalette::Text);
-        }
-        painter->setPen(colour);
+        painter->setPen(textColour(option, index));
         if (painter->font() != cell.layout.font) // setting it anew copies and resolves it
             painter->setFont(cell.layout.font);
         const QRect lineRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.alignment,

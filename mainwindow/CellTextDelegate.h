@@ -27,6 +27,9 @@ private:
     bool readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const;
     void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                    const Cell& cell) const;
+    void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    QStyle* style) const;
+    static QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index);
     bool drawsNoEmptyPanel(const QStyle* style) const;
 
     mutable CellTextCache m_texts;
