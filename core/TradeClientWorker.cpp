@@ -26,11 +26,13 @@ namespace K = Protocol::Key;
 
 namespace {
 constexpr int SendTickMs = 5;
-// While prices stream, how long the socket is left unread after a read:
-// ticks reach the GUI in batches anyway, and the frames that arrive
-// meanwhile are read and parsed in one wake-up instead of one each. No
-// longer than a queued request waits for the send timer.
-constexpr int ReadPaceMs = SendTickMs;
+// While prices stream, how long the socket is left unread after a read.
+// Ticks reach the GUI in 100 ms batches anyway, and the frames that arrive
+// meanwhile are read and parsed in one wake-up instead of a few each: a
+// thread wake-up costs far more than parsing a frame. Half a batch keeps a
+// quote at most one batch later than unpaced. A request sent meanwhile
+// ends the pause, so its answer is never held back.
+constexpr int ReadPaceMs = 50;
 
 // The login of a reply, as a number or a numeric string; `ok` tells
 // whether it was either.
@@ -203,11 +205,14 @@ void TradeClientWorker::sendQueuedMessages()
     if (!socketOpened)
         return;
     QMutexLocker locker(&queueMutex);
+    if (sendQueue.isEmpty())
+        return;
     while (!sendQueue.isEmpty()) {
         const QString text = sendQueue.takeFirst();
         if (!text.isEmpty())
             socket->sendTextMessage(text);
     }
+    resumeReads(); // the answer is read as soon as it comes
 }
 
 void TradeClientWorker::handleConnected()
@@ -344,6 +349,11 @@ void TradeClientWorker::startReadPacing()
                 Qt::UniqueConnection);
 }
 
+void TradeClientWorker::setReadPace(int ms)
+{
+    readPaceTimer->setInterval(ms);
+}
+
 // Just before the thread blocks: after a wake-up that handled prices, the
 // socket's read notifier rests for a moment so the next frames gather in
 // the kernel and are read together, and a stream of one tick per frame
@@ -371,6 +381,7 @@ void TradeClientWorker::paceReads()
 
 void TradeClientWorker::resumeReads()
 {
+    readPaceTimer->stop();
     if (readNotifier && !readNotifier->isEnabled())
         readNotifier->setEnabled(true);
     readNotifier = nullptr;

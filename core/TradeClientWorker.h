@@ -44,6 +44,8 @@ public:
     // Worker thread, once its event loop runs: paces the reads while
     // prices stream (see paceReads).
     void startReadPacing();
+    // How long reads rest after a wake-up that handled prices.
+    void setReadPace(int ms);
 
 public slots:
     void startConnection(const QUrl& url, qlonglong login, const QString& password,

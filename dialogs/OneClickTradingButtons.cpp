@@ -77,7 +77,9 @@ OneClickTradingButtons::OneClickTradingButtons(QString symbol, QWidget* parent)
     , ui(new Ui_OneClickTradingButtons)
     , m_symbol(std::move(symbol))
     , m_flashTimer(new QTimer(this))
-    , m_clock([] { return QDateTime::currentDateTime(); })
+    // UTC: only the gap between two readings counts, and a local reading
+    // costs a look at the time-zone file on every price.
+    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     ui->setupUi(this);
     adjustFontSize();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int rowHeight = 12;
+constexpr int CompactRowHeight = 12;
 constexpr int TimeTextPadding = 24; // the cell's margins and the sort indicator's room
 
 } // namespace
@@ -41,8 +41,7 @@ void JournalWidget::setUpTable()
 {
     setHeaderTexts();
     m_table->verticalHeader()->setVisible(false);
-    m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
-    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    fitRowHeight();
     m_table->horizontalHeader()->setSectionResizeMode(JournalModel::MessageColumn, QHeaderView::Stretch);
     // Wide enough for a whole time text (the default width cut it off).
     const QString widestTime = QStringLiteral("0000.00.00 00:00:00.000");
@@ -55,6 +54,15 @@ void JournalWidget::setUpTable()
     m_table->setItemDelegate(new CellTextDelegate(m_table));
 }
 
+// Compact rows, but never shorter than a line of the table's font: a 12-pixel
+// row cut the descenders of the usual 9-point font ("g", "y").
+void JournalWidget::fitRowHeight()
+{
+    const int height = qMax(CompactRowHeight, m_table->fontMetrics().height());
+    m_table->verticalHeader()->setMinimumSectionSize(height);
+    m_table->verticalHeader()->setDefaultSectionSize(height);
+}
+
 void JournalWidget::setHeaderTexts()
 {
     m_model->setHeaderTexts({tr("Time"), tr("Source"), tr("Message")});
@@ -65,6 +73,8 @@ void JournalWidget::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         setHeaderTexts();
         m_model->retranslateSources();
+    } else if (event->type() == QEvent::FontChange) {
+        fitRowHeight();
     }
     QWidget::changeEvent(event);
 }

@@ -34,6 +34,7 @@ protected:
 
 private:
     void setUpTable();
+    void fitRowHeight();
     void setHeaderTexts();
 
     JournalModel* m_model = nullptr;

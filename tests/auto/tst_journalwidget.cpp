@@ -50,6 +50,7 @@ private slots:
     void lineFromAnotherThreadArrivesOnTheGuiThread();
     void floodFromAnotherThreadStaysAtTheCap();
     void defaultJournalShowsTheApplicationLog();
+    void rowsShowWholeLinesOfALargerFont();
 
 private:
     Logger m_logger{QStringLiteral("JournalTestLogs")};
@@ -67,7 +68,7 @@ void TestJournalWidget::startsEmptyWithThreeFixedColumns()
         headers << table->model()->headerData(col, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Time", "Source", "Message"}));
     QVERIFY(table->verticalHeader()->isHidden());
-    QCOMPARE(table->verticalHeader()->defaultSectionSize(), 12);
+    QCOMPARE(table->verticalHeader()->defaultSectionSize(), qMax(12, table->fontMetrics().height()));
     QCOMPARE(table->horizontalHeader()->sectionResizeMode(2), QHeaderView::Stretch);
     QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
@@ -86,7 +87,7 @@ void TestJournalWidget::rowShowsTimeSourceAndMessage()
     QCOMPARE(cellData(table, 0, 0, Qt::UserRole).toDateTime(), baseTime);
     QCOMPARE(cellText(table, 0, 1), QStringLiteral("Network"));
     QCOMPARE(cellText(table, 0, 2), QStringLiteral("Connected to server"));
-    QCOMPARE(table->rowHeight(0), 12);
+    QCOMPARE(table->rowHeight(0), qMax(12, table->fontMetrics().height()));
     // The time text shows whole at the default width.
     const int needed = static_cast<QAbstractItemView*>(table)->sizeHintForColumn(0);
     QVERIFY2(table->columnWidth(0) >= needed, qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(0)).arg(needed)));
@@ -262,6 +263,26 @@ void TestJournalWidget::defaultJournalShowsTheApplicationLog()
     QVERIFY(TestHelpers::waitUntil([&journal] { return rowCount(journal.table()) == 1; }));
     QCOMPARE(cellText(journal.table(), 0, 1), QStringLiteral("Terminal"));
     QCOMPARE(cellText(journal.table(), 0, 2), QStringLiteral("Started"));
+}
+
+
+// Rows stay compact but a line of the font always fits: a fixed 12-pixel row
+// cut off the descenders of the desktop's usual font.
+void TestJournalWidget::rowsShowWholeLinesOfALargerFont()
+{
+    JournalWidget journal(&m_logger, nullptr);
+    QFont font = journal.font();
+    font.setPixelSize(16);
+    journal.setFont(font);
+    journal.addItem(baseTime, QStringLiteral("Terminal"), QStringLiteral("login typing"));
+
+    QTableView* table = journal.table();
+    const int lineHeight = QFontMetrics(font).height();
+    QVERIFY(lineHeight > 12);
+    QVERIFY2(table->rowHeight(0) >= lineHeight,
+             qPrintable(QStringLiteral("%1 < %2").arg(table->rowHeight(0)).arg(lineHeight)));
+    journal.addItem(baseTime.addSecs(1), QStringLiteral("Terminal"), QStringLiteral("glyphs"));
+    QVERIFY(table->rowHeight(1) >= lineHeight);
 }
 
 QTEST_MAIN(TestJournalWidget)
