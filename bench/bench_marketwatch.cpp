@@ -11,9 +11,15 @@
 // - freshness: at every probe, for a tenth of the rows in turn, how long a
 //   newer quote than the one shown has been pushed (0 when the row shows the
 //   newest); target: never more than 200 ms.
+// After the stream, the painting of the market watch alone: its whole
+// viewport painted into an image by the stock styled delegate and by the
+// table's cell delegate in turn, GUI-thread CPU per frame and their ratio,
+// for unchanged texts, for bids and asks that wander as quotes do (texts
+// seen before come back), and for bids and asks never shown before.
 // The run uses a private home folder, so no account file of the user is
 // touched.
 
+#include "CellTextDelegate.h"
 #include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
 #include "TestWindow.h"
@@ -26,6 +32,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStyledItemDelegate>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -52,6 +62,10 @@ constexpr int StreamSeconds = 10;
 constexpr int ProbeMs = 10;
 constexpr int FreshnessShare = 10; // rows read per probe: one in this many
 constexpr double Step = 0.00001; // one quote to the next: one point at 5 digits
+constexpr int PaintRounds = 10;
+constexpr int PaintFramesPerRound = 20;
+constexpr int BidColumnIndex = 1; // the market watch's columns
+constexpr int AskColumnIndex = 2;
 
 int SymbolCount = DefaultSymbolCount;
 int MaxSequence = 0; // quotes per symbol over the stream, with room to spare
@@ -184,6 +198,104 @@ QJsonObject openPositions()
     return TradeReplies::openPositions(positions, 100000, 5000, 0);
 }
 
+// How the visible rows' bids and asks change before each painted frame.
+enum class TextChange { None, Wander, New };
+
+// The visible rows' bid and ask texts for frame `frame`.
+void changeQuotes(QTableWidget* watch, int firstRow, int rows, TextChange change, int frame,
+                  QRandomGenerator& random)
+{
+    if (change == TextChange::None)
+        return;
+    for (int row = firstRow; row < firstRow + rows; ++row) {
+        // Wandering quotes stay within 40 points of the base, so texts recur.
+        const int step = change == TextChange::New ? 1000 + frame : int(random.bounded(40));
+        const double bid = baseBid(row) + step * Step;
+        watch->item(row, BidColumnIndex)->setText(QString::number(bid, 'f', 5));
+        watch->item(row, AskColumnIndex)->setText(QString::number(bid + 12 * Step, 'f', 5));
+    }
+}
+
+// Paints no cell: what the view paints itself (grid, row backgrounds).
+class NoCellDelegate : public QStyledItemDelegate
+{
+public:
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+};
+
+struct PaintCosts
+{
+    double stockUs = 0;
+    double cellUs = 0;
+    double viewUs = 0;
+};
+
+// GUI-thread CPU per frame, in microseconds, of painting the market watch's
+// viewport with the stock delegate, with the cell delegate and with one
+// that paints no cell, in alternating rounds so that all meet the same
+// machine load.
+PaintCosts paintCosts(QTableWidget* watch, TextChange change)
+{
+    QAbstractItemDelegate* own = watch->itemDelegate();
+    QStyledItemDelegate stock;
+    NoCellDelegate none;
+    QAbstractItemDelegate* delegates[] = {&stock, own, &none};
+    QWidget* viewport = watch->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    const int firstRow = watch->rowAt(0);
+    const int lastRow = watch->rowAt(viewport->height() - 1);
+    const int rows = (lastRow < 0 ? watch->rowCount() - 1 : lastRow) - firstRow + 1;
+    QRandomGenerator random(7);
+    double cpu[3] = {0, 0, 0};
+    int frames[3] = {0, 0, 0};
+    int frame = 0;
+    for (int round = 0; round < PaintRounds; ++round) {
+        for (int which = 0; which < 3; ++which) {
+            watch->setItemDelegate(delegates[which]);
+            viewport->render(&image); // a first frame after the switch, not counted
+            for (int i = 0; i < PaintFramesPerRound; ++i, ++frame) {
+                changeQuotes(watch, firstRow, rows, change, frame, random);
+                const double start = threadCpuSeconds();
+                viewport->render(&image);
+                cpu[which] += threadCpuSeconds() - start;
+                ++frames[which];
+            }
+        }
+    }
+    watch->setItemDelegate(own);
+    return {cpu[0] / frames[0] * 1e6, cpu[1] / frames[1] * 1e6, cpu[2] / frames[2] * 1e6};
+}
+
+void printPaintCosts(QTableWidget* watch)
+{
+    if (!qobject_cast<CellTextDelegate*>(watch->itemDelegate())) {
+        std::printf("the market watch has no cell delegate: painting not compared\n");
+        return;
+    }
+    const int firstRow = watch->rowAt(0);
+    const int lastRow = watch->rowAt(watch->viewport()->height() - 1);
+    int columns = 0;
+    for (int column = 0; column < watch->columnCount(); ++column)
+        columns += watch->isColumnHidden(column) ? 0 : 1;
+    std::printf("market watch repaint, rows %d-%d x %d columns shown, %d frames per delegate:\n", firstRow, lastRow,
+                columns, PaintRounds * PaintFramesPerRound);
+    const std::pair<TextChange, const char*> cases[] = {
+        {TextChange::None, "unchanged texts"},
+        {TextChange::Wander, "bids and asks wandering within 40 points"},
+        {TextChange::New, "bids and asks never shown before"},
+    };
+    for (const auto& [change, name] : cases) {
+        const PaintCosts costs = paintCosts(watch, change);
+        std::printf("  %-42s stock delegate %7.1f us/frame, cell delegate %7.1f us/frame: %.1f x cheaper;\n"
+                    "  %-42s the cells alone (less the view's own %.1f us): %.1f x cheaper\n",
+                    name, costs.stockUs, costs.cellUs, costs.stockUs / costs.cellUs, "", costs.viewUs,
+                    (costs.stockUs - costs.viewUs) / (costs.cellUs - costs.viewUs));
+    }
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("  [load average %s]\n", load.readAll().trimmed().constData());
+}
+
 // Calls `work` on the peer's thread and waits for it.
 void onPeerThread(TradeServerPeer* peer, const std::function<void()>& work)
 {
@@ -312,6 +424,7 @@ int runBenchmark(int argc, char** argv)
     std::printf("market watch behind the newest quote: median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
                 "(target never > 200 ms: %s)\n",
                 behindP50, behindP99, behindMax, behindMax <= 200 ? "met" : "MISSED");
+    printPaintCosts(watch);
 
     window.reset();
     client.logout();

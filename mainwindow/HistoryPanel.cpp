@@ -1,6 +1,7 @@
 // Texts keep the main window's translation context: their catalogue entries
 // were made there.
 #include "HistoryPanel.h"
+#include "CellTextDelegate.h"
 
 #include "ColumnFitter.h"
 #include "HistoryTableModel.h"
@@ -304,6 +305,7 @@ void HistoryPanel::setupTables()
         *models[i] = model;
         table->setModel(model);
         table->setAlternatingRowColors(true);
+        table->setItemDelegate(new CellTextDelegate(table));
         table->verticalHeader()->hide();
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         table->setContextMenuPolicy(Qt::CustomContextMenu);

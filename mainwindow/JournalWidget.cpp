@@ -1,5 +1,6 @@
 #include "JournalWidget.h"
 
+#include "CellTextDelegate.h"
 #include "JournalModel.h"
 #include "Logger.h"
 
@@ -50,6 +51,7 @@ void JournalWidget::setUpTable()
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
+    m_table->setItemDelegate(new CellTextDelegate(m_table));
 }
 
 // Compact rows, but never shorter than a line of the table's font: a 12-pixel

@@ -4,6 +4,7 @@
 
 #include "AccountPaths.h"
 #include "AppConstants.h"
+#include "CellTextDelegate.h"
 #include "ColumnFitter.h"
 #include "Logger.h"
 #include "MessageBox.h"
@@ -96,6 +97,7 @@ void MarketWatchPanel::setupTable()
                                         QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L")});
     symbols->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     symbols->setAlternatingRowColors(true);
+    symbols->setItemDelegate(new CellTextDelegate(symbols));
     symbols->setColumnHidden(HighPercentColumn, true);
     symbols->setColumnHidden(LowPercentColumn, true);
     symbols->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 SummaryItemDelegate::SummaryItemDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
+    : CellTextDelegate(parent)
 {
 }
 
@@ -19,9 +19,7 @@ bool SummaryItemDelegate::isLastColumn(const QModelIndex& index)
 void SummaryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const
 {
-    QStyleOptionViewItem transparent(option);
-    transparent.backgroundBrush = QBrush(Qt::transparent);
-    QStyledItemDelegate::paint(painter, transparent, index);
+    CellTextDelegate::paint(painter, option, index);
     if (!isLastColumn(index))
         return;
     static const QIcon closeIcon(QStringLiteral(":/icon/Close.ico"));
@@ -32,15 +30,15 @@ bool SummaryItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (event->type() != QEvent::MouseButtonRelease || !isLastColumn(index))
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
+        return CellTextDelegate::editorEvent(event, model, option, index);
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
+        return CellTextDelegate::editorEvent(event, model, option, index);
     const QPoint pos = mouse->localPos().toPoint();
     const QRect& cell = option.rect;
     const QRect strip(cell.right() - (CloseStripWidth - 1), cell.top(), CloseStripWidth, cell.height());
     if (!strip.contains(pos))
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
+        return CellTextDelegate::editorEvent(event, model, option, index);
 
     bool ok = false;
     const qint64 ticket =

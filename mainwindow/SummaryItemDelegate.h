@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "CellTextDelegate.h"
 
 // The close icon of the trade table's last column: drawn at the cell's right
 // edge; a left-button release on its 20-pixel strip reports the row's
 // (64-bit) ticket with type 1 for a position row and 2 for a pending-order
 // row. Other buttons leave it alone, so a right click only opens the menu.
-class SummaryItemDelegate : public QStyledItemDelegate
+// The cell itself is painted as every other cell of the table.
+class SummaryItemDelegate : public CellTextDelegate
 {
     Q_OBJECT
 

@@ -14,6 +14,7 @@
 #include "PriceText.h"
 #include "Protocol.h"
 #include "ServerTime.h"
+#include "CellTextDelegate.h"
 #include "SummaryItemDelegate.h"
 #include "SummaryLineLabel.h"
 #include "TableStyle.h"
@@ -270,6 +271,7 @@ void TradePanel::setupTables()
 
     QTableWidget* net = tables.net;
     net->setAlternatingRowColors(true);
+    net->setItemDelegate(new CellTextDelegate(net));
     net->verticalHeader()->hide();
     setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
                      QStringLiteral("Buy Price Average"), QStringLiteral("Sell Volume"),
@@ -311,6 +313,7 @@ void TradePanel::connectPositionStore()
 
 void TradePanel::installTradeTableDelegate()
 {
+    tables.trades->setItemDelegate(new CellTextDelegate(tables.trades));
     auto* delegate = new SummaryItemDelegate(tables.trades);
     tables.trades->setItemDelegateForColumn(ProfitColumn, delegate);
     connect(delegate, &SummaryItemDelegate::clicked, this, &TradePanel::onCloseTrade);

@@ -1,0 +1,167 @@
+#include "CellTextDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QWidget>
+
+namespace {
+
+bool isSet(const QVariant& value)
+{
+    return value.isValid() && !value.isNull();
+}
+
+// Line breaks make the style lay the text out on several lines.
+bool breaksLines(const QString& text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\n' || u == '\r' || u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
+}
+
+QTransform withoutTranslation(const QTransform& t)
+{
+    return QTransform(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0.0, 0.0, t.m33());
+}
+
+} // namespace
+
+// What the item tells about its look, read once per paint.
+struct CellTextDelegate::Cell
+{
+    // From the view's font: a default QFont would copy the application's.
+    explicit Cell(const QFont& font)
+        : layout{QString(), font}
+    {
+    }
+
+    QStyle* style = nullptr;
+    QRect textRect;
+    Qt::Alignment alignment;
+    CellTextCache::Layout layout;
+};
+
+CellTextDelegate::CellTextDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    Cell cell(option.font);
+    if (readCell(option, index, cell))
+        paintCell(painter, option, index, cell);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
+}
+
+// The item's roles as QStyledItemDelegate::initStyleOption reads them, and
+// the text's place as the style's item view text lays it out; false for a
+// cell this delegate does not draw itself.
+bool CellTextDelegate::readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const
+{
+    constexpr QStyle::State ownPainting = QStyle::State_HasFocus | QStyle::State_Editing;
+    if ((option.state & ownPainting) || !option.showDecorationSelected)
+        return false;
+    if (index.data(Qt::DecorationRole).isValid() || index.data(Qt::CheckStateRole).isValid())
+        return false;
+    const QVariant display = index.data(Qt::DisplayRole);
+    CellTextCache::Layout& layout = cell.layout;
+    if (isSet(display))
+        layout.text = displayText(display, option.locale);
+    if (breaksLines(layout.text))
+        return false;
+
+    const QVariant font = index.data(Qt::FontRole);
+    if (isSet(font))
+        layout.font = qvariant_cast<QFont>(font).resolve(option.font);
+    cell.alignment = option.displayAlignment;
+    const QVariant alignment = index.data(Qt::TextAlignmentRole);
+    if (isSet(alignment))
+        cell.alignment = Qt::Alignment(alignment.toInt());
+
+    const QWidget* widget = option.widget;
+    cell.style = widget ? widget->style() : QApplication::style();
+    const int margin = cell.style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    cell.textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    if (layout.text.isEmpty())
+        return true;
+    if (cell.textRect.width() <= 0)
+        return false;
+    layout.width = cell.textRect.width();
+    layout.alignment = int(QStyle::visualAlignment(option.direction, cell.alignment) & Qt::AlignHorizontal_Mask);
+    layout.direction = option.direction;
+    layout.elideMode = option.textElideMode;
+    layout.wrap = option.features & QStyleOptionViewItem::WrapText;
+    return true;
+}
+
+// Whether the style's item panel is empty for a cell neither selected nor
+// with a background (so it need not be drawn): known of Fusion, the style
+// the program runs with; another style, or a style sheet's, may draw hover
+// or item rules there.
+bool CellTextDelegate::drawsNoEmptyPanel(const QStyle* style) const
+{
+    if (style != m_panelStyle) {
+        m_panelStyle = style;
+        m_emptyPanelSkipped = qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+    }
+    return m_emptyPanelSkipped;
+}
+
+// The background, or the selection, as the style draws it under the text.
+void CellTextDelegate::paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                  QStyle* style) const
+{
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (!background.isValid() && !(option.state & QStyle::State_Selected) && drawsNoEmptyPanel(style))
+        return;
+    QStyleOptionViewItem panel(option);
+    panel.index = index;
+    panel.backgroundBrush = qvariant_cast<QBrush>(background);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+}
+
+// The pen of the text: the item's foreground, or the palette's text or
+// highlighted text in the cell's colour group.
+QColor CellTextDelegate::textColour(const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    if (option.state & QStyle::State_Selected)
+        return option.palette.color(group, QPalette::HighlightedText);
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    return foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
+                                           : option.palette.color(group, QPalette::Text);
+}
+
+void CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                 const Cell& cell) const
+{
+    const CellTextCache::Shown* shown = nullptr;
+    if (!cell.layout.text.isEmpty()) {
+        shown = &m_texts.shown(cell.layout, withoutTranslation(painter->deviceTransform()));
+        if (shown->lines) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+    }
+
+    painter->save();
+    painter->setClipRect(option.rect);
+    paintPanel(painter, option, index, cell.style);
+    if (shown) {
+        painter->setPen(textColour(option, index));
+        if (painter->font() != cell.layout.font) // setting it anew copies and resolves it
+            painter->setFont(cell.layout.font);
+        const QRect lineRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.alignment,
+                                                   QSize(cell.textRect.width(), shown->height), cell.textRect);
+        painter->drawStaticText(QPointF(cell.textRect.x(), lineRect.top()), shown->line);
+    }
+    painter->restore();
+}

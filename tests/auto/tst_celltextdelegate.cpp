@@ -1,0 +1,397 @@
+// The cell-painting delegate of the tables draws each cell exactly as the
+// stock styled delegate does: both paint the same tables (selection, bold
+// rows, colours, backgrounds, elided texts, Turkish and Arabic, style
+// sheets, right-to-left, rows shorter than the text) and the grabbed images
+// must be equal. Also: its cache of laid-out texts stays bounded.
+
+#include "CellTextDelegate.h"
+#include "HistoryTableModel.h"
+#include "JournalWidget.h"
+#include "MetaTypes.h"
+#include "SummaryItemDelegate.h"
+#include "TableStyle.h"
+#include "TerminalSession.h"
+#include "TradeReplies.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+using TableVariant = std::function<void(QTableWidget*)>;
+Q_DECLARE_METATYPE(TableVariant)
+
+namespace {
+
+// Where two images differ: how many pixels, and the box around them.
+struct Difference
+{
+    int pixels = 0;
+    QRect box;
+};
+
+Difference difference(const QImage& a, const QImage& b)
+{
+    Difference found;
+    if (a.size() != b.size()) {
+        found.pixels = -1;
+        return found;
+    }
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            if (l[x] != r[x]) {
+                ++found.pixels;
+                found.box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found;
+}
+
+// The trade table's profit column as the stock delegate painted it: the
+// cell, then the close icon at the right edge of the last column.
+class StockSummaryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem transparent(option);
+        transparent.backgroundBrush = QBrush(Qt::transparent);
+        QStyledItemDelegate::paint(painter, transparent, index);
+        if (index.column() != index.model()->columnCount(index.parent()) - 1)
+            return;
+        static const QIcon closeIcon(QStringLiteral(":/icon/Close.ico"));
+        closeIcon.paint(painter, option.rect, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+    }
+};
+
+// The view painted by its own delegates and by stock ones in their place.
+struct Grabs
+{
+    QImage stock;
+    QImage cells;
+};
+
+Grabs grabBoth(QTableView* view)
+{
+    Grabs grabs;
+    // Twice: the first paint lays the texts out, the second draws from the cache.
+    view->grab();
+    grabs.cells = view->grab().toImage();
+
+    QAbstractItemDelegate* own = view->itemDelegate();
+    QVector<QAbstractItemDelegate*> ownColumns(view->model()->columnCount());
+    auto* stock = new QStyledItemDelegate(view);
+    auto* stockSummary = new StockSummaryDelegate(view);
+    view->setItemDelegate(stock);
+    for (int column = 0; column < ownColumns.size(); ++column) {
+        ownColumns[column] = view->itemDelegateForColumn(column);
+        if (ownColumns[column])
+            view->setItemDelegateForColumn(
+                column, qobject_cast<SummaryItemDelegate*>(ownColumns[column]) ? stockSummary : stock);
+    }
+    grabs.stock = view->grab().toImage();
+
+    view->setItemDelegate(own);
+    for (int column = 0; column < ownColumns.size(); ++column)
+        view->setItemDelegateForColumn(column, ownColumns[column]);
+    return grabs;
+}
+
+// Fails with both images saved when they differ at all.
+bool sameImages(const Grabs& grabs, const QString& name)
+{
+    const Difference found = difference(grabs.stock, grabs.cells);
+    if (found.pixels == 0)
+        return true;
+    const QString base = QDir::temp().filePath(QStringLiteral("celltext-%1").arg(name));
+    grabs.stock.save(base + QStringLiteral("-stock.png"));
+    grabs.cells.save(base + QStringLiteral("-cells.png"));
+    qWarning("%s: %d pixels differ within (%d,%d %dx%d); images in %s-*.png", qPrintable(name), found.pixels,
+             found.box.x(), found.box.y(), found.box.width(), found.box.height(), qPrintable(base));
+    return false;
+}
+
+QTableWidgetItem* addCell(QTableWidget* table, int row, int column, const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    table->setItem(row, column, item);
+    return item;
+}
+
+// A table as the market watch and trade tables are styled, with every kind
+// of cell the delegate draws itself and some it leaves to the stock one.
+void fillCells(QTableWidget* table)
+{
+    table->setColumnCount(6);
+    table->setRowCount(9);
+    table->setHorizontalHeaderLabels({"Symbol", "Bid", "Ask", "Comment", "Time", "Profit"});
+    styleTableWidget(table);
+    table->setAlternatingRowColors(true);
+    selectWholeRows(table);
+    const QStringList rows[] = {
+        {"EURUSD", "1.08512", "1.08530", "plain", "23:58:59", "12.50"},
+        {"GBPUSD", "1.26001", "1.26019", "bold row", "23:59:00", "-3.10"},
+        {"USDJPY", "151.123", "151.140", "coloured", "00:00:01", "0.00"},
+        {"İSTANBUL", "Şişli ığüçö", "İĞÜŞÇÖ", "Türkçe karakterler", "ışık", "ğ"},
+        {"سعر", "سعر البيع", "الربح 12.5", "EUR ربح 12.5 USD", "١٢:٣٠", "-٣٫١"},
+        {"A_VERY_LONG_SYMBOL_NAME", "Sell Price Average", "AVeryLongWordThatIsCut", "x", "", "1234567.89"},
+        {"<b>rich</b>", "tab\there", "  spaced  ", "…", "a", "b"},
+        {"XAUUSD", "2345.67", "2346.01", "right", "centre", "top"},
+        {"", "", "", "", "", ""},
+    };
+    for (int row = 0; row < 9; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            if (!rows[row].at(column).isEmpty())
+                addCell(table, row, column, rows[row].at(column));
+        }
+    }
+    QFont bold = table->font();
+    bold.setWeight(QFont::Bold);
+    for (int column = 0; column < 6; ++column)
+        table->item(1, column)->setFont(bold);
+    table->item(2, 1)->setForeground(QBrush(Qt::blue));
+    table->item(2, 2)->setForeground(QBrush(Qt::red));
+    table->item(2, 5)->setData(Qt::ForegroundRole, QColor(Qt::darkGreen));
+    table->item(2, 3)->setBackground(QBrush(QColor(255, 240, 200)));
+    table->item(3, 4)->setBackground(QBrush(Qt::Dense4Pattern));
+    table->item(0, 5)->setData(Qt::DisplayRole, 12.5); // a number, formatted by the delegate
+    table->item(7, 3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table->item(7, 4)->setTextAlignment(Qt::AlignCenter);
+    table->item(7, 5)->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    table->item(7, 1)->setTextAlignment(Qt::AlignRight | Qt::AlignBottom);
+    table->item(6, 0)->setIcon(QIcon(QStringLiteral(":/icon/Close.ico"))); // left to the stock delegate
+    table->item(6, 5)->setCheckState(Qt::Checked);                          // the same
+    table->setColumnWidth(0, 60);  // elides the long symbol
+    table->setColumnWidth(1, 70);  // wraps or elides "Sell Price Average"
+    table->setColumnWidth(2, 64);
+    table->setColumnWidth(3, 90);
+    table->setColumnWidth(4, 50);
+    table->setColumnWidth(5, 40);
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->resize(420, 260);
+    table->selectRow(4);
+    table->setItemDelegate(new CellTextDelegate(table));
+}
+
+} // namespace
+
+class TestCellTextDelegate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cellsLookAsTheStockDelegateDrawsThem_data();
+    void cellsLookAsTheStockDelegateDrawsThem();
+    void historyTableLooksTheSame();
+    void journalLooksTheSame();
+    void cacheStaysBounded();
+    void windowTablesAreDrawnByIt();
+};
+
+void TestCellTextDelegate::initTestCase()
+{
+    registerMetaTypes();
+}
+
+void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem_data()
+{
+    QTest::addColumn<TableVariant>("variant");
+    QTest::newRow("styled table") << TableVariant([](QTableWidget*) {});
+    QTest::newRow("no word wrap") << TableVariant([](QTableWidget* t) { t->setWordWrap(false); });
+    QTest::newRow("trade table's sheet") << TableVariant([](QTableWidget* t) {
+        t->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+    });
+    QTest::newRow("market watch colours") << TableVariant([](QTableWidget* t) {
+        t->setStyleSheet(
+            QStringLiteral("QTableWidget { background-color: #203040; alternate-background-color: #304050; }"));
+    });
+    QTest::newRow("right to left") << TableVariant([](QTableWidget* t) {
+        t->setLayoutDirection(Qt::RightToLeft);
+    });
+    QTest::newRow("rows shorter than the text") << TableVariant([](QTableWidget* t) {
+        QFont font = t->font();
+        font.setPointSize(11);
+        t->setFont(font);
+        t->verticalHeader()->setDefaultSectionSize(12);
+    });
+    QTest::newRow("tall rows") << TableVariant([](QTableWidget* t) {
+        t->verticalHeader()->setDefaultSectionSize(31);
+    });
+    QTest::newRow("elided on the left") << TableVariant([](QTableWidget* t) {
+        t->setTextElideMode(Qt::ElideLeft);
+    });
+    QTest::newRow("elided in the middle") << TableVariant([](QTableWidget* t) {
+        t->setTextElideMode(Qt::ElideMiddle);
+    });
+    QTest::newRow("disabled") << TableVariant([](QTableWidget* t) { t->setEnabled(false); });
+    QTest::newRow("current cell with focus") << TableVariant([](QTableWidget* t) {
+        t->setCurrentCell(3, 2);
+        t->setFocus();
+    });
+}
+
+void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem()
+{
+    QFETCH(TableVariant, variant);
+    QTableWidget table;
+    fillCells(&table);
+    variant(&table);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QApplication::setActiveWindow(&table);
+    QVERIFY(sameImages(grabBoth(&table), QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+}
+
+// A history table: icons, tinted rows, the bold totals row spanning columns.
+void TestCellTextDelegate::historyTableLooksTheSame()
+{
+    HistoryTableModel model({"symbol", "ticket", "type", "volume", "price", "profit", "comment"});
+    QFont bold = QGuiApplication::font();
+    bold.setWeight(QFont::Bold);
+    model.setTotalsFont(bold);
+    model.beginLoad(4, QTimeZone::utc());
+    for (int i = 0; i < 4; ++i) {
+        const int row = model.addRow();
+        model.setText(row, 0, i == 3 ? QStringLiteral("A_LONG_SYMBOL_NAME") : QStringLiteral("EURUSD"));
+        model.setNumber(row, 1, 1000 + i);
+        model.setWord(row, 2, i % 2 ? QStringLiteral("sell") : QStringLiteral("buy"));
+        model.setAmount(row, 3, 0.1 * (i + 1));
+        model.setPrice(row, 4, 1.08512 + i, 5);
+        model.setAmount(row, 5, i % 2 ? -12.5 : 1234.75);
+        model.setText(row, 6, i == 2 ? QStringLiteral("سعر البيع ışık") : QStringLiteral("tp hit"));
+        model.setIcon(row, i == 0 ? HistoryTableModel::Icon::Buy : HistoryTableModel::Icon::None);
+        model.setTint(row, i == 1   ? HistoryTableModel::Tint::TakeProfit
+                           : i == 2 ? HistoryTableModel::Tint::StopLoss
+                                    : HistoryTableModel::Tint::None);
+    }
+    model.endLoad(QStringLiteral("Profit: 2 444.50  Credit: 0.00  Deposit: 1 000.00"), QStringLiteral("Profit"));
+    QTableView view;
+    view.setModel(&model);
+    view.setAlternatingRowColors(true);
+    view.verticalHeader()->hide();
+    selectWholeRows(&view);
+    styleTableWidget(&view);
+    view.setSpan(model.rowCount() - 1, 0, 1, 5);
+    view.setColumnWidth(0, 70);
+    view.resize(520, 160);
+    view.selectRow(1);
+    view.setItemDelegate(new CellTextDelegate(&view));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(sameImages(grabBoth(&view), QStringLiteral("history")));
+}
+
+// The journal: short rows, a stretched message column, long messages.
+void TestCellTextDelegate::journalLooksTheSame()
+{
+    JournalWidget journal;
+    const QDateTime time(QDate(2026, 12, 14), QTime(23, 58, 59, 123));
+    journal.addItem(time, QStringLiteral("Test-Server"), QStringLiteral("login succeeded"));
+    journal.addItem(time, QStringLiteral("Sunucu"), QStringLiteral("Bağlantı kesildi: İstanbul şubesi yanıt vermiyor"));
+    journal.addItem(time, QStringLiteral("خادم"), QStringLiteral("تم تنفيذ الأمر 12345 بسعر 1.08512"));
+    journal.addItem(time, QStringLiteral("script"),
+                    QStringLiteral("a long line that does not fit in the message column and is cut with an "
+                                   "ellipsis at the right end of the cell, %1").arg(QString(200, QLatin1Char('x'))));
+    journal.addItem(time, QStringLiteral("script"), QStringLiteral("two\nlines"));
+    journal.resize(480, 120);
+    journal.table()->selectRow(1);
+    journal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&journal));
+    QVERIFY(sameImages(grabBoth(journal.table()), QStringLiteral("journal")));
+}
+
+// A stream of distinct texts (a quote storm) keeps at most two generations.
+void TestCellTextDelegate::cacheStaysBounded()
+{
+    QStandardItemModel model(1, 1);
+    QTableView view;
+    view.setModel(&model);
+    CellTextDelegate delegate;
+    QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = QRect(0, 0, 120, 20);
+    option.showDecorationSelected = true;
+    option.widget = &view;
+    const int count = 3 * CellTextCache::EntryLimit;
+    int most = 0;
+    for (int i = 0; i < count; ++i) {
+        model.setData(model.index(0, 0), QString::number(1.0 + i * 0.00001, 'f', 5));
+        delegate.paint(&painter, option, model.index(0, 0));
+        most = qMax(most, delegate.cachedTexts());
+    }
+    QVERIFY2(most > CellTextCache::EntryLimit, "the texts were not cached");
+    QVERIFY(most <= 2 * CellTextCache::EntryLimit);
+
+    // Long texts are bounded by their characters, not only by their count.
+    CellTextDelegate another;
+    const QString longText(5000, QLatin1Char('y'));
+    most = 0;
+    for (int i = 0; i < 200; ++i) {
+        model.setData(model.index(0, 0), longText + QString::number(i));
+        another.paint(&painter, option, model.index(0, 0));
+        most = qMax(most, another.cachedTexts());
+    }
+    QVERIFY(most > 1);
+    QVERIFY(most <= 2 * (CellTextCache::CharacterLimit / 5000 + 1));
+}
+
+// The main window's tables use the delegate and look as they did with the
+// stock one, the close icon of the trade table's profit column included.
+void TestCellTextDelegate::windowTablesAreDrawnByIt()
+{
+    TerminalSession session;
+    QVERIFY(session.start(QJsonObject{{"timezone", "+00:00"}}));
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}}));
+    QJsonArray positions;
+    positions.append(TradeReplies::position({101, "EURUSD", "buy", 0.1, 1.1, 5, 12.34, -1.5, 1.09, 0.0}));
+    positions.append(TradeReplies::position({102, "USDJPY", "sell", 0.25, 149.5, 3, -7.0, 0.0, 0.0, 148.25}));
+    session.peer.push(TradeReplies::openPositions(positions, 1000, 0, 0));
+    QJsonArray orders;
+    orders.append(TradeReplies::pendingOrder({201, "EURUSD", 6, 0.5, 1.09, 1.0925, 5}));
+    session.peer.push(TradeReplies::pendingOrders(orders));
+    session.peer.push(TradeReplies::price({"EURUSD", 1.10012, 1.10030, 5}));
+    session.peer.push(TradeReplies::price({"GBPUSD", 1.26001, 1.26019, 5}));
+    session.peer.push(TradeReplies::price({"EURUSD", 1.10002, 1.10035, 5})); // bid down, ask up
+    session.window->resize(1200, 800);
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+    QTableWidget* watch = session.table("symbolTableWidget");
+    QTableWidget* trades = session.table("tradeTableWidget");
+    QVERIFY(TestHelpers::waitUntil([&] {
+        const int row = TerminalSession::rowOf(watch, "EURUSD");
+        return trades->rowCount() == 3 && row >= 0 && TerminalSession::text(watch, row, 1) == "1.10002";
+    }));
+    watch->selectRow(1);
+    trades->selectRow(0);
+
+    for (const char* name : {"symbolTableWidget", "tradeTableWidget", "netTableWidget", "positionTableWidget",
+                             "orderTableWidget", "dealTableWidget", "journalTable"}) {
+        auto* view = session.window->findChild<QTableView*>(QLatin1String(name));
+        QVERIFY2(view, name);
+        QVERIFY2(qobject_cast<CellTextDelegate*>(view->itemDelegate()), name);
+        QVERIFY(sameImages(grabBoth(view), QLatin1String(name)));
+    }
+    QVERIFY(qobject_cast<SummaryItemDelegate*>(trades->itemDelegateForColumn(trades->columnCount() - 1)));
+}
+
+QTEST_MAIN(TestCellTextDelegate)
+#include "tst_celltextdelegate.moc"
