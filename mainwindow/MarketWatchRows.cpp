@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QHeaderView>
+#include <QRegion>
 #include <QTableWidget>
 
 MarketWatchRows::MarketWatchRows(QTableWidget* table)
@@ -47,6 +48,9 @@ void MarketWatchRows::rebuild()
     m_stale = false;
     m_rowOf.clear();
     m_rows = QVector<Row>(m_table->rowCount());
+    // Rows changed earlier in a batch may stand elsewhere now.
+    m_repaintAll = m_repaintAll || !m_changedRows.isEmpty();
+    m_changedRows.clear();
     for (int row = 0; row < m_rows.size(); ++row) {
         const QTableWidgetItem* symbolItem = m_table->item(row, SymbolColumn);
         if (!symbolItem)
@@ -69,17 +73,16 @@ void MarketWatchRows::rebuild()
 // The view's reaction to each changed cell (its rectangle computed and
 // added to the region to repaint) costs more than the change itself; no one
 // else listens to the cells, so the model is quiet during the batch and the
-// rows it changed are repainted together.
+// cells it changed are repainted together: those cells only, since painting
+// a cell costs more than finding its rectangle once per batch.
 void MarketWatchRows::beginBatch()
 {
     if (m_inBatch)
         return;
     m_inBatch = true;
     m_modelWasBlocked = m_table->model()->blockSignals(true);
-    m_changedFirst = -1;
-    m_changedLast = -1;
-    m_changedLeft = -1;
-    m_changedRight = -1;
+    m_changedRows.clear();
+    m_repaintAll = false;
 }
 
 void MarketWatchRows::endBatch()
@@ -88,17 +91,28 @@ void MarketWatchRows::endBatch()
         return;
     m_inBatch = false;
     m_table->model()->blockSignals(m_modelWasBlocked);
-    if (m_changedFirst < 0)
-        return;
     QWidget* viewport = m_table->viewport();
-    const int top = m_table->rowViewportPosition(m_changedFirst);
-    const int bottom = m_table->rowViewportPosition(m_changedLast) + m_table->rowHeight(m_changedLast);
-    const QHeaderView* header = m_table->horizontalHeader();
-    const int leftColumn = header->logicalIndex(m_changedLeft);
-    const int rightColumn = header->logicalIndex(m_changedRight);
-    const int left = m_table->columnViewportPosition(leftColumn);
-    const int right = m_table->columnViewportPosition(rightColumn) + m_table->columnWidth(rightColumn);
-    const QRect changed = QRect(QPoint(left, top), QPoint(right, bottom)) & viewport->rect();
+    const QRect shown = viewport->rect();
+    QRegion changed;
+    for (int row : qAsConst(m_changedRows)) {
+        Row& entry = m_rows[row];
+        const quint16 columns = entry.changedColumns;
+        entry.changedColumns = 0;
+        const int top = m_table->rowViewportPosition(row);
+        const int height = m_table->rowHeight(row);
+        if (top + height <= shown.top() || top >= shown.bottom() || height <= 0)
+            continue;
+        for (int column = 0; column < MarketColumnCount; ++column) {
+            if (columns & (1u << column)) {
+                const QRect cell(m_table->columnViewportPosition(column), top, m_table->columnWidth(column), height);
+                changed += cell & shown;
+            }
+        }
+    }
+    m_changedRows.clear();
+    if (m_repaintAll)
+        changed = shown;
+    m_repaintAll = false;
     if (!changed.isEmpty())
         viewport->update(changed);
 }
@@ -107,16 +121,10 @@ void MarketWatchRows::cellChanged(int row, int column)
 {
     if (!m_inBatch)
         return;
-    if (m_changedFirst < 0 || row < m_changedFirst)
-        m_changedFirst = row;
-    if (row > m_changedLast)
-        m_changedLast = row;
-    // Columns by where they stand, should they have been moved.
-    const int place = m_table->horizontalHeader()->visualIndex(column);
-    if (m_changedLeft < 0 || place < m_changedLeft)
-        m_changedLeft = place;
-    if (place > m_changedRight)
-        m_changedRight = place;
+    Row& entry = m_rows[row];
+    if (entry.changedColumns == 0)
+        m_changedRows.append(row);
+    entry.changedColumns |= quint16(1u << column);
 }
 
 bool MarketWatchRows::show(const TickData& tick, const QTimeZone& zone)

@@ -67,6 +67,7 @@ private:
         double askShown = 0;
         qint64 spreadShown = 0;
         std::array<Cell, MarketColumnCount> cells;
+        quint16 changedColumns = 0; // bit per column: changed in this batch
     };
 
     void rebuild();
@@ -90,10 +91,8 @@ private:
     QFont m_fitterFont;
     bool m_inBatch = false;
     bool m_modelWasBlocked = false;
-    int m_changedFirst = -1; // the cells a batch changed: rows first to last,
-    int m_changedLast = -1;  // columns (by place) left to right
-    int m_changedLeft = -1;
-    int m_changedRight = -1;
+    QVector<int> m_changedRows; // rows whose cells this batch changed
+    bool m_repaintAll = false;  // the rows were rebuilt within the batch
     qint64 m_clockSeconds = -1;
     QTimeZone m_clockZone;
     QString m_clockText;

@@ -127,6 +127,7 @@ private slots:
     void quoteTexts();
     void directionColours();
     void quotesFindTheirRowsAfterTheRowsChange();
+    void quoteRepaintsItsChangedCellsOnly();
     void highLowTimeAndPercent();
     void absurdDigitsAreClamped();
     void search();
@@ -305,6 +306,52 @@ void TestMarketWatch::directionColours()
     // The tick batch hands the same quote over again: the colours stay.
     QTest::qWait(350);
     QCOMPARE(colours(), (QList<QColor>{up, up, same}));
+}
+
+// Records the regions a widget is painted in.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A quote repaints the cells whose text or colour it changed, and leaves
+// the rows it did not touch alone.
+void TestMarketWatch::quoteRepaintsItsChangedCellsOnly()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    showWindow();
+    QVERIFY(pushQuote({"EURUSD", 1.10000, 1.10012}));
+    QVERIFY(pushQuote({"XAUUSD", 2300.10, 2300.50, 2}));
+    QTest::qWait(250); // past the batch that showed them
+
+    const int eurusd = TerminalSession::rowOf(watch(), "EURUSD");
+    const int xauusd = TerminalSession::rowOf(watch(), "XAUUSD");
+    const int gbpusd = TerminalSession::rowOf(watch(), "GBPUSD");
+    PaintRecorder recorder(watch()->viewport());
+    // EURUSD's bid alone moves up; XAUUSD's bid and ask move down.
+    session->peer.push(TradeReplies::price({"EURUSD", 1.10003, 1.10012}));
+    QVERIFY(pushQuote({"XAUUSD", 2299.90, 2300.30, 2}));
+    QTRY_VERIFY(recorder.painted.contains(watch()->visualItemRect(watch()->item(xauusd, Ask)).center()));
+
+    auto painted = [&](int row, int column) {
+        return recorder.painted.contains(watch()->visualItemRect(watch()->item(row, column)).center());
+    };
+    QVERIFY(painted(eurusd, Bid));
+    QVERIFY(painted(xauusd, Bid));
+    QVERIFY(!painted(eurusd, Symbol));
+    QVERIFY(!painted(eurusd, Time)); // same server time
+    for (int column : {Symbol, Bid, Ask, Spread, Time})
+        QVERIFY2(!painted(gbpusd, column), qPrintable(QStringLiteral("GBPUSD column %1").arg(column)));
 }
 
 // Rows sorted, removed or searched away: each quote still lands in the row
