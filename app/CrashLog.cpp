@@ -16,6 +16,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <sys/syscall.h>
 #endif
 
 QString appDirectory;
@@ -119,6 +121,19 @@ void addDateTime(Text& text, const LocalTime& t, const char* dateEnd, const char
     text.addNumber(t.second, 2);
     text.add(msSep);
     text.addNumber(t.millisecond, 3);
+}
+
+// Ends the process from inside a signal handler. Not _exit(): a sanitizer
+// build runs bookkeeping of its own before any call it knows never returns,
+// and that bookkeeping allocates, which hangs for good when the signal came
+// while the same thread held the allocator's lock.
+void exitFromHandler(int status)
+{
+#ifdef Q_OS_WIN
+    _exit(status);
+#else
+    ::syscall(SYS_exit_group, status);
+#endif
 }
 
 void writeAll(int fd, const char* data, size_t length)
@@ -274,14 +289,15 @@ void crashSignalHandler(int signalNumber)
         const char wake = 1;
         if (g_terminationPipe[1] >= 0 && ::write(g_terminationPipe[1], &wake, 1) == 1)
             return;
-        _exit(128 + signalNumber); // no way to reach the event loop: stop at once
+        exitFromHandler(128 + signalNumber); // no way to reach the event loop: stop at once
+        return;
     }
 #endif
     Text details;
     details.add("signal=");
     details.addNumber(signalNumber);
     writeCrashLogRaw("signal", details.data, details.length);
-    _exit(128 + signalNumber);
+    exitFromHandler(128 + signalNumber);
 }
 
 void terminateHandler()
