@@ -3,6 +3,7 @@
 // that moves the view (a price beyond the axis, a new bar, bars scrolled)
 // replots the whole chart.
 
+#include "ChartSession.h"
 #include "MetaTypes.h"
 #include "SymbolChartWidget.h"
 
@@ -35,13 +36,7 @@ QList<CandleStick> waveBars()
 
 TickData quote(qint64 time, double bid)
 {
-    TickData tick;
-    tick.symbol = Symbol;
-    tick.timestamp = time;
-    tick.bid = bid;
-    tick.ask = bid + 0.0002;
-    tick.digits = 5;
-    return tick;
+    return chartQuote(Symbol, time, bid);
 }
 
 std::unique_ptr<SymbolChartWidget> openChart(const QStringList& indicators)

@@ -1,6 +1,7 @@
 // Indicators inside a chart window: panes in the one-column layout, the
 // recalculation as bars arrive, per-symbol settings, the script query (also
 // from another thread) and the value tooltip.
+#include "ChartSession.h"
 #include "IndicatorTable.h"
 #include "SymbolChartWidget.h"
 
@@ -27,17 +28,6 @@ QList<CandleStick> bars(int count, qint64 start = 1000020)
                                 std::min(open, price) - 0.0003, price});
     }
     return list;
-}
-
-TickData quote(const QString& symbol, qint64 time, double bid)
-{
-    TickData tick;
-    tick.symbol = symbol;
-    tick.timestamp = time;
-    tick.bid = bid;
-    tick.ask = bid + 0.0002;
-    tick.digits = 5;
-    return tick;
 }
 
 std::unique_ptr<SymbolChartWidget> chartOf(const QString& symbol, int count = 60)
@@ -216,7 +206,7 @@ void TestIndicatorPanes::linesFollowTicksAsOneCalculationOverTheBars()
         const QVector<double> prices{open, open + 0.0012 + 0.0001 * (bar % 4), open - 0.001, open + move / 2,
                                      open + move};
         for (int i = 0; i < prices.size(); ++i) {
-            chart->applyTick(quote("EURUSD", time + 5 + 10 * i, prices[i]));
+            chart->applyTick(chartQuote("EURUSD", time + 5 + 10 * i, prices[i]));
             if (++ticks % 3 == 0)
                 chart->onDrawTimer();
         }
@@ -303,8 +293,8 @@ void TestIndicatorPanes::hiddenPaneKeepsItsValuesAndCatchesUp()
 
     // Two new bars while hidden.
     const qint64 last = bars(60).last().time;
-    chart->applyTick(quote("EURUSD", last + 60, 1.2));
-    chart->applyTick(quote("EURUSD", last + 120, 1.21));
+    chart->applyTick(chartQuote("EURUSD", last + 60, 1.2));
+    chart->applyTick(chartQuote("EURUSD", last + 120, 1.21));
     QCOMPARE(chart->priceSeries().size(), 62);
     QCOMPARE(graph->dataCount(), 46);
 
@@ -363,7 +353,7 @@ void TestIndicatorPanes::queryFromAnotherThreadGetsConsistentCopies()
     qint64 time = bars(30).last().time;
     for (int i = 0; i < 300; ++i) {
         time += 60;
-        chart->applyTick(quote("EURUSD", time, 1.1 + 0.0001 * (i % 17)));
+        chart->applyTick(chartQuote("EURUSD", time, 1.1 + 0.0001 * (i % 17)));
         if (i % 50 == 0)
             toggle(*chart, "Bollinger", i % 100 == 0);
         if (i % 100 == 10)

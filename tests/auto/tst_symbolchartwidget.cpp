@@ -35,13 +35,7 @@ const QString Symbol = QStringLiteral("EURUSD");
 
 TickData quote(qint64 time, double bid)
 {
-    TickData tick;
-    tick.symbol = Symbol;
-    tick.timestamp = time;
-    tick.bid = bid;
-    tick.ask = bid + 0.0002;
-    tick.digits = 5;
-    return tick;
+    return chartQuote(Symbol, time, bid);
 }
 
 // The shared session, caching bars of the test's symbol.

@@ -8,6 +8,7 @@
 #include "CandleStick.h"
 #include "ChartManager.h"
 #include "TerminalContext.h"
+#include "TickData.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
@@ -26,6 +27,18 @@ inline QList<CandleStick> risingBars(qint64 start, int period, int count, double
         bars.append(CandleStick{start + qint64(i) * period * 60, open, open + 0.0008, open - 0.0004, open + 0.0005});
     }
     return bars;
+}
+
+// A five-digit quote of `symbol` at `time` with a two-point spread.
+inline TickData chartQuote(const QString& symbol, qint64 time, double bid)
+{
+    TickData tick;
+    tick.symbol = symbol;
+    tick.timestamp = time;
+    tick.bid = bid;
+    tick.ask = bid + 0.0002;
+    tick.digits = 5;
+    return tick;
 }
 
 struct ChartSession
