@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QTableView>
 #include <QWidget>
 
 namespace {
@@ -50,7 +51,50 @@ CellTextDelegate::CellTextDelegate(QObject* parent)
 {
 }
 
+void CellTextDelegate::drawGridOf(QTableView* view)
+{
+    if (view->gridStyle() != Qt::SolidLine)
+        return;
+    m_gridView = view;
+    view->setShowGrid(false);
+}
+
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!drawsGrid()) {
+        paintInside(painter, option, index);
+        return;
+    }
+    paintInside(painter, insideGrid(option), index);
+    paintGrid(painter, option);
+}
+
+QStyleOptionViewItem CellTextDelegate::insideGrid(const QStyleOptionViewItem& option) const
+{
+    QStyleOptionViewItem inside(option);
+    if (drawsGrid() && option.direction == Qt::RightToLeft)
+        inside.rect.adjust(1, 0, 0, -1);
+    else if (drawsGrid())
+        inside.rect.adjust(0, 0, -1, -1);
+    return inside;
+}
+
+// The lines the view would draw with its grid on: the column's trailing
+// edge (the right one, the left one right to left) and the row's bottom
+// edge, in the colour the style gives the view's grid.
+void CellTextDelegate::paintGrid(QPainter* painter, const QStyleOptionViewItem& option) const
+{
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QColor colour = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
+    const QRect& cell = option.rect;
+    painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), colour);
+    const int edge = option.direction == Qt::RightToLeft ? cell.left() : cell.right();
+    painter->fillRect(QRect(edge, cell.top(), 1, cell.height() - 1), colour);
+}
+
+void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
 {
     Cell cell(option.font);
     if (readCell(option, index, cell))

@@ -2,7 +2,10 @@
 
 #include "CellTextCache.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
+
+class QTableView;
 
 // Paints plain text cells as QStyledItemDelegate does (background, selection,
 // foreground colour, font, alignment, an ellipsis where the text does not
@@ -19,11 +22,26 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Draws the solid grid of `view` cell by cell, each cell its trailing
+    // and bottom line, and turns the view's own grid off: the view strokes its
+    // lines with a cosmetic pen, which Qt's raster engine draws pixel by
+    // pixel when the painter holds no clip rectangle, and that cost more
+    // than the cells themselves in a table repainted after every quote.
+    void drawGridOf(QTableView* view);
+    bool drawsGrid() const { return !m_gridView.isNull(); }
+
     // Laid-out texts kept, for tests of the bound.
     int cachedTexts() const { return m_texts.size(); }
 
+protected:
+    // The cell's own area: the option's rectangle less the grid line this
+    // delegate draws there (as the view's visual rectangle is with its grid).
+    QStyleOptionViewItem insideGrid(const QStyleOptionViewItem& option) const;
+
 private:
     struct Cell;
+    void paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintGrid(QPainter* painter, const QStyleOptionViewItem& option) const;
     bool readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const;
     void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                    const Cell& cell) const;
@@ -35,4 +53,5 @@ private:
     mutable CellTextCache m_texts;
     mutable const QStyle* m_panelStyle = nullptr; // the style m_emptyPanelSkipped is for
     mutable bool m_emptyPanelSkipped = false;
+    QPointer<QTableView> m_gridView;
 };

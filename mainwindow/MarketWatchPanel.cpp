@@ -97,7 +97,9 @@ void MarketWatchPanel::setupTable()
                                         QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L")});
     symbols->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     symbols->setAlternatingRowColors(true);
-    symbols->setItemDelegate(new CellTextDelegate(symbols));
+    auto* cells = new CellTextDelegate(symbols);
+    symbols->setItemDelegate(cells);
+    cells->drawGridOf(symbols);
     symbols->setColumnHidden(HighPercentColumn, true);
     symbols->setColumnHidden(LowPercentColumn, true);
     symbols->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -271,7 +271,9 @@ void TradePanel::setupTables()
 
     QTableWidget* net = tables.net;
     net->setAlternatingRowColors(true);
-    net->setItemDelegate(new CellTextDelegate(net));
+    auto* netCells = new CellTextDelegate(net);
+    net->setItemDelegate(netCells);
+    netCells->drawGridOf(net);
     net->verticalHeader()->hide();
     setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
                      QStringLiteral("Buy Price Average"), QStringLiteral("Sell Volume"),
@@ -313,8 +315,11 @@ void TradePanel::connectPositionStore()
 
 void TradePanel::installTradeTableDelegate()
 {
-    tables.trades->setItemDelegate(new CellTextDelegate(tables.trades));
+    auto* cells = new CellTextDelegate(tables.trades);
+    tables.trades->setItemDelegate(cells);
+    cells->drawGridOf(tables.trades);
     auto* delegate = new SummaryItemDelegate(tables.trades);
+    delegate->drawGridOf(tables.trades);
     tables.trades->setItemDelegateForColumn(ProfitColumn, delegate);
     connect(delegate, &SummaryItemDelegate::clicked, this, &TradePanel::onCloseTrade);
 }

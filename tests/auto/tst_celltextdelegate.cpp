@@ -95,6 +95,9 @@ Grabs grabBoth(QTableView* view)
     grabs.cells = view->grab().toImage();
 
     QAbstractItemDelegate* own = view->itemDelegate();
+    const auto* cells = qobject_cast<CellTextDelegate*>(own);
+    const bool ownGrid = cells && cells->drawsGrid();
+    view->setShowGrid(view->showGrid() || ownGrid);
     QVector<QAbstractItemDelegate*> ownColumns(view->model()->columnCount());
     auto* stock = new QStyledItemDelegate(view);
     auto* stockSummary = new StockSummaryDelegate(view);
@@ -106,6 +109,7 @@ Grabs grabBoth(QTableView* view)
                 column, qobject_cast<SummaryItemDelegate*>(ownColumns[column]) ? stockSummary : stock);
     }
     grabs.stock = view->grab().toImage();
+    view->setShowGrid(view->showGrid() && !ownGrid);
 
     view->setItemDelegate(own);
     for (int column = 0; column < ownColumns.size(); ++column)
@@ -213,46 +217,54 @@ void TestCellTextDelegate::initTestCase()
 void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem_data()
 {
     QTest::addColumn<TableVariant>("variant");
-    QTest::newRow("styled table") << TableVariant([](QTableWidget*) {});
-    QTest::newRow("no word wrap") << TableVariant([](QTableWidget* t) { t->setWordWrap(false); });
-    QTest::newRow("trade table's sheet") << TableVariant([](QTableWidget* t) {
-        t->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
-    });
-    QTest::newRow("market watch colours") << TableVariant([](QTableWidget* t) {
-        t->setStyleSheet(
-            QStringLiteral("QTableWidget { background-color: #203040; alternate-background-color: #304050; }"));
-    });
-    QTest::newRow("right to left") << TableVariant([](QTableWidget* t) {
-        t->setLayoutDirection(Qt::RightToLeft);
-    });
-    QTest::newRow("rows shorter than the text") << TableVariant([](QTableWidget* t) {
-        QFont font = t->font();
-        font.setPointSize(11);
-        t->setFont(font);
-        t->verticalHeader()->setDefaultSectionSize(12);
-    });
-    QTest::newRow("tall rows") << TableVariant([](QTableWidget* t) {
-        t->verticalHeader()->setDefaultSectionSize(31);
-    });
-    QTest::newRow("elided on the left") << TableVariant([](QTableWidget* t) {
-        t->setTextElideMode(Qt::ElideLeft);
-    });
-    QTest::newRow("elided in the middle") << TableVariant([](QTableWidget* t) {
-        t->setTextElideMode(Qt::ElideMiddle);
-    });
-    QTest::newRow("disabled") << TableVariant([](QTableWidget* t) { t->setEnabled(false); });
-    QTest::newRow("current cell with focus") << TableVariant([](QTableWidget* t) {
-        t->setCurrentCell(3, 2);
-        t->setFocus();
-    });
+    QTest::addColumn<bool>("delegateGrid");
+    const struct
+    {
+        const char* name;
+        TableVariant variant;
+    } variants[] = {
+        {"styled table", [](QTableWidget*) {}},
+        {"no word wrap", [](QTableWidget* t) { t->setWordWrap(false); }},
+        {"trade table's sheet",
+         [](QTableWidget* t) { t->setStyleSheet(QStringLiteral("background-color: #FFFFFF;")); }},
+        {"market watch colours",
+         [](QTableWidget* t) {
+             t->setStyleSheet(QStringLiteral(
+                 "QTableWidget { background-color: #203040; alternate-background-color: #304050; }"));
+         }},
+        {"right to left", [](QTableWidget* t) { t->setLayoutDirection(Qt::RightToLeft); }},
+        {"rows shorter than the text",
+         [](QTableWidget* t) {
+             QFont font = t->font();
+             font.setPointSize(11);
+             t->setFont(font);
+             t->verticalHeader()->setDefaultSectionSize(12);
+         }},
+        {"tall rows", [](QTableWidget* t) { t->verticalHeader()->setDefaultSectionSize(31); }},
+        {"elided on the left", [](QTableWidget* t) { t->setTextElideMode(Qt::ElideLeft); }},
+        {"elided in the middle", [](QTableWidget* t) { t->setTextElideMode(Qt::ElideMiddle); }},
+        {"disabled", [](QTableWidget* t) { t->setEnabled(false); }},
+        {"current cell with focus",
+         [](QTableWidget* t) {
+             t->setCurrentCell(3, 2);
+             t->setFocus();
+         }},
+    };
+    for (const auto& v : variants) {
+        QTest::newRow(v.name) << v.variant << false;
+        QTest::addRow("%s, grid drawn by the delegate", v.name) << v.variant << true;
+    }
 }
 
 void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem()
 {
     QFETCH(TableVariant, variant);
+    QFETCH(bool, delegateGrid);
     QTableWidget table;
     fillCells(&table);
     variant(&table);
+    if (delegateGrid)
+        static_cast<CellTextDelegate*>(table.itemDelegate())->drawGridOf(&table);
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     QApplication::setActiveWindow(&table);
