@@ -325,11 +325,12 @@ void SymbolChartWidget::onDrawTimer()
 // buffer due for a whole replot (a resize, a layer change) replots all.
 void SymbolChartWidget::redrawLive()
 {
-    if (hasInvalidatedPaintBuffers() || !liveLayer->redrawBuffer()) {
+    const QRect area = liveArea();
+    if (hasInvalidatedPaintBuffers() || !liveLayer->redrawBuffer(area)) {
         replot();
         return;
     }
-    update(liveArea());
+    update(area);
     emit liveRedrawn();
 }
 
@@ -456,6 +457,27 @@ void SymbolChartWidget::resizeEvent(QResizeEvent* event)
 {
     keepPricePaneHalf();
     QCustomPlot::resizeEvent(event);
+}
+
+// As QCustomPlot paints, but without its antialiasing hint: an antialiased
+// fill of the aligned background gives the same pixels through the slow
+// path, and after every tick it cost more than the layers drawn over it.
+// The layers' buffers are drawn pixel for pixel, where the hint changes
+// nothing.
+void SymbolChartWidget::paintEvent(QPaintEvent* event)
+{
+    if (!qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
+        QCustomPlot::paintEvent(event); // it adapts its buffers and replots
+        return;
+    }
+    QCPPainter painter(this);
+    if (!painter.isActive())
+        return;
+    if (mBackgroundBrush.style() != Qt::NoBrush)
+        painter.fillRect(mViewport, mBackgroundBrush);
+    drawBackground(&painter);
+    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : qAsConst(mPaintBuffers))
+        buffer->draw(&painter);
 }
 
 // However many panes are shown, the bars keep at least half of the window;

@@ -5,12 +5,22 @@ LiveLayer::LiveLayer(QCustomPlot* parentPlot, const QString& name)
 {
 }
 
-bool LiveLayer::redrawBuffer()
+bool LiveLayer::redrawBuffer(const QRect& area)
 {
     const QSharedPointer<QCPAbstractPaintBuffer> buffer = mPaintBuffer.toStrongRef();
     if (mMode != lmBuffered || !buffer || buffer->invalidated())
         return false;
-    buffer->clear(Qt::transparent);
+    // Clearing the whole buffer, the plot's size, cost more than drawing
+    // the few items in it; an antialiased fill takes the slow path for the
+    // same pixels.
+    QCPPainter* painter = buffer->startPainting();
+    if (!painter)
+        return false;
+    painter->setRenderHints(painter->renderHints(), false);
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(area, Qt::transparent);
+    delete painter;
+    buffer->donePainting();
     drawToPaintBuffer();
     buffer->setInvalidated(false);
     return true;

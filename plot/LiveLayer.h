@@ -12,7 +12,8 @@ class LiveLayer : public QCPLayer
 public:
     LiveLayer(QCustomPlot* parentPlot, const QString& name);
 
-    // Draws the layer's children into its buffer; false when the buffer is
-    // missing or due for a whole replot (then nothing was drawn).
-    bool redrawBuffer();
+    // Draws the layer's children into its buffer, clearing only `area`,
+    // which holds all of them; false when the buffer is missing or due for
+    // a whole replot (then nothing was drawn).
+    bool redrawBuffer(const QRect& area);
 };

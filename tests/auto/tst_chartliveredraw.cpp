@@ -113,6 +113,19 @@ void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
     chart->replot(QCustomPlot::rpImmediateRefresh);
     QCOMPARE(whole.count(), 1);
     QCOMPARE(afterLive, chart->grab().toImage());
+
+    // Live redraws one after another leave nothing of the earlier ones.
+    const PriceSeries& shown = chart->priceSeries();
+    const double range = shown.high.last() - shown.low.last();
+    for (double share : {0.9, 0.1, 0.6}) {
+        chart->applyTick(quote(LastOpen + 40, shown.low.last() + share * range));
+        chart->onDrawTimer();
+    }
+    QCOMPARE(live.count(), 4);
+    QCOMPARE(whole.count(), 1);
+    const QImage afterLives = chart->grab().toImage();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    QCOMPARE(afterLives, chart->grab().toImage());
 }
 
 void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole_data()
