@@ -61,12 +61,10 @@ void CellTextDelegate::drawGridOf(QTableView* view)
 
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (!drawsGrid()) {
-        paintInside(painter, option, index);
-        return;
-    }
-    paintInside(painter, insideGrid(option), index);
-    paintGrid(painter, option);
+    if (drawsGrid())
+        paintInside(painter, insideGrid(option), index, &option);
+    else
+        paintInside(painter, option, index, nullptr);
 }
 
 QStyleOptionViewItem CellTextDelegate::insideGrid(const QStyleOptionViewItem& option) const
@@ -93,14 +91,17 @@ void CellTextDelegate::paintGrid(QPainter* painter, const QStyleOptionViewItem& 
     painter->fillRect(QRect(edge, cell.top(), 1, cell.height() - 1), colour);
 }
 
-void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) const
+// The cell inside its grid lines; then the lines of `gridCell`, the whole
+// cell, when this delegate draws the grid.
+void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                   const QStyleOptionViewItem* gridCell) const
 {
     Cell cell(option.font);
-    if (readCell(option, index, cell))
-        paintCell(painter, option, index, cell);
-    else
-        QStyledItemDelegate::paint(painter, option, index);
+    if (readCell(option, index, cell) && paintCell(painter, option, index, cell, gridCell))
+        return;
+    QStyledItemDelegate::paint(painter, option, index);
+    if (gridCell)
+        paintGrid(painter, *gridCell);
 }
 
 // The item's roles as QStyledItemDelegate::initStyleOption reads them, and
@@ -184,20 +185,23 @@ QColor CellTextDelegate::textColour(const QStyleOptionViewItem& option, const QM
                                            : option.palette.color(group, QPalette::Text);
 }
 
-void CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                                 const Cell& cell) const
+// False when the text takes several lines: the base class draws those.
+// The grid lines are drawn under the cell's clip rectangle: the view's
+// painter may clip to several rectangles, and a fill clipped to several
+// goes span by span.
+bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                 const Cell& cell, const QStyleOptionViewItem* gridCell) const
 {
     const CellTextCache::Shown* shown = nullptr;
     if (!cell.layout.text.isEmpty()) {
         shown = &m_texts.shown(cell.layout, withoutTranslation(painter->deviceTransform()));
-        if (shown->lines) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
+        if (shown->lines)
+            return false;
     }
 
     painter->save();
-    painter->setClipRect(option.rect);
+    // With the grid, what the text overflows into its lines is drawn over.
+    painter->setClipRect(gridCell ? gridCell->rect : option.rect);
     paintPanel(painter, option, index, cell.style);
     if (shown) {
         painter->setPen(textColour(option, index));
@@ -207,5 +211,8 @@ void CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
                                                    QSize(cell.textRect.width(), shown->height), cell.textRect);
         painter->drawStaticText(QPointF(cell.textRect.x(), lineRect.top()), shown->line);
     }
+    if (gridCell)
+        paintGrid(painter, *gridCell);
     painter->restore();
+    return true;
 }

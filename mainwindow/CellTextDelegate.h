@@ -40,11 +40,12 @@ protected:
 
 private:
     struct Cell;
-    void paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                     const QStyleOptionViewItem* gridCell) const;
     void paintGrid(QPainter* painter, const QStyleOptionViewItem& option) const;
     bool readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const;
-    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                   const Cell& cell) const;
+    bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell,
+                   const QStyleOptionViewItem* gridCell) const;
     void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                     QStyle* style) const;
     static QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index);
