@@ -268,6 +268,12 @@ void TradePanel::setupTables()
     installTradeTableDelegate();
     trades->setAlternatingRowColors(true);
     trades->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+    // The sheet's background turns the viewport's own fill off, and a
+    // viewport that does not fill itself has every widget under it (the
+    // tab widget, the dock) repainted with it after each quote batch. The
+    // sheet gave the viewport a white palette, so its fill paints the same.
+    trades->ensurePolished();
+    trades->viewport()->setAutoFillBackground(true);
 
     QTableWidget* net = tables.net;
     net->setAlternatingRowColors(true);

@@ -14,8 +14,10 @@
 
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 
 Q_DECLARE_METATYPE(QList<TradeReplies::PositionSpec>)
@@ -59,6 +61,25 @@ QColor textColour(const QTableWidget* table, int row, int column)
     return table->item(row, column)->foreground().color();
 }
 
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    int paints(QObject* widget) const { return m_paints.value(widget); }
+    void reset() { m_paints.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject*, int> m_paints;
+};
+
 } // namespace
 
 class TestTradeTable : public QObject
@@ -89,6 +110,7 @@ private slots:
     void absurdBalanceKeepsTheWindowWidth();
     void columnsShowWholeTexts();
     void longSymbolIsCut();
+    void quoteRepaintsNoWidgetUnderTheTable();
 
 private:
     bool start(const QJsonObject& loginExtra = {});
@@ -599,6 +621,39 @@ void TestTradeTable::longSymbolIsCut()
     const int row = TerminalSession::text(trades(), 0, Ticket) == "101" ? 0 : 1;
     QCOMPARE(TerminalSession::text(trades(), row, Symbol), huge.left(MaxCellTextLength - 1) + QChar(0x2026));
     QCOMPARE(TerminalSession::text(trades(), 1 - row, Symbol), QString("EURUSD"));
+}
+
+// A quote repaints the trade table's changed cells and nothing beneath
+// them: the table's white style sheet left its viewport transparent, and
+// each batch repainted the tab widget and the dock under it too. The
+// viewport's own fill paints what the sheet did.
+void TestTradeTable::quoteRepaintsNoWidgetUnderTheTable()
+{
+    QVERIFY(start());
+    session->window->resize(1200, 800);
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    pushPositions({{301, "EURUSD", "buy", 1.0, 1.1}});
+    QVERIFY(waitForRows(1));
+
+    QWidget* viewport = trades()->viewport();
+    QWidget* tabs = trades();
+    while (tabs && !qobject_cast<QTabWidget*>(tabs))
+        tabs = tabs->parentWidget();
+    QVERIFY(tabs);
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+    tabs->installEventFilter(&counter);
+    QTest::qWait(200);
+    counter.reset();
+    session->peer.push(TradeReplies::price({"EURUSD", 1.10100, 1.10120}));
+    QVERIFY(waitUntil([&] { return counter.paints(viewport) > 0; }));
+    QCOMPARE(TerminalSession::text(trades(), 0, Profit), QStringLiteral("100.00"));
+    QCOMPARE(counter.paints(tabs), 0);
+
+    const QImage filled = trades()->grab().toImage();
+    viewport->setAutoFillBackground(false);
+    QCOMPARE(trades()->grab().toImage(), filled);
 }
 
 QTEST_MAIN(TestTradeTable)
