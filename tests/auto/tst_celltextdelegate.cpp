@@ -2,7 +2,8 @@
 // stock styled delegate does: both paint the same tables (selection, bold
 // rows, colours, backgrounds, elided texts, Turkish and Arabic, style
 // sheets, right-to-left, rows shorter than the text) and the grabbed images
-// must be equal. Also: its cache of laid-out texts stays bounded.
+// must be equal, at the texts' first paint and when drawn again. Also: its
+// cache of laid-out texts stays bounded.
 
 #include "CellTextDelegate.h"
 #include "HistoryTableModel.h"
@@ -84,14 +85,14 @@ public:
 struct Grabs
 {
     QImage stock;
-    QImage cells;
+    QImage first; // the texts never painted before
+    QImage cells; // the same texts again, drawn from the cache
 };
 
 Grabs grabBoth(QTableView* view)
 {
     Grabs grabs;
-    // Twice: the first paint lays the texts out, the second draws from the cache.
-    view->grab();
+    grabs.first = view->grab().toImage();
     grabs.cells = view->grab().toImage();
 
     QAbstractItemDelegate* own = view->itemDelegate();
@@ -118,17 +119,24 @@ Grabs grabBoth(QTableView* view)
 }
 
 // Fails with both images saved when they differ at all.
-bool sameImages(const Grabs& grabs, const QString& name)
+bool sameImages(const QImage& stock, const QImage& cells, const QString& name)
 {
-    const Difference found = difference(grabs.stock, grabs.cells);
+    const Difference found = difference(stock, cells);
     if (found.pixels == 0)
         return true;
     const QString base = QDir::temp().filePath(QStringLiteral("celltext-%1").arg(name));
-    grabs.stock.save(base + QStringLiteral("-stock.png"));
-    grabs.cells.save(base + QStringLiteral("-cells.png"));
+    stock.save(base + QStringLiteral("-stock.png"));
+    cells.save(base + QStringLiteral("-cells.png"));
     qWarning("%s: %d pixels differ within (%d,%d %dx%d); images in %s-*.png", qPrintable(name), found.pixels,
              found.box.x(), found.box.y(), found.box.width(), found.box.height(), qPrintable(base));
     return false;
+}
+
+// The first paint and the one from the cache both look as the stock delegate's.
+bool sameImages(const Grabs& grabs, const QString& name)
+{
+    return sameImages(grabs.stock, grabs.first, name + QStringLiteral("-first"))
+        && sameImages(grabs.stock, grabs.cells, name);
 }
 
 QTableWidgetItem* addCell(QTableWidget* table, int row, int column, const QString& text)
@@ -203,6 +211,8 @@ private slots:
     void initTestCase();
     void cellsLookAsTheStockDelegateDrawsThem_data();
     void cellsLookAsTheStockDelegateDrawsThem();
+    void pricesLookTheSame_data();
+    void pricesLookTheSame();
     void historyTableLooksTheSame();
     void journalLooksTheSame();
     void cacheStaysBounded();
@@ -268,6 +278,51 @@ void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem()
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     QApplication::setActiveWindow(&table);
+    QVERIFY(sameImages(grabBoth(&table), QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+}
+
+void TestCellTextDelegate::pricesLookTheSame_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const char* way = direction == Qt::LeftToRight ? "left to right" : "right to left";
+        QTest::addRow("market watch font, %s", way) << 7 << false << direction;
+        QTest::addRow("9 pt bold, %s", way) << 9 << true << direction;
+    }
+}
+
+// Price-like texts, first painted and drawn again, in each alignment and in a
+// column too narrow for the longer ones (elided).
+void TestCellTextDelegate::pricesLookTheSame()
+{
+    QFETCH(int, pointSize);
+    QFETCH(bool, bold);
+    QFETCH(Qt::LayoutDirection, direction);
+    const QStringList prices = {"1.08512", "151.123", "0.00001", "-12.50",  "23:59:00",
+                                "1 234 567.89", "2345.67", "+0.75", "1,234.5", "12 500.00"};
+    const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignVCenter,
+                                        Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter};
+    QTableWidget table(prices.size(), 4);
+    styleTableWidget(&table);
+    QFont font = table.font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    table.setFont(font);
+    table.setLayoutDirection(direction);
+    for (int row = 0; row < prices.size(); ++row) {
+        for (int column = 0; column < 4; ++column)
+            addCell(&table, row, column, prices.at(row))->setTextAlignment(alignments[column]);
+    }
+    for (int column = 0; column < 3; ++column)
+        table.setColumnWidth(column, 90);
+    table.setColumnWidth(3, 42);
+    table.resize(400, 300);
+    table.selectRow(2);
+    table.setItemDelegate(new CellTextDelegate(&table));
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
     QVERIFY(sameImages(grabBoth(&table), QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
 }
 
