@@ -401,12 +401,20 @@ void TestCellTextDelegate::cacheStaysBounded()
     const int count = 3 * CellTextCache::EntryLimit;
     int most = 0;
     for (int i = 0; i < count; ++i) {
-        model.setData(model.index(0, 0), QString::number(1.0 + i * 0.00001, 'f', 5));
+        model.setData(model.index(0, 0), QStringLiteral("at %1").arg(1.0 + i * 0.00001, 0, 'f', 5));
         delegate.paint(&painter, option, model.index(0, 0));
         most = qMax(most, delegate.cachedTexts());
     }
     QVERIFY2(most > CellTextCache::EntryLimit, "the texts were not cached");
     QVERIFY(most <= 2 * CellTextCache::EntryLimit);
+
+    // Prices are drawn as glyph runs, not kept at all.
+    CellTextDelegate prices;
+    for (int i = 0; i < 100; ++i) {
+        model.setData(model.index(0, 0), QString::number(1.0 + i * 0.00001, 'f', 5));
+        prices.paint(&painter, option, model.index(0, 0));
+    }
+    QCOMPARE(prices.cachedTexts(), 0);
 
     // Long texts are bounded by their characters, not only by their count.
     CellTextDelegate another;
