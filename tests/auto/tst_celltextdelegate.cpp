@@ -216,6 +216,8 @@ private slots:
     void historyTableLooksTheSame();
     void journalLooksTheSame();
     void cacheStaysBounded();
+    void numberTextsNotDrawnAsRunsAreCached_data();
+    void numberTextsNotDrawnAsRunsAreCached();
     void windowTablesAreDrawnByIt();
 };
 
@@ -427,6 +429,65 @@ void TestCellTextDelegate::cacheStaysBounded()
     }
     QVERIFY(most > 1);
     QVERIFY(most <= 2 * (CellTextCache::CharacterLimit / 5000 + 1));
+}
+
+void TestCellTextDelegate::numberTextsNotDrawnAsRunsAreCached_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("fontChange");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cached");
+    const Qt::LayoutDirection ltr = Qt::LeftToRight;
+    const Qt::LayoutDirection rtl = Qt::RightToLeft;
+    QTest::newRow("price") << "1.08512" << ltr << "" << 1.0 << 120 << false;
+    QTest::newRow("grouped, signed") << "-1 234 567.89" << ltr << "" << 1.0 << 120 << false;
+    QTest::newRow("price, right to left") << "1,234.50" << rtl << "" << 1.0 << 120 << false;
+    QTest::newRow("sign, right to left") << "-12.50" << rtl << "" << 1.0 << 120 << true;
+    QTest::newRow("groups, right to left") << "1 234" << rtl << "" << 1.0 << 120 << true;
+    QTest::newRow("trailing separator, right to left") << "12." << rtl << "" << 1.0 << 120 << true;
+    QTest::newRow("leading space") << " 12" << ltr << "" << 1.0 << 120 << true;
+    QTest::newRow("letters") << "EURUSD" << ltr << "" << 1.0 << 120 << true;
+    QTest::newRow("Arabic-Indic digits") << "١٢٣" << ltr << "" << 1.0 << 120 << true;
+    QTest::newRow("elided") << "1234567.89012" << ltr << "" << 1.0 << 20 << true;
+    QTest::newRow("scaled painter") << "1.08512" << ltr << "" << 2.0 << 120 << true;
+    QTest::newRow("letter spacing") << "1.08512" << ltr << "spacing" << 1.0 << 120 << true;
+    QTest::newRow("underlined") << "1.08512" << ltr << "underline" << 1.0 << 120 << true;
+}
+
+// Number-like texts are drawn as glyph runs, not cached; anything a glyph
+// run cannot draw as the text layout does goes to the cached static texts
+// (whose pixels the table comparisons check).
+void TestCellTextDelegate::numberTextsNotDrawnAsRunsAreCached()
+{
+    QFETCH(QString, text);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, fontChange);
+    QFETCH(qreal, scale);
+    QFETCH(int, width);
+    QFETCH(bool, cached);
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), text);
+    QTableView view;
+    view.setModel(&model);
+    CellTextDelegate delegate;
+    QImage image(300, 60, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = QRect(0, 0, width, 20);
+    option.showDecorationSelected = true;
+    option.widget = &view;
+    option.direction = direction;
+    option.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    if (fontChange == "spacing")
+        option.font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    else if (fontChange == "underline")
+        option.font.setUnderline(true);
+    delegate.paint(&painter, option, model.index(0, 0));
+    QCOMPARE(delegate.cachedTexts(), cached ? 1 : 0);
 }
 
 // The main window's tables use the delegate and look as they did with the
