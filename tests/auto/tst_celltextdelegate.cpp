@@ -288,11 +288,15 @@ void TestCellTextDelegate::pricesLookTheSame_data()
     QTest::addColumn<int>("pointSize");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("family"); // the table's when empty
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         const char* way = direction == Qt::LeftToRight ? "left to right" : "right to left";
-        QTest::addRow("market watch font, %s", way) << 7 << false << direction;
-        QTest::addRow("9 pt bold, %s", way) << 9 << true << direction;
+        QTest::addRow("market watch font, %s", way) << 7 << false << direction << QString();
+        QTest::addRow("9 pt bold, %s", way) << 9 << true << direction << QString();
     }
+    // Other faces, with their own glyphs, advances and kerning.
+    for (const char* family : {"DejaVu Serif", "Nimbus Sans", "DejaVu Sans Mono"})
+        QTest::addRow("%s", family) << 8 << false << Qt::LeftToRight << QString::fromLatin1(family);
 }
 
 // Price-like texts, first painted and drawn again, in each alignment and in a
@@ -302,6 +306,7 @@ void TestCellTextDelegate::pricesLookTheSame()
     QFETCH(int, pointSize);
     QFETCH(bool, bold);
     QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, family);
     const QStringList prices = {"1.08512", "151.123", "0.00001", "-12.50",  "23:59:00",
                                 "1 234 567.89", "2345.67", "+0.75", "1,234.5", "12 500.00"};
     const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignVCenter,
@@ -311,6 +316,8 @@ void TestCellTextDelegate::pricesLookTheSame()
     QFont font = table.font();
     font.setPointSize(pointSize);
     font.setBold(bold);
+    if (!family.isEmpty())
+        font.setFamily(family);
     table.setFont(font);
     table.setLayoutDirection(direction);
     for (int row = 0; row < prices.size(); ++row) {
