@@ -55,20 +55,20 @@ bool laysOutInOrder(const QString& text, int direction)
     return true;
 }
 
-// The glyph runs of `text` as the style lays it out on one line.
-QList<QGlyphRun> shaped(const QString& text, const QFont& font)
+// Every pair of Characters once, each after the other (a de Bruijn
+// sequence): each character alone, then with each character after it.
+QString everyPair()
 {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::ManualWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLeadingIncluded(true);
-    line.setLineWidth(1000);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    return layout.glyphRuns();
+    const int count = int(sizeof(Characters)) - 1;
+    QString pairs;
+    for (int i = 0; i < count; ++i) {
+        pairs += QLatin1Char(Characters[i]);
+        for (int j = i + 1; j < count; ++j) {
+            pairs += QLatin1Char(Characters[i]);
+            pairs += QLatin1Char(Characters[j]);
+        }
+    }
+    return pairs + QLatin1Char(Characters[0]);
 }
 
 } // namespace
@@ -79,50 +79,45 @@ NumberTextDrawer::Glyphs NumberTextDrawer::learn(const QFont& font)
     if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase
         || font.underline() || font.overline() || font.strikeOut())
         return glyphs;
-    bool known[CharacterCount] = {};   // the character's glyph
-    bool measured[CharacterCount] = {}; // its advance
-    for (int a = 0; a < CharacterCount; ++a) {
-        for (int b = 0; b < CharacterCount; ++b) {
-            const QList<QGlyphRun> runs = shaped(QString(QChar(Characters[a])) + QChar(Characters[b]), font);
-            if (runs.size() != 1 || runs.first().glyphIndexes().size() != 2)
-                return glyphs;
-            const QGlyphRun& run = runs.first();
-            const QVector<QPointF> at = run.positions();
-            const int advance = qRound((at[1].x() - at[0].x()) * 64);
-            if (a == 0 && b == 0) {
-                glyphs.rawFont = run.rawFont();
-                glyphs.baseline = at[0].y();
-            }
-            // One font, one baseline, the first glyph at the line's start,
-            // and each character the same glyph and advance next to any other.
-            if (run.rawFont() != glyphs.rawFont || at[0].y() != glyphs.baseline || at[1].y() != glyphs.baseline
-                || at[0].x() != 0 || at[1].x() * 64 != qRound(at[1].x() * 64))
-                return glyphs;
-            const quint32 pair[2] = {run.glyphIndexes()[0], run.glyphIndexes()[1]};
-            const int places[2] = {a, b};
-            for (int k = 0; k < 2; ++k) {
-                const int place = places[k];
-                if (known[place] && glyphs.index[place] != pair[k])
-                    return glyphs;
-                glyphs.index[place] = pair[k];
-            }
-            if (measured[a] && glyphs.advance[a] != advance)
-                return glyphs;
-            glyphs.advance[a] = advance;
-            measured[a] = known[a] = known[b] = true;
-        }
-    }
-    QTextLayout line(QStringLiteral("0"), font);
+    // Every pair shaped on one line as a static text lays it out.
+    static const QString pairs = everyPair();
+    QTextLayout layout(pairs, font);
     QTextOption option;
     option.setWrapMode(QTextOption::ManualWrap);
-    line.setTextOption(option);
-    line.beginLayout();
-    QTextLine first = line.createLine();
-    first.setLeadingIncluded(true);
-    first.setLineWidth(1000);
-    first.setPosition(QPointF(0, 0));
-    line.endLayout();
-    glyphs.height = line.boundingRect().size().toSize().height();
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.first().glyphIndexes().size() != pairs.size())
+        return glyphs; // another font for some character, or ligatures
+    const QGlyphRun& run = runs.first();
+    const QVector<quint32> indexes = run.glyphIndexes();
+    const QVector<QPointF> at = run.positions();
+    glyphs.rawFont = run.rawFont();
+    glyphs.baseline = at[0].y();
+    if (at[0].x() != 0)
+        return glyphs;
+    // Each character the same glyph and advance next to any other: no
+    // kerning, no contextual forms.
+    bool known[CharacterCount] = {};
+    for (int i = 0; i + 1 < pairs.size(); ++i) {
+        const int place = placeOf(pairs.at(i).unicode());
+        const qreal advance = (at[i + 1].x() - at[i].x()) * 64;
+        if (at[i].y() != glyphs.baseline || advance != qRound(advance))
+            return glyphs;
+        if (known[place] && (glyphs.index[place] != indexes[i] || glyphs.advance[place] != qRound(advance)))
+            return glyphs;
+        glyphs.index[place] = indexes[i];
+        glyphs.advance[place] = qRound(advance);
+        known[place] = true;
+    }
+    if (indexes.last() != glyphs.index[placeOf(pairs.back().unicode())] || at.last().y() != glyphs.baseline)
+        return glyphs;
+    glyphs.height = layout.boundingRect().size().toSize().height();
     glyphs.usable = true;
     return glyphs;
 }
