@@ -193,7 +193,8 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
                                  const Cell& cell, const QStyleOptionViewItem* gridCell) const
 {
     const CellTextCache::Shown* shown = nullptr;
-    if (!cell.layout.text.isEmpty()) {
+    const bool number = !cell.layout.text.isEmpty() && m_numbers.layOut(painter, cell.layout);
+    if (!number && !cell.layout.text.isEmpty()) {
         shown = &m_texts.shown(cell.layout, withoutTranslation(painter->deviceTransform()));
         if (shown->lines)
             return false;
@@ -203,7 +204,10 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     // With the grid, what the text overflows into its lines is drawn over.
     painter->setClipRect(gridCell ? gridCell->rect : option.rect);
     paintPanel(painter, option, index, cell.style);
-    if (shown) {
+    if (number) {
+        painter->setPen(textColour(option, index));
+        m_numbers.draw(painter, cell.textRect, cell.alignment);
+    } else if (shown) {
         painter->setPen(textColour(option, index));
         if (painter->font() != cell.layout.font) // setting it anew copies and resolves it
             painter->setFont(cell.layout.font);

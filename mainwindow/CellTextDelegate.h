@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellTextCache.h"
+#include "NumberTextDrawer.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -52,6 +53,7 @@ private:
     bool drawsNoEmptyPanel(const QStyle* style) const;
 
     mutable CellTextCache m_texts;
+    mutable NumberTextDrawer m_numbers; // number-like texts, drawn without the cache
     mutable const QStyle* m_panelStyle = nullptr; // the style m_emptyPanelSkipped is for
     mutable bool m_emptyPanelSkipped = false;
     QPointer<QTableView> m_gridView;

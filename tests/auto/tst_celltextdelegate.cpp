@@ -2,7 +2,8 @@
 // stock styled delegate does: both paint the same tables (selection, bold
 // rows, colours, backgrounds, elided texts, Turkish and Arabic, style
 // sheets, right-to-left, rows shorter than the text) and the grabbed images
-// must be equal. Also: its cache of laid-out texts stays bounded.
+// must be equal, at the texts' first paint and when drawn again. Also: its
+// cache of laid-out texts stays bounded.
 
 #include "CellTextDelegate.h"
 #include "HistoryTableModel.h"
@@ -84,14 +85,14 @@ public:
 struct Grabs
 {
     QImage stock;
-    QImage cells;
+    QImage first; // the texts never painted before
+    QImage cells; // the same texts again, drawn from the cache
 };
 
 Grabs grabBoth(QTableView* view)
 {
     Grabs grabs;
-    // Twice: the first paint lays the texts out, the second draws from the cache.
-    view->grab();
+    grabs.first = view->grab().toImage();
     grabs.cells = view->grab().toImage();
 
     QAbstractItemDelegate* own = view->itemDelegate();
@@ -118,17 +119,24 @@ Grabs grabBoth(QTableView* view)
 }
 
 // Fails with both images saved when they differ at all.
-bool sameImages(const Grabs& grabs, const QString& name)
+bool sameImages(const QImage& stock, const QImage& cells, const QString& name)
 {
-    const Difference found = difference(grabs.stock, grabs.cells);
+    const Difference found = difference(stock, cells);
     if (found.pixels == 0)
         return true;
     const QString base = QDir::temp().filePath(QStringLiteral("celltext-%1").arg(name));
-    grabs.stock.save(base + QStringLiteral("-stock.png"));
-    grabs.cells.save(base + QStringLiteral("-cells.png"));
+    stock.save(base + QStringLiteral("-stock.png"));
+    cells.save(base + QStringLiteral("-cells.png"));
     qWarning("%s: %d pixels differ within (%d,%d %dx%d); images in %s-*.png", qPrintable(name), found.pixels,
              found.box.x(), found.box.y(), found.box.width(), found.box.height(), qPrintable(base));
     return false;
+}
+
+// The first paint and the one from the cache both look as the stock delegate's.
+bool sameImages(const Grabs& grabs, const QString& name)
+{
+    return sameImages(grabs.stock, grabs.first, name + QStringLiteral("-first"))
+        && sameImages(grabs.stock, grabs.cells, name);
 }
 
 QTableWidgetItem* addCell(QTableWidget* table, int row, int column, const QString& text)
@@ -203,9 +211,13 @@ private slots:
     void initTestCase();
     void cellsLookAsTheStockDelegateDrawsThem_data();
     void cellsLookAsTheStockDelegateDrawsThem();
+    void pricesLookTheSame_data();
+    void pricesLookTheSame();
     void historyTableLooksTheSame();
     void journalLooksTheSame();
     void cacheStaysBounded();
+    void numberTextsNotDrawnAsRunsAreCached_data();
+    void numberTextsNotDrawnAsRunsAreCached();
     void windowTablesAreDrawnByIt();
 };
 
@@ -268,6 +280,58 @@ void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem()
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     QApplication::setActiveWindow(&table);
+    QVERIFY(sameImages(grabBoth(&table), QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+}
+
+void TestCellTextDelegate::pricesLookTheSame_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("family"); // the table's when empty
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const char* way = direction == Qt::LeftToRight ? "left to right" : "right to left";
+        QTest::addRow("market watch font, %s", way) << 7 << false << direction << QString();
+        QTest::addRow("9 pt bold, %s", way) << 9 << true << direction << QString();
+    }
+    // Other faces, with their own glyphs, advances and kerning.
+    for (const char* family : {"DejaVu Serif", "Nimbus Sans", "DejaVu Sans Mono"})
+        QTest::addRow("%s", family) << 8 << false << Qt::LeftToRight << QString::fromLatin1(family);
+}
+
+// Price-like texts, first painted and drawn again, in each alignment and in a
+// column too narrow for the longer ones (elided).
+void TestCellTextDelegate::pricesLookTheSame()
+{
+    QFETCH(int, pointSize);
+    QFETCH(bool, bold);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, family);
+    const QStringList prices = {"1.08512", "151.123", "0.00001", "-12.50",  "23:59:00",
+                                "1 234 567.89", "2345.67", "+0.75", "1,234.5", "12 500.00"};
+    const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignVCenter,
+                                        Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter};
+    QTableWidget table(prices.size(), 4);
+    styleTableWidget(&table);
+    QFont font = table.font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    if (!family.isEmpty())
+        font.setFamily(family);
+    table.setFont(font);
+    table.setLayoutDirection(direction);
+    for (int row = 0; row < prices.size(); ++row) {
+        for (int column = 0; column < 4; ++column)
+            addCell(&table, row, column, prices.at(row))->setTextAlignment(alignments[column]);
+    }
+    for (int column = 0; column < 3; ++column)
+        table.setColumnWidth(column, 90);
+    table.setColumnWidth(3, 42);
+    table.resize(400, 300);
+    table.selectRow(2);
+    table.setItemDelegate(new CellTextDelegate(&table));
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
     QVERIFY(sameImages(grabBoth(&table), QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
 }
 
@@ -346,12 +410,20 @@ void TestCellTextDelegate::cacheStaysBounded()
     const int count = 3 * CellTextCache::EntryLimit;
     int most = 0;
     for (int i = 0; i < count; ++i) {
-        model.setData(model.index(0, 0), QString::number(1.0 + i * 0.00001, 'f', 5));
+        model.setData(model.index(0, 0), QStringLiteral("at %1").arg(1.0 + i * 0.00001, 0, 'f', 5));
         delegate.paint(&painter, option, model.index(0, 0));
         most = qMax(most, delegate.cachedTexts());
     }
     QVERIFY2(most > CellTextCache::EntryLimit, "the texts were not cached");
     QVERIFY(most <= 2 * CellTextCache::EntryLimit);
+
+    // Prices are drawn as glyph runs, not kept at all.
+    CellTextDelegate prices;
+    for (int i = 0; i < 100; ++i) {
+        model.setData(model.index(0, 0), QString::number(1.0 + i * 0.00001, 'f', 5));
+        prices.paint(&painter, option, model.index(0, 0));
+    }
+    QCOMPARE(prices.cachedTexts(), 0);
 
     // Long texts are bounded by their characters, not only by their count.
     CellTextDelegate another;
@@ -364,6 +436,65 @@ void TestCellTextDelegate::cacheStaysBounded()
     }
     QVERIFY(most > 1);
     QVERIFY(most <= 2 * (CellTextCache::CharacterLimit / 5000 + 1));
+}
+
+void TestCellTextDelegate::numberTextsNotDrawnAsRunsAreCached_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("fontChange");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cached");
+    const Qt::LayoutDirection ltr = Qt::LeftToRight;
+    const Qt::LayoutDirection rtl = Qt::RightToLeft;
+    QTest::newRow("price") << "1.08512" << ltr << "" << 1.0 << 120 << false;
+    QTest::newRow("grouped, signed") << "-1 234 567.89" << ltr << "" << 1.0 << 120 << false;
+    QTest::newRow("price, right to left") << "1,234.50" << rtl << "" << 1.0 << 120 << false;
+    QTest::newRow("sign, right to left") << "-12.50" << rtl << "" << 1.0 << 120 << true;
+    QTest::newRow("groups, right to left") << "1 234" << rtl << "" << 1.0 << 120 << true;
+    QTest::newRow("trailing separator, right to left") << "12." << rtl << "" << 1.0 << 120 << true;
+    QTest::newRow("leading space") << " 12" << ltr << "" << 1.0 << 120 << true;
+    QTest::newRow("letters") << "EURUSD" << ltr << "" << 1.0 << 120 << true;
+    QTest::newRow("Arabic-Indic digits") << "١٢٣" << ltr << "" << 1.0 << 120 << true;
+    QTest::newRow("elided") << "1234567.89012" << ltr << "" << 1.0 << 20 << true;
+    QTest::newRow("scaled painter") << "1.08512" << ltr << "" << 2.0 << 120 << true;
+    QTest::newRow("letter spacing") << "1.08512" << ltr << "spacing" << 1.0 << 120 << true;
+    QTest::newRow("underlined") << "1.08512" << ltr << "underline" << 1.0 << 120 << true;
+}
+
+// Number-like texts are drawn as glyph runs, not cached; anything a glyph
+// run cannot draw as the text layout does goes to the cached static texts
+// (whose pixels the table comparisons check).
+void TestCellTextDelegate::numberTextsNotDrawnAsRunsAreCached()
+{
+    QFETCH(QString, text);
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, fontChange);
+    QFETCH(qreal, scale);
+    QFETCH(int, width);
+    QFETCH(bool, cached);
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), text);
+    QTableView view;
+    view.setModel(&model);
+    CellTextDelegate delegate;
+    QImage image(300, 60, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = QRect(0, 0, width, 20);
+    option.showDecorationSelected = true;
+    option.widget = &view;
+    option.direction = direction;
+    option.displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    if (fontChange == "spacing")
+        option.font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    else if (fontChange == "underline")
+        option.font.setUnderline(true);
+    delegate.paint(&painter, option, model.index(0, 0));
+    QCOMPARE(delegate.cachedTexts(), cached ? 1 : 0);
 }
 
 // The main window's tables use the delegate and look as they did with the

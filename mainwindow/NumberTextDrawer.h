@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CellTextCache.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
+
+class QPainter;
+class QRect;
+
+// Draws a cell's number-like text (digits, '.', ',', ':', '-', '+', spaces)
+// as a glyph run built from each character's glyph and advance, without
+// shaping: a price never shown before then costs what a cached static text
+// does, where preparing one cost about twice a whole cell. Each font's
+// glyphs and advances are learned by shaping every pair of these characters
+// once; a font in which any pair shapes otherwise than glyph after glyph
+// (kerning, ligatures, another font for a character) is left to the static
+// texts, as is any text or painter this cannot draw exactly as the style's
+// text layout does (elided, reordered right to left, transformed).
+class NumberTextDrawer
+{
+public:
+    // Lays `layout`'s text out for `painter` if it can draw it; false otherwise.
+    bool layOut(const QPainter* painter, const CellTextCache::Layout& layout);
+    // Draws the text laid out last in `textRect`, vertically as `alignment` says.
+    void draw(QPainter* painter, const QRect& textRect, Qt::Alignment alignment) const;
+
+    static constexpr int FontLimit = 16; // fonts learned, a bound for fonts set per item
+
+private:
+    static constexpr int CharacterCount = 16;
+
+    // One font's glyphs, learned from its shaping.
+    struct Glyphs
+    {
+        bool usable = false;
+        QRawFont rawFont;
+        quint32 index[CharacterCount] = {};
+        int advance[CharacterCount] = {}; // in 1/64 pixel, as the text engine adds them
+        qreal baseline = 0;               // from the line's top
+        int height = 0;                   // of the line, as a static text measures it
+    };
+
+    const Glyphs& glyphsOf(const QFont& font);
+    static Glyphs learn(const QFont& font);
+
+    QHash<QFont, Glyphs> m_fonts;
+    QGlyphRun m_run;
+    qreal m_offset = 0; // of the line in the text's width
+    int m_height = 0;
+    QFont m_lastFont;
+    const Glyphs* m_last = nullptr;
+};
