@@ -320,29 +320,40 @@ void SymbolChartWidget::onDrawTimer()
         replot();
 }
 
-// Only the live layer's buffer is drawn, and only the strip it changed
-// (the forming bar to the right edge, the price tag) is repainted. A paint
-// buffer due for a whole replot (a resize, a layer change) replots all.
+// Only the live layer's buffer is drawn, and only what it changed (the
+// forming bar's column through every pane, the price tag where it was and
+// where it is) is repainted. A paint buffer due for a whole replot (a
+// resize, a layer change) replots all.
 void SymbolChartWidget::redrawLive()
 {
-    const QRect area = liveArea();
+    const QRect tagArea = tag->pixelArea();
+    const QRegion area = liveArea(tagArea);
     if (hasInvalidatedPaintBuffers() || !liveLayer->redrawBuffer(area)) {
         replot();
         return;
     }
+    drawnTagArea = tagArea;
     update(area);
     emit liveRedrawn();
 }
 
-QRect SymbolChartWidget::liveArea() const
+QRegion SymbolChartWidget::liveArea(const QRect& tagArea) const
 {
-    int left = liveEdge->isSet() ? liveEdge->pixel(xAxis) : 0;
+    if (!liveEdge->isSet())
+        return QRegion(rect());
+    int left = liveEdge->pixel(xAxis);
+    int right = liveEdge->endPixel(xAxis);
     for (QCPAxisRect* rect : panes) {
-        if (liveEdge->isSet() && rect->visible() && rect->layout() == plotLayout())
+        if (rect->visible() && rect->layout() == plotLayout()) {
             left = std::min(left, liveEdge->pixel(rect->axis(QCPAxis::atBottom)));
+            right = std::max(right, liveEdge->endPixel(rect->axis(QCPAxis::atBottom)));
+        }
     }
     left = std::max(0, left - 1);
-    return QRect(left, 0, width() - left, height());
+    QRegion area(QRect(left, 0, std::max(0, right + 1 - left), height()));
+    area += drawnTagArea;
+    area += tagArea;
+    return area & rect();
 }
 
 bool SymbolChartWidget::ViewState::operator==(const ViewState& other) const
@@ -369,6 +380,7 @@ SymbolChartWidget::ViewState SymbolChartWidget::currentView() const
 void SymbolChartWidget::rememberView()
 {
     drawnView = currentView();
+    drawnTagArea = tag ? tag->pixelArea() : QRect();
 }
 
 // Set before each whole replot; the live layer's redraws keep it, as the
@@ -473,8 +485,13 @@ void SymbolChartWidget::paintEvent(QPaintEvent* event)
     QCPPainter painter(this);
     if (!painter.isActive())
         return;
-    if (mBackgroundBrush.style() != Qt::NoBrush)
-        painter.fillRect(mViewport, mBackgroundBrush);
+    // Rectangle by rectangle: a fill of the whole viewport under a clip of
+    // several rectangles (a tick's column and its price tag) goes span by
+    // span over all of it.
+    if (mBackgroundBrush.style() != Qt::NoBrush) {
+        for (const QRect& rect : event->region())
+            painter.fillRect(rect & mViewport, mBackgroundBrush);
+    }
     drawBackground(&painter);
     for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : qAsConst(mPaintBuffers))
         buffer->draw(&painter);

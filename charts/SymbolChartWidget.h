@@ -360,7 +360,8 @@ private:
     ViewState drawnView;
     std::shared_ptr<LiveEdge> liveEdge;
     LiveLayer* liveLayer = nullptr;
-    QRect liveArea() const;
+    QRegion liveArea(const QRect& tagArea) const;
+    QRect drawnTagArea; // the price tag's pixels when the live layer was last drawn
     void installLiveLayer();
     bool oneClickVisible = false;
     QLabel* titleLabel = nullptr;

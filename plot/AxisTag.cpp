@@ -59,6 +59,16 @@ void AxisTag::setText(const QString& text)
     label->setText(text);
 }
 
+QRect AxisTag::pixelArea() const
+{
+    // The arrow's head is 8 pixels wide about its line; pens add a pixel
+    // or two, antialiasing one more.
+    constexpr int reach = 6;
+    QRectF box = QRectF(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition()).normalized();
+    box |= QRectF(arrow->start->pixelPosition(), arrow->end->pixelPosition()).normalized();
+    return box.toAlignedRect().adjusted(-reach, -reach, reach, reach);
+}
+
 void AxisTag::updatePosition(double newValue)
 {
     value = newValue;

@@ -24,6 +24,8 @@ public:
     void setText(const QString& text);
     // Moves the tag to the value; the caller replots.
     void updatePosition(double value);
+    // The pixels the tag covers where it is now, pens and arrow head included.
+    QRect pixelArea() const;
 
     // The value last passed to updatePosition.
     double value = 0.0;

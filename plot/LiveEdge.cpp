@@ -17,6 +17,13 @@ int LiveEdge::pixel(const QCPAxis* keyAxis) const
     return int(std::floor(std::min(previous, last - reachPx) - 2));
 }
 
+int LiveEdge::endPixel(const QCPAxis* keyAxis) const
+{
+    const double next = keyAxis->coordToPixel(lastKey + 1);
+    const double last = keyAxis->coordToPixel(lastKey);
+    return int(std::ceil(std::max(next, last + reachPx) + 2));
+}
+
 double LiveEdge::firstKey(const QCPAxis* keyAxis) const
 {
     const double byPixels = keyAxis->pixelToCoord(pixel(keyAxis) - reachPx - 2);

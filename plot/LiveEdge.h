@@ -19,6 +19,8 @@ public:
 
     // The first pixel column on the live side, on a horizontal key axis.
     int pixel(const QCPAxis* keyAxis) const;
+    // The last pixel column anything drawn for the forming bar reaches.
+    int endPixel(const QCPAxis* keyAxis) const;
     // The smallest key whose drawing can reach that column: a live part
     // draws its points from here on.
     double firstKey(const QCPAxis* keyAxis) const;

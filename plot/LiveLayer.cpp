@@ -5,7 +5,7 @@ LiveLayer::LiveLayer(QCustomPlot* parentPlot, const QString& name)
 {
 }
 
-bool LiveLayer::redrawBuffer(const QRect& area)
+bool LiveLayer::redrawBuffer(const QRegion& area)
 {
     const QSharedPointer<QCPAbstractPaintBuffer> buffer = mPaintBuffer.toStrongRef();
     if (mMode != lmBuffered || !buffer || buffer->invalidated())
@@ -18,7 +18,8 @@ bool LiveLayer::redrawBuffer(const QRect& area)
         return false;
     painter->setRenderHints(painter->renderHints(), false);
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->fillRect(area, Qt::transparent);
+    for (const QRect& rect : area)
+        painter->fillRect(rect, Qt::transparent);
     delete painter;
     buffer->donePainting();
     drawToPaintBuffer();

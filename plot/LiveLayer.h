@@ -15,5 +15,5 @@ public:
     // Draws the layer's children into its buffer, clearing only `area`,
     // which holds all of them; false when the buffer is missing or due for
     // a whole replot (then nothing was drawn).
-    bool redrawBuffer(const QRect& area);
+    bool redrawBuffer(const QRegion& area);
 };
