@@ -55,7 +55,7 @@ void CellTextDelegate::drawGridOf(QTableView* view)
 {
     if (view->gridStyle() != Qt::SolidLine)
         return;
-    m_gridView = view;
+    m_drawsGrid = true;
     view->setShowGrid(false);
 }
 
@@ -70,9 +70,11 @@ void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QStyleOptionViewItem CellTextDelegate::insideGrid(const QStyleOptionViewItem& option) const
 {
     QStyleOptionViewItem inside(option);
-    if (drawsGrid() && option.direction == Qt::RightToLeft)
+    if (!m_drawsGrid)
+        return inside;
+    if (option.direction == Qt::RightToLeft)
         inside.rect.adjust(1, 0, 0, -1);
-    else if (drawsGrid())
+    else
         inside.rect.adjust(0, 0, -1, -1);
     return inside;
 }

@@ -3,7 +3,6 @@
 #include "CellTextCache.h"
 #include "NumberTextDrawer.h"
 
-#include <QPointer>
 #include <QStyledItemDelegate>
 
 class QTableView;
@@ -29,7 +28,7 @@ public:
     // pixel when the painter holds no clip rectangle, and that cost more
     // than the cells themselves in a table repainted after every quote.
     void drawGridOf(QTableView* view);
-    bool drawsGrid() const { return !m_gridView.isNull(); }
+    bool drawsGrid() const { return m_drawsGrid; }
 
     // Laid-out texts kept, for tests of the bound.
     int cachedTexts() const { return m_texts.size(); }
@@ -56,5 +55,5 @@ private:
     mutable NumberTextDrawer m_numbers; // number-like texts, drawn without the cache
     mutable const QStyle* m_panelStyle = nullptr; // the style m_emptyPanelSkipped is for
     mutable bool m_emptyPanelSkipped = false;
-    QPointer<QTableView> m_gridView;
+    bool m_drawsGrid = false;
 };

@@ -55,6 +55,13 @@ std::unique_ptr<SymbolChartWidget> openChart(const QStringList& indicators)
     return chart;
 }
 
+// The chart as a whole replot draws it now.
+QImage wholeReplot(SymbolChartWidget& chart)
+{
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    return chart.grab().toImage();
+}
+
 // A price inside the last bar's span, away from its close: the bar's body
 // and the lines' last points move, the view does not.
 double insideLastBar(const SymbolChartWidget& chart)
@@ -110,9 +117,9 @@ void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
                                  .color();
     QCOMPARE(afterLive.pixelColor(body), bodyColor);
 
-    chart->replot(QCustomPlot::rpImmediateRefresh);
+    const QImage replotted = wholeReplot(*chart);
     QCOMPARE(whole.count(), 1);
-    QCOMPARE(afterLive, chart->grab().toImage());
+    QCOMPARE(afterLive, replotted);
 
     // Live redraws one after another leave nothing of the earlier ones.
     const PriceSeries& shown = chart->priceSeries();
@@ -124,8 +131,7 @@ void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
     QCOMPARE(live.count(), 4);
     QCOMPARE(whole.count(), 1);
     const QImage afterLives = chart->grab().toImage();
-    chart->replot(QCustomPlot::rpImmediateRefresh);
-    QCOMPARE(afterLives, chart->grab().toImage());
+    QCOMPARE(afterLives, wholeReplot(*chart));
 }
 
 void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole_data()
@@ -158,8 +164,7 @@ void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole()
     QCOMPARE(live.count(), 0);
     QCOMPARE(whole.count(), 1);
     const QImage drawn = chart->grab().toImage();
-    chart->replot(QCustomPlot::rpImmediateRefresh);
-    QCOMPARE(drawn, chart->grab().toImage());
+    QCOMPARE(drawn, wholeReplot(*chart));
 }
 
 QTEST_MAIN(TestChartLiveRedraw)
