@@ -131,7 +131,7 @@ void SymbolChartWidget::setupPlot()
     price->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
     const int axisWidth = QFontMetrics(yAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("000000000"));
     price->setMargins(QMargins(0, 0, axisWidth, 0));
-    setBackground(QBrush(m_colors.at(0)));
+    setBackgroundBrush(m_colors.at(0));
     stylePriceAxes();
     for (const QString& name : paneNames())
         stylePane(panes.value(name));
@@ -321,38 +321,35 @@ void SymbolChartWidget::onDrawTimer()
 }
 
 // Only the live layer's buffer is drawn, and only what it changed (the
-// forming bar's column through every pane, the price tag where it was and
-// where it is) is repainted. A paint buffer due for a whole replot (a
-// resize, a layer change) replots all.
+// pixels the forming bar, its lines and the price tag covered and now cover)
+// is repainted. A paint buffer due for a whole replot (a resize, a layer
+// change) replots all.
 void SymbolChartWidget::redrawLive()
 {
-    const QRect tagArea = tag->pixelArea();
-    const QRegion area = liveArea(tagArea);
-    if (hasInvalidatedPaintBuffers() || !liveLayer->redrawBuffer(area)) {
+    const QRegion before = drawnLiveArea;
+    if (hasInvalidatedPaintBuffers() || !liveLayer->redrawBuffer(before)) {
         replot();
         return;
     }
-    drawnTagArea = tagArea;
-    update(area);
+    drawnLiveArea = liveLayerArea();
+    update(before + drawnLiveArea);
     emit liveRedrawn();
 }
 
-QRegion SymbolChartWidget::liveArea(const QRect& tagArea) const
+// What the live layer's buffer holds: the area each live part last drew and
+// the price tag's. A layerable there that cannot tell (none so far) makes
+// it the whole window.
+QRegion SymbolChartWidget::liveLayerArea() const
 {
     if (!liveEdge->isSet())
         return QRegion(rect());
-    int left = liveEdge->pixel(xAxis);
-    int right = liveEdge->endPixel(xAxis);
-    for (QCPAxisRect* rect : panes) {
-        if (rect->visible() && rect->layout() == plotLayout()) {
-            left = std::min(left, liveEdge->pixel(rect->axis(QCPAxis::atBottom)));
-            right = std::max(right, liveEdge->endPixel(rect->axis(QCPAxis::atBottom)));
-        }
+    QRegion area(tag->pixelArea());
+    for (QCPLayerable* child : liveLayer->children()) {
+        if (const auto* part = dynamic_cast<const LivePart*>(child))
+            area += part->drawnArea();
+        else if (!tag->owns(child))
+            return QRegion(rect());
     }
-    left = std::max(0, left - 1);
-    QRegion area(QRect(left, 0, std::max(0, right + 1 - left), height()));
-    area += drawnTagArea;
-    area += tagArea;
     return area & rect();
 }
 
@@ -380,7 +377,7 @@ SymbolChartWidget::ViewState SymbolChartWidget::currentView() const
 void SymbolChartWidget::rememberView()
 {
     drawnView = currentView();
-    drawnTagArea = tag ? tag->pixelArea() : QRect();
+    drawnLiveArea = tag ? liveLayerArea() : QRegion(rect());
 }
 
 // Set before each whole replot; the live layer's redraws keep it, as the
@@ -485,16 +482,17 @@ void SymbolChartWidget::paintEvent(QPaintEvent* event)
     QCPPainter painter(this);
     if (!painter.isActive())
         return;
-    // Rectangle by rectangle: a fill of the whole viewport under a clip of
-    // several rectangles (a tick's column and its price tag) goes span by
-    // span over all of it.
-    if (mBackgroundBrush.style() != Qt::NoBrush) {
-        for (const QRect& rect : event->region())
+    // Rectangle by rectangle, each under its own clip rectangle: under the
+    // event's clip of several rectangles (a tick's column and its price
+    // tag) each fill and each buffer's blit goes span by span.
+    for (const QRect& rect : event->region()) {
+        painter.setClipRect(rect);
+        if (mBackgroundBrush.style() != Qt::NoBrush)
             painter.fillRect(rect & mViewport, mBackgroundBrush);
+        drawBackground(&painter);
+        for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : qAsConst(mPaintBuffers))
+            buffer->draw(&painter);
     }
-    drawBackground(&painter);
-    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : qAsConst(mPaintBuffers))
-        buffer->draw(&painter);
 }
 
 // However many panes are shown, the bars keep at least half of the window;

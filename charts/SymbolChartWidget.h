@@ -223,6 +223,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setBackgroundBrush(const QColor& color);
     void setupPlot();
     void keepPricePaneHalf();
     void createPanes();
@@ -360,8 +361,8 @@ private:
     ViewState drawnView;
     std::shared_ptr<LiveEdge> liveEdge;
     LiveLayer* liveLayer = nullptr;
-    QRegion liveArea(const QRect& tagArea) const;
-    QRect drawnTagArea; // the price tag's pixels when the live layer was last drawn
+    QRegion liveLayerArea() const;
+    QRegion drawnLiveArea; // what the live layer's buffer holds: all it drew
     void installLiveLayer();
     bool oneClickVisible = false;
     QLabel* titleLabel = nullptr;

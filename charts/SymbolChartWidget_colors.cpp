@@ -33,7 +33,16 @@ void SymbolChartWidget::setBackgroundColor(const QColor& color)
     if (color == stored)
         return;
     stored = color;
+    setBackgroundBrush(color);
+}
+
+// An opaque background covers every pixel the plot is asked to paint, so
+// nothing under the plot is painted first (on every tick, the window's own
+// background under the forming bar's column).
+void SymbolChartWidget::setBackgroundBrush(const QColor& color)
+{
     setBackground(QBrush(color));
+    setAttribute(Qt::WA_OpaquePaintEvent, color.alpha() == 255);
 }
 
 void SymbolChartWidget::setAxisColor(const QColor& color)

@@ -16,6 +16,7 @@
 #include "SymbolSpecificationDialog.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
+#include "ViewportBackground.h"
 #include "WorkspaceFiles.h"
 
 #include <QAction>
@@ -100,6 +101,7 @@ void MarketWatchPanel::setupTable()
     auto* cells = new CellTextDelegate(symbols);
     symbols->setItemDelegate(cells);
     cells->drawGridOf(symbols);
+    ViewportBackground::install(symbols);
     symbols->setColumnHidden(HighPercentColumn, true);
     symbols->setColumnHidden(LowPercentColumn, true);
     symbols->setContextMenuPolicy(Qt::CustomContextMenu);

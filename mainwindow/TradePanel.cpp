@@ -20,6 +20,7 @@
 #include "TableStyle.h"
 #include "TradeClient.h"
 #include "TradeCommands.h"
+#include "ViewportBackground.h"
 #include "TradeHistoryRefresh.h"
 #include "TradeRowKind.h"
 #include "TableWords.h"
@@ -271,15 +272,16 @@ void TradePanel::setupTables()
     // The sheet's background turns the viewport's own fill off, and a
     // viewport that does not fill itself has every widget under it (the
     // tab widget, the dock) repainted with it after each quote batch. The
-    // sheet gave the viewport a white palette, so its fill paints the same.
+    // sheet gave the viewport a white palette, which its fill paints.
     trades->ensurePolished();
-    trades->viewport()->setAutoFillBackground(true);
+    ViewportBackground::install(trades);
 
     QTableWidget* net = tables.net;
     net->setAlternatingRowColors(true);
     auto* netCells = new CellTextDelegate(net);
     net->setItemDelegate(netCells);
     netCells->drawGridOf(net);
+    ViewportBackground::install(net);
     net->verticalHeader()->hide();
     setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
                      QStringLiteral("Buy Price Average"), QStringLiteral("Sell Volume"),

@@ -69,6 +69,11 @@ QRect AxisTag::pixelArea() const
     return box.toAlignedRect().adjusted(-reach, -reach, reach, reach);
 }
 
+bool AxisTag::owns(const QCPLayerable* layerable) const
+{
+    return layerable && (layerable == tracer || layerable == arrow || layerable == label);
+}
+
 void AxisTag::updatePosition(double newValue)
 {
     value = newValue;

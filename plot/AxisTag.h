@@ -26,6 +26,8 @@ public:
     void updatePosition(double value);
     // The pixels the tag covers where it is now, pens and arrow head included.
     QRect pixelArea() const;
+    // Whether the layerable is one of the tag's items.
+    bool owns(const QCPLayerable* layerable) const;
 
     // The value last passed to updatePosition.
     double value = 0.0;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "LiveEdge.h"
+#include "LivePart.h"
 
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <type_traits>
 
@@ -12,9 +15,10 @@
 // the main part, which holds the data and is what the chart's code sees,
 // draws left of the edge; its live twin, on a buffered layer, draws right of
 // it from a copy of the main part's last points, taken as it draws. Together
-// they paint what one plottable would.
+// they paint what one plottable would. The live twin records the pixels it
+// drew (see LivePart).
 template <class Plottable>
-class SplitPlottable : public Plottable
+class SplitPlottable : public Plottable, public LivePart
 {
 public:
     // A main part when `source` is null, else the live twin of `source`.
@@ -48,15 +52,86 @@ protected:
     void draw(QCPPainter* painter) override
     {
         if (twin) {
+            m_drawnArea = QRect();
             if (!mainPart || !mainPart->realVisibility() || !edge || !edge->isSet())
                 return;
             copyStyle(*mainPart);
             copyTail();
         }
         Plottable::draw(painter);
+        if (twin)
+            m_drawnArea = tailArea();
     }
 
 private:
+    // The rows between the tail's lowest and highest values (a bar's base,
+    // a candle's wicks) and the columns from the edge to the forming bar's
+    // reach, widened by the pen, a scatter disc and antialiasing; within the
+    // clip rectangle the layer gave the draw (one pixel higher than ours).
+    QRect tailArea() const
+    {
+        const QRect clip = clipRect().adjusted(0, -1, 0, 0);
+        QCPAxis* valueAxis = this->mValueAxis.data();
+        if (clip.isEmpty() || !valueAxis || valueAxis->orientation() != Qt::Vertical || fillsBeyondValues(*this))
+            return clip;
+        double low = qInf();
+        double high = -qInf();
+        for (auto it = this->mDataContainer->constBegin(); it != this->mDataContainer->constEnd(); ++it)
+            widen(*it, low, high);
+        if (low > high)
+            return QRect();
+        const double top = valueAxis->coordToPixel(high);
+        const double bottom = valueAxis->coordToPixel(low);
+        if (!std::isfinite(top) || !std::isfinite(bottom))
+            return clip;
+        const int reach = int(std::ceil(this->pen().widthF() / 2 + scatterReach(*this))) + 3;
+        const int right = std::min(clip.right(), edge->endPixel(this->mKeyAxis.data()));
+        const QRect area(QPoint(clip.left(), int(std::floor(std::min(top, bottom))) - reach),
+                         QPoint(right, int(std::ceil(std::max(top, bottom))) + reach));
+        return area & clip;
+    }
+
+    void widen(const QCPGraphData& point, double& low, double& high) const { widenBy(point.value, low, high); }
+    void widen(const QCPBarsData& bar, double& low, double& high) const
+    {
+        widenBy(bar.value, low, high);
+        widenBy(baseOf(*this), low, high);
+    }
+    void widen(const QCPFinancialData& bar, double& low, double& high) const
+    {
+        widenBy(bar.low, low, high);
+        widenBy(bar.high, low, high);
+        widenBy(bar.open, low, high);
+        widenBy(bar.close, low, high);
+    }
+    static void widenBy(double value, double& low, double& high)
+    {
+        if (!std::isfinite(value))
+            return;
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+
+    // A graph's fill or impulse reaches its base line or another graph, stacked bars
+    // start on the bars below: none is bounded by the tail's own values.
+    static bool fillsBeyondValues(const QCPGraph& graph)
+    {
+        return graph.brush().style() != Qt::NoBrush || graph.channelFillGraph()
+               || graph.lineStyle() == QCPGraph::lsImpulse;
+    }
+    static bool fillsBeyondValues(const QCPBars& bars) { return bars.barBelow() != nullptr; }
+    static bool fillsBeyondValues(const QCPFinancial&) { return false; }
+    static double baseOf(const QCPBars& bars) { return bars.baseValue(); }
+    static double scatterReach(const QCPGraph& graph)
+    {
+        return graph.scatterStyle().isNone() ? 0 : graph.scatterStyle().size() / 2 + graph.scatterStyle().pen().widthF();
+    }
+    static double scatterReach(const QCPFinancial& bars)
+    {
+        return std::max(bars.penPositive().widthF(), bars.penNegative().widthF());
+    }
+    static double scatterReach(const QCPBars&) { return 0; }
+
     void copyTail()
     {
         const auto& from = *mainPart->data();

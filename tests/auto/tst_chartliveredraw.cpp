@@ -7,6 +7,7 @@
 #include "MetaTypes.h"
 #include "SymbolChartWidget.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -60,6 +61,14 @@ QImage wholeReplot(SymbolChartWidget& chart)
 {
     chart.replot(QCustomPlot::rpImmediateRefresh);
     return chart.grab().toImage();
+}
+
+// The chart as the window shows it once pending paints are done: only the
+// areas a redraw asked to repaint have changed there.
+QImage onScreen(QWidget& widget)
+{
+    QCoreApplication::processEvents();
+    return widget.screen()->grabWindow(widget.winId()).toImage();
 }
 
 // A price inside the last bar's span, away from its close: the bar's body
@@ -124,14 +133,18 @@ void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
     // Live redraws one after another leave nothing of the earlier ones.
     const PriceSeries& shown = chart->priceSeries();
     const double range = shown.high.last() - shown.low.last();
+    onScreen(*chart);
     for (double share : {0.9, 0.1, 0.6}) {
         chart->applyTick(quote(LastOpen + 40, shown.low.last() + share * range));
         chart->onDrawTimer();
+        onScreen(*chart);
     }
     QCOMPARE(live.count(), 4);
     QCOMPARE(whole.count(), 1);
+    const QImage shownAfterLives = onScreen(*chart);
     const QImage afterLives = chart->grab().toImage();
     QCOMPARE(afterLives, wholeReplot(*chart));
+    QCOMPARE(shownAfterLives, onScreen(*chart));
 }
 
 void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole_data()

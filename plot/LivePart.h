@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+
+// A layerable drawn on a chart's live layer that knows the pixels its last
+// draw covered, so that the next redraw clears and repaints those rows
+// alone: a pixel row costs a cache miss in every buffer it passes through,
+// whatever its width, and a tick moves only a few rows of the forming bar.
+class LivePart
+{
+public:
+    virtual ~LivePart() = default;
+
+    // Everything the last draw painted (more, never less); empty when it
+    // painted nothing.
+    QRect drawnArea() const { return m_drawnArea; }
+
+protected:
+    QRect m_drawnArea;
+};
