@@ -53,6 +53,10 @@ public:
     // The width a cell needs for `text` in the table's font, without an icon.
     int plainCellWidth(const QString& text) { return int(std::ceil(textWidth(text))) + m_padding; }
 
+    // The width of a plain text in the table's font, glyph advances added
+    // up (without kerning).
+    qreal plainTextWidth(const QString& text) { return textWidth(text); }
+
     // The cell's width when it may exceed `known`; otherwise any width no
     // greater than `known`, found without measuring the text.
     int cellWidthAbove(const QTableWidgetItem* item, int known);

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QRect>
 #include <QString>
 #include <QTimeZone>
 #include <QVector>
@@ -68,10 +69,18 @@ private:
         qint64 spreadShown = 0;
         std::array<Cell, MarketColumnCount> cells;
         quint16 changedColumns = 0; // bit per column: changed in this batch
+        quint16 wholeColumns = 0;   // bit per column: to repaint whole
+        // Of a changed column not repainted whole: the pixels of its text,
+        // from the text's left edge, that this batch changed.
+        std::array<qint16, MarketColumnCount> changedFrom{};
+        std::array<qint16, MarketColumnCount> changedTo{};
     };
 
     void rebuild();
     void cellChanged(int row, int column);
+    void textChanged(int row, int column, const QString& before, const QString& after);
+    bool drawnFromTheLeft(int row, int column) const;
+    QRect changedArea(const Row& entry, int column, const QRect& cell, int margin) const;
     void showQuote(int row, const TickData& tick, int digits);
     void showMoving(int row, int column, double value, double shown, const QString& text);
     // Sets a cell's text or colour when it differs; widens the column when

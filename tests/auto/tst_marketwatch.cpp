@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <cmath>
 #include <functional>
@@ -43,6 +44,7 @@
 // Colour dialog title to the colour chosen in it; empty cancels.
 using ColourAnswers = QMap<QString, QString>;
 Q_DECLARE_METATYPE(ColourAnswers)
+Q_DECLARE_METATYPE(TradeReplies::Quote)
 
 using TestHelpers::waitUntil;
 using TradeReplies::Quote;
@@ -128,6 +130,8 @@ private slots:
     void directionColours();
     void quotesFindTheirRowsAfterTheRowsChange();
     void quoteRepaintsItsChangedCellsOnly();
+    void quoteBatchShowsWhatAWholeRepaintShows_data();
+    void quoteBatchShowsWhatAWholeRepaintShows();
     void highLowTimeAndPercent();
     void absurdDigitsAreClamped();
     void search();
@@ -343,8 +347,9 @@ void TestMarketWatch::quoteRepaintsItsChangedCellsOnly()
     QVERIFY(pushQuote({"XAUUSD", 2299.90, 2300.30, 2}));
     QTRY_VERIFY(recorder.painted.contains(watch()->visualItemRect(watch()->item(xauusd, Ask)).center()));
 
+    // A cell whose text changed repaints the glyphs that changed at least.
     auto painted = [&](int row, int column) {
-        return recorder.painted.contains(watch()->visualItemRect(watch()->item(row, column)).center());
+        return recorder.painted.intersects(watch()->visualItemRect(watch()->item(row, column)));
     };
     QVERIFY(painted(eurusd, Bid));
     QVERIFY(painted(xauusd, Bid));
@@ -352,6 +357,42 @@ void TestMarketWatch::quoteRepaintsItsChangedCellsOnly()
     QVERIFY(!painted(eurusd, Time)); // same server time
     for (int column : {Symbol, Bid, Ask, Spread, Time})
         QVERIFY2(!painted(gbpusd, column), qPrintable(QStringLiteral("GBPUSD column %1").arg(column)));
+}
+
+// The table as the window shows it (only what a batch asked to repaint
+// was painted anew) equals the table painted whole: what a quote changed
+// in a cell lies inside what it repainted of it.
+void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows_data()
+{
+    QTest::addColumn<Quote>("first");
+    QTest::addColumn<Quote>("second");
+    QTest::newRow("last digit") << Quote{"EURUSD", 1.10000, 1.10012} << Quote{"EURUSD", 1.10003, 1.10012};
+    QTest::newRow("carry") << Quote{"EURUSD", 1.09999, 1.10012} << Quote{"EURUSD", 1.10001, 1.10013};
+    QTest::newRow("longer") << Quote{"EURUSD", 9.99999, 9.99999} << Quote{"EURUSD", 10.00001, 10.00011};
+    QTest::newRow("shorter") << Quote{"EURUSD", 10.00001, 10.00011} << Quote{"EURUSD", 9.99991, 9.99999};
+    QTest::newRow("turns down") << Quote{"EURUSD", 1.10003, 1.10015} << Quote{"EURUSD", 1.10002, 1.10014};
+    QTest::newRow("two digits") << Quote{"XAUUSD", 2300.10, 2300.50, 2} << Quote{"XAUUSD", 2299.90, 2300.30, 2};
+}
+
+void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows()
+{
+    QFETCH(Quote, first);
+    QFETCH(Quote, second);
+    QVERIFY(startWithSymbols(fiveSymbols));
+    showWindow();
+    QVERIFY(pushQuote(first));
+    QTest::qWait(250); // past the batch that showed it
+    QVERIFY(pushQuote(second));
+    QWidget* viewport = watch()->viewport();
+    auto shown = [&] {
+        QCoreApplication::processEvents();
+        QWidget* window = viewport->window();
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        return screen.copy(QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage onScreen = shown();
+    QCOMPARE(onScreen, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 // Rows sorted, removed or searched away: each quote still lands in the row
