@@ -1,15 +1,13 @@
 #include "MarketWatchRows.h"
 
+#include "ChangedText.h"
 #include "PriceText.h"
 #include "ServerTime.h"
 
 #include <QBrush>
 #include <QHeaderView>
 #include <QRegion>
-#include <QStyle>
 #include <QTableWidget>
-#include <algorithm>
-#include <cmath>
 
 MarketWatchRows::MarketWatchRows(QTableWidget* table)
     : m_table(table)
@@ -96,7 +94,7 @@ void MarketWatchRows::endBatch()
     m_table->model()->blockSignals(m_modelWasBlocked);
     QWidget* viewport = m_table->viewport();
     const QRect shown = viewport->rect();
-    const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
+    const int margin = ChangedText::textMargin(m_table);
     QRegion changed;
     for (int row : qAsConst(m_changedRows)) {
         Row& entry = m_rows[row];
@@ -111,7 +109,7 @@ void MarketWatchRows::endBatch()
         for (int column = 0; column < MarketColumnCount; ++column) {
             if (columns & (1u << column)) {
                 const QRect cell(m_table->columnViewportPosition(column), top, m_table->columnWidth(column), height);
-                changed += (whole & (1u << column) ? cell : changedArea(entry, column, cell, margin)) & shown;
+                changed += (whole & (1u << column) ? cell : entry.changedText[column].area(cell, margin)) & shown;
             }
         }
     }
@@ -134,58 +132,26 @@ void MarketWatchRows::cellChanged(int row, int column)
     entry.wholeColumns |= quint16(1u << column);
 }
 
-// A price moving by a point changes its last digit or two: the pixel rows
-// of a cell cost the same however narrow, but its glyphs are most of its
-// painting, so only those after the texts' common start are repainted.
-// Those before it stay where they were, in a text drawn from the left edge
-// that fits its cell (not elided); any other change repaints the cell.
+// Only the glyphs a new text changed are repainted (see ChangedText).
 void MarketWatchRows::textChanged(int row, int column, const QString& before, const QString& after)
 {
     if (!m_inBatch)
         return;
-    const qreal room = m_table->columnWidth(column) - m_fitter->plainCellWidth(QString());
-    const qreal beforeWidth = m_fitter->plainTextWidth(before);
-    const qreal afterWidth = m_fitter->plainTextWidth(after);
-    if (!drawnFromTheLeft(row, column) || beforeWidth > room || afterWidth > room) {
+    const ChangedText change(m_table, *m_fitter, row, column, before, after);
+    if (!change.valid()) {
         cellChanged(row, column);
         return;
     }
-    int common = 0;
-    while (common < before.size() && common < after.size() && before.at(common) == after.at(common))
-        ++common;
-    const auto from = qint16(std::floor(m_fitter->plainTextWidth(after.left(common))));
-    const auto to = qint16(std::ceil(std::max(beforeWidth, afterWidth)));
     Row& entry = m_rows[row];
     const quint16 bit = quint16(1u << column);
-    if (!(entry.changedColumns & bit)) {
-        if (entry.changedColumns == 0)
-            m_changedRows.append(row);
-        entry.changedColumns |= bit;
-        entry.changedFrom[column] = from;
-        entry.changedTo[column] = to;
+    if (entry.changedColumns & bit) {
+        entry.changedText[column].unite(change);
         return;
     }
-    entry.changedFrom[column] = std::min(entry.changedFrom[column], from);
-    entry.changedTo[column] = std::max(entry.changedTo[column], to);
-}
-
-bool MarketWatchRows::drawnFromTheLeft(int row, int column) const
-{
-    if (m_table->layoutDirection() != Qt::LeftToRight)
-        return false;
-    const QTableWidgetItem* item = m_table->item(row, column);
-    const int alignment = item ? item->textAlignment() : 0;
-    return alignment == 0 || (alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
-}
-
-// A glyph may reach a pixel or two beyond its advance, and antialiasing
-// one more: the changed pixels are widened by that much.
-QRect MarketWatchRows::changedArea(const Row& entry, int column, const QRect& cell, int margin) const
-{
-    constexpr int reach = 3;
-    const int left = cell.left() + margin + entry.changedFrom[column] - reach;
-    const int right = cell.left() + margin + entry.changedTo[column] + reach;
-    return QRect(QPoint(left, cell.top()), QPoint(right, cell.bottom())) & cell;
+    if (entry.changedColumns == 0)
+        m_changedRows.append(row);
+    entry.changedColumns |= bit;
+    entry.changedText[column] = change;
 }
 
 bool MarketWatchRows::show(const TickData& tick, const QTimeZone& zone)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ChangedText.h"
 #include "ColumnFitter.h"
 #include "TickData.h"
 
 #include <QFont>
 #include <QHash>
-#include <QRect>
 #include <QString>
 #include <QTimeZone>
 #include <QVector>
@@ -70,17 +70,13 @@ private:
         std::array<Cell, MarketColumnCount> cells;
         quint16 changedColumns = 0; // bit per column: changed in this batch
         quint16 wholeColumns = 0;   // bit per column: to repaint whole
-        // Of a changed column not repainted whole: the pixels of its text,
-        // from the text's left edge, that this batch changed.
-        std::array<qint16, MarketColumnCount> changedFrom{};
-        std::array<qint16, MarketColumnCount> changedTo{};
+        // Of a changed column not repainted whole: what this batch changed.
+        std::array<ChangedText, MarketColumnCount> changedText{};
     };
 
     void rebuild();
     void cellChanged(int row, int column);
     void textChanged(int row, int column, const QString& before, const QString& after);
-    bool drawnFromTheLeft(int row, int column) const;
-    QRect changedArea(const Row& entry, int column, const QRect& cell, int margin) const;
     void showQuote(int row, const TickData& tick, int digits);
     void showMoving(int row, int column, double value, double shown, const QString& text);
     // Sets a cell's text or colour when it differs; widens the column when

@@ -15,6 +15,7 @@
 #include "Protocol.h"
 #include "ServerTime.h"
 #include "CellTextDelegate.h"
+#include "ChangedText.h"
 #include "SummaryItemDelegate.h"
 #include "SummaryLineLabel.h"
 #include "TableStyle.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace {
@@ -447,11 +449,34 @@ void TradePanel::postionPriceChanged(Position position)
         if (row == table->rowCount())
             return;
     }
-    ColumnFitter::setText(table, table->item(row, CurrentPriceColumn),
-                          PriceText::price(position.currentPrice, position.digits));
-    ColumnFitter::setText(table, table->item(row, ProfitColumn), PriceText::amount(position.profit));
-    // The other rows kept their values and so their colours.
+    showChangedText(row, CurrentPriceColumn, PriceText::price(position.currentPrice, position.digits));
+    showChangedText(row, ProfitColumn, PriceText::amount(position.profit));
+    // The other rows kept their values and so their colours; a cell whose
+    // colour changes is repainted whole.
     colourTradeRow(table, row);
+}
+
+// A quote changes a price's last digits: the view, told of the new text,
+// would repaint the whole cell, and the profit column takes most of the
+// window's width. The model is quiet while the text changes, and only the
+// glyphs that changed are repainted (see ChangedText).
+void TradePanel::showChangedText(int row, int column, const QString& text)
+{
+    QTableWidget* table = tables.trades;
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item || item->text() == text)
+        return;
+    const QString before = item->text();
+    {
+        const QSignalBlocker quiet(table->model());
+        ColumnFitter::setText(table, item, text);
+    }
+    if (!tradeFitter || tradeFitterFont != table->font()) {
+        tradeFitterFont = table->font();
+        tradeFitter = std::make_unique<ColumnFitter>(table);
+    }
+    const ChangedText change(table, *tradeFitter, row, column, before, text);
+    table->viewport()->update(change.area(table->visualItemRect(item), ChangedText::textMargin(table)));
 }
 
 void TradePanel::applyProfitColor()

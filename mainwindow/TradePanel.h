@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountSummary.h"
+#include "ColumnFitter.h"
 #include "PendingOrder.h"
 #include "Position.h"
 
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <memory>
 
 class PositionDataStore;
 class QDockWidget;
@@ -79,6 +81,7 @@ private:
     void onOrder(QJsonObject obj);
     void onOpenPositionChanged();
     void postionPriceChanged(Position position);
+    void showChangedText(int row, int column, const QString& text);
     void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
                                   double symbol_buy_price, double symbol_sell_volume, double symbol_sell_price,
                                   double symbol_net_profit);
@@ -111,4 +114,6 @@ private:
     QHash<qint64, int> tradeRowOf; // row of each position ticket in the trade table
     bool tradeTableAutoArrange = true;
     QFont boldFont;
+    std::unique_ptr<ColumnFitter> tradeFitter; // measures the trade table's texts in its font
+    QFont tradeFitterFont;
 };

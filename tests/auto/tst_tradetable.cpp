@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -111,6 +112,7 @@ private slots:
     void columnsShowWholeTexts();
     void longSymbolIsCut();
     void quoteRepaintsNoWidgetUnderTheTable();
+    void quotesShowWhatAWholeRepaintShows();
 
 private:
     bool start(const QJsonObject& loginExtra = {});
@@ -657,4 +659,36 @@ void TestTradeTable::quoteRepaintsNoWidgetUnderTheTable()
 }
 
 QTEST_MAIN(TestTradeTable)
+// What quotes repainted of the table (the glyphs that changed) leaves it
+// as the table painted whole shows it: prices moving by a point, a carry,
+// profits growing longer, shrinking, and turning from gain to loss.
+void TestTradeTable::quotesShowWhatAWholeRepaintShows()
+{
+    QVERIFY(start());
+    session->window->resize(1200, 800);
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    pushPositions({{301, "EURUSD", "buy", 1.0, 1.1}, {302, "GBPUSD", "sell", 0.5, 1.25}});
+    QVERIFY(waitForRows(2));
+    QWidget* viewport = trades()->viewport();
+    auto shown = [&] {
+        QCoreApplication::processEvents();
+        QWidget* window = viewport->window();
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        return screen.copy(QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QList<QPair<double, double>> bids = {{1.10003, 1.24990}, {1.10009, 1.24991}, {1.10011, 1.25102},
+                                               {1.19999, 1.20001}, {1.09850, 1.24999}, {1.09851, 1.25000}};
+    for (const auto& bid : bids) {
+        const QString profit = TerminalSession::text(trades(), 0, Profit);
+        session->peer.push(TradeReplies::price({"EURUSD", bid.first, bid.first + 0.0002}));
+        session->peer.push(TradeReplies::price({"GBPUSD", bid.second, bid.second + 0.0002}));
+        QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), 0, Profit) != profit; }));
+        QTest::qWait(150); // both quotes shown
+        const QImage onScreen = shown();
+        QCOMPARE(onScreen, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 #include "tst_tradetable.moc"
