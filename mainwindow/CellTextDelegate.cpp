@@ -1,6 +1,7 @@
 #include "CellTextDelegate.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
 #include <QTableView>
@@ -59,6 +60,12 @@ void CellTextDelegate::drawGridOf(QTableView* view)
     view->setShowGrid(false);
 }
 
+void CellTextDelegate::drawAlternateRowsOf(QTableView* view)
+{
+    m_drawsAlternateRows = true;
+    view->setAlternatingRowColors(false);
+}
+
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (drawsGrid())
@@ -93,6 +100,37 @@ void CellTextDelegate::paintGrid(QPainter* painter, const QStyleOptionViewItem& 
     painter->fillRect(QRect(edge, cell.top(), 1, cell.height() - 1), colour);
 }
 
+// The view alternates the colours of the rows it shows: hidden ones do
+// not count.
+int CellTextDelegate::shownRowsAbove(const QHeaderView* rows, int row)
+{
+    const int visual = rows->visualIndex(row);
+    if (rows->hiddenSectionCount() == 0)
+        return visual;
+    int shown = 0;
+    for (int above = 0; above < visual; ++above)
+        shown += rows->isSectionHidden(rows->logicalIndex(above)) ? 0 : 1;
+    return shown;
+}
+
+// An odd row's cell in the alternate base colour, as the style fills it
+// before the view's delegate paints, unless a selection is filled there.
+void CellTextDelegate::paintAlternateRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    if (!m_drawsAlternateRows)
+        return;
+    const auto* view = qobject_cast<const QTableView*>(option.widget);
+    if (!view || !(shownRowsAbove(view->verticalHeader(), index.row()) & 1))
+        return;
+    if ((option.state & QStyle::State_Selected) && option.showDecorationSelected)
+        return;
+    QPalette::ColorGroup group = view->isEnabled() ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->fillRect(option.rect, option.palette.brush(group, QPalette::AlternateBase));
+}
+
 // The cell inside its grid lines; then the lines of `gridCell`, the whole
 // cell, when this delegate draws the grid.
 void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -101,6 +139,12 @@ void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem
     Cell cell(option.font);
     if (readCell(option, index, cell) && paintCell(painter, option, index, cell, gridCell))
         return;
+    if (m_drawsAlternateRows) {
+        painter->save();
+        painter->setClipRect(option.rect);
+        paintAlternateRow(painter, option, index);
+        painter->restore();
+    }
     QStyledItemDelegate::paint(painter, option, index);
     if (gridCell)
         paintGrid(painter, *gridCell);
@@ -205,6 +249,7 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     // With the grid, what the text overflows into its lines is drawn over.
     painter->setClipRect(gridCell ? gridCell->rect : option.rect);
+    paintAlternateRow(painter, option, index);
     paintPanel(painter, option, index, cell.style);
     if (number) {
         painter->setPen(textColour(option, index));

@@ -5,6 +5,7 @@
 
 #include <QStyledItemDelegate>
 
+class QHeaderView;
 class QTableView;
 
 // Paints plain text cells as QStyledItemDelegate does (background, selection,
@@ -29,6 +30,12 @@ public:
     // than the cells themselves in a table repainted after every quote.
     void drawGridOf(QTableView* view);
     bool drawsGrid() const { return m_drawsGrid; }
+    // Paints alternating row colours in `view` cell by cell, with the
+    // view's own turned off: the view fills them under its paint event's clip,
+    // which after a quote batch is many rectangles, and such a fill goes
+    // span by span.
+    void drawAlternateRowsOf(QTableView* view);
+    bool drawsAlternateRows() const { return m_drawsAlternateRows; }
 
     // Laid-out texts kept, for tests of the bound.
     int cachedTexts() const { return m_texts.size(); }
@@ -43,6 +50,8 @@ private:
     void paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                      const QStyleOptionViewItem* gridCell) const;
     void paintGrid(QPainter* painter, const QStyleOptionViewItem& option) const;
+    void paintAlternateRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    static int shownRowsAbove(const QHeaderView* rows, int row);
     bool readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const;
     bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell,
                    const QStyleOptionViewItem* gridCell) const;
@@ -56,4 +65,5 @@ private:
     mutable const QStyle* m_panelStyle = nullptr; // the style m_emptyPanelSkipped is for
     mutable bool m_emptyPanelSkipped = false;
     bool m_drawsGrid = false;
+    bool m_drawsAlternateRows = false;
 };

@@ -97,10 +97,10 @@ void MarketWatchPanel::setupTable()
                                         QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
                                         QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L")});
     symbols->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    symbols->setAlternatingRowColors(true);
     auto* cells = new CellTextDelegate(symbols);
     symbols->setItemDelegate(cells);
     cells->drawGridOf(symbols);
+    cells->drawAlternateRowsOf(symbols);
     ViewportBackground::install(symbols);
     symbols->setColumnHidden(HighPercentColumn, true);
     symbols->setColumnHidden(LowPercentColumn, true);

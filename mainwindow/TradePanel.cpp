@@ -269,7 +269,6 @@ void TradePanel::setupTables()
     selectWholeRows(trades);
     styleTableWidget(trades);
     installTradeTableDelegate();
-    trades->setAlternatingRowColors(true);
     trades->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
     // The sheet's background turns the viewport's own fill off, and a
     // viewport that does not fill itself has every widget under it (the
@@ -279,10 +278,10 @@ void TradePanel::setupTables()
     ViewportBackground::install(trades);
 
     QTableWidget* net = tables.net;
-    net->setAlternatingRowColors(true);
     auto* netCells = new CellTextDelegate(net);
     net->setItemDelegate(netCells);
     netCells->drawGridOf(net);
+    netCells->drawAlternateRowsOf(net);
     ViewportBackground::install(net);
     net->verticalHeader()->hide();
     setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
@@ -328,8 +327,10 @@ void TradePanel::installTradeTableDelegate()
     auto* cells = new CellTextDelegate(tables.trades);
     tables.trades->setItemDelegate(cells);
     cells->drawGridOf(tables.trades);
+    cells->drawAlternateRowsOf(tables.trades);
     auto* delegate = new SummaryItemDelegate(tables.trades);
     delegate->drawGridOf(tables.trades);
+    delegate->drawAlternateRowsOf(tables.trades);
     tables.trades->setItemDelegateForColumn(ProfitColumn, delegate);
     connect(delegate, &SummaryItemDelegate::clicked, this, &TradePanel::onCloseTrade);
 }

@@ -98,7 +98,9 @@ Grabs grabBoth(QTableView* view)
     QAbstractItemDelegate* own = view->itemDelegate();
     const auto* cells = qobject_cast<CellTextDelegate*>(own);
     const bool ownGrid = cells && cells->drawsGrid();
+    const bool ownAlternation = cells && cells->drawsAlternateRows();
     view->setShowGrid(view->showGrid() || ownGrid);
+    view->setAlternatingRowColors(view->alternatingRowColors() || ownAlternation);
     QVector<QAbstractItemDelegate*> ownColumns(view->model()->columnCount());
     auto* stock = new QStyledItemDelegate(view);
     auto* stockSummary = new StockSummaryDelegate(view);
@@ -111,6 +113,7 @@ Grabs grabBoth(QTableView* view)
     }
     grabs.stock = view->grab().toImage();
     view->setShowGrid(view->showGrid() && !ownGrid);
+    view->setAlternatingRowColors(view->alternatingRowColors() && !ownAlternation);
 
     view->setItemDelegate(own);
     for (int column = 0; column < ownColumns.size(); ++column)
@@ -253,6 +256,8 @@ void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem_data()
              t->verticalHeader()->setDefaultSectionSize(12);
          }},
         {"tall rows", [](QTableWidget* t) { t->verticalHeader()->setDefaultSectionSize(31); }},
+        {"a hidden row", [](QTableWidget* t) { t->setRowHidden(2, true); }},
+        {"rows moved", [](QTableWidget* t) { t->verticalHeader()->moveSection(0, 3); }},
         {"elided on the left", [](QTableWidget* t) { t->setTextElideMode(Qt::ElideLeft); }},
         {"elided in the middle", [](QTableWidget* t) { t->setTextElideMode(Qt::ElideMiddle); }},
         {"disabled", [](QTableWidget* t) { t->setEnabled(false); }},
@@ -264,7 +269,7 @@ void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem_data()
     };
     for (const auto& v : variants) {
         QTest::newRow(v.name) << v.variant << false;
-        QTest::addRow("%s, grid drawn by the delegate", v.name) << v.variant << true;
+        QTest::addRow("%s, grid and row colours drawn by the delegate", v.name) << v.variant << true;
     }
 }
 
@@ -275,8 +280,11 @@ void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem()
     QTableWidget table;
     fillCells(&table);
     variant(&table);
-    if (delegateGrid)
-        static_cast<CellTextDelegate*>(table.itemDelegate())->drawGridOf(&table);
+    if (delegateGrid) {
+        auto* cells = static_cast<CellTextDelegate*>(table.itemDelegate());
+        cells->drawGridOf(&table);
+        cells->drawAlternateRowsOf(&table);
+    }
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     QApplication::setActiveWindow(&table);
