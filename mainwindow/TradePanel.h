@@ -12,6 +12,8 @@
 #include <QObject>
 #include <memory>
 
+class QStyle;
+
 class PositionDataStore;
 class QDockWidget;
 class QPoint;
@@ -116,4 +118,6 @@ private:
     QFont boldFont;
     std::unique_ptr<ColumnFitter> tradeFitter; // measures the trade table's texts in its font
     QFont tradeFitterFont;
+    const QStyle* tradeFitterStyle = nullptr;
+    int tradeTextMargin = 0;
 };

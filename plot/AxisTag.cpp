@@ -1,5 +1,7 @@
 #include "AxisTag.h"
 
+#include "TagLabel.h"
+
 AxisTag::AxisTag(QCPAxis* parentAxis)
     : QObject(parentAxis)
     , axis(parentAxis)
@@ -22,7 +24,7 @@ AxisTag::AxisTag(QCPAxis* parentAxis)
     arrow->start->setParentAnchor(arrow->end, false);
     arrow->start->setCoords(5, 0);
 
-    label = new QCPItemText(plot);
+    label = new TagLabel(plot);
     label->setLayer(QStringLiteral("overlay"));
     label->setClipToAxisRect(false);
     label->setPadding(QMargins(3, 0, 3, 0));

@@ -1,6 +1,7 @@
 // The price tag and the bar-index time ticker on a real QCustomPlot.
 #include "AxisTag.h"
 #include "MyDateTimeTicker.h"
+#include "TagLabel.h"
 
 #include <QTest>
 #include <memory>
@@ -15,6 +16,8 @@ private slots:
     void penAndBrush();
     void deletingTheTagRemovesOnlyItsItems();
     void tagSurvivesItsItemsBeingCleared();
+    void tagLabelLooksAsAPlotText_data();
+    void tagLabelLooksAsAPlotText();
     void tickStep_data();
     void tickStep();
     void ticks_data();
@@ -110,6 +113,47 @@ void TestPlotPieces::tagSurvivesItsItemsBeingCleared()
     p.plot.clearItems();
     delete tag;
     QCOMPARE(p.plot.itemCount(), 0);
+}
+
+void TestPlotPieces::tagLabelLooksAsAPlotText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value"); // where on the axis, between pixels or not
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("price between pixels") << "1.23456" << 1.5012345 << int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("on a pixel") << "0.85" << 1.5 << int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("centred, two lines") << "12345.6\n-0.01" << 1.25 << int(Qt::AlignCenter);
+    QTest::newRow("new text in place") << "1.23457" << 1.5012345 << int(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// A tag's label draws and anchors as the plot's own text item does.
+void TestPlotPieces::tagLabelLooksAsAPlotText()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QFETCH(int, alignment);
+    const auto draw = [&](QCPItemText* label, QCustomPlot& plot) {
+        label->setClipToAxisRect(false);
+        label->setPadding(QMargins(3, 1, 3, 0));
+        label->setBrush(QBrush(Qt::white));
+        label->setPen(QPen(Qt::blue));
+        label->setPositionAlignment(Qt::Alignment(alignment));
+        label->setTextAlignment(Qt::Alignment(alignment));
+        label->position->setAxes(plot.xAxis, plot.yAxis2);
+        label->position->setCoords(5.3, value);
+        label->setText(QStringLiteral("0.0"));
+        plot.replot(); // measured once with another text
+        label->setText(text);
+        plot.replot();
+        return plot.grab().toImage();
+    };
+    Plot stock;
+    Plot own;
+    auto* stockLabel = new QCPItemText(&stock.plot);
+    auto* ownLabel = new TagLabel(&own.plot);
+    QCOMPARE(draw(ownLabel, own.plot), draw(stockLabel, stock.plot));
+    for (int anchor = 0; anchor < stockLabel->anchors().size(); ++anchor)
+        QCOMPARE(ownLabel->anchors().at(anchor)->pixelPosition(), stockLabel->anchors().at(anchor)->pixelPosition());
 }
 
 void TestPlotPieces::tickStep_data()
