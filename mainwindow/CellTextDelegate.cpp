@@ -60,9 +60,9 @@ void CellTextDelegate::drawGridOf(QTableView* view)
     view->setShowGrid(false);
 }
 
-void CellTextDelegate::drawAlternateRowsOf(QTableView* view)
+void CellTextDelegate::drawRowsOf(QTableView* view)
 {
-    m_drawsAlternateRows = true;
+    m_drawsRows = true;
     view->setAlternatingRowColors(false);
 }
 
@@ -113,17 +113,21 @@ int CellTextDelegate::shownRowsAbove(const QHeaderView* rows, int row)
     return shown;
 }
 
-// An odd row's cell in the alternate base colour, as the style fills it
-// before the view's delegate paints, unless a selection is filled there.
-void CellTextDelegate::paintAlternateRow(QPainter* painter, const QStyleOptionViewItem& option,
-                                         const QModelIndex& index) const
+// The cell's background as the view would paint it: the viewport's own
+// colour, then the alternate base colour on odd rows, as the style fills
+// it before the view's delegate paints; a selected cell's is the
+// selection, which the view has filled already.
+void CellTextDelegate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index, const QRect& wholeCell) const
 {
-    if (!m_drawsAlternateRows)
-        return;
     const auto* view = qobject_cast<const QTableView*>(option.widget);
-    if (!view || !(shownRowsAbove(view->verticalHeader(), index.row()) & 1))
+    if (!m_drawsRows || !view)
         return;
     if ((option.state & QStyle::State_Selected) && option.showDecorationSelected)
+        return;
+    const QWidget* viewport = view->viewport();
+    painter->fillRect(wholeCell, viewport->palette().brush(viewport->backgroundRole()));
+    if (!(shownRowsAbove(view->verticalHeader(), index.row()) & 1))
         return;
     QPalette::ColorGroup group = view->isEnabled() ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
@@ -139,10 +143,11 @@ void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem
     Cell cell(option.font);
     if (readCell(option, index, cell) && paintCell(painter, option, index, cell, gridCell))
         return;
-    if (m_drawsAlternateRows) {
+    if (m_drawsRows) {
+        const QRect wholeCell = gridCell ? gridCell->rect : option.rect;
         painter->save();
-        painter->setClipRect(option.rect);
-        paintAlternateRow(painter, option, index);
+        painter->setClipRect(wholeCell);
+        paintRowBackground(painter, option, index, wholeCell);
         painter->restore();
     }
     QStyledItemDelegate::paint(painter, option, index);
@@ -248,8 +253,9 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
 
     painter->save();
     // With the grid, what the text overflows into its lines is drawn over.
-    painter->setClipRect(gridCell ? gridCell->rect : option.rect);
-    paintAlternateRow(painter, option, index);
+    const QRect wholeCell = gridCell ? gridCell->rect : option.rect;
+    painter->setClipRect(wholeCell);
+    paintRowBackground(painter, option, index, wholeCell);
     paintPanel(painter, option, index, cell.style);
     if (number) {
         painter->setPen(textColour(option, index));

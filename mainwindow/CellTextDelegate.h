@@ -30,12 +30,14 @@ public:
     // than the cells themselves in a table repainted after every quote.
     void drawGridOf(QTableView* view);
     bool drawsGrid() const { return m_drawsGrid; }
-    // Paints alternating row colours in `view` cell by cell, with the
-    // view's own turned off: the view fills them under its paint event's clip,
-    // which after a quote batch is many rectangles, and such a fill goes
-    // span by span.
-    void drawAlternateRowsOf(QTableView* view);
-    bool drawsAlternateRows() const { return m_drawsAlternateRows; }
+    // Paints each cell's background in `view` (the viewport's colour, the
+    // alternate one on odd rows) under the cell's clip rectangle, with the
+    // view's alternating colours turned off: the view and its viewport fill
+    // them under the paint event's clip, which after a quote batch is many
+    // rectangles, and such a fill goes span by span. The viewport need then
+    // fill only what lies beyond the cells (see ViewportBackground).
+    void drawRowsOf(QTableView* view);
+    bool drawsRows() const { return m_drawsRows; }
 
     // Laid-out texts kept, for tests of the bound.
     int cachedTexts() const { return m_texts.size(); }
@@ -50,7 +52,8 @@ private:
     void paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                      const QStyleOptionViewItem* gridCell) const;
     void paintGrid(QPainter* painter, const QStyleOptionViewItem& option) const;
-    void paintAlternateRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                            const QRect& wholeCell) const;
     static int shownRowsAbove(const QHeaderView* rows, int row);
     bool readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const;
     bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell,
@@ -65,5 +68,5 @@ private:
     mutable const QStyle* m_panelStyle = nullptr; // the style m_emptyPanelSkipped is for
     mutable bool m_emptyPanelSkipped = false;
     bool m_drawsGrid = false;
-    bool m_drawsAlternateRows = false;
+    bool m_drawsRows = false;
 };

@@ -100,7 +100,7 @@ void MarketWatchPanel::setupTable()
     auto* cells = new CellTextDelegate(symbols);
     symbols->setItemDelegate(cells);
     cells->drawGridOf(symbols);
-    cells->drawAlternateRowsOf(symbols);
+    cells->drawRowsOf(symbols);
     ViewportBackground::install(symbols);
     symbols->setColumnHidden(HighPercentColumn, true);
     symbols->setColumnHidden(LowPercentColumn, true);

@@ -281,7 +281,7 @@ void TradePanel::setupTables()
     auto* netCells = new CellTextDelegate(net);
     net->setItemDelegate(netCells);
     netCells->drawGridOf(net);
-    netCells->drawAlternateRowsOf(net);
+    netCells->drawRowsOf(net);
     ViewportBackground::install(net);
     net->verticalHeader()->hide();
     setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
@@ -327,10 +327,10 @@ void TradePanel::installTradeTableDelegate()
     auto* cells = new CellTextDelegate(tables.trades);
     tables.trades->setItemDelegate(cells);
     cells->drawGridOf(tables.trades);
-    cells->drawAlternateRowsOf(tables.trades);
+    cells->drawRowsOf(tables.trades);
     auto* delegate = new SummaryItemDelegate(tables.trades);
     delegate->drawGridOf(tables.trades);
-    delegate->drawAlternateRowsOf(tables.trades);
+    delegate->drawRowsOf(tables.trades);
     tables.trades->setItemDelegateForColumn(ProfitColumn, delegate);
     connect(delegate, &SummaryItemDelegate::clicked, this, &TradePanel::onCloseTrade);
 }

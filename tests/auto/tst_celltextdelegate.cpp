@@ -10,6 +10,7 @@
 #include "JournalWidget.h"
 #include "MetaTypes.h"
 #include "SummaryItemDelegate.h"
+#include "ViewportBackground.h"
 #include "TableStyle.h"
 #include "TerminalSession.h"
 #include "TradeReplies.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -98,7 +100,7 @@ Grabs grabBoth(QTableView* view)
     QAbstractItemDelegate* own = view->itemDelegate();
     const auto* cells = qobject_cast<CellTextDelegate*>(own);
     const bool ownGrid = cells && cells->drawsGrid();
-    const bool ownAlternation = cells && cells->drawsAlternateRows();
+    const bool ownAlternation = cells && cells->drawsRows();
     view->setShowGrid(view->showGrid() || ownGrid);
     view->setAlternatingRowColors(view->alternatingRowColors() || ownAlternation);
     QVector<QAbstractItemDelegate*> ownColumns(view->model()->columnCount());
@@ -258,6 +260,18 @@ void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem_data()
         {"tall rows", [](QTableWidget* t) { t->verticalHeader()->setDefaultSectionSize(31); }},
         {"a hidden row", [](QTableWidget* t) { t->setRowHidden(2, true); }},
         {"rows moved", [](QTableWidget* t) { t->verticalHeader()->moveSection(0, 3); }},
+        {"scrolled",
+         [](QTableWidget* t) {
+             t->resize(300, 150);
+             t->horizontalScrollBar()->setValue(t->horizontalScrollBar()->maximum());
+             t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+         }},
+        {"scrolled right to left",
+         [](QTableWidget* t) {
+             t->setLayoutDirection(Qt::RightToLeft);
+             t->resize(300, 150);
+             t->horizontalScrollBar()->setValue(t->horizontalScrollBar()->maximum() / 2);
+         }},
         {"elided on the left", [](QTableWidget* t) { t->setTextElideMode(Qt::ElideLeft); }},
         {"elided in the middle", [](QTableWidget* t) { t->setTextElideMode(Qt::ElideMiddle); }},
         {"disabled", [](QTableWidget* t) { t->setEnabled(false); }},
@@ -283,7 +297,8 @@ void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem()
     if (delegateGrid) {
         auto* cells = static_cast<CellTextDelegate*>(table.itemDelegate());
         cells->drawGridOf(&table);
-        cells->drawAlternateRowsOf(&table);
+        cells->drawRowsOf(&table);
+        ViewportBackground::install(&table);
     }
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
