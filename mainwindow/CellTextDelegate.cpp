@@ -68,22 +68,43 @@ void CellTextDelegate::drawRowsOf(QTableView* view)
 
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (drawsGrid())
-        paintInside(painter, insideGrid(option), index, &option);
-    else
-        paintInside(painter, option, index, nullptr);
+    paintInside(painter, option, insideGrid(option), index);
 }
 
-QStyleOptionViewItem CellTextDelegate::insideGrid(const QStyleOptionViewItem& option) const
+// Without a copy of the option: a cell's painting is a few microseconds,
+// and copying its fonts, palette, locale and brushes took a good share.
+QRect CellTextDelegate::insideGrid(const QStyleOptionViewItem& option) const
 {
-    QStyleOptionViewItem inside(option);
     if (!m_drawsGrid)
-        return inside;
+        return option.rect;
     if (option.direction == Qt::RightToLeft)
-        inside.rect.adjust(1, 0, 0, -1);
-    else
-        inside.rect.adjust(0, 0, -1, -1);
-    return inside;
+        return option.rect.adjusted(1, 0, 0, -1);
+    return option.rect.adjusted(0, 0, -1, -1);
+}
+
+// The style's answers for the last view painted, asked once per view,
+// style and palette rather than once per cell (a style sheet's style looks
+// its rules up for each).
+int CellTextDelegate::textMargin(const QStyle* style, const QWidget* widget) const
+{
+    if (style != m_marginStyle || widget != m_marginWidget) {
+        m_margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        m_marginStyle = style;
+        m_marginWidget = widget;
+    }
+    return m_margin;
+}
+
+QColor CellTextDelegate::gridColour(const QStyle* style, const QStyleOptionViewItem& option) const
+{
+    const qint64 palette = option.palette.cacheKey();
+    if (style != m_gridStyle || option.widget != m_gridWidget || palette != m_gridPalette) {
+        m_gridColour = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+        m_gridStyle = style;
+        m_gridWidget = option.widget;
+        m_gridPalette = palette;
+    }
+    return m_gridColour;
 }
 
 // The lines the view would draw with its grid on: the column's trailing
@@ -93,8 +114,8 @@ void CellTextDelegate::paintGrid(QPainter* painter, const QStyleOptionViewItem& 
 {
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
-    const QColor colour = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
-    const QRect& cell = option.rect;
+    const QColor colour = gridColour(style, option);
+    const QRect& cell = option.rect; // the whole cell
     painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), colour);
     const int edge = option.direction == Qt::RightToLeft ? cell.left() : cell.right();
     painter->fillRect(QRect(edge, cell.top(), 1, cell.height() - 1), colour);
@@ -117,7 +138,7 @@ int CellTextDelegate::shownRowsAbove(const QHeaderView* rows, int row)
 // colour, then the alternate base colour on odd rows, as the style fills
 // it before the view's delegate paints; a selected cell's is the
 // selection, which the view has filled already.
-void CellTextDelegate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option,
+void CellTextDelegate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
                                           const QModelIndex& index, const QRect& wholeCell) const
 {
     const auto* view = qobject_cast<const QTableView*>(option.widget);
@@ -132,33 +153,35 @@ void CellTextDelegate::paintRowBackground(QPainter* painter, const QStyleOptionV
     QPalette::ColorGroup group = view->isEnabled() ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    painter->fillRect(option.rect, option.palette.brush(group, QPalette::AlternateBase));
+    painter->fillRect(inside, option.palette.brush(group, QPalette::AlternateBase));
 }
 
-// The cell inside its grid lines; then the lines of `gridCell`, the whole
-// cell, when this delegate draws the grid.
-void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                                   const QStyleOptionViewItem* gridCell) const
+// The cell `inside` its grid lines; then the lines of the whole cell
+// (the option's), when this delegate draws the grid.
+void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
+                                   const QModelIndex& index) const
 {
     Cell cell(option.font);
-    if (readCell(option, index, cell) && paintCell(painter, option, index, cell, gridCell))
+    if (readCell(option, inside, index, cell) && paintCell(painter, option, inside, index, cell))
         return;
     if (m_drawsRows) {
-        const QRect wholeCell = gridCell ? gridCell->rect : option.rect;
         painter->save();
-        painter->setClipRect(wholeCell);
-        paintRowBackground(painter, option, index, wholeCell);
+        painter->setClipRect(option.rect);
+        paintRowBackground(painter, option, inside, index, option.rect);
         painter->restore();
     }
-    QStyledItemDelegate::paint(painter, option, index);
-    if (gridCell)
-        paintGrid(painter, *gridCell);
+    QStyleOptionViewItem insideOption(option);
+    insideOption.rect = inside;
+    QStyledItemDelegate::paint(painter, insideOption, index);
+    if (m_drawsGrid)
+        paintGrid(painter, option);
 }
 
 // The item's roles as QStyledItemDelegate::initStyleOption reads them, and
 // the text's place as the style's item view text lays it out; false for a
 // cell this delegate does not draw itself.
-bool CellTextDelegate::readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const
+bool CellTextDelegate::readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
+                                Cell& cell) const
 {
     constexpr QStyle::State ownPainting = QStyle::State_HasFocus | QStyle::State_Editing;
     if ((option.state & ownPainting) || !option.showDecorationSelected)
@@ -182,8 +205,8 @@ bool CellTextDelegate::readCell(const QStyleOptionViewItem& option, const QModel
 
     const QWidget* widget = option.widget;
     cell.style = widget ? widget->style() : QApplication::style();
-    const int margin = cell.style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    cell.textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    const int margin = textMargin(cell.style, widget);
+    cell.textRect = inside.adjusted(margin, 0, -margin, 0);
     if (layout.text.isEmpty())
         return true;
     if (cell.textRect.width() <= 0)
@@ -210,13 +233,14 @@ bool CellTextDelegate::drawsNoEmptyPanel(const QStyle* style) const
 }
 
 // The background, or the selection, as the style draws it under the text.
-void CellTextDelegate::paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                                  QStyle* style) const
+void CellTextDelegate::paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
+                                  const QModelIndex& index, QStyle* style) const
 {
     const QVariant background = index.data(Qt::BackgroundRole);
     if (!background.isValid() && !(option.state & QStyle::State_Selected) && drawsNoEmptyPanel(style))
         return;
     QStyleOptionViewItem panel(option);
+    panel.rect = inside;
     panel.index = index;
     panel.backgroundBrush = qvariant_cast<QBrush>(background);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
@@ -240,8 +264,8 @@ QColor CellTextDelegate::textColour(const QStyleOptionViewItem& option, const QM
 // The grid lines are drawn under the cell's clip rectangle: the view's
 // painter may clip to several rectangles, and a fill clipped to several
 // goes span by span.
-bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                                 const Cell& cell, const QStyleOptionViewItem* gridCell) const
+bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
+                                 const QModelIndex& index, const Cell& cell) const
 {
     const CellTextCache::Shown* shown = nullptr;
     const bool number = !cell.layout.text.isEmpty() && m_numbers.layOut(painter, cell.layout);
@@ -253,10 +277,9 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
 
     painter->save();
     // With the grid, what the text overflows into its lines is drawn over.
-    const QRect wholeCell = gridCell ? gridCell->rect : option.rect;
-    painter->setClipRect(wholeCell);
-    paintRowBackground(painter, option, index, wholeCell);
-    paintPanel(painter, option, index, cell.style);
+    painter->setClipRect(option.rect);
+    paintRowBackground(painter, option, inside, index, option.rect);
+    paintPanel(painter, option, inside, index, cell.style);
     if (number) {
         painter->setPen(textColour(option, index));
         m_numbers.draw(painter, cell.textRect, cell.alignment);
@@ -268,8 +291,8 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
                                                    QSize(cell.textRect.width(), shown->height), cell.textRect);
         painter->drawStaticText(QPointF(cell.textRect.x(), lineRect.top()), shown->line);
     }
-    if (gridCell)
-        paintGrid(painter, *gridCell);
+    if (m_drawsGrid)
+        paintGrid(painter, option);
     painter->restore();
     return true;
 }

@@ -45,22 +45,25 @@ public:
 protected:
     // The cell's own area: the option's rectangle less the grid line this
     // delegate draws there (as the view's visual rectangle is with its grid).
-    QStyleOptionViewItem insideGrid(const QStyleOptionViewItem& option) const;
+    QRect insideGrid(const QStyleOptionViewItem& option) const;
 
 private:
     struct Cell;
-    void paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                     const QStyleOptionViewItem* gridCell) const;
+    void paintInside(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
+                     const QModelIndex& index) const;
     void paintGrid(QPainter* painter, const QStyleOptionViewItem& option) const;
-    void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                            const QRect& wholeCell) const;
+    void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
+                            const QModelIndex& index, const QRect& wholeCell) const;
     static int shownRowsAbove(const QHeaderView* rows, int row);
-    bool readCell(const QStyleOptionViewItem& option, const QModelIndex& index, Cell& cell) const;
-    bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell,
-                   const QStyleOptionViewItem* gridCell) const;
-    void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                    QStyle* style) const;
+    bool readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
+                  Cell& cell) const;
+    bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
+                   const QModelIndex& index, const Cell& cell) const;
+    void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
+                    const QModelIndex& index, QStyle* style) const;
     static QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index);
+    int textMargin(const QStyle* style, const QWidget* widget) const;
+    QColor gridColour(const QStyle* style, const QStyleOptionViewItem& option) const;
     bool drawsNoEmptyPanel(const QStyle* style) const;
 
     mutable CellTextCache m_texts;
@@ -69,4 +72,11 @@ private:
     mutable bool m_emptyPanelSkipped = false;
     bool m_drawsGrid = false;
     bool m_drawsRows = false;
+    mutable const QStyle* m_marginStyle = nullptr; // the style and view m_margin is for
+    mutable const QWidget* m_marginWidget = nullptr;
+    mutable int m_margin = 0;
+    mutable const QStyle* m_gridStyle = nullptr; // the style, view and palette m_gridColour is for
+    mutable const QWidget* m_gridWidget = nullptr;
+    mutable qint64 m_gridPalette = 0;
+    mutable QColor m_gridColour;
 };

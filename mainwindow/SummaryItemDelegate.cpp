@@ -23,7 +23,7 @@ void SummaryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (!isLastColumn(index))
         return;
     static const QIcon closeIcon(QStringLiteral(":/icon/Close.ico"));
-    closeIcon.paint(painter, insideGrid(option).rect, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+    closeIcon.paint(painter, insideGrid(option), Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
 }
 
 bool SummaryItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
