@@ -116,8 +116,11 @@ void PriceDataBuffer::onTimerTriggered()
     {
         QMutexLocker locker(&m_lock);
         ticks.reserve(m_pendingSymbols.size());
-        for (const QString& symbol : qAsConst(m_pendingSymbols))
-            ticks.append(m_latestTicks.value(symbol));
+        for (const QString& symbol : qAsConst(m_pendingSymbols)) {
+            const auto latest = m_latestTicks.constFind(symbol);
+            if (latest != m_latestTicks.constEnd())
+                ticks.append(*latest);
+        }
         m_pendingSymbols.clear();
         // A quiet interval pauses the timer, so an idle connection costs no
         // wake-ups; the next tick restarts it.

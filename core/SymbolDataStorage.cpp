@@ -179,29 +179,34 @@ void SymbolDataStorage::onSymbolPriceReceived(const QJsonObject& reply)
         latestTicks.insert(tick.symbol, tick);
 }
 
+// A batch of sound quotes of listed symbols, the usual one, is passed on
+// as it came, unshared: copying a hundred quotes cost more than storing
+// them. Only const access, then, until a quote must go.
 void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
 {
-    QList<TickData> accepted;
-    accepted.reserve(ticks.size());
-    for (const TickData& tick : ticks) {
-        if (isSound(tick))
-            accepted.append(tick);
+    QList<TickData> accepted = ticks;
+    for (int i = 0; i < accepted.size();) {
+        if (isSound(accepted.at(i)))
+            ++i;
+        else
+            accepted.removeAt(i);
     }
     {
         QWriteLocker locker(&lock);
-        for (auto it = accepted.begin(); it != accepted.end();) {
+        for (int i = 0; i < accepted.size();) {
+            const TickData& tick = accepted.at(i);
             // A symbol with a quote is listed (unlisted ones are pruned):
             // most ticks cost this one lookup.
-            const auto latest = latestTicks.find(it->symbol);
+            const auto latest = latestTicks.find(tick.symbol);
             if (latest != latestTicks.end()) {
-                *latest = *it;
-                ++it;
-            } else if (symbolMap.contains(it->symbol)) {
-                latestTicks.insert(it->symbol, *it);
-                ++it;
+                *latest = tick;
+                ++i;
+            } else if (symbolMap.contains(tick.symbol)) {
+                latestTicks.insert(tick.symbol, tick);
+                ++i;
             } else {
-                holdEarlyLocked(*it);
-                it = accepted.erase(it);
+                holdEarlyLocked(tick);
+                accepted.removeAt(i);
             }
         }
     }
