@@ -139,7 +139,7 @@ int CellTextDelegate::shownRowsAbove(const QHeaderView* rows, int row)
 // it before the view's delegate paints; a selected cell's is the
 // selection, which the view has filled already.
 void CellTextDelegate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
-                                          const QModelIndex& index, const QRect& wholeCell) const
+                                          const QModelIndex& index) const
 {
     const auto* view = qobject_cast<const QTableView*>(option.widget);
     if (!m_drawsRows || !view)
@@ -147,7 +147,7 @@ void CellTextDelegate::paintRowBackground(QPainter* painter, const QStyleOptionV
     if ((option.state & QStyle::State_Selected) && option.showDecorationSelected)
         return;
     const QWidget* viewport = view->viewport();
-    painter->fillRect(wholeCell, viewport->palette().brush(viewport->backgroundRole()));
+    painter->fillRect(option.rect, viewport->palette().brush(viewport->backgroundRole()));
     if (!(shownRowsAbove(view->verticalHeader(), index.row()) & 1))
         return;
     QPalette::ColorGroup group = view->isEnabled() ? QPalette::Normal : QPalette::Disabled;
@@ -167,7 +167,7 @@ void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem
     if (m_drawsRows) {
         painter->save();
         painter->setClipRect(option.rect);
-        paintRowBackground(painter, option, inside, index, option.rect);
+        paintRowBackground(painter, option, inside, index);
         painter->restore();
     }
     QStyleOptionViewItem insideOption(option);
@@ -278,7 +278,7 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     // With the grid, what the text overflows into its lines is drawn over.
     painter->setClipRect(option.rect);
-    paintRowBackground(painter, option, inside, index, option.rect);
+    paintRowBackground(painter, option, inside, index);
     paintPanel(painter, option, inside, index, cell.style);
     if (number) {
         painter->setPen(textColour(option, index));

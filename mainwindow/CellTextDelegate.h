@@ -53,7 +53,7 @@ private:
                      const QModelIndex& index) const;
     void paintGrid(QPainter* painter, const QStyleOptionViewItem& option) const;
     void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
-                            const QModelIndex& index, const QRect& wholeCell) const;
+                            const QModelIndex& index) const;
     static int shownRowsAbove(const QHeaderView* rows, int row);
     bool readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
                   Cell& cell) const;

@@ -2,7 +2,6 @@
 
 #include "ColumnFitter.h"
 
-#include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
@@ -18,8 +17,8 @@ ChangedText::ChangedText(QTableWidget* table, ColumnFitter& fitter, int row, int
     int common = 0;
     while (common < before.size() && common < after.size() && before.at(common) == after.at(common))
         ++common;
-    m_from = int(std::floor(fitter.plainTextWidth(after.left(common))));
-    m_to = int(std::ceil(std::max(beforeWidth, afterWidth)));
+    m_from = fitter.textMargin() + int(std::floor(fitter.plainTextWidth(after.left(common))));
+    m_to = fitter.textMargin() + int(std::ceil(std::max(beforeWidth, afterWidth)));
 }
 
 void ChangedText::unite(const ChangedText& other)
@@ -34,19 +33,14 @@ void ChangedText::unite(const ChangedText& other)
 
 // A glyph may reach a pixel or two beyond its advance, and antialiasing
 // one more.
-QRect ChangedText::area(const QRect& cell, int margin) const
+QRect ChangedText::area(const QRect& cell) const
 {
     constexpr int reach = 3;
     if (!valid())
         return cell;
-    const int left = cell.left() + margin + m_from - reach;
-    const int right = cell.left() + margin + m_to + reach;
+    const int left = cell.left() + m_from - reach;
+    const int right = cell.left() + m_to + reach;
     return QRect(QPoint(left, cell.top()), QPoint(right, cell.bottom())) & cell;
-}
-
-int ChangedText::textMargin(const QTableWidget* table)
-{
-    return table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
 }
 
 bool ChangedText::drawnFromTheLeft(const QTableWidget* table, int row, int column)

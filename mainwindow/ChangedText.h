@@ -15,7 +15,7 @@ class QTableWidget;
 class ChangedText
 {
 public:
-    // The changed pixels from the text's left edge, [from, to]; valid()
+    // The changed pixels from the cell's left edge, [from, to]; valid()
     // is false when the whole cell changes.
     ChangedText() = default;
     ChangedText(QTableWidget* table, ColumnFitter& fitter, int row, int column, const QString& before,
@@ -26,9 +26,7 @@ public:
     void unite(const ChangedText& other);
     // The area of `cell` to repaint, glyph overhang and antialiasing
     // included; the whole cell for an invalid one.
-    QRect area(const QRect& cell, int margin) const;
-    // The view's margin on either side of a cell's text.
-    static int textMargin(const QTableWidget* table);
+    QRect area(const QRect& cell) const;
 
 private:
     static bool drawnFromTheLeft(const QTableWidget* table, int row, int column);

@@ -21,6 +21,7 @@ ColumnFitter::ColumnFitter(const QTableView* table)
     // The view draws a cell's text inside a margin on either side, and the
     // grid line takes a pixel of the section.
     const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    m_textMargin = margin;
     m_padding = 2 * margin + 1 + slackPixels;
     const QSize iconSize = table->iconSize();
     const int icon = iconSize.isValid() ? iconSize.width()

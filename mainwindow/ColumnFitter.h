@@ -56,6 +56,8 @@ public:
     // The width of a plain text in the table's font, glyph advances added
     // up (without kerning).
     qreal plainTextWidth(const QString& text) { return textWidth(text); }
+    // The view's margin on either side of a cell's text.
+    int textMargin() const { return m_textMargin; }
 
     // The cell's width when it may exceed `known`; otherwise any width no
     // greater than `known`, found without measuring the text.
@@ -82,5 +84,6 @@ private:
     std::array<qreal, 128> m_ascii; // advance per ASCII character, < 0 until measured
     qreal m_widestAscii = -1.0; // the widest printable ASCII advance, once measured
     int m_padding = 0;
+    int m_textMargin = 0;
     int m_iconWidth = 0;
 };

@@ -94,7 +94,6 @@ void MarketWatchRows::endBatch()
     m_table->model()->blockSignals(m_modelWasBlocked);
     QWidget* viewport = m_table->viewport();
     const QRect shown = viewport->rect();
-    const int margin = ChangedText::textMargin(m_table);
     QRegion changed;
     for (int row : qAsConst(m_changedRows)) {
         Row& entry = m_rows[row];
@@ -109,7 +108,7 @@ void MarketWatchRows::endBatch()
         for (int column = 0; column < MarketColumnCount; ++column) {
             if (columns & (1u << column)) {
                 const QRect cell(m_table->columnViewportPosition(column), top, m_table->columnWidth(column), height);
-                changed += (whole & (1u << column) ? cell : entry.changedText[column].area(cell, margin)) & shown;
+                changed += (whole & (1u << column) ? cell : entry.changedText[column].area(cell)) & shown;
             }
         }
     }

@@ -472,16 +472,15 @@ void TradePanel::showChangedText(int row, int column, const QString& text)
         const QSignalBlocker quiet(table->model());
         ColumnFitter::setText(table, item, text);
     }
-    // The fitter and the margin follow the table's font and style (its style
-    // sheet's, whose metrics cost a lookup of its rules).
+    // The fitter follows the table's font and style (its style sheet's,
+    // whose metrics cost a lookup of its rules).
     if (!tradeFitter || tradeFitterFont != table->font() || tradeFitterStyle != table->style()) {
         tradeFitterFont = table->font();
         tradeFitterStyle = table->style();
         tradeFitter = std::make_unique<ColumnFitter>(table);
-        tradeTextMargin = ChangedText::textMargin(table);
     }
     const ChangedText change(table, *tradeFitter, row, column, before, text);
-    table->viewport()->update(change.area(table->visualItemRect(item), tradeTextMargin));
+    table->viewport()->update(change.area(table->visualItemRect(item)));
 }
 
 void TradePanel::applyProfitColor()

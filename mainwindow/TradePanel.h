@@ -119,5 +119,4 @@ private:
     std::unique_ptr<ColumnFitter> tradeFitter; // measures the trade table's texts in its font
     QFont tradeFitterFont;
     const QStyle* tradeFitterStyle = nullptr;
-    int tradeTextMargin = 0;
 };

@@ -5,9 +5,9 @@
 
 #include "ChartSession.h"
 #include "MetaTypes.h"
+#include "ShownOnScreen.h"
 #include "SymbolChartWidget.h"
 
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -61,14 +61,6 @@ QImage wholeReplot(SymbolChartWidget& chart)
 {
     chart.replot(QCustomPlot::rpImmediateRefresh);
     return chart.grab().toImage();
-}
-
-// The chart as the window shows it once pending paints are done: only the
-// areas a redraw asked to repaint have changed there.
-QImage onScreen(QWidget& widget)
-{
-    QCoreApplication::processEvents();
-    return widget.screen()->grabWindow(widget.winId()).toImage();
 }
 
 // A price inside the last bar's span, away from its close: the bar's body
@@ -133,18 +125,18 @@ void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
     // Live redraws one after another leave nothing of the earlier ones.
     const PriceSeries& shown = chart->priceSeries();
     const double range = shown.high.last() - shown.low.last();
-    onScreen(*chart);
+    shownOnScreen(*chart);
     for (double share : {0.9, 0.1, 0.6}) {
         chart->applyTick(quote(LastOpen + 40, shown.low.last() + share * range));
         chart->onDrawTimer();
-        onScreen(*chart);
+        shownOnScreen(*chart);
     }
     QCOMPARE(live.count(), 4);
     QCOMPARE(whole.count(), 1);
-    const QImage shownAfterLives = onScreen(*chart);
+    const QImage shownAfterLives = shownOnScreen(*chart);
     const QImage afterLives = chart->grab().toImage();
     QCOMPARE(afterLives, wholeReplot(*chart));
-    QCOMPARE(shownAfterLives, onScreen(*chart));
+    QCOMPARE(shownAfterLives, shownOnScreen(*chart));
 }
 
 void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole_data()

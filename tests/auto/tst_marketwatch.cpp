@@ -7,6 +7,7 @@
 #include "MetaTypes.h"
 #include "PriceText.h"
 #include "ShowSymbolDialog.h"
+#include "ShownOnScreen.h"
 #include "SymbolDataStorage.h"
 #include "TerminalContext.h"
 #include "PopupAnswerer.h"
@@ -36,7 +37,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QScrollBar>
 #include <cmath>
 #include <functional>
@@ -384,15 +384,8 @@ void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows()
     QTest::qWait(250); // past the batch that showed it
     QVERIFY(pushQuote(second));
     QWidget* viewport = watch()->viewport();
-    auto shown = [&] {
-        QCoreApplication::processEvents();
-        QWidget* window = viewport->window();
-        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
-        return screen.copy(QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()))
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    const QImage onScreen = shown();
-    QCOMPARE(onScreen, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    const QImage onScreen = shownOnScreen(*viewport);
+    QCOMPARE(onScreen, paintedWhole(*viewport));
 }
 
 // Rows sorted, removed or searched away: each quote still lands in the row

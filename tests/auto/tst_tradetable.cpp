@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "MetaTypes.h"
 #include "MyCloseButton.h"
+#include "ShownOnScreen.h"
 #include "SummaryItemDelegate.h"
 #include "TableStyle.h"
 #include "TerminalSession.h"
@@ -17,7 +18,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QLabel>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -671,13 +671,6 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
     pushPositions({{301, "EURUSD", "buy", 1.0, 1.1}, {302, "GBPUSD", "sell", 0.5, 1.25}});
     QVERIFY(waitForRows(2));
     QWidget* viewport = trades()->viewport();
-    auto shown = [&] {
-        QCoreApplication::processEvents();
-        QWidget* window = viewport->window();
-        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
-        return screen.copy(QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()))
-            .convertToFormat(QImage::Format_RGB32);
-    };
     const QList<QPair<double, double>> bids = {{1.10003, 1.24990}, {1.10009, 1.24991}, {1.10011, 1.25102},
                                                {1.19999, 1.20001}, {1.09850, 1.24999}, {1.09851, 1.25000}};
     for (const auto& bid : bids) {
@@ -686,8 +679,8 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
         session->peer.push(TradeReplies::price({"GBPUSD", bid.second, bid.second + 0.0002}));
         QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), 0, Profit) != profit; }));
         QTest::qWait(150); // both quotes shown
-        const QImage onScreen = shown();
-        QCOMPARE(onScreen, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        const QImage onScreen = shownOnScreen(*viewport);
+        QCOMPARE(onScreen, paintedWhole(*viewport));
     }
 }
 
