@@ -1,6 +1,7 @@
 #include "ChartFrameClock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 
 ChartFrameClock* ChartFrameClock::instance()
@@ -65,12 +66,12 @@ void ChartFrameClock::startFrame()
 
 void ChartFrameClock::drawNext()
 {
-    while (!m_drawing.isEmpty()) {
+    QElapsedTimer pass;
+    pass.start();
+    while (!m_drawing.isEmpty() && !pass.hasExpired(PassBudgetMs)) {
         const Ask ask = m_drawing.takeFirst();
-        if (ask.chart) {
+        if (ask.chart)
             ask.draw();
-            break;
-        }
     }
     if (m_drawing.isEmpty())
         m_step.stop();

@@ -10,16 +10,19 @@ class QWidget;
 
 // One redraw clock for every chart window of the program. A chart with
 // something new asks for the next frame; each frame (every FrameMs) draws
-// every chart that asked, once, one chart per pass of the event loop, so
-// ten charts never hold the GUI thread for ten replots in a row and charts
-// fed by the same tick batch do not all draw at the same instant. Runs only
-// while a chart waits: an idle program costs no wake-ups.
+// every chart that asked, once. A pass of the event loop draws charts until
+// it has spent PassBudgetMs, then leaves the rest to the next pass: ten
+// charts never hold the GUI thread for ten whole replots in a row, while
+// the few microseconds of a chart's live redraw all land in one pass, so
+// the window is composed and flushed once for them, not once per chart.
+// Runs only while a chart waits: an idle program costs no wake-ups.
 class ChartFrameClock : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int FrameMs = 50;
+    static constexpr int PassBudgetMs = 4;
 
     // The GUI thread's clock; it goes with the application object.
     static ChartFrameClock* instance();

@@ -30,6 +30,60 @@ QTransform withoutTranslation(const QTransform& t)
     return QTransform(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0.0, 0.0, t.m33());
 }
 
+bool isOpaqueColour(const QBrush& brush)
+{
+    return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+}
+
+// A solid brush's colour goes the raster engine's plain colour path; the
+// brush itself would be set up as the painter's fill for each cell.
+void fill(QPainter* painter, const QRect& rect, const QBrush& brush)
+{
+    if (brush.style() == Qt::SolidPattern)
+        painter->fillRect(rect, brush.color());
+    else
+        painter->fillRect(rect, brush);
+}
+
+// The cell's clip rectangle, pen and font, undone when the cell is done.
+// Without the painter's save() and restore(), each of which copies and
+// then re-applies its whole state, when the view's painter clips nothing
+// of its own (its paint event's area is the system clip, which stays);
+// one that clips (the view does, around spans) is saved and restored.
+class CellPainterState
+{
+public:
+    CellPainterState(QPainter* painter, const QRect& clip)
+        : m_painter(painter)
+        , m_saved(painter->hasClipping())
+        , m_pen(painter->pen())
+        , m_font(painter->font())
+    {
+        if (m_saved)
+            painter->save();
+        painter->setClipRect(clip);
+    }
+    ~CellPainterState()
+    {
+        if (m_saved) {
+            m_painter->restore();
+            return;
+        }
+        m_painter->setClipping(false);
+        m_painter->setPen(m_pen);
+        if (m_painter->font() != m_font)
+            m_painter->setFont(m_font);
+    }
+    CellPainterState(const CellPainterState&) = delete;
+    CellPainterState& operator=(const CellPainterState&) = delete;
+
+private:
+    QPainter* m_painter;
+    bool m_saved;
+    QPen m_pen;
+    QFont m_font;
+};
+
 } // namespace
 
 // What the item tells about its look, read once per paint.
@@ -147,13 +201,31 @@ void CellTextDelegate::paintRowBackground(QPainter* painter, const QStyleOptionV
     if ((option.state & QStyle::State_Selected) && option.showDecorationSelected)
         return;
     const QWidget* viewport = view->viewport();
-    painter->fillRect(option.rect, viewport->palette().brush(viewport->backgroundRole()));
-    if (!(shownRowsAbove(view->verticalHeader(), index.row()) & 1))
-        return;
+    const QBrush& base = viewport->palette().brush(viewport->backgroundRole());
+    const bool odd = shownRowsAbove(view->verticalHeader(), index.row()) & 1;
     QPalette::ColorGroup group = view->isEnabled() ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    painter->fillRect(inside, option.palette.brush(group, QPalette::AlternateBase));
+    const QBrush& alternate = option.palette.brush(group, QPalette::AlternateBase);
+    // Each fill is paid for by the pixel row: the viewport's colour is
+    // left out where an opaque grid line or alternate colour covers it.
+    if (!coversGrid(option))
+        fill(painter, option.rect, base);
+    else if (!(odd && isOpaqueColour(alternate)))
+        fill(painter, inside, base);
+    if (odd)
+        fill(painter, inside, alternate);
+}
+
+// Whether the grid lines this delegate draws hide what lies under them:
+// everything of the cell outside its inside rectangle.
+bool CellTextDelegate::coversGrid(const QStyleOptionViewItem& option) const
+{
+    if (!m_drawsGrid)
+        return false;
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    return gridColour(style, option).alpha() == 255;
 }
 
 // The cell `inside` its grid lines; then the lines of the whole cell
@@ -275,9 +347,8 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
             return false;
     }
 
-    painter->save();
     // With the grid, what the text overflows into its lines is drawn over.
-    painter->setClipRect(option.rect);
+    const CellPainterState state(painter, option.rect);
     paintRowBackground(painter, option, inside, index);
     paintPanel(painter, option, inside, index, cell.style);
     if (number) {
@@ -293,6 +364,5 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     }
     if (m_drawsGrid)
         paintGrid(painter, option);
-    painter->restore();
     return true;
 }

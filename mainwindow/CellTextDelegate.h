@@ -64,6 +64,7 @@ private:
     static QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index);
     int textMargin(const QStyle* style, const QWidget* widget) const;
     QColor gridColour(const QStyle* style, const QStyleOptionViewItem& option) const;
+    bool coversGrid(const QStyleOptionViewItem& option) const;
     bool drawsNoEmptyPanel(const QStyle* style) const;
 
     mutable CellTextCache m_texts;

@@ -5,17 +5,90 @@ TagLabel::TagLabel(QCustomPlot* parentPlot)
 {
 }
 
+namespace {
+// Shapes kept per label: a price changes its shape only when it gains or
+// loses a digit, so a few cover a chart's life.
+constexpr int ShapeLimit = 32;
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+} // namespace
+
 QRect TagLabel::measuredText(const QFont& font) const
 {
     if (!m_measuredOnce || m_measuredText != mText || m_measuredAlignment != mTextAlignment
         || m_measuredFont != font) {
-        m_measured = QFontMetrics(font).boundingRect(0, 0, 0, 0, Qt::TextDontClip | mTextAlignment, mText);
+        m_measured = measure(font);
         m_measuredText = mText;
         m_measuredAlignment = mTextAlignment;
         m_measuredFont = font;
         m_measuredOnce = true;
     }
     return m_measured;
+}
+
+QRect TagLabel::measure(const QFont& font) const
+{
+    const QString shape = shapeOf(font);
+    if (shape.isEmpty())
+        return QFontMetrics(font).boundingRect(0, 0, 0, 0, Qt::TextDontClip | mTextAlignment, mText);
+    const auto known = m_shapes.constFind(shape);
+    if (known != m_shapes.cend())
+        return *known;
+    if (m_shapes.size() >= ShapeLimit)
+        m_shapes.clear();
+    const QRect box = QFontMetrics(font).boundingRect(0, 0, 0, 0, Qt::TextDontClip | mTextAlignment, shape);
+    m_shapes.insert(shape, box);
+    return box;
+}
+
+QString TagLabel::shapeOf(const QFont& font) const
+{
+    bool hasDigit = false;
+    for (const QChar c : mText) {
+        if (isDigit(c))
+            hasDigit = true;
+        else if (c != QLatin1Char('.') && c != QLatin1Char('-'))
+            return QString();
+    }
+    if (!hasDigit)
+        return QString();
+    if (font != m_shapeFont || mTextAlignment != m_shapeAlignment) {
+        m_shapeFont = font;
+        m_shapeAlignment = mTextAlignment;
+        m_shapeFontEven = hasEvenDigits(font);
+        m_shapes.clear();
+    }
+    if (!m_shapeFontEven)
+        return QString();
+    QString shape = mText;
+    for (QChar& c : shape) {
+        if (isDigit(c))
+            c = QLatin1Char('0');
+    }
+    return shape;
+}
+
+// Whether a text's width is that of its shape: every digit advances as
+// far as '0', and no pair of these characters sits closer or farther
+// apart than their advances (no kerning, no ligature).
+bool TagLabel::hasEvenDigits(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const QString characters = QStringLiteral("0123456789.-");
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (const QChar a : characters) {
+        const qreal first = metrics.horizontalAdvance(a);
+        if (isDigit(a) && first != zero)
+            return false;
+        for (const QChar b : characters) {
+            if (metrics.horizontalAdvance(QString(a) + b) != first + metrics.horizontalAdvance(b))
+                return false;
+        }
+    }
+    return true;
 }
 
 // Relative to the item's position, which may fall between pixels: the

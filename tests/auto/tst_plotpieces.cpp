@@ -117,18 +117,25 @@ void TestPlotPieces::tagSurvivesItsItemsBeingCleared()
 
 void TestPlotPieces::tagLabelLooksAsAPlotText_data()
 {
+    QTest::addColumn<QString>("before"); // the text measured first
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value"); // where on the axis, between pixels or not
     QTest::addColumn<int>("alignment");
-    QTest::newRow("price between pixels") << "1.23456" << 1.5012345 << int(Qt::AlignLeft | Qt::AlignVCenter);
-    QTest::newRow("on a pixel") << "0.85" << 1.5 << int(Qt::AlignLeft | Qt::AlignVCenter);
-    QTest::newRow("centred, two lines") << "12345.6\n-0.01" << 1.25 << int(Qt::AlignCenter);
-    QTest::newRow("new text in place") << "1.23457" << 1.5012345 << int(Qt::AlignLeft | Qt::AlignVCenter);
+    const int tag = int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("price between pixels") << "0.0" << "1.23456" << 1.5012345 << tag;
+    QTest::newRow("on a pixel") << "0.0" << "0.85" << 1.5 << tag;
+    QTest::newRow("centred, two lines") << "0.0" << "12345.6\n-0.01" << 1.25 << int(Qt::AlignCenter);
+    QTest::newRow("new text in place") << "0.0" << "1.23457" << 1.5012345 << tag;
+    // A price of a shape measured before takes that measure.
+    QTest::newRow("same shape") << "9.87654" << "1.11111" << 1.5012345 << tag;
+    QTest::newRow("same shape, centred") << "-88.8" << "-11.1" << 1.25 << int(Qt::AlignCenter);
+    QTest::newRow("longer") << "9.8765" << "11.11111" << 1.5 << int(Qt::AlignRight | Qt::AlignTop);
 }
 
 // A tag's label draws and anchors as the plot's own text item does.
 void TestPlotPieces::tagLabelLooksAsAPlotText()
 {
+    QFETCH(QString, before);
     QFETCH(QString, text);
     QFETCH(double, value);
     QFETCH(int, alignment);
@@ -141,7 +148,7 @@ void TestPlotPieces::tagLabelLooksAsAPlotText()
         label->setTextAlignment(Qt::Alignment(alignment));
         label->position->setAxes(plot.xAxis, plot.yAxis2);
         label->position->setCoords(5.3, value);
-        label->setText(QStringLiteral("0.0"));
+        label->setText(before);
         plot.replot(); // measured once with another text
         label->setText(text);
         plot.replot();
