@@ -340,7 +340,10 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
                                  const QModelIndex& index, const Cell& cell) const
 {
     const CellTextCache::Shown* shown = nullptr;
-    const bool number = !cell.layout.text.isEmpty() && m_numbers.layOut(painter, cell.layout);
+    const CellTextCache::Layout& layout = cell.layout;
+    const bool number = !layout.text.isEmpty()
+                        && m_numbers.layOut(painter, layout.text, layout.font, layout.width, layout.alignment,
+                                            layout.direction);
     if (!number && !cell.layout.text.isEmpty()) {
         shown = &m_texts.shown(cell.layout, withoutTranslation(painter->deviceTransform()));
         if (shown->lines)

@@ -151,5 +151,22 @@ void TagLabel::draw(QCPPainter* painter)
     }
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(mainColor()));
-    painter->drawText(text, Qt::TextDontClip | mTextAlignment, mText);
+    if (!drawNumber(painter, font, text))
+        painter->drawText(text, Qt::TextDontClip | mTextAlignment, mText);
+}
+
+// A price as glyphs, its line placed in the text's box as QPainter's
+// drawText places it there: by its unrounded height.
+bool TagLabel::drawNumber(QPainter* painter, const QFont& font, const QRect& text)
+{
+    const int horizontal = int(mTextAlignment & Qt::AlignHorizontal_Mask);
+    if (!m_numbers.layOut(painter, mText, font, text.width(), horizontal, Qt::LeftToRight))
+        return false;
+    qreal top = text.top();
+    if (mTextAlignment & Qt::AlignBottom)
+        top += text.height() - m_numbers.lineHeight();
+    else if (mTextAlignment & Qt::AlignVCenter)
+        top += (text.height() - m_numbers.lineHeight()) / 2;
+    m_numbers.drawAt(painter, QPointF(text.left(), top));
+    return true;
 }

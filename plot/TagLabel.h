@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NumberTextDrawer.h"
+
 #include <qcustomplot.h>
 
 // A plot text item that measures its text once per text and font. A price
@@ -7,7 +9,8 @@
 // to repaint, then it is drawn), and each measure shaped the text anew.
 // A price made of digits and a point (or a minus) is measured once per
 // shape in a font whose digits all take the same room: "1.08456" takes
-// what "0.00000" does, so a new price costs no text layout.
+// what "0.00000" does; and it is drawn glyph by glyph, so a new price
+// costs no text layout at all.
 // Draws and anchors as QCPItemText does, unrotated (a tag never turns).
 class TagLabel : public QCPItemText
 {
@@ -26,6 +29,7 @@ private:
     // empty otherwise.
     QString shapeOf(const QFont& font) const;
     static bool hasEvenDigits(const QFont& font);
+    bool drawNumber(QPainter* painter, const QFont& font, const QRect& text);
     // The text and the box around it, placed at the item's position.
     void place(const QFont& font, QRect* text, QRect* box) const;
 
@@ -38,4 +42,5 @@ private:
     mutable Qt::Alignment m_shapeAlignment;
     mutable bool m_shapeFontEven = false;
     mutable QHash<QString, QRect> m_shapes;
+    NumberTextDrawer m_numbers;
 };

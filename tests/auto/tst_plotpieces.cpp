@@ -130,6 +130,13 @@ void TestPlotPieces::tagLabelLooksAsAPlotText_data()
     QTest::newRow("same shape") << "9.87654" << "1.11111" << 1.5012345 << tag;
     QTest::newRow("same shape, centred") << "-88.8" << "-11.1" << 1.25 << int(Qt::AlignCenter);
     QTest::newRow("longer") << "9.8765" << "11.11111" << 1.5 << int(Qt::AlignRight | Qt::AlignTop);
+    // Drawn glyph by glyph: the line sits where QPainter's text puts it,
+    // a quarter, a half and three quarters of a pixel off the grid.
+    for (const double value : {1.5009, 1.5018, 1.5027}) {
+        QTest::addRow("glyphs at %g", value) << "0.0" << "1.08456" << value << tag;
+        QTest::addRow("glyphs at %g, bottom right", value)
+            << "0.0" << "-0.5" << value << int(Qt::AlignRight | Qt::AlignBottom);
+    }
 }
 
 // A tag's label draws and anchors as the plot's own text item does.

@@ -118,6 +118,7 @@ NumberTextDrawer::Glyphs NumberTextDrawer::learn(const QFont& font)
     if (indexes.last() != glyphs.index[placeOf(pairs.back().unicode())] || at.last().y() != glyphs.baseline)
         return glyphs;
     glyphs.height = layout.boundingRect().size().toSize().height();
+    glyphs.lineHeight = line.ascent() + line.descent();
     glyphs.usable = true;
     return glyphs;
 }
@@ -137,11 +138,11 @@ const NumberTextDrawer::Glyphs& NumberTextDrawer::glyphsOf(const QFont& font)
     return *m_last;
 }
 
-bool NumberTextDrawer::layOut(const QPainter* painter, const CellTextCache::Layout& layout)
+bool NumberTextDrawer::layOut(const QPainter* painter, const QString& text, const QFont& font, int width,
+                              int alignment, int direction)
 {
-    const QString& text = layout.text;
     const int n = text.size();
-    if (n > 64 || (layout.alignment & Qt::AlignJustify) || !laysOutInOrder(text, layout.direction))
+    if (n > 64 || (alignment & Qt::AlignJustify) || !laysOutInOrder(text, direction))
         return false;
     int places[64];
     for (int i = 0; i < n; ++i) {
@@ -152,7 +153,7 @@ bool NumberTextDrawer::layOut(const QPainter* painter, const CellTextCache::Layo
     if (painter->deviceTransform().type() > QTransform::TxTranslate
         || painter->paintEngine()->type() != QPaintEngine::Raster)
         return false;
-    const Glyphs& glyphs = glyphsOf(layout.font);
+    const Glyphs& glyphs = glyphsOf(font);
     if (!glyphs.usable)
         return false;
 
@@ -164,25 +165,26 @@ bool NumberTextDrawer::layOut(const QPainter* painter, const CellTextCache::Layo
         positions[i] = QPointF(x / 64.0, glyphs.baseline);
         x += glyphs.advance[places[i]];
     }
-    const int width = layout.width * 64;
-    if (x > width)
+    const int room = width * 64;
+    if (x > room)
         return false; // elided
     // Where the text layout puts the line in its width (QTextEngine::alignLine).
-    int horizontal = layout.alignment;
+    int horizontal = alignment;
     if (!(horizontal & Qt::AlignAbsolute) && (horizontal & (Qt::AlignLeft | Qt::AlignRight))
-        && layout.direction == Qt::RightToLeft)
+        && direction == Qt::RightToLeft)
         horizontal ^= Qt::AlignLeft | Qt::AlignRight;
     int offset = 0;
     if (horizontal & Qt::AlignRight)
-        offset = width - x;
+        offset = room - x;
     else if (horizontal & Qt::AlignHCenter)
-        offset = (width - x) / 2;
+        offset = (room - x) / 2;
 
     m_run.setRawFont(glyphs.rawFont);
     m_run.setGlyphIndexes(indexes);
     m_run.setPositions(positions);
     m_offset = offset / 64.0;
     m_height = glyphs.height;
+    m_lineHeight = glyphs.lineHeight;
     return true;
 }
 
@@ -191,4 +193,9 @@ void NumberTextDrawer::draw(QPainter* painter, const QRect& textRect, Qt::Alignm
     const QRect lineRect =
         QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment, QSize(textRect.width(), m_height), textRect);
     painter->drawGlyphRun(QPointF(textRect.x() + m_offset, lineRect.top()), m_run);
+}
+
+void NumberTextDrawer::drawAt(QPainter* painter, const QPointF& lineTopLeft) const
+{
+    painter->drawGlyphRun(lineTopLeft + QPointF(m_offset, 0), m_run);
 }

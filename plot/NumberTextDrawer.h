@@ -1,7 +1,5 @@
 #pragma once
 
-#include "CellTextCache.h"
-
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
@@ -10,10 +8,10 @@
 class QPainter;
 class QRect;
 
-// Draws a cell's number-like text (digits, '.', ',', ':', '-', '+', spaces)
-// as a glyph run built from each character's glyph and advance, without
-// shaping: a price never shown before then costs what a cached static text
-// does, where preparing one cost about twice a whole cell. Each font's
+// Draws a number-like text (digits, '.', ',', ':', '-', '+', spaces) on one
+// line as a glyph run built from each character's glyph and advance,
+// without shaping: a price never shown before then costs what a cached
+// static text does, where preparing one cost about twice a whole cell. Each font's
 // glyphs and advances are learned by shaping every pair of these characters
 // once; a font in which any pair shapes otherwise than glyph after glyph
 // (kerning, ligatures, another font for a character) is left to the static
@@ -22,10 +20,17 @@ class QRect;
 class NumberTextDrawer
 {
 public:
-    // Lays `layout`'s text out for `painter` if it can draw it; false otherwise.
-    bool layOut(const QPainter* painter, const CellTextCache::Layout& layout);
+    // Lays `text` out for `painter` in a line `width` wide, placed there
+    // as the horizontal `alignment` says for the layout `direction`, if it
+    // can draw it; false otherwise.
+    bool layOut(const QPainter* painter, const QString& text, const QFont& font, int width, int alignment,
+                int direction);
     // Draws the text laid out last in `textRect`, vertically as `alignment` says.
     void draw(QPainter* painter, const QRect& textRect, Qt::Alignment alignment) const;
+    // Draws it with its line's top left corner at `lineTopLeft`; the line
+    // is lineHeight() high (ascent and descent, unrounded).
+    void drawAt(QPainter* painter, const QPointF& lineTopLeft) const;
+    qreal lineHeight() const { return m_lineHeight; }
 
     static constexpr int FontLimit = 16; // fonts learned, a bound for fonts set per item
 
@@ -41,6 +46,7 @@ private:
         int advance[CharacterCount] = {}; // in 1/64 pixel, as the text engine adds them
         qreal baseline = 0;               // from the line's top
         int height = 0;                   // of the line, as a static text measures it
+        qreal lineHeight = 0;             // ascent and descent
     };
 
     const Glyphs& glyphsOf(const QFont& font);
@@ -50,6 +56,7 @@ private:
     QGlyphRun m_run;
     qreal m_offset = 0; // of the line in the text's width
     int m_height = 0;
+    qreal m_lineHeight = 0;
     QFont m_lastFont;
     const Glyphs* m_last = nullptr;
 };
