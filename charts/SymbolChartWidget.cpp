@@ -137,6 +137,7 @@ void SymbolChartWidget::setupPlot()
         stylePane(panes.value(name));
     createCandles();
     createIndicatorLines();
+    planRecalculation();
 
     tag = new AxisTag(yAxis2);
     tag->setPen(QPen(Qt::white));

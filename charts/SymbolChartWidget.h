@@ -245,9 +245,11 @@ private:
     void widenPriceAxis(double bid);
     QString labelStyle() const;
     void createIndicatorLines();
+    void planRecalculation();
     void clearIndicatorOutputs();
     bool isShownLocked(const IndicatorSpec& spec) const;
     bool isPaneShown(const QString& id) const;
+    bool isPaneShown(const QCPAxisRect* rect) const;
     QCPAxisRect* shownRectAt(const QPointF& pos) const;
     void showPane(QCPAxisRect* rect);
     void hidePane(QCPAxisRect* rect);
@@ -257,7 +259,19 @@ private:
     // the next calculation.
     void keepIndicatorBars(int count);
     bool applyChangedBars(const QVector<CandleStick>& bars, qint64 changedFrom);
-    void pushLinesToPlot(const IndicatorSpec& spec);
+    // One indicator of a recalculation, with what it reads found once: the
+    // panes and plot lines live as long as the chart, and each tick's
+    // recalculation looked them all up by name again.
+    struct RecalculationStep
+    {
+        const IndicatorSpec* spec = nullptr;
+        bool always = false;                    // computed whether shown or not
+        const QCPAxisRect* pane = nullptr;      // a pane indicator's, shown with it
+        const QCPAbstractPlottable* shownBy = nullptr; // an overlay computed while this line shows
+        QVector<QCPAbstractPlottable*> plots;   // by the spec's lines
+    };
+    bool isWanted(const RecalculationStep& step) const;
+    void pushLinesToPlot(const RecalculationStep& step);
 
     // Drawing (SymbolChartWidget_drawing.cpp).
     QPointF chartPoint(const QPoint& pos) const;
@@ -383,6 +397,7 @@ private:
     // Per indicator id: the bars the outputs had when their lines last
     // reached the plot; absent, the plot lines are replaced whole.
     QMap<QString, int> plottedBars;
+    QVector<RecalculationStep> recalculationSteps; // in the recalculation order
     bool formingBarChanged = false; // since the last calculation
     // The chart manager's history revision this window's bars reflect; 0
     // when they came from elsewhere.

@@ -65,6 +65,34 @@ void SymbolChartWidget::createIndicatorLines()
     }
 }
 
+// The overlays without a shown condition are always computed; Bollinger
+// Bands while their middle line shows; hidden panes catch up when they are
+// shown again.
+void SymbolChartWidget::planRecalculation()
+{
+    recalculationSteps.clear();
+    for (const QString& id : IndicatorTable::recalculationOrder()) {
+        RecalculationStep step;
+        step.spec = IndicatorTable::find(id);
+        step.always = id == QLatin1String("MovingAverage") || id == QLatin1String("ParabolicSAR")
+                      || id == QLatin1String("Envelopes") || id == QLatin1String("Alligator");
+        if (id == QLatin1String("Bollinger"))
+            step.shownBy = indicatorPlottable(id, QStringLiteral("ml"));
+        else
+            step.pane = panes.value(id);
+        for (const IndicatorLineSpec& line : step.spec->lines)
+            step.plots.append(indicatorPlottable(id, line.name));
+        recalculationSteps.append(step);
+    }
+}
+
+bool SymbolChartWidget::isWanted(const RecalculationStep& step) const
+{
+    if (step.always)
+        return true;
+    return step.shownBy ? step.shownBy->visible() : isPaneShown(step.pane);
+}
+
 void SymbolChartWidget::clearIndicatorOutputs()
 {
     QMutexLocker locker(&indicatorLock);
@@ -97,7 +125,11 @@ QCPAbstractPlottable* SymbolChartWidget::indicatorPlottable(const QString& id, c
 
 bool SymbolChartWidget::isPaneShown(const QString& id) const
 {
-    QCPAxisRect* rect = panes.value(id);
+    return isPaneShown(panes.value(id));
+}
+
+bool SymbolChartWidget::isPaneShown(const QCPAxisRect* rect) const
+{
     return rect && rect->visible() && rect->layout() == plotLayout();
 }
 
@@ -194,22 +226,16 @@ void SymbolChartWidget::recalculateIndicators()
 void SymbolChartWidget::computeIndicators()
 {
     QMutexLocker locker(&indicatorLock);
-    for (const QString& id : IndicatorTable::recalculationOrder()) {
-        const IndicatorSpec& spec = *IndicatorTable::find(id);
-        // The overlays without a shown condition are always computed;
-        // hidden panes catch up when they are shown again.
-        const bool always = id == QLatin1String("MovingAverage") || id == QLatin1String("ParabolicSAR")
-                            || id == QLatin1String("Envelopes") || id == QLatin1String("Alligator");
-        const bool wanted = always || (id == QLatin1String("Bollinger")
-                                           ? indicatorPlottable(id, QStringLiteral("ml"))->visible()
-                                           : isPaneShown(id));
-        if (!wanted)
+    for (const RecalculationStep& step : qAsConst(recalculationSteps)) {
+        if (!isWanted(step))
             continue;
+        const IndicatorSpec& spec = *step.spec;
         // The fit's copies would share the outputs, and extending a shared
         // output copies it whole.
-        paneFitLines.remove(id);
-        spec.compute(series, indicatorOutputs[id]);
-        pushLinesToPlot(spec);
+        if (spec.isPane)
+            paneFitLines.remove(spec.id);
+        spec.compute(series, indicatorOutputs[spec.id]);
+        pushLinesToPlot(step);
     }
     formingBarChanged = false;
 }
@@ -256,22 +282,25 @@ void syncLine(Container& plotted, const IndicatorSeries& data, int from, int fir
 }
 } // namespace
 
-void SymbolChartWidget::pushLinesToPlot(const IndicatorSpec& spec)
+void SymbolChartWidget::pushLinesToPlot(const RecalculationStep& step)
 {
+    const IndicatorSpec& spec = *step.spec;
     const IndicatorLines& output = indicatorOutputs.value(spec.id);
     // Outputs change only from the bar that was forming at their last
     // calculation on; none reached the plot yet: every point goes.
     const int plotted = plottedBars.value(spec.id, 0);
     const int from = plotted > 0 ? plotted - 1 : -1;
     QList<IndicatorSeries> fitLines;
-    for (const IndicatorLineSpec& line : spec.lines) {
+    for (int i = 0; i < spec.lines.size(); ++i) {
+        const IndicatorLineSpec& line = spec.lines.at(i);
         const IndicatorSeries data = output.value(line.name);
-        QCPAbstractPlottable* plot = indicatorPlottable(spec.id, line.name);
+        QCPAbstractPlottable* plot = step.plots.at(i);
         if (auto* graph = qobject_cast<QCPGraph*>(plot))
             syncLine<QCPGraphData>(*graph->data(), data, from, line.firstDrawn);
         else if (auto* bars = qobject_cast<QCPBars*>(plot))
             syncLine<QCPBarsData>(*bars->data(), data, from, line.firstDrawn);
-        fitLines.append(data);
+        if (spec.isPane)
+            fitLines.append(data);
     }
     plottedBars.insert(spec.id, series.size());
     if (spec.isPane)
