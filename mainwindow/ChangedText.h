@@ -11,7 +11,8 @@ class QTableWidget;
 // same however narrow, but its glyphs and, in a wide column, its width are
 // most of its painting. In a text drawn from the cell's left edge that fits
 // the cell (not elided), the glyphs before the old and new texts' first
-// difference stay where they were; only those from there on change.
+// difference stay where they were; only those from there on change. A
+// number-like text centred in its row changes only the rows of its line.
 class ChangedText
 {
 public:
@@ -29,8 +30,10 @@ public:
     QRect area(const QRect& cell) const;
 
 private:
-    static bool drawnFromTheLeft(const QTableWidget* table, int row, int column);
+    static int alignmentOf(const QTableWidget* table, int row, int column);
+    static bool isNumberLike(const QString& text);
 
     int m_from = 0;
     int m_to = -1;
+    int m_lineHeight = 0; // of a centred line; 0: the cell's whole height
 };

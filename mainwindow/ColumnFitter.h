@@ -58,6 +58,8 @@ public:
     qreal plainTextWidth(const QString& text) { return textWidth(text); }
     // The view's margin on either side of a cell's text.
     int textMargin() const { return m_textMargin; }
+    // The height of a line of text in the table's font.
+    int lineHeight() const { return int(std::ceil(m_metrics.height())); }
 
     // The cell's width when it may exceed `known`; otherwise any width no
     // greater than `known`, found without measuring the text.
