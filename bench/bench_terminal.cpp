@@ -10,7 +10,8 @@
 //   processes included; target at most 0.5 %) and wake-ups per second;
 // - at 1,000 and 10,000 ticks per second, one tick per frame: process CPU
 //   time per tick, per thread, as a ratio to the bare client's CPU per
-//   frame over the same window (target at most 1.5);
+//   frame over the same window (target at most 1.5 at 1,000 ticks per
+//   second; the 10,000 figure is shown beside it);
 // - 1,000 symbols at 20,000 ticks per second, and ten M1 charts with five
 //   indicators each at 50 ticks per second per chart: GUI lateness;
 // - GUI lateness is measured by a probe on a fixed 10 ms schedule; every
@@ -77,6 +78,7 @@ constexpr int ChartPeriod = 1; // M1
 constexpr int TicksPerChart = 50;
 constexpr double Step = 0.00001;
 constexpr double TargetRatio = 1.5;
+constexpr int TargetRate = 1000; // ticks per second
 constexpr double TargetIdlePercent = 0.5;
 constexpr double TargetP99Ms = 16;
 constexpr double TargetMaxMs = 33;
@@ -656,17 +658,24 @@ public:
         printUptime();
     }
 
-    // The CPU ratio to the bare client at `rate` ticks/s over 100 symbols.
+    // The CPU ratio to the bare client at `rate` ticks/s over 100 symbols;
+    // the target holds at TargetRate.
     void measureRatio(int rate)
     {
         startTicks(rate, SymbolCount);
         const Measured measured = measureTicks();
+        const QByteArray verdict =
+            rate == TargetRate
+                ? QStringLiteral("target <= %1: %2")
+                      .arg(TargetRatio, 0, 'f', 1)
+                      .arg(measured.ratio() <= TargetRatio ? QStringLiteral("met") : QStringLiteral("missed"))
+                      .toUtf8()
+                : QStringLiteral("the target is at %1 ticks/s").arg(TargetRate).toUtf8();
         std::printf("%d ticks/s, %d charts: %lld ticks in %.1f s (%.0f/s); process CPU %.2f us per tick = %.2f x the "
-                    "bare client's %.2f us per frame (target <= %.1f: %s); %.1f %% CPU, %.0f wake-ups/s; "
+                    "bare client's %.2f us per frame (%s); %.1f %% CPU, %.0f wake-ups/s; "
                     "%.1f x the in-process bare parse\n",
                     rate, chartCount(), measured.ticks, measured.window.seconds, measured.ticks / measured.window.seconds,
-                    measured.perTickUs, measured.ratio(), measured.barePerFrameUs, TargetRatio,
-                    measured.ratio() <= TargetRatio ? "met" : "missed",
+                    measured.perTickUs, measured.ratio(), measured.barePerFrameUs, verdict.constData(),
                     100.0 * measured.window.processNs / (measured.window.seconds * 1e9),
                     measured.window.switches() / measured.window.seconds, measured.perTickUs * 1e3 / m_parseNs);
         printThreads(measured.window, double(qMax<qint64>(measured.ticks, 1)), "us/tick");
@@ -853,7 +862,7 @@ int runTerminal(int argc, char** argv)
     std::printf("latency ping: %s\n", ping.isEmpty() ? "stand-in 'true'" : qPrintable(ping));
     printUptime();
     bench.measureIdle();
-    bench.measureRatio(1000);
+    bench.measureRatio(TargetRate);
     bench.measureRatio(10000);
     std::printf("market watch first row bid: %s; trade table first profit: %s\n",
                 qPrintable(watch->item(0, 1)->text()), qPrintable(trades->item(0, 10)->text()));

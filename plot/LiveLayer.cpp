@@ -13,16 +13,22 @@ bool LiveLayer::redrawBuffer(const QRegion& area)
     // Clearing the whole buffer, the plot's size, cost more than drawing
     // the few items in it; an antialiased fill takes the slow path for the
     // same pixels.
+    // One painter clears and draws: beginning one on the buffer costs as
+    // much as the clearing.
     QCPPainter* painter = buffer->startPainting();
     if (!painter)
         return false;
-    painter->setRenderHints(painter->renderHints(), false);
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& rect : area)
-        painter->fillRect(rect, Qt::transparent);
+    if (painter->isActive()) {
+        painter->save();
+        painter->setRenderHints(painter->renderHints(), false);
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : area)
+            painter->fillRect(rect, Qt::transparent);
+        painter->restore();
+        draw(painter);
+    }
     delete painter;
     buffer->donePainting();
-    drawToPaintBuffer();
     buffer->setInvalidated(false);
     return true;
 }
