@@ -432,7 +432,7 @@ void TradePanel::rebuildNetTable()
     net->setUpdatesEnabled(true);
 }
 
-void TradePanel::postionPriceChanged(Position position)
+void TradePanel::postionPriceChanged(const Position& position)
 {
     const auto mirrored = positionsBySymbol.find(position.symbol);
     if (mirrored != positionsBySymbol.end()) {
@@ -465,9 +465,11 @@ void TradePanel::showChangedText(int row, int column, const QString& text)
 {
     QTableWidget* table = tables.trades;
     QTableWidgetItem* item = table->item(row, column);
-    if (!item || item->text() == text)
+    if (!item)
         return;
     const QString before = item->text();
+    if (before == text)
+        return;
     {
         const QSignalBlocker quiet(table->model());
         ColumnFitter::setText(table, item, text);

@@ -82,7 +82,7 @@ private:
     void onPosition(QJsonObject obj);
     void onOrder(QJsonObject obj);
     void onOpenPositionChanged();
-    void postionPriceChanged(Position position);
+    void postionPriceChanged(const Position& position);
     void showChangedText(int row, int column, const QString& text);
     void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
                                   double symbol_buy_price, double symbol_sell_volume, double symbol_sell_price,
