@@ -101,10 +101,10 @@ void MarketWatchRows::endBatch()
         const quint16 whole = entry.wholeColumns;
         entry.changedColumns = 0;
         entry.wholeColumns = 0;
+        if (!isRowInView(row))
+            continue;
         const int top = m_table->rowViewportPosition(row);
         const int height = m_table->rowHeight(row);
-        if (top + height <= shown.top() || top >= shown.bottom() || height <= 0)
-            continue;
         for (int column = 0; column < MarketColumnCount; ++column) {
             if (columns & (1u << column)) {
                 const QRect cell(m_table->columnViewportPosition(column), top, m_table->columnWidth(column), height);
@@ -131,10 +131,19 @@ void MarketWatchRows::cellChanged(int row, int column)
     entry.wholeColumns |= quint16(1u << column);
 }
 
-// Only the glyphs a new text changed are repainted (see ChangedText).
+bool MarketWatchRows::isRowInView(int row) const
+{
+    const QRect shown = m_table->viewport()->rect();
+    const int top = m_table->rowViewportPosition(row);
+    const int height = m_table->rowHeight(row);
+    return height > 0 && top + height > shown.top() && top < shown.bottom();
+}
+
+// Only the glyphs a new text changed are repainted (see ChangedText); a
+// row out of view repaints nothing, and the batch does not scroll.
 void MarketWatchRows::textChanged(int row, int column, const QString& before, const QString& after)
 {
-    if (!m_inBatch)
+    if (!m_inBatch || !isRowInView(row))
         return;
     const ChangedText change(m_table, *m_fitter, row, column, before, after);
     if (!change.valid()) {

@@ -77,6 +77,7 @@ private:
     void rebuild();
     void cellChanged(int row, int column);
     void textChanged(int row, int column, const QString& before, const QString& after);
+    bool isRowInView(int row) const;
     void showQuote(int row, const TickData& tick, int digits);
     void showMoving(int row, int column, double value, double shown, const QString& text);
     // Sets a cell's text or colour when it differs; widens the column when
