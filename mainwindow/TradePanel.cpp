@@ -378,6 +378,7 @@ double TradePanel::currentNetProfit() const
 
 void TradePanel::tradeTableLoad()
 {
+    repaintChangedText(); // before the rows the areas are in go
     // Symbols whose positions are gone lose their net-volume label below.
     const QStringList labelled = positionsBySymbol.keys();
     positionsBySymbol.clear();
@@ -482,7 +483,17 @@ void TradePanel::showChangedText(int row, int column, const QString& text)
         tradeFitter = std::make_unique<ColumnFitter>(table);
     }
     const ChangedText change(table, *tradeFitter, row, column, before, text);
-    table->viewport()->update(change.area(table->visualItemRect(item)));
+    changedTradeText += change.area(table->visualItemRect(item));
+}
+
+// The store announces a batch's total profit after its positions' new
+// profits, whether the batch is one tick or many.
+void TradePanel::repaintChangedText()
+{
+    if (changedTradeText.isEmpty())
+        return;
+    tables.trades->viewport()->update(changedTradeText);
+    changedTradeText = QRegion();
 }
 
 void TradePanel::applyProfitColor()
@@ -527,6 +538,7 @@ void TradePanel::refreshNetTotals()
 
 void TradePanel::showNetProfit(double profit)
 {
+    repaintChangedText();
     if (netTotalsStale)
         refreshNetTotals();
     updateAccountSummary(profit);

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QRegion>
 #include <memory>
 
 class QStyle;
@@ -84,6 +85,7 @@ private:
     void onOpenPositionChanged();
     void postionPriceChanged(const Position& position);
     void showChangedText(int row, int column, const QString& text);
+    void repaintChangedText();
     void onSymbolNetProfitChanged(QString symbol, int symbol_positions, double symbol_buy_volume,
                                   double symbol_buy_price, double symbol_sell_volume, double symbol_sell_price,
                                   double symbol_net_profit);
@@ -119,4 +121,8 @@ private:
     std::unique_ptr<ColumnFitter> tradeFitter; // measures the trade table's texts in its font
     QFont tradeFitterFont;
     const QStyle* tradeFitterStyle = nullptr;
+    // The trade table's changed glyphs in a tick batch, repainted together
+    // when the batch's total profit comes (each update of the view's
+    // region costs more than working the area out).
+    QRegion changedTradeText;
 };
