@@ -11,10 +11,12 @@ class QWidget;
 // One redraw clock for every chart window of the program. A chart with
 // something new asks for the next frame; each frame (every FrameMs) draws
 // every chart that asked, once. A pass of the event loop draws charts until
-// it has spent PassBudgetMs, then leaves the rest to the next pass: ten
-// charts never hold the GUI thread for ten whole replots in a row, while
-// the few microseconds of a chart's live redraw all land in one pass, so
-// the window is composed and flushed once for them, not once per chart.
+// it has spent PassBudgetMs, then leaves the rest to the next pass: a whole
+// replot, which takes longer, is drawn alone in its pass, so ten charts
+// never hold the GUI thread for ten replots in a row, while the live
+// redraws of a tick batch, a fraction of a millisecond each, land in one
+// pass, and the window is composed and flushed once for them, not once
+// per chart.
 // Runs only while a chart waits: an idle program costs no wake-ups.
 class ChartFrameClock : public QObject
 {
@@ -22,7 +24,7 @@ class ChartFrameClock : public QObject
 
 public:
     static constexpr int FrameMs = 50;
-    static constexpr int PassBudgetMs = 4;
+    static constexpr int PassBudgetMs = 1;
 
     // The GUI thread's clock; it goes with the application object.
     static ChartFrameClock* instance();
