@@ -156,7 +156,8 @@ void TagLabel::draw(QCPPainter* painter)
 }
 
 // A price as glyphs, its line placed in the text's box as QPainter's
-// drawText places it there: by its unrounded height.
+// drawText places it there: by its unrounded height. The box is the
+// text's own width, so a mirrored alignment (right to left) moves nothing.
 bool TagLabel::drawNumber(QPainter* painter, const QFont& font, const QRect& text)
 {
     const int horizontal = int(mTextAlignment & Qt::AlignHorizontal_Mask);

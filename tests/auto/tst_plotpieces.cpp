@@ -121,22 +121,29 @@ void TestPlotPieces::tagLabelLooksAsAPlotText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value"); // where on the axis, between pixels or not
     QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("direction");
     const int tag = int(Qt::AlignLeft | Qt::AlignVCenter);
-    QTest::newRow("price between pixels") << "0.0" << "1.23456" << 1.5012345 << tag;
-    QTest::newRow("on a pixel") << "0.0" << "0.85" << 1.5 << tag;
-    QTest::newRow("centred, two lines") << "0.0" << "12345.6\n-0.01" << 1.25 << int(Qt::AlignCenter);
-    QTest::newRow("new text in place") << "0.0" << "1.23457" << 1.5012345 << tag;
+    const auto row = [](const char* name, const QString& before, const QString& text, double value, int alignment,
+                        int direction = Qt::LeftToRight) {
+        QTest::newRow(name) << before << text << value << alignment << direction;
+    };
+    row("price between pixels", "0.0", "1.23456", 1.5012345, tag);
+    row("on a pixel", "0.0", "0.85", 1.5, tag);
+    row("centred, two lines", "0.0", "12345.6\n-0.01", 1.25, int(Qt::AlignCenter));
+    row("new text in place", "0.0", "1.23457", 1.5012345, tag);
     // A price of a shape measured before takes that measure.
-    QTest::newRow("same shape") << "9.87654" << "1.11111" << 1.5012345 << tag;
-    QTest::newRow("same shape, centred") << "-88.8" << "-11.1" << 1.25 << int(Qt::AlignCenter);
-    QTest::newRow("longer") << "9.8765" << "11.11111" << 1.5 << int(Qt::AlignRight | Qt::AlignTop);
+    row("same shape", "9.87654", "1.11111", 1.5012345, tag);
+    row("same shape, centred", "-88.8", "-11.1", 1.25, int(Qt::AlignCenter));
+    row("longer", "9.8765", "11.11111", 1.5, int(Qt::AlignRight | Qt::AlignTop));
     // Drawn glyph by glyph: the line sits where QPainter's text puts it,
     // a quarter, a half and three quarters of a pixel off the grid.
     for (const double value : {1.5009, 1.5018, 1.5027}) {
-        QTest::addRow("glyphs at %g", value) << "0.0" << "1.08456" << value << tag;
+        QTest::addRow("glyphs at %g", value) << "0.0" << "1.08456" << value << tag << int(Qt::LeftToRight);
         QTest::addRow("glyphs at %g, bottom right", value)
-            << "0.0" << "-0.5" << value << int(Qt::AlignRight | Qt::AlignBottom);
+            << "0.0" << "-0.5" << value << int(Qt::AlignRight | Qt::AlignBottom) << int(Qt::LeftToRight);
     }
+    row("right to left", "0.0", "1.08456", 1.5009, tag, Qt::RightToLeft);
+    row("right to left, right", "0.0", "1.08456", 1.5018, int(Qt::AlignRight | Qt::AlignVCenter), Qt::RightToLeft);
 }
 
 // A tag's label draws and anchors as the plot's own text item does.
@@ -146,7 +153,9 @@ void TestPlotPieces::tagLabelLooksAsAPlotText()
     QFETCH(QString, text);
     QFETCH(double, value);
     QFETCH(int, alignment);
+    QFETCH(int, direction);
     const auto draw = [&](QCPItemText* label, QCustomPlot& plot) {
+        plot.setLayoutDirection(Qt::LayoutDirection(direction));
         label->setClipToAxisRect(false);
         label->setPadding(QMargins(3, 1, 3, 0));
         label->setBrush(QBrush(Qt::white));
