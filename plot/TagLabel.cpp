@@ -156,12 +156,14 @@ void TagLabel::draw(QCPPainter* painter)
 }
 
 // A price as glyphs, its line placed in the text's box as QPainter's
-// drawText places it there: by its unrounded height. The box is the
-// text's own width, so a mirrored alignment (right to left) moves nothing.
+// drawText places it there: by its unrounded height. Right to left,
+// drawText mirrors the alignment, which may move the line by a fraction
+// of a pixel; that case is left to it.
 bool TagLabel::drawNumber(QPainter* painter, const QFont& font, const QRect& text)
 {
     const int horizontal = int(mTextAlignment & Qt::AlignHorizontal_Mask);
-    if (!m_numbers.layOut(painter, mText, font, text.width(), horizontal, Qt::LeftToRight))
+    if (painter->layoutDirection() != Qt::LeftToRight
+        || !m_numbers.layOut(painter, mText, font, text.width(), horizontal, Qt::LeftToRight))
         return false;
     qreal top = text.top();
     if (mTextAlignment & Qt::AlignBottom)
