@@ -268,7 +268,7 @@ private:
         bool always = false;                    // computed whether shown or not
         const QCPAxisRect* pane = nullptr;      // a pane indicator's, shown with it
         const QCPAbstractPlottable* shownBy = nullptr; // an overlay computed while this line shows
-        QVector<QCPAbstractPlottable*> plots;   // by the spec's lines
+        QVector<QCPAbstractPlottable*> plots;   // one per line of the indicator
     };
     bool isWanted(const RecalculationStep& step) const;
     void pushLinesToPlot(const RecalculationStep& step);

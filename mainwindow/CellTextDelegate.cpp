@@ -237,10 +237,8 @@ void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem
     if (readCell(option, inside, index, cell) && paintCell(painter, option, inside, index, cell))
         return;
     if (m_drawsRows) {
-        painter->save();
-        painter->setClipRect(option.rect);
+        const CellPainterState state(painter, option.rect);
         paintRowBackground(painter, option, inside, index);
-        painter->restore();
     }
     QStyleOptionViewItem insideOption(option);
     insideOption.rect = inside;
@@ -344,8 +342,8 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     const bool number = !layout.text.isEmpty()
                         && m_numbers.layOut(painter, layout.text, layout.font, layout.width, layout.alignment,
                                             layout.direction);
-    if (!number && !cell.layout.text.isEmpty()) {
-        shown = &m_texts.shown(cell.layout, withoutTranslation(painter->deviceTransform()));
+    if (!number && !layout.text.isEmpty()) {
+        shown = &m_texts.shown(layout, withoutTranslation(painter->deviceTransform()));
         if (shown->lines)
             return false;
     }
@@ -359,8 +357,8 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
         m_numbers.draw(painter, cell.textRect, cell.alignment);
     } else if (shown) {
         painter->setPen(textColour(option, index));
-        if (painter->font() != cell.layout.font) // setting it anew copies and resolves it
-            painter->setFont(cell.layout.font);
+        if (painter->font() != layout.font) // setting it anew copies and resolves it
+            painter->setFont(layout.font);
         const QRect lineRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.alignment,
                                                    QSize(cell.textRect.width(), shown->height), cell.textRect);
         painter->drawStaticText(QPointF(cell.textRect.x(), lineRect.top()), shown->line);

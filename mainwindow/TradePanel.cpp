@@ -461,7 +461,8 @@ void TradePanel::postionPriceChanged(const Position& position)
 // A quote changes a price's last digits: the view, told of the new text,
 // would repaint the whole cell, and the profit column takes most of the
 // window's width. The model is quiet while the text changes, and only the
-// glyphs that changed are repainted (see ChangedText).
+// glyphs that changed are repainted (see ChangedText), with the rest of the
+// batch's (repaintChangedText).
 void TradePanel::showChangedText(int row, int column, const QString& text)
 {
     QTableWidget* table = tables.trades;

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char Characters[] = "0123456789.,:-+ ";
@@ -136,6 +138,15 @@ const NumberTextDrawer::Glyphs& NumberTextDrawer::glyphsOf(const QFont& font)
     m_lastFont = font;
     m_last = &found.value();
     return *m_last;
+}
+
+bool NumberTextDrawer::hasEvenDigits(const QFont& font)
+{
+    const Glyphs& glyphs = glyphsOf(font);
+    if (!glyphs.usable)
+        return false;
+    const int* digits = glyphs.advance; // '0' to '9' come first
+    return std::all_of(digits + 1, digits + 10, [&](int advance) { return advance == digits[0]; });
 }
 
 bool NumberTextDrawer::layOut(const QPainter* painter, const QString& text, const QFont& font, int width,

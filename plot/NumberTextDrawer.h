@@ -11,9 +11,9 @@ class QRect;
 // Draws a number-like text (digits, '.', ',', ':', '-', '+', spaces) on one
 // line as a glyph run built from each character's glyph and advance,
 // without shaping: a price never shown before then costs what a cached
-// static text does, where preparing one cost about twice a whole cell. Each font's
-// glyphs and advances are learned by shaping every pair of these characters
-// once; a font in which any pair shapes otherwise than glyph after glyph
+// static text does, where preparing one cost about twice a whole cell.
+// Each font's glyphs and advances are learned by shaping every pair of these
+// characters once; a font in which any pair shapes otherwise than glyph after glyph
 // (kerning, ligatures, another font for a character) is left to the static
 // texts, as is any text or painter this cannot draw exactly as the style's
 // text layout does (elided, reordered right to left, transformed).
@@ -31,6 +31,10 @@ public:
     // is lineHeight() high (ascent and descent, unrounded).
     void drawAt(QPainter* painter, const QPointF& lineTopLeft) const;
     qreal lineHeight() const { return m_lineHeight; }
+    // Whether every digit of `font` advances as far as '0' and no pair of
+    // these characters shapes otherwise than glyph after glyph: a number's
+    // width is then that of its digits turned to '0'.
+    bool hasEvenDigits(const QFont& font);
 
     static constexpr int FontLimit = 16; // fonts learned, a bound for fonts set per item
 

@@ -58,7 +58,7 @@ QString TagLabel::shapeOf(const QFont& font) const
     if (font != m_shapeFont || mTextAlignment != m_shapeAlignment) {
         m_shapeFont = font;
         m_shapeAlignment = mTextAlignment;
-        m_shapeFontEven = hasEvenDigits(font);
+        m_shapeFontEven = m_numbers.hasEvenDigits(font);
         m_shapes.clear();
     }
     if (!m_shapeFontEven)
@@ -69,26 +69,6 @@ QString TagLabel::shapeOf(const QFont& font) const
             c = QLatin1Char('0');
     }
     return shape;
-}
-
-// Whether a text's width is that of its shape: every digit advances as
-// far as '0', and no pair of these characters sits closer or farther
-// apart than their advances (no kerning, no ligature).
-bool TagLabel::hasEvenDigits(const QFont& font)
-{
-    const QFontMetricsF metrics(font);
-    const QString characters = QStringLiteral("0123456789.-");
-    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
-    for (const QChar a : characters) {
-        const qreal first = metrics.horizontalAdvance(a);
-        if (isDigit(a) && first != zero)
-            return false;
-        for (const QChar b : characters) {
-            if (metrics.horizontalAdvance(QString(a) + b) != first + metrics.horizontalAdvance(b))
-                return false;
-        }
-    }
-    return true;
 }
 
 // Relative to the item's position, which may fall between pixels: the

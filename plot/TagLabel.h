@@ -28,7 +28,6 @@ private:
     // The text with each digit as '0' when its box is that of the text;
     // empty otherwise.
     QString shapeOf(const QFont& font) const;
-    static bool hasEvenDigits(const QFont& font);
     bool drawNumber(QPainter* painter, const QFont& font, const QRect& text);
     // The text and the box around it, placed at the item's position.
     void place(const QFont& font, QRect* text, QRect* box) const;
@@ -42,5 +41,5 @@ private:
     mutable Qt::Alignment m_shapeAlignment;
     mutable bool m_shapeFontEven = false;
     mutable QHash<QString, QRect> m_shapes;
-    NumberTextDrawer m_numbers;
+    mutable NumberTextDrawer m_numbers; // also knows which fonts have even digits
 };
