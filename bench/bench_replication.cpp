@@ -8,7 +8,8 @@
 //   replicator's own socket descriptors: the floor the kernel sets), and a
 //   send(MSG_NOSIGNAL) loop to check that the floor is the cheapest way in.
 //   The three take turns round by round in a rotating order, each round
-//   waits until the clients have read everything, and many rounds give the
+//   waits until the clients have read everything and have gone back to
+//   sleep, as between two trades, and many rounds give the
 //   median and the 90th percentile; the time until the last client read the
 //   line is printed beside it. A broadcast that leaves bytes in a socket's
 //   buffer for the event loop is counted, since its call would look cheaper
@@ -65,6 +66,8 @@ constexpr int UntilDropBroadcasts = 200000;
 constexpr int BroadcastsPerEventPass = 100;
 constexpr int DrainTimeoutMs = 5000;
 constexpr double FanOutTarget = 1.5;
+// Long enough for a reader that has drained its socket to be back asleep.
+constexpr qint64 ReaderSleepUs = 200;
 
 qint64 nowNs()
 {
@@ -259,6 +262,18 @@ struct Level
     Way bareSend;
 };
 
+// A send to a client whose reader sleeps pays for waking it, one that has
+// just read and still runs does not: every way starts with the readers
+// asleep, as a replication client waiting for the next trade is. Without
+// this pause the way that starts sending soonest after the last round
+// (a bare write) would meet a reader still awake, and the one that builds
+// its line first would not.
+void letReadersSleep()
+{
+    for (const qint64 until = nowNs() + ReaderSleepUs * 1000; nowNs() < until;) {
+    }
+}
+
 // The three ways take turns in a rotating order; every round starts with
 // every client's buffers empty.
 bool runRounds(Drain& drain, const QList<QTcpSocket*>& sockets, qint64 bytesPerRound, int rounds,
@@ -268,6 +283,7 @@ bool runRounds(Drain& drain, const QList<QTcpSocket*>& sockets, qint64 bytesPerR
     for (int round = 0; round < WarmUpRounds + rounds; ++round) {
         for (size_t k = 0; k < ways.size(); ++k) {
             Way& way = *ways[(size_t(round) + k) % ways.size()];
+            letReadersSleep();
             const qint64 start = nowNs();
             const bool sent = way.send();
             const qint64 end = nowNs();
