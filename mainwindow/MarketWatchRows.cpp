@@ -94,7 +94,7 @@ void MarketWatchRows::endBatch()
     m_table->model()->blockSignals(m_modelWasBlocked);
     QWidget* viewport = m_table->viewport();
     const QRect shown = viewport->rect();
-    QRegion changed;
+    QVector<QRect> changed;
     for (int row : qAsConst(m_changedRows)) {
         Row& entry = m_rows[row];
         const quint16 columns = entry.changedColumns;
@@ -108,16 +108,28 @@ void MarketWatchRows::endBatch()
         for (int column = 0; column < MarketColumnCount; ++column) {
             if (columns & (1u << column)) {
                 const QRect cell(m_table->columnViewportPosition(column), top, m_table->columnWidth(column), height);
-                changed += (whole & (1u << column) ? cell : entry.changedText[column].area(cell)) & shown;
+                const QRect area = (whole & (1u << column) ? cell : entry.changedText[column].area(cell)) & shown;
+                if (!area.isEmpty())
+                    changed.append(area);
             }
         }
     }
     m_changedRows.clear();
     if (m_repaintAll)
-        changed = shown;
+        viewport->update(shown);
+    else if (!changed.isEmpty())
+        viewport->update(unite(changed, 0, changed.size()));
     m_repaintAll = false;
-    if (!changed.isEmpty())
-        viewport->update(changed);
+}
+
+// Half by half: adding a batch's hundred or so areas to one region one by
+// one copies the region each time.
+QRegion MarketWatchRows::unite(const QVector<QRect>& rects, int from, int to)
+{
+    if (to - from == 1)
+        return QRegion(rects.at(from));
+    const int middle = from + (to - from) / 2;
+    return unite(rects, from, middle).united(unite(rects, middle, to));
 }
 
 void MarketWatchRows::cellChanged(int row, int column)

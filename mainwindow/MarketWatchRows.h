@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QRegion>
 #include <QString>
 #include <QTimeZone>
 #include <QVector>
@@ -86,6 +87,7 @@ private:
     void setTone(int row, int column, Tone tone);
     // Whether the cell must be made again from these numbers; records them.
     static bool madeFrom(Cell& cell, double first, double second, int digits);
+    static QRegion unite(const QVector<QRect>& rects, int from, int to);
     ColumnFitter& fitter();
 
     QTableWidget* m_table;

@@ -105,6 +105,7 @@ QPointF TagLabel::anchorPixelPosition(int anchorId) const
 
 void TagLabel::draw(QCPPainter* painter)
 {
+    m_drewGlyphs = false;
     if (!qFuzzyIsNull(mRotation)) {
         QCPItemText::draw(painter);
         return;
@@ -136,15 +137,18 @@ void TagLabel::draw(QCPPainter* painter)
 }
 
 // A price as glyphs, its line placed in the text's box as QPainter's
-// drawText places it there: by its unrounded height. Right to left,
-// drawText mirrors the alignment, which may move the line by a fraction
-// of a pixel; that case is left to it.
+// drawText places it there: by its unrounded height. A plot's painters
+// leave the direction to the text (Qt::LayoutDirectionAuto), and a number
+// has no letter to turn it, so it runs left to right as drawText lays it
+// out. A painter set right to left mirrors drawText's alignment, which may
+// move the line by a fraction of a pixel; that case is left to drawText.
 bool TagLabel::drawNumber(QPainter* painter, const QFont& font, const QRect& text)
 {
     const int horizontal = int(mTextAlignment & Qt::AlignHorizontal_Mask);
-    if (painter->layoutDirection() != Qt::LeftToRight
+    if (painter->layoutDirection() == Qt::RightToLeft
         || !m_numbers.layOut(painter, mText, font, text.width(), horizontal, Qt::LeftToRight))
         return false;
+    m_drewGlyphs = true;
     qreal top = text.top();
     if (mTextAlignment & Qt::AlignBottom)
         top += text.height() - m_numbers.lineHeight();

@@ -17,6 +17,10 @@ class TagLabel : public QCPItemText
 public:
     explicit TagLabel(QCustomPlot* parentPlot);
 
+    // Whether the last draw laid the text down glyph by glyph, without a
+    // text layout.
+    bool drewGlyphs() const { return m_drewGlyphs; }
+
 protected:
     void draw(QCPPainter* painter) override;
     QPointF anchorPixelPosition(int anchorId) const override;
@@ -42,4 +46,5 @@ private:
     mutable bool m_shapeFontEven = false;
     mutable QHash<QString, QRect> m_shapes;
     mutable NumberTextDrawer m_numbers; // also knows which fonts have even digits
+    bool m_drewGlyphs = false;
 };

@@ -121,29 +121,34 @@ void TestPlotPieces::tagLabelLooksAsAPlotText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value"); // where on the axis, between pixels or not
     QTest::addColumn<int>("alignment");
-    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("direction"); // the painter's; a plot's own leave it to the text
+    QTest::addColumn<bool>("glyphs");   // drawn glyph by glyph, without a text layout
     const int tag = int(Qt::AlignLeft | Qt::AlignVCenter);
+    const int plotPainter = Qt::LayoutDirectionAuto;
     const auto row = [](const char* name, const QString& before, const QString& text, double value, int alignment,
-                        int direction = Qt::LeftToRight) {
-        QTest::newRow(name) << before << text << value << alignment << direction;
+                        int direction, bool glyphs) {
+        QTest::newRow(name) << before << text << value << alignment << direction << glyphs;
     };
-    row("price between pixels", "0.0", "1.23456", 1.5012345, tag);
-    row("on a pixel", "0.0", "0.85", 1.5, tag);
-    row("centred, two lines", "0.0", "12345.6\n-0.01", 1.25, int(Qt::AlignCenter));
-    row("new text in place", "0.0", "1.23457", 1.5012345, tag);
+    row("price between pixels", "0.0", "1.23456", 1.5012345, tag, plotPainter, true);
+    row("on a pixel", "0.0", "0.85", 1.5, tag, plotPainter, true);
+    row("centred, two lines", "0.0", "12345.6\n-0.01", 1.25, int(Qt::AlignCenter), plotPainter, false);
+    row("new text in place", "0.0", "1.23457", 1.5012345, tag, plotPainter, true);
     // A price of a shape measured before takes that measure.
-    row("same shape", "9.87654", "1.11111", 1.5012345, tag);
-    row("same shape, centred", "-88.8", "-11.1", 1.25, int(Qt::AlignCenter));
-    row("longer", "9.8765", "11.11111", 1.5, int(Qt::AlignRight | Qt::AlignTop));
+    row("same shape", "9.87654", "1.11111", 1.5012345, tag, plotPainter, true);
+    row("same shape, centred", "-88.8", "-11.1", 1.25, int(Qt::AlignCenter), plotPainter, true);
+    row("longer", "9.8765", "11.11111", 1.5, int(Qt::AlignRight | Qt::AlignTop), plotPainter, true);
     // Drawn glyph by glyph: the line sits where QPainter's text puts it,
     // a quarter, a half and three quarters of a pixel off the grid.
     for (const double value : {1.5009, 1.5018, 1.5027}) {
-        QTest::addRow("glyphs at %g", value) << "0.0" << "1.08456" << value << tag << int(Qt::LeftToRight);
+        QTest::addRow("glyphs at %g", value) << "0.0" << "1.08456" << value << tag << plotPainter << true;
         QTest::addRow("glyphs at %g, bottom right", value)
-            << "0.0" << "-0.5" << value << int(Qt::AlignRight | Qt::AlignBottom) << int(Qt::LeftToRight);
+            << "0.0" << "-0.5" << value << int(Qt::AlignRight | Qt::AlignBottom) << plotPainter << true;
     }
-    row("right to left", "0.0", "1.08456", 1.5009, tag, Qt::RightToLeft);
-    row("right to left, right", "0.0", "1.08456", 1.5018, int(Qt::AlignRight | Qt::AlignVCenter), Qt::RightToLeft);
+    row("left to right", "0.0", "1.08456", 1.5009, tag, Qt::LeftToRight, true);
+    // Right to left, drawText mirrors the alignment: the tag leaves it the text.
+    row("right to left", "0.0", "1.08456", 1.5009, tag, Qt::RightToLeft, false);
+    row("right to left, right", "0.0", "1.08456", 1.5018, int(Qt::AlignRight | Qt::AlignVCenter), Qt::RightToLeft,
+        false);
 }
 
 // A tag's label draws and anchors as the plot's own text item does.
@@ -154,8 +159,8 @@ void TestPlotPieces::tagLabelLooksAsAPlotText()
     QFETCH(double, value);
     QFETCH(int, alignment);
     QFETCH(int, direction);
+    QFETCH(bool, glyphs);
     const auto draw = [&](QCPItemText* label, QCustomPlot& plot) {
-        plot.setLayoutDirection(Qt::LayoutDirection(direction));
         label->setClipToAxisRect(false);
         label->setPadding(QMargins(3, 1, 3, 0));
         label->setBrush(QBrush(Qt::white));
@@ -168,13 +173,19 @@ void TestPlotPieces::tagLabelLooksAsAPlotText()
         plot.replot(); // measured once with another text
         label->setText(text);
         plot.replot();
-        return plot.grab().toImage();
+        QImage image(plot.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QCPPainter painter(&image);
+        painter.setLayoutDirection(Qt::LayoutDirection(direction));
+        plot.toPainter(&painter);
+        return image;
     };
     Plot stock;
     Plot own;
     auto* stockLabel = new QCPItemText(&stock.plot);
     auto* ownLabel = new TagLabel(&own.plot);
     QCOMPARE(draw(ownLabel, own.plot), draw(stockLabel, stock.plot));
+    QCOMPARE(ownLabel->drewGlyphs(), glyphs);
     for (int anchor = 0; anchor < stockLabel->anchors().size(); ++anchor)
         QCOMPARE(ownLabel->anchors().at(anchor)->pixelPosition(), stockLabel->anchors().at(anchor)->pixelPosition());
 }
