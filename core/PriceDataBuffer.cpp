@@ -32,20 +32,27 @@ void PriceDataBuffer::setInterval(int ms)
 void PriceDataBuffer::retainSymbols(const QSet<QString>& symbols)
 {
     QMutexLocker locker(&m_lock);
-    for (auto it = m_latestTicks.begin(); it != m_latestTicks.end();) {
-        if (symbols.contains(it.key())) {
+    for (auto it = m_places.begin(); it != m_places.end();) {
+        if (symbols.contains(it.key()))
             ++it;
-        } else {
-            m_pendingSymbols.remove(it.key());
-            it = m_latestTicks.erase(it);
+        else
+            it = m_places.erase(it);
+    }
+    QList<TickData> kept;
+    for (const TickData& tick : qAsConst(m_batch)) {
+        const auto place = m_places.find(tick.symbol);
+        if (place != m_places.end()) {
+            place->index = kept.size();
+            kept.append(tick);
         }
     }
+    m_batch.swap(kept);
 }
 
 int PriceDataBuffer::symbolCount() const
 {
     QMutexLocker locker(&m_lock);
-    return m_latestTicks.size();
+    return m_places.size();
 }
 
 void PriceDataBuffer::addTick(const TickData& tick)
@@ -54,8 +61,13 @@ void PriceDataBuffer::addTick(const TickData& tick)
     if (!m_batching.load(std::memory_order_relaxed) || !tick.flaw().isEmpty())
         return;
     QMutexLocker locker(&m_lock);
-    m_latestTicks.insert(tick.symbol, tick);
-    m_pendingSymbols.insert(tick.symbol);
+    Place& place = m_places[tick.symbol];
+    if (place.batch == m_batchNumber && place.index < m_batch.size()) {
+        m_batch[place.index] = tick;
+    } else {
+        place = Place{m_batch.size(), m_batchNumber};
+        m_batch.append(tick);
+    }
     if (m_flushPaused) {
         m_flushPaused = false;
         QMetaObject::invokeMethod(this, [this] {
@@ -69,8 +81,7 @@ void PriceDataBuffer::connectionOpened()
 {
     {
         QMutexLocker locker(&m_lock);
-        m_pendingSymbols.clear();
-        m_latestTicks.clear();
+        clearLocked();
         m_flushPaused = true; // the first tick starts the flush timer
     }
     m_batching = true;
@@ -106,22 +117,31 @@ void PriceDataBuffer::endTimer()
 void PriceDataBuffer::dropTicks()
 {
     QMutexLocker locker(&m_lock);
-    m_pendingSymbols.clear();
-    m_latestTicks.clear();
+    clearLocked();
 }
 
+void PriceDataBuffer::clearLocked()
+{
+    m_batch.clear();
+    m_places.clear();
+    startBatchLocked();
+}
+
+// Every place now points into a batch gone: stale.
+void PriceDataBuffer::startBatchLocked()
+{
+    if (++m_batchNumber == 0)
+        m_batchNumber = 1;
+}
+
+// The gathered batch is taken whole, so the lock is held for a swap only.
 void PriceDataBuffer::onTimerTriggered()
 {
     QList<TickData> ticks;
     {
         QMutexLocker locker(&m_lock);
-        ticks.reserve(m_pendingSymbols.size());
-        for (const QString& symbol : qAsConst(m_pendingSymbols)) {
-            const auto latest = m_latestTicks.constFind(symbol);
-            if (latest != m_latestTicks.constEnd())
-                ticks.append(*latest);
-        }
-        m_pendingSymbols.clear();
+        ticks.swap(m_batch);
+        startBatchLocked();
         // A quiet interval pauses the timer, so an idle connection costs no
         // wake-ups; the next tick restarts it.
         m_flushPaused = ticks.isEmpty();

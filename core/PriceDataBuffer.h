@@ -59,11 +59,25 @@ signals:
 
 private:
     void dropTicks();
+    void clearLocked();
+    void startBatchLocked();
 
     int m_interval = 50;
     mutable QMutex m_lock;
-    QSet<QString> m_pendingSymbols;
-    QHash<QString, TickData> m_latestTicks;
+    // Where a symbol's tick is in the batch being gathered, for the batch
+    // numbered `batch`; an entry of an earlier batch is stale. Entries stay
+    // from batch to batch, one per symbol ticked on this connection.
+    struct Place
+    {
+        int index = 0;
+        quint32 batch = 0;
+    };
+
+    // The batch being gathered: each symbol's latest tick, in the order the
+    // symbols first ticked.
+    QList<TickData> m_batch;
+    quint32 m_batchNumber = 1; // never 0, the number of a new place
+    QHash<QString, Place> m_places;
     QTimer m_flushTimer;
     // Mirrors whether the flush timer runs, read on the worker thread.
     std::atomic<bool> m_batching{false};

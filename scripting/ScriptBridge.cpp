@@ -329,9 +329,16 @@ void ScriptBridge::onTickBatchUpdated(const QList<TickData>& ticks)
         return;
     QWriteLocker locker(&tickLock);
     for (const TickData& tick : ticks) {
-        tickCache.insert(tick.symbol,
-                         CachedTick{tick.symbol, tick.bid, tick.ask, tick.volume, tick.timestamp, tick.serverTime,
-                                    tick.digits});
+        // A symbol quoted before keeps its entry and name: only the numbers change.
+        auto cached = tickCache.find(tick.symbol);
+        if (cached == tickCache.end())
+            cached = tickCache.insert(tick.symbol, CachedTick{tick.symbol});
+        cached->bid = tick.bid;
+        cached->ask = tick.ask;
+        cached->volume = tick.volume;
+        cached->timestamp = tick.timestamp;
+        cached->serverTime = tick.serverTime;
+        cached->digits = tick.digits;
     }
 }
 

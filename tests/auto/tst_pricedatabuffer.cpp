@@ -3,6 +3,7 @@
 #include "TestHelpers.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -55,6 +56,7 @@ private slots:
     void initTestCase();
     void latestTickPerSymbol_data();
     void latestTickPerSymbol();
+    void batchesInARowKeepEachSymbolApart();
     void quietIntervalEmitsNothing();
     void ticksWhileStoppedAreDropped();
     void pendingTicksDroppedWhenConnectionEnds();
@@ -111,6 +113,47 @@ void TestPriceDataBuffer::latestTickPerSymbol()
         QCOMPARE(t.bidHigh, 0.0);
         QVERIFY(t.path.isEmpty());
     }
+}
+
+// Symbols ticking in another order from batch to batch, and a symbol
+// list that drops one while a batch gathers: each batch holds each
+// symbol once, with its own latest tick.
+void TestPriceDataBuffer::batchesInARowKeepEachSymbolApart()
+{
+    PriceDataBuffer buffer;
+    buffer.setInterval(60000);
+    QSignalSpy spy(&buffer, &PriceDataBuffer::tickUpdated);
+    buffer.beginTimer();
+    const auto bidsOf = [](const QList<TickData>& ticks) {
+        QMap<QString, double> bids;
+        for (const TickData& t : ticks) {
+            if (bids.contains(t.symbol))
+                return QMap<QString, double>(); // twice in one batch
+            bids.insert(t.symbol, t.bid);
+        }
+        return bids;
+    };
+
+    buffer.addTick(tick("EURUSD", 1.1));
+    buffer.addTick(tick("GBPUSD", 1.2));
+    buffer.onTimerTriggered();
+    buffer.addTick(tick("GBPUSD", 1.21));
+    buffer.addTick(tick("USDJPY", 150.0));
+    buffer.addTick(tick("EURUSD", 1.11));
+    buffer.addTick(tick("GBPUSD", 1.22));
+    buffer.onTimerTriggered();
+    buffer.addTick(tick("USDJPY", 150.1));
+    buffer.addTick(tick("EURUSD", 1.12));
+    buffer.retainSymbols({"EURUSD", "GBPUSD"});
+    buffer.addTick(tick("GBPUSD", 1.23));
+    buffer.addTick(tick("EURUSD", 1.13));
+    buffer.onTimerTriggered();
+
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(bidsOf(batch(spy, 0)), (QMap<QString, double>{{"EURUSD", 1.1}, {"GBPUSD", 1.2}}));
+    QCOMPARE(bidsOf(batch(spy, 1)), (QMap<QString, double>{{"EURUSD", 1.11}, {"GBPUSD", 1.22}, {"USDJPY", 150.0}}));
+    QCOMPARE(bidsOf(batch(spy, 2)), (QMap<QString, double>{{"EURUSD", 1.13}, {"GBPUSD", 1.23}}));
+    QCOMPARE(buffer.symbolCount(), 2);
 }
 
 void TestPriceDataBuffer::quietIntervalEmitsNothing()
