@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
+#include "BackgroundUnderlay.h"
 #include "ChartFrameClock.h"
 
 namespace {
@@ -155,7 +156,29 @@ void SymbolChartWidget::installLiveLayer()
     mLayers.insert(at, liveLayer);
     updateLayerIndices();
     liveLayer->setMode(QCPLayer::lmBuffered);
+    // Last in the buffer the layers below the live one share.
+    const QString underlayName = QStringLiteral("underlay");
+    addLayer(underlayName, liveLayer, limBelow);
+    underlay = new BackgroundUnderlay(this, underlayName);
     setupPaintBuffers();
+}
+
+// Whether the first paint buffer holds the background colour under all its
+// layers (see BackgroundUnderlay), so that it covers the window as it is.
+bool SymbolChartWidget::isBaseBufferOpaque() const
+{
+    if (!underlay || !underlay->laidColour().isValid() || underlay->laidColour() != underlay->colour()
+        || !mBackgroundPixmap.isNull() || mPaintBuffers.isEmpty()
+        || mPaintBuffers.first()->invalidated())
+        return false;
+    // The layers below the underlay's all draw into the first buffer.
+    for (QCPLayer* below : mLayers) {
+        if (below == underlay->layer())
+            return true;
+        if (below->mode() != QCPLayer::lmLogical)
+            return false;
+    }
+    return false;
 }
 
 void SymbolChartWidget::createPanes()
@@ -486,13 +509,24 @@ void SymbolChartWidget::paintEvent(QPaintEvent* event)
     // Rectangle by rectangle, each under its own clip rectangle: under the
     // event's clip of several rectangles (a tick's column and its price
     // tag) each fill and each buffer's blit goes span by span.
+    // An opaque first buffer already holds the background: it is copied,
+    // not blended over a fill of its own colour.
+    const bool opaqueBase = isBaseBufferOpaque();
     for (const QRect& rect : event->region()) {
         painter.setClipRect(rect);
-        if (mBackgroundBrush.style() != Qt::NoBrush)
-            painter.fillRect(rect & mViewport, mBackgroundBrush);
-        drawBackground(&painter);
-        for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : qAsConst(mPaintBuffers))
-            buffer->draw(&painter);
+        if (!opaqueBase) {
+            if (mBackgroundBrush.style() != Qt::NoBrush)
+                painter.fillRect(rect & mViewport, mBackgroundBrush);
+            drawBackground(&painter);
+        }
+        for (int i = 0; i < mPaintBuffers.size(); ++i) {
+            const bool copied = opaqueBase && i == 0;
+            if (copied)
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+            mPaintBuffers.at(i)->draw(&painter);
+            if (copied)
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
     }
 }
 

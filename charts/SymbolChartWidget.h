@@ -26,6 +26,7 @@
 
 class AxisTag;
 class LiveEdge;
+class BackgroundUnderlay;
 class LiveLayer;
 class ChartManager;
 class QAction;
@@ -375,9 +376,11 @@ private:
     ViewState drawnView;
     std::shared_ptr<LiveEdge> liveEdge;
     LiveLayer* liveLayer = nullptr;
+    BackgroundUnderlay* underlay = nullptr;
     QRegion liveLayerArea() const;
     QRegion drawnLiveArea; // what the live layer's buffer holds: all it drew
     void installLiveLayer();
+    bool isBaseBufferOpaque() const;
     bool oneClickVisible = false;
     QLabel* titleLabel = nullptr;
     QLabel* infoLabel = nullptr;

@@ -2,6 +2,7 @@
 // on a change.
 #include "SymbolChartWidget.h"
 
+#include "BackgroundUnderlay.h"
 #include "ChartColorRole.h"
 
 #include <QLabel>
@@ -43,6 +44,8 @@ void SymbolChartWidget::setBackgroundBrush(const QColor& color)
 {
     setBackground(QBrush(color));
     setAttribute(Qt::WA_OpaquePaintEvent, color.alpha() == 255);
+    if (underlay)
+        underlay->setColour(color);
 }
 
 void SymbolChartWidget::setAxisColor(const QColor& color)

@@ -82,6 +82,7 @@ private slots:
 
     void liveTickPaintsAsAWholeReplot_data();
     void liveTickPaintsAsAWholeReplot();
+    void windowCoversEveryPixel();
     void tickThatMovesTheViewReplotsWhole_data();
     void tickThatMovesTheViewReplotsWhole();
 };
@@ -137,6 +138,25 @@ void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
     const QImage afterLives = chart->grab().toImage();
     QCOMPARE(afterLives, wholeReplot(*chart));
     QCOMPARE(shownAfterLives, shownOnScreen(*chart));
+}
+
+// The window copies the plot's first buffer, background and all, rather
+// than filling the background and blending the buffer over it: every pixel
+// it paints is opaque, rendered over nothing, and as the screen shows it.
+void TestChartLiveRedraw::windowCoversEveryPixel()
+{
+    const auto chart = openChart({"MACD", "MovingAverage"});
+    QVERIFY(chart);
+    chart->applyTick(quote(LastOpen + 30, insideLastBar(*chart)));
+    chart->onDrawTimer();
+    QImage rendered(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(Qt::transparent);
+    chart->render(&rendered);
+    for (int y = 0; y < rendered.height(); ++y) {
+        for (int x = 0; x < rendered.width(); ++x)
+            QVERIFY2(qAlpha(rendered.pixel(x, y)) == 255, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+    }
+    QCOMPARE(rendered.convertToFormat(QImage::Format_RGB32), chart->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole_data()

@@ -1,9 +1,11 @@
 // The price tag and the bar-index time ticker on a real QCustomPlot.
 #include "AxisTag.h"
+#include "BackgroundUnderlay.h"
 #include "MyDateTimeTicker.h"
 #include "TagLabel.h"
 
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 class TestPlotPieces : public QObject
@@ -18,6 +20,7 @@ private slots:
     void tagSurvivesItsItemsBeingCleared();
     void tagLabelLooksAsAPlotText_data();
     void tagLabelLooksAsAPlotText();
+    void underlayAddsTheBackgroundAsThePaintEventDoes();
     void tickStep_data();
     void tickStep();
     void ticks_data();
@@ -188,6 +191,54 @@ void TestPlotPieces::tagLabelLooksAsAPlotText()
     QCOMPARE(ownLabel->drewGlyphs(), glyphs);
     for (int anchor = 0; anchor < stockLabel->anchors().size(); ++anchor)
         QCOMPARE(ownLabel->anchors().at(anchor)->pixelPosition(), stockLabel->anchors().at(anchor)->pixelPosition());
+}
+
+// The background laid under the buffer sums as the plot's paint event
+// blends the buffer over it, antialiased edges and translucent fills
+// included, and leaves no pixel of the buffer uncovered.
+void TestPlotPieces::underlayAddsTheBackgroundAsThePaintEventDoes()
+{
+    const QColor background(20, 24, 31);
+    const auto drawOn = [&](QCustomPlot& plot) {
+        plot.resize(401, 301); // odd sizes: the last row and column count too
+        plot.setBackground(QBrush(background));
+        QCPGraph* graph = plot.addGraph();
+        graph->setAntialiased(true);
+        graph->setPen(QPen(QColor(0, 200, 200), 1.5));
+        graph->setBrush(QBrush(QColor(220, 38, 38, 90)));
+        for (int i = 0; i < 50; ++i)
+            graph->addData(i, std::sin(i * 0.3));
+        plot.rescaleAxes();
+        auto* text = new QCPItemText(&plot);
+        text->position->setCoords(20, 0.2);
+        text->setText(QStringLiteral("1.08456"));
+        text->setColor(Qt::white);
+        plot.replot();
+    };
+    QCustomPlot stock;
+    drawOn(stock);
+    QCustomPlot laid;
+    // Above all layers of the first buffer; the overlay has a buffer of its own.
+    laid.addLayer(QStringLiteral("underlay"), laid.layer(QStringLiteral("overlay")), QCustomPlot::limBelow);
+    auto* underlay = new BackgroundUnderlay(&laid, QStringLiteral("underlay"));
+    underlay->setColour(background);
+    drawOn(laid);
+    QCOMPARE(underlay->laidColour(), background);
+    QCOMPARE(laid.grab().toImage(), stock.grab().toImage());
+
+    // Opaque everywhere: a fill of another colour under the buffer no
+    // longer shows through.
+    laid.setBackground(QBrush(Qt::magenta));
+    const QImage shown = laid.grab().toImage();
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            QVERIFY2(shown.pixelColor(x, y) != QColor(Qt::magenta), qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+    }
+
+    // A colour not opaque is not laid.
+    underlay->setColour(QColor(20, 24, 31, 200));
+    laid.replot();
+    QVERIFY(!underlay->laidColour().isValid());
 }
 
 void TestPlotPieces::tickStep_data()
