@@ -7,6 +7,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
+#include <qmath.h>
 
 namespace {
 
@@ -119,6 +121,11 @@ NumberTextDrawer::Glyphs NumberTextDrawer::learn(const QFont& font)
     }
     if (indexes.last() != glyphs.index[placeOf(pairs.back().unicode())] || at.last().y() != glyphs.baseline)
         return glyphs;
+    for (int place = 0; place < CharacterCount; ++place) {
+        const QRectF ink = glyphs.rawFont.boundingRect(glyphs.index[place]);
+        glyphs.inkLeft[place] = qFloor(ink.left()) - 1;
+        glyphs.inkRight[place] = qCeil(ink.right()) + 1;
+    }
     glyphs.height = layout.boundingRect().size().toSize().height();
     glyphs.lineHeight = line.ascent() + line.descent();
     glyphs.usable = true;
@@ -193,6 +200,13 @@ bool NumberTextDrawer::layOut(const QPainter* painter, const QString& text, cons
     m_run.setRawFont(glyphs.rawFont);
     m_run.setGlyphIndexes(indexes);
     m_run.setPositions(positions);
+    m_indexes = indexes;
+    m_positions = positions;
+    for (int i = 0; i < n; ++i) {
+        m_inkLeft[i] = glyphs.inkLeft[places[i]];
+        m_inkRight[i] = glyphs.inkRight[places[i]];
+    }
+    m_count = n;
     m_offset = offset / 64.0;
     m_height = glyphs.height;
     m_lineHeight = glyphs.lineHeight;
@@ -203,7 +217,52 @@ void NumberTextDrawer::draw(QPainter* painter, const QRect& textRect, Qt::Alignm
 {
     const QRect lineRect =
         QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment, QSize(textRect.width(), m_height), textRect);
-    painter->drawGlyphRun(QPointF(textRect.x() + m_offset, lineRect.top()), m_run);
+    const QPointF origin(textRect.x() + m_offset, lineRect.top());
+    int first = 0;
+    int last = m_count - 1;
+    if (!shownGlyphs(painter, lineRect, origin.x(), &first, &last))
+        return;
+    if (first == 0 && last == m_count - 1) {
+        painter->drawGlyphRun(origin, m_run);
+        return;
+    }
+    QGlyphRun shown;
+    shown.setRawFont(m_run.rawFont());
+    shown.setRawData(m_indexes.constData() + first, m_positions.constData() + first, last - first + 1);
+    painter->drawGlyphRun(origin, shown);
+}
+
+bool NumberTextDrawer::shownGlyphs(const QPainter* painter, const QRect& line, qreal penX, int* first,
+                                   int* last) const
+{
+    const QRegion clip = painter->paintEngine() ? painter->paintEngine()->systemClip() : QRegion();
+    const QTransform& toDevice = painter->deviceTransform();
+    if (clip.isEmpty() || toDevice.type() > QTransform::TxTranslate)
+        return true; // all of it
+    const QPoint offset(qRound(toDevice.dx()), qRound(toDevice.dy()));
+    // The line's whole width and more: no digit's ink reaches that far out.
+    constexpr int beyond = 64;
+    const QRect row =
+        QRect(line.left() - beyond, line.top() - 2, line.width() + 2 * beyond, line.height() + 4).translated(offset);
+    // A region's rectangles come in bands from top to bottom.
+    const QRect* band = std::lower_bound(clip.begin(), clip.end(), row.top(),
+                                         [](const QRect& rect, int top) { return rect.bottom() < top; });
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    for (; band != clip.end() && band->top() <= row.bottom(); ++band) {
+        const QRect meets = *band & row;
+        if (!meets.isEmpty()) {
+            left = std::min(left, meets.left() - offset.x());
+            right = std::max(right, meets.right() - offset.x());
+        }
+    }
+    if (left > right)
+        return false;
+    while (*first <= *last && penX + m_positions[*first].x() + m_inkRight[*first] < left)
+        ++*first;
+    while (*last >= *first && penX + m_positions[*last].x() + m_inkLeft[*last] > right + 1)
+        --*last;
+    return *first <= *last;
 }
 
 void NumberTextDrawer::drawAt(QPainter* painter, const QPointF& lineTopLeft) const

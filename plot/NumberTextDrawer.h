@@ -25,7 +25,9 @@ public:
     // can draw it; false otherwise.
     bool layOut(const QPainter* painter, const QString& text, const QFont& font, int width, int alignment,
                 int direction);
-    // Draws the text laid out last in `textRect`, vertically as `alignment` says.
+    // Draws the text laid out last in `textRect`, vertically as `alignment`
+    // says: the glyphs whose ink meets the area the painter was asked to
+    // paint (its system clip), as a changed price asks for its last digits.
     void draw(QPainter* painter, const QRect& textRect, Qt::Alignment alignment) const;
     // Draws it with its line's top left corner at `lineTopLeft`; the line
     // is lineHeight() high (ascent and descent, unrounded).
@@ -48,6 +50,10 @@ private:
         QRawFont rawFont;
         quint32 index[CharacterCount] = {};
         int advance[CharacterCount] = {}; // in 1/64 pixel, as the text engine adds them
+        // Where each glyph's ink may reach, in pixels from its pen position,
+        // with a pixel of antialiasing either side.
+        int inkLeft[CharacterCount] = {};
+        int inkRight[CharacterCount] = {};
         qreal baseline = 0;               // from the line's top
         int height = 0;                   // of the line, as a static text measures it
         qreal lineHeight = 0;             // ascent and descent
@@ -55,9 +61,18 @@ private:
 
     const Glyphs& glyphsOf(const QFont& font);
     static Glyphs learn(const QFont& font);
+    // The glyphs [first, last] whose ink meets the span of x (in the
+    // painter's coordinates) that its system clip holds on `line`; false
+    // when none does.
+    bool shownGlyphs(const QPainter* painter, const QRect& line, qreal penX, int* first, int* last) const;
 
     QHash<QFont, Glyphs> m_fonts;
     QGlyphRun m_run;
+    QVector<quint32> m_indexes; // of the run
+    QVector<QPointF> m_positions;
+    int m_inkLeft[64] = {}; // each glyph's, as Glyphs has them
+    int m_inkRight[64] = {};
+    int m_count = 0;
     qreal m_offset = 0; // of the line in the text's width
     int m_height = 0;
     qreal m_lineHeight = 0;
