@@ -31,11 +31,11 @@ int ChartFrameClock::indexOf(const QVector<Ask>& asks, const QWidget* chart)
     return -1;
 }
 
-void ChartFrameClock::request(QWidget* chart, const std::function<void()>& draw)
+void ChartFrameClock::request(QWidget* chart, const std::function<void()>& draw, const std::function<bool()>& light)
 {
     if (!chart || indexOf(m_waiting, chart) >= 0 || indexOf(m_drawing, chart) >= 0)
         return;
-    m_waiting.append({chart, draw});
+    m_waiting.append({chart, draw, light});
     if (!m_frame.isActive())
         m_frame.start();
 }
@@ -58,10 +58,32 @@ bool ChartFrameClock::isRequested(const QWidget* chart) const
 // A frame still being drawn when the next is due takes the new asks on.
 void ChartFrameClock::startFrame()
 {
+    m_frame.stop();
+    m_lastFrame.start();
     m_drawing += m_waiting;
     m_waiting.clear();
     if (!m_drawing.isEmpty() && !m_step.isActive())
         m_step.start();
+}
+
+void ChartFrameClock::drawDueFrame()
+{
+    if (m_waiting.isEmpty() || (m_lastFrame.isValid() && !m_lastFrame.hasExpired(FrameMs - 1)))
+        return;
+    startFrame();
+    QElapsedTimer pass;
+    pass.start();
+    for (int i = 0; i < m_drawing.size() && !pass.hasExpired(PassBudgetMs);) {
+        const Ask& ask = m_drawing.at(i);
+        if (!ask.chart || !ask.light || !ask.light()) {
+            ++i;
+            continue;
+        }
+        const Ask drawn = m_drawing.takeAt(i);
+        drawn.draw();
+    }
+    if (m_drawing.isEmpty())
+        m_step.stop();
 }
 
 void ChartFrameClock::drawNext()

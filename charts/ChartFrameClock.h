@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -30,10 +31,19 @@ public:
     static ChartFrameClock* instance();
 
     // `draw` runs once at the next frame for `chart` (later asks before
-    // that frame are the same ask), unless the chart goes first.
-    void request(QWidget* chart, const std::function<void()>& draw);
+    // that frame are the same ask), unless the chart goes first. `light`
+    // tells whether the draw would be a quick one (a live redraw, not a
+    // whole replot).
+    void request(QWidget* chart, const std::function<void()>& draw, const std::function<bool()>& light = {});
     void cancel(QWidget* chart);
     bool isRequested(const QWidget* chart) const;
+    // Starts the frame now, when a frame is due (FrameMs after the last
+    // began), and draws its light asks at once: a tick batch's live
+    // redraws then happen in the pass that took the batch, and the window
+    // is composed and flushed once for the tables and the charts together.
+    // Whole replots wait for the next pass, as in any frame, so that the
+    // batch's pass does not grow by one.
+    void drawDueFrame();
 
 private:
     explicit ChartFrameClock(QObject* parent);
@@ -42,6 +52,7 @@ private:
     {
         QPointer<QWidget> chart;
         std::function<void()> draw;
+        std::function<bool()> light;
     };
 
     void startFrame();
@@ -49,6 +60,7 @@ private:
     static int indexOf(const QVector<Ask>& asks, const QWidget* chart);
 
     QTimer m_frame;           // single shot: armed while a chart waits
+    QElapsedTimer m_lastFrame; // since the last frame began
     QTimer m_step;            // zero-time: the next chart of the frame
     QVector<Ask> m_waiting;   // for the next frame
     QVector<Ask> m_drawing;   // the frame being drawn, one per pass

@@ -5,6 +5,7 @@
 #include "OneClickTradingButtons.h"
 
 #include "ChartColor.h"
+#include "ChartFrameClock.h"
 #include "ChartManager.h"
 #include "ChartWindowRegistry.h"
 #include "ChartWindows.h"
@@ -417,6 +418,7 @@ void ChartWindowManager::applyTicks(const QList<TickData>& ticks)
         for (SymbolChartWidget* chart : *found)
             chart->applyTick(tick);
     }
+    ChartFrameClock::instance()->drawDueFrame();
 }
 
 void ChartWindowManager::refreshPositionLines()

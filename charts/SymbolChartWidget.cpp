@@ -344,6 +344,12 @@ void SymbolChartWidget::onDrawTimer()
         replot();
 }
 
+// Whether the next draw is a redraw of the live layer alone.
+bool SymbolChartWidget::isDrawLive()
+{
+    return currentView() == drawnView && !hasInvalidatedPaintBuffers();
+}
+
 // Only the live layer's buffer is drawn, and only what it changed (the
 // pixels the forming bar, its lines and the price tag covered and now cover)
 // is repainted. A paint buffer due for a whole replot (a resize, a layer
@@ -427,7 +433,7 @@ bool SymbolChartWidget::isRedrawScheduled() const
 void SymbolChartWidget::scheduleRedraw()
 {
     if (dirty && !redrawHeld && !isOutOfSight())
-        ChartFrameClock::instance()->request(this, [this] { onDrawTimer(); });
+        ChartFrameClock::instance()->request(this, [this] { onDrawTimer(); }, [this] { return isDrawLive(); });
 }
 
 void SymbolChartWidget::markDirty()

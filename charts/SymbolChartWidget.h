@@ -381,6 +381,7 @@ private:
     QRegion drawnLiveArea; // what the live layer's buffer holds: all it drew
     void installLiveLayer();
     bool isBaseBufferOpaque() const;
+    bool isDrawLive();
     bool oneClickVisible = false;
     QLabel* titleLabel = nullptr;
     QLabel* infoLabel = nullptr;

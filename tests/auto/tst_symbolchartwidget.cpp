@@ -61,6 +61,7 @@ class TestSymbolChartWidget : public QObject
 private slots:
     void initTestCase() { registerMetaTypes(); }
 
+    void dueFrameDrawsLightAsksAtOnce();
     void historyRequestFrame_data();
     void historyRequestFrame();
     void cacheShownAtOnceThenReplyMerged();
@@ -601,6 +602,34 @@ void TestSymbolChartWidget::timeLabelsOfLongPeriodsCarryTheYear()
         const QString shown = QDateTime::fromSecsSinceEpoch(bars.at(bar).time).toString(QStringLiteral("yyyy"));
         QVERIFY2(label.contains(shown) == year, qPrintable(label));
     }
+}
+
+// A tick batch's live redraws happen in the pass that took the batch;
+// a whole replot waits for the next pass, and frames keep their pace.
+void TestSymbolChartWidget::dueFrameDrawsLightAsksAtOnce()
+{
+    ChartFrameClock* clock = ChartFrameClock::instance();
+    QWidget live1, whole, live2;
+    QStringList drawn;
+    const auto ask = [&](QWidget* chart, const QString& name, bool light) {
+        clock->request(chart, [&drawn, name] { drawn << name; }, [light] { return light; });
+    };
+    QTest::qWait(ChartFrameClock::FrameMs); // no frame of an earlier test is recent
+    ask(&live1, "live1", true);
+    ask(&whole, "whole", false);
+    ask(&live2, "live2", true);
+    clock->drawDueFrame();
+    QCOMPARE(drawn, (QStringList{"live1", "live2"}));
+    QVERIFY(clock->isRequested(&whole));
+    QVERIFY(waitUntil([&] { return !clock->isRequested(&whole); }));
+    QCOMPARE(drawn, (QStringList{"live1", "live2", "whole"}));
+
+    // The next frame is not due yet: the ask waits for the frame clock.
+    ask(&live1, "live1 again", true);
+    clock->drawDueFrame();
+    QCOMPARE(drawn.size(), 3);
+    QVERIFY(waitUntil([&] { return !clock->isRequested(&live1); }));
+    QCOMPARE(drawn.last(), QStringLiteral("live1 again"));
 }
 
 QTEST_MAIN(TestSymbolChartWidget)
