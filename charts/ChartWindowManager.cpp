@@ -194,11 +194,7 @@ void ChartWindowManager::attachOneClickPanel(SymbolChartWidget* chart)
     connect(panel, &OneClickTradingButtons::sellButtonClicked, chart, &SymbolChartWidget::sell);
     connect(chart, &SymbolChartWidget::tradeButtonsEnabledChanged, panel, &OneClickTradingButtons::setTradeEnabled);
     connect(chart, &SymbolChartWidget::quoteApplied, panel, [panel](const TickData& tick) {
-        panel->setAskPrice(tick.ask, tick.digits);
-        panel->setBidPrice(tick.bid, tick.digits);
-        panel->setVolumeMinimum(tick.minVolume);
-        panel->setVolumeMaximum(tick.maxVolume);
-        panel->setVolumeStep(tick.stepVolume);
+        panel->setQuote(tick.bid, tick.ask, tick.digits, tick.minVolume, tick.maxVolume, tick.stepVolume);
     });
     const TickData tick = context->symbolStore()->tick(chart->symbol);
     if (!tick.symbol.isEmpty()) {

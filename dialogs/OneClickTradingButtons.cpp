@@ -185,6 +185,7 @@ void OneClickTradingButtons::showPrice(QLabel* leading, QLabel* last, double pri
 
 void OneClickTradingButtons::setAskPrice(double price, int digits)
 {
+    m_pendingQuote.reset(); // older than this price
     m_ask = price;
     showPrice(ui->buyPriceLabel1, ui->buyPriceLabel2, price, digits);
     m_lastPriceTime = m_clock();
@@ -198,6 +199,7 @@ void OneClickTradingButtons::setAskPrice(double price, int digits)
 
 void OneClickTradingButtons::setBidPrice(double price, int digits)
 {
+    m_pendingQuote.reset();
     m_bid = price;
     showPrice(ui->sellPriceLabel1, ui->sellPriceLabel2, price, digits);
     m_lastPriceTime = m_clock();
@@ -205,6 +207,44 @@ void OneClickTradingButtons::setBidPrice(double price, int digits)
         startFlashTimer();
         updateButtonStyle();
     }
+}
+
+void OneClickTradingButtons::setQuote(double bid, double ask, int digits, double minVolume, double maxVolume,
+                                      double stepVolume)
+{
+    const Quote quote{bid, ask, digits, minVolume, maxVolume, stepVolume, m_clock()};
+    if (isVisible()) {
+        applyQuote(quote);
+        return;
+    }
+    // Its labels' texts and layouts would be worked out for nobody; a
+    // click still trades at the latest prices.
+    m_pendingQuote = quote;
+    m_bid = bid;
+    m_ask = ask;
+}
+
+void OneClickTradingButtons::applyQuote(const Quote& quote)
+{
+    setAskPrice(quote.ask, quote.digits);
+    setBidPrice(quote.bid, quote.digits);
+    setVolumeMinimum(quote.minVolume);
+    setVolumeMaximum(quote.maxVolume);
+    setVolumeStep(quote.stepVolume);
+}
+
+// The quote kept while out of sight, as old as it is: a symbol quiet since
+// then shows outlined.
+void OneClickTradingButtons::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_pendingQuote)
+        return;
+    const Quote quote = *m_pendingQuote;
+    m_pendingQuote.reset();
+    applyQuote(quote);
+    m_lastPriceTime = quote.received;
+    updateButtonStyle();
 }
 
 void OneClickTradingButtons::startFlashTimer()

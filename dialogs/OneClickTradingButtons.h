@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class AccountSession;
 class ChartWindowRegistry;
@@ -41,6 +42,10 @@ public:
 
     void setBidPrice(double price, int digits);
     void setAskPrice(double price, int digits);
+    // A quote with the symbol's volume limits, as ticks bring it. A panel
+    // out of sight (one-click trading off, or its chart hidden) keeps only
+    // the latest and shows it when it shows, as received then.
+    void setQuote(double bid, double ask, int digits, double minVolume, double maxVolume, double stepVolume);
 
     void setHighlighted(bool on);
     bool isHighlighted() const { return m_filled; }
@@ -79,6 +84,7 @@ private slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // SELL and BUY follow a language switch.
     void changeEvent(QEvent* event) override;
 
@@ -86,6 +92,17 @@ private:
     void adjustFontSize();
     static void showPrice(QLabel* leading, QLabel* last, double price, int digits);
     void startFlashTimer();
+    struct Quote
+    {
+        double bid = 0.0;
+        double ask = 0.0;
+        int digits = 0;
+        double minVolume = 0.0;
+        double maxVolume = 0.0;
+        double stepVolume = 0.0;
+        QDateTime received;
+    };
+    void applyQuote(const Quote& quote);
     void click(bool buy);
     void applyLook();
     void followSession();
@@ -102,6 +119,7 @@ private:
     QDateTime m_lastPriceTime;
     double m_bid = 0.0;
     double m_ask = 0.0;
+    std::optional<Quote> m_pendingQuote; // kept while out of sight
     ChartWindowRegistry* m_charts = nullptr;
     std::function<QDateTime()> m_clock;
 };

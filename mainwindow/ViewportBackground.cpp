@@ -29,6 +29,8 @@ bool ViewportBackground::eventFilter(QObject* watched, QEvent* event)
     auto* viewport = static_cast<QWidget*>(watched);
     const QBrush brush = viewport->palette().brush(viewport->backgroundRole());
     const QRegion beyond = static_cast<QPaintEvent*>(event)->region() - cellsPaintingTheirBackground();
+    if (beyond.isEmpty())
+        return false; // a batch's changed cells: no painter to begin
     QPainter painter(viewport);
     for (const QRect& rect : beyond) {
         painter.setClipRect(rect);

@@ -224,11 +224,14 @@ void TestChartWindows::twoChartsOfOneSymbolBothLive()
 }
 
 // The chart's panel shows its quote, follows the symbol's permissions and
-// sends its clicks as market orders through the one trade path.
+// sends its clicks as market orders through the one trade path. A panel
+// out of sight takes the latest quote when it shows.
 void TestChartWindows::oneClickPanelTradesTheChartsSymbol()
 {
     TerminalSession session;
     QVERIFY(session.start());
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
     SymbolChartWidget* chart = session.window->createNewChart("EURUSD", 60);
     session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
     SymbolDataStorage* store = static_cast<TestWindow*>(session.window.get())->terminal()->symbolStore();
@@ -243,7 +246,14 @@ void TestChartWindows::oneClickPanelTradesTheChartsSymbol()
     auto* askLabel = panel->findChild<QLabel*>("buyPriceLabel1");
     auto* buyLabel = panel->findChild<QLabel*>("buyLabel");
     QVERIFY(askLabel && buyLabel);
-    QVERIFY(waitUntil([&] { return askLabel->text().startsWith(QLatin1String("1.12")); }));
+    QVERIFY(waitUntil([&] { return store->tick("EURUSD").ask == 1.1236; }));
+    QVERIFY(!panel->isVisible()); // one-click trading is off
+    chart->setOneClickTradingVisible(true);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(askLabel->text(), QStringLiteral("1.1236"));
+    quote.ask = 1.1346;
+    session.peer.push(TradeReplies::price(quote));
+    QVERIFY(waitUntil([&] { return askLabel->text() == QLatin1String("1.1346"); }));
 
     session.peer.clearFrames();
     QTest::mouseClick(buyButton, Qt::LeftButton);

@@ -67,6 +67,7 @@ private slots:
     void askFillsBidAlone_data();
     void askFillsBidAlone();
     void quietPanelTurnsOutlinedAndLivesAgain();
+    void panelOutOfSightShowsItsLatestQuote();
     void permissionsGreyASideButClicksGoThrough();
     void greySidesStayGreyThroughTheFlash_data();
     void greySidesStayGreyThroughTheFlash();
@@ -194,6 +195,35 @@ void TestOneClickTrading::quietPanelTurnsOutlinedAndLivesAgain()
     QVERIFY(child<QLabel>("buyBackLabel")->styleSheet().startsWith(QLatin1String("background-color: rgb(255,255,255);")));
     panel->setAskPrice(1.1003, 5);
     QVERIFY(panel->isHighlighted());
+}
+
+// Quotes for a panel out of sight wait: it shows the latest when it shows,
+// as old as it is.
+void TestOneClickTrading::panelOutOfSightShowsItsLatestQuote()
+{
+    const QString unshown = child<QLabel>("sellPriceLabel1")->text();
+    panel->setQuote(1.1, 1.1002, 5, 0.01, 50, 0.01);
+    panel->setQuote(1.2, 1.2003, 5, 0.02, 40, 0.01);
+    QCOMPARE(child<QLabel>("sellPriceLabel1")->text(), unshown); // nothing laid out for nobody
+    panel->show();
+    QCOMPARE(child<QLabel>("sellPriceLabel1")->text() + child<QLabel>("sellPriceLabel2")->text(),
+             QStringLiteral("1.20000"));
+    QCOMPARE(child<QLabel>("buyPriceLabel1")->text() + child<QLabel>("buyPriceLabel2")->text(),
+             QStringLiteral("1.20030"));
+    QCOMPARE(panel->volumeLimits(), VolumeLimits(0.02, 40, 0.01));
+    QVERIFY(panel->isHighlighted());
+
+    // Shown, a quote is shown at once.
+    panel->setQuote(1.25, 1.2504, 5, 0.02, 40, 0.01);
+    QCOMPARE(child<QLabel>("sellPriceLabel1")->text(), QStringLiteral("1.2500"));
+
+    // A quote that waited through a quiet spell shows outlined.
+    panel->hide();
+    panel->setQuote(1.3, 1.3001, 5, 0.02, 40, 0.01);
+    now = now.addSecs(5);
+    panel->show();
+    QCOMPARE(child<QLabel>("sellPriceLabel1")->text(), QStringLiteral("1.3000"));
+    QVERIFY(!panel->isHighlighted());
 }
 
 void TestOneClickTrading::permissionsGreyASideButClicksGoThrough()
