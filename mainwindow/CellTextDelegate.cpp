@@ -326,8 +326,23 @@ QColor CellTextDelegate::textColour(const QStyleOptionViewItem& option, const QM
     if (option.state & QStyle::State_Selected)
         return option.palette.color(group, QPalette::HighlightedText);
     const QVariant foreground = index.data(Qt::ForegroundRole);
+    // Items hold a brush (QTableWidgetItem::setForeground); anything else
+    // goes the general conversion.
+    if (foreground.userType() == QMetaType::QBrush)
+        return static_cast<const QBrush*>(foreground.constData())->color();
     return foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
                                            : option.palette.color(group, QPalette::Text);
+}
+
+// A pen of the colour, made once per colour: a pen made from a colour
+// allocates its data each time.
+const QPen& CellTextDelegate::textPen(const QColor& colour) const
+{
+    // As QPainter::setPen(const QColor&) takes an invalid colour.
+    const QColor pen = colour.isValid() ? colour : QColor(Qt::black);
+    if (m_textPen.color() != pen)
+        m_textPen = QPen(pen);
+    return m_textPen;
 }
 
 // False when the text takes several lines: the base class draws those.
@@ -353,10 +368,10 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     paintRowBackground(painter, option, inside, index);
     paintPanel(painter, option, inside, index, cell.style);
     if (number) {
-        painter->setPen(textColour(option, index));
+        painter->setPen(textPen(textColour(option, index)));
         m_numbers.draw(painter, cell.textRect, cell.alignment);
     } else if (shown) {
-        painter->setPen(textColour(option, index));
+        painter->setPen(textPen(textColour(option, index)));
         if (painter->font() != layout.font) // setting it anew copies and resolves it
             painter->setFont(layout.font);
         const QRect lineRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.alignment,

@@ -3,6 +3,7 @@
 #include "CellTextCache.h"
 #include "NumberTextDrawer.h"
 
+#include <QPen>
 #include <QStyledItemDelegate>
 
 class QHeaderView;
@@ -62,6 +63,7 @@ private:
     void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
                     const QModelIndex& index, QStyle* style) const;
     static QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index);
+    const QPen& textPen(const QColor& colour) const;
     int textMargin(const QStyle* style, const QWidget* widget) const;
     QColor gridColour(const QStyle* style, const QStyleOptionViewItem& option) const;
     bool coversGrid(const QStyleOptionViewItem& option) const;
@@ -69,6 +71,7 @@ private:
 
     mutable CellTextCache m_texts;
     mutable NumberTextDrawer m_numbers; // number-like texts, drawn without the cache
+    mutable QPen m_textPen;
     mutable const QStyle* m_panelStyle = nullptr; // the style m_emptyPanelSkipped is for
     mutable bool m_emptyPanelSkipped = false;
     bool m_drawsGrid = false;
