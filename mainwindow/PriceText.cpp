@@ -84,7 +84,10 @@ qint64 spreadPoints(double bid, double ask, int digits)
 {
     // Bounded so that a nonsensical quote cannot overflow the conversion.
     constexpr double limit = 1e15;
-    const double points = (ask - bid) * std::pow(10.0, clampDigits(digits));
+    // Powers of ten as literals: exact, as std::pow gives them, without its call per quote.
+    static constexpr double tenTo[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    static_assert(sizeof(tenTo) / sizeof(tenTo[0]) == MaxDigits + 1, "a power for every digit count");
+    const double points = (ask - bid) * tenTo[clampDigits(digits)];
     if (!qIsFinite(points))
         return 0;
     return qRound64(std::clamp(points, -limit, limit));

@@ -100,12 +100,17 @@ QBrush profitBrush(double profit)
     return QBrush(Qt::black);
 }
 
+void colourProfit(QTableWidget* table, int row)
+{
+    if (QTableWidgetItem* profit = table->item(row, ProfitColumn))
+        profit->setForeground(profitBrush(profit->text().toDouble()));
+}
+
 void colourTradeRow(QTableWidget* table, int row)
 {
     if (QTableWidgetItem* type = table->item(row, TypeColumn))
         type->setForeground(sideBrush(TableWords::source(type)));
-    if (QTableWidgetItem* profit = table->item(row, ProfitColumn))
-        profit->setForeground(profitBrush(profit->text().toDouble()));
+    colourProfit(table, row);
 }
 
 bool isPositionRow(const QTableWidget* table, int row, qint64 ticket)
@@ -453,9 +458,9 @@ void TradePanel::postionPriceChanged(const Position& position)
     }
     showChangedText(row, CurrentPriceColumn, PriceText::price(position.currentPrice, position.digits));
     showChangedText(row, ProfitColumn, PriceText::amount(position.profit));
-    // The other rows kept their values and so their colours; a cell whose
-    // colour changes is repainted whole.
-    colourTradeRow(table, row);
+    // A quote moves the profit alone: its colour may change (and then its
+    // cell is repainted whole), the side's may not.
+    colourProfit(table, row);
 }
 
 // A quote changes a price's last digits: the view, told of the new text,
