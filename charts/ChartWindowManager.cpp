@@ -193,9 +193,7 @@ void ChartWindowManager::attachOneClickPanel(SymbolChartWidget* chart)
     connect(panel, &OneClickTradingButtons::buyButtonClicked, chart, &SymbolChartWidget::buy);
     connect(panel, &OneClickTradingButtons::sellButtonClicked, chart, &SymbolChartWidget::sell);
     connect(chart, &SymbolChartWidget::tradeButtonsEnabledChanged, panel, &OneClickTradingButtons::setTradeEnabled);
-    connect(chart, &SymbolChartWidget::quoteApplied, panel, [panel](const TickData& tick) {
-        panel->setQuote(tick.bid, tick.ask, tick.digits, tick.minVolume, tick.maxVolume, tick.stepVolume);
-    });
+    connect(chart, &SymbolChartWidget::quoteApplied, panel, &OneClickTradingButtons::setQuote);
     const TickData tick = context->symbolStore()->tick(chart->symbol);
     if (!tick.symbol.isEmpty()) {
         panel->setBidPrice(tick.bid, tick.digits);

@@ -209,28 +209,27 @@ void OneClickTradingButtons::setBidPrice(double price, int digits)
     }
 }
 
-void OneClickTradingButtons::setQuote(double bid, double ask, int digits, double minVolume, double maxVolume,
-                                      double stepVolume)
+void OneClickTradingButtons::setQuote(const TickData& tick)
 {
-    const Quote quote{bid, ask, digits, minVolume, maxVolume, stepVolume, m_clock()};
     if (isVisible()) {
-        applyQuote(quote);
+        applyQuote(tick);
         return;
     }
     // Its labels' texts and layouts would be worked out for nobody; a
     // click still trades at the latest prices.
-    m_pendingQuote = quote;
-    m_bid = bid;
-    m_ask = ask;
+    m_pendingQuote = tick;
+    m_pendingReceived = m_clock();
+    m_bid = tick.bid;
+    m_ask = tick.ask;
 }
 
-void OneClickTradingButtons::applyQuote(const Quote& quote)
+void OneClickTradingButtons::applyQuote(const TickData& tick)
 {
-    setAskPrice(quote.ask, quote.digits);
-    setBidPrice(quote.bid, quote.digits);
-    setVolumeMinimum(quote.minVolume);
-    setVolumeMaximum(quote.maxVolume);
-    setVolumeStep(quote.stepVolume);
+    setAskPrice(tick.ask, tick.digits);
+    setBidPrice(tick.bid, tick.digits);
+    setVolumeMinimum(tick.minVolume);
+    setVolumeMaximum(tick.maxVolume);
+    setVolumeStep(tick.stepVolume);
 }
 
 // The quote kept while out of sight, as old as it is: a symbol quiet since
@@ -240,10 +239,10 @@ void OneClickTradingButtons::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_pendingQuote)
         return;
-    const Quote quote = *m_pendingQuote;
+    const TickData tick = *m_pendingQuote;
     m_pendingQuote.reset();
-    applyQuote(quote);
-    m_lastPriceTime = quote.received;
+    applyQuote(tick);
+    m_lastPriceTime = m_pendingReceived;
     updateButtonStyle();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TickData.h"
 #include "VolumeLimits.h"
 
 #include <QDateTime>
@@ -42,10 +43,10 @@ public:
 
     void setBidPrice(double price, int digits);
     void setAskPrice(double price, int digits);
-    // A quote with the symbol's volume limits, as ticks bring it. A panel
-    // out of sight (one-click trading off, or its chart hidden) keeps only
-    // the latest and shows it when it shows, as received then.
-    void setQuote(double bid, double ask, int digits, double minVolume, double maxVolume, double stepVolume);
+    // A tick's prices and the symbol's volume limits. A panel out of sight
+    // (one-click trading off, or its chart hidden) keeps only the latest
+    // and shows it when it shows, as received then.
+    void setQuote(const TickData& tick);
 
     void setHighlighted(bool on);
     bool isHighlighted() const { return m_filled; }
@@ -92,17 +93,7 @@ private:
     void adjustFontSize();
     static void showPrice(QLabel* leading, QLabel* last, double price, int digits);
     void startFlashTimer();
-    struct Quote
-    {
-        double bid = 0.0;
-        double ask = 0.0;
-        int digits = 0;
-        double minVolume = 0.0;
-        double maxVolume = 0.0;
-        double stepVolume = 0.0;
-        QDateTime received;
-    };
-    void applyQuote(const Quote& quote);
+    void applyQuote(const TickData& tick);
     void click(bool buy);
     void applyLook();
     void followSession();
@@ -119,7 +110,8 @@ private:
     QDateTime m_lastPriceTime;
     double m_bid = 0.0;
     double m_ask = 0.0;
-    std::optional<Quote> m_pendingQuote; // kept while out of sight
+    std::optional<TickData> m_pendingQuote; // kept while out of sight
+    QDateTime m_pendingReceived;
     ChartWindowRegistry* m_charts = nullptr;
     std::function<QDateTime()> m_clock;
 };

@@ -51,6 +51,20 @@ const QString GreyBack = QStringLiteral(
     "background-color: rgb(200,200,200);\nborder-color: rgb(150,150,150);\nborder-radius: 5px;\nborder-style: solid;\n"
     "border-width: 2px;\n");
 
+// A quote of the panel's symbol with its volume limits.
+TickData quote(double bid, double ask, double minVolume, double maxVolume, double stepVolume)
+{
+    TickData tick;
+    tick.symbol = QStringLiteral("EURUSD");
+    tick.bid = bid;
+    tick.ask = ask;
+    tick.digits = 5;
+    tick.minVolume = minVolume;
+    tick.maxVolume = maxVolume;
+    tick.stepVolume = stepVolume;
+    return tick;
+}
+
 } // namespace
 
 class TestOneClickTrading : public QObject
@@ -202,8 +216,8 @@ void TestOneClickTrading::quietPanelTurnsOutlinedAndLivesAgain()
 void TestOneClickTrading::panelOutOfSightShowsItsLatestQuote()
 {
     const QString unshown = child<QLabel>("sellPriceLabel1")->text();
-    panel->setQuote(1.1, 1.1002, 5, 0.01, 50, 0.01);
-    panel->setQuote(1.2, 1.2003, 5, 0.02, 40, 0.01);
+    panel->setQuote(quote(1.1, 1.1002, 0.01, 50, 0.01));
+    panel->setQuote(quote(1.2, 1.2003, 0.02, 40, 0.01));
     QCOMPARE(child<QLabel>("sellPriceLabel1")->text(), unshown); // nothing laid out for nobody
     panel->show();
     QCOMPARE(child<QLabel>("sellPriceLabel1")->text() + child<QLabel>("sellPriceLabel2")->text(),
@@ -214,12 +228,12 @@ void TestOneClickTrading::panelOutOfSightShowsItsLatestQuote()
     QVERIFY(panel->isHighlighted());
 
     // Shown, a quote is shown at once.
-    panel->setQuote(1.25, 1.2504, 5, 0.02, 40, 0.01);
+    panel->setQuote(quote(1.25, 1.2504, 0.02, 40, 0.01));
     QCOMPARE(child<QLabel>("sellPriceLabel1")->text(), QStringLiteral("1.2500"));
 
     // A quote that waited through a quiet spell shows outlined.
     panel->hide();
-    panel->setQuote(1.3, 1.3001, 5, 0.02, 40, 0.01);
+    panel->setQuote(quote(1.3, 1.3001, 0.02, 40, 0.01));
     now = now.addSecs(5);
     panel->show();
     QCOMPARE(child<QLabel>("sellPriceLabel1")->text(), QStringLiteral("1.3000"));
