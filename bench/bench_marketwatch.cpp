@@ -16,10 +16,15 @@
 // table's cell delegate in turn, GUI-thread CPU per frame and their ratio,
 // for unchanged texts, for bids and asks that wander as quotes do (texts
 // seen before come back), and for bids and asks never shown before.
+// With --batches, instead of all that: what one tick batch costs the GUI
+// thread, applying it and painting what changed, three times over 600
+// batches (--symbols 100 is the size of the live-window benchmark's).
 // The run uses a private home folder, so no account file of the user is
 // touched.
 
 #include "CellTextDelegate.h"
+#include "PriceDataBuffer.h"
+#include "TickData.h"
 #include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
 #include "TestWindow.h"
@@ -29,6 +34,7 @@
 #include "TradeServerPeer.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -68,6 +74,7 @@ constexpr int BidColumnIndex = 1; // the market watch's columns
 constexpr int AskColumnIndex = 2;
 
 int SymbolCount = DefaultSymbolCount;
+bool BatchesOnly = false; // --batches: the batch costs alone, without the stream
 int MaxSequence = 0; // quotes per symbol over the stream, with room to spare
 
 QString symbolName(int index)
@@ -82,9 +89,13 @@ double threadCpuSeconds()
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-// --symbols N; anything else is left to Qt.
+// --symbols N and --batches; anything else is left to Qt.
 void readOptions(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--batches") == 0)
+            BatchesOnly = true;
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--symbols") == 0)
             SymbolCount = std::max(PositionCount, std::atoi(argv[i + 1]));
@@ -296,6 +307,46 @@ void printPaintCosts(QTableWidget* watch)
         std::printf("  [load average %s]\n", load.readAll().trimmed().constData());
 }
 
+constexpr int BatchCount = 600;
+
+// What one tick batch costs the GUI thread as the program meets it: every
+// symbol's quote moves one point (its bid, ask, high and low change, the
+// time now and then), the batch goes the tick route, then the window
+// paints what changed. In microseconds per batch, applying and painting.
+void printBatchCosts(PriceDataBuffer* buffer, QTableWidget* watch)
+{
+    const qint64 start = QDateTime::currentSecsSinceEpoch();
+    double applyCpu = 0;
+    double paintCpu = 0;
+    for (int batch = 0; batch < BatchCount + 20; ++batch) {
+        for (int symbol = 0; symbol < SymbolCount; ++symbol) {
+            TickData tick;
+            tick.symbol = symbolName(symbol);
+            tick.bid = bidOf(symbol, 2 * MaxSequence + batch);
+            tick.ask = tick.bid + 12 * Step;
+            tick.askHigh = tick.bid + 0.01;
+            tick.bidLow = tick.bid - 0.01;
+            tick.digits = 5;
+            tick.timestamp = start + batch / 10;
+            tick.serverTime = tick.timestamp;
+            tick.timeMsc = tick.timestamp * 1000;
+            buffer->addTick(tick);
+        }
+        const double t0 = threadCpuSeconds();
+        buffer->onTimerTriggered();
+        const double t1 = threadCpuSeconds();
+        QCoreApplication::processEvents();
+        const double t2 = threadCpuSeconds();
+        if (batch >= 20) { // after a warm-up
+            applyCpu += t1 - t0;
+            paintCpu += t2 - t1;
+        }
+    }
+    std::printf("a batch of %d quotes, %d market watch rows shown: apply %.1f us, paint %.1f us per batch\n",
+                SymbolCount, watch->rowAt(watch->viewport()->height() - 1) - watch->rowAt(0) + 1,
+                applyCpu / BatchCount * 1e6, paintCpu / BatchCount * 1e6);
+}
+
 // Calls `work` on the peer's thread and waits for it.
 void onPeerThread(TradeServerPeer* peer, const std::function<void()>& work)
 {
@@ -343,6 +394,22 @@ int runBenchmark(int argc, char** argv)
     }
     // Past the login's own delayed work.
     waitFor([] { return false; }, 1000);
+    const auto finish = [&] {
+        window.reset();
+        client.logout();
+        onPeerThread(peer, [&] {
+            delete streamer;
+            delete peer;
+        });
+        peerThread.quit();
+        peerThread.wait();
+        return 0;
+    };
+    if (BatchesOnly) {
+        for (int i = 0; i < 3; ++i)
+            printBatchCosts(window->terminal()->priceBuffer(), watch);
+        return finish();
+    }
 
     std::vector<int> symbolOfRow(watch->rowCount(), -1);
     for (int row = 0; row < watch->rowCount(); ++row)
@@ -425,16 +492,7 @@ int runBenchmark(int argc, char** argv)
                 "(target never > 200 ms: %s)\n",
                 behindP50, behindP99, behindMax, behindMax <= 200 ? "met" : "MISSED");
     printPaintCosts(watch);
-
-    window.reset();
-    client.logout();
-    onPeerThread(peer, [&] {
-        delete streamer;
-        delete peer;
-    });
-    peerThread.quit();
-    peerThread.wait();
-    return 0;
+    return finish();
 }
 
 } // namespace

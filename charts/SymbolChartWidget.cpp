@@ -350,9 +350,10 @@ bool SymbolChartWidget::isDrawLive()
     return currentView() == drawnView && !hasInvalidatedPaintBuffers();
 }
 
-// Only the live layer's buffer is drawn, and only what it changed (the
-// pixels the forming bar, its lines and the price tag covered and now cover)
-// is repainted. A paint buffer due for a whole replot (a resize, a layer
+// Only the live layer's buffer is drawn, and only the pixels it changed
+// (of those the forming bar, its lines and the price tag covered and now
+// cover) are repainted: a tick mostly moves a few rows of the bar and a
+// digit of the tag. A paint buffer due for a whole replot (a resize, a layer
 // change) replots all.
 void SymbolChartWidget::redrawLive()
 {
@@ -362,7 +363,7 @@ void SymbolChartWidget::redrawLive()
         return;
     }
     drawnLiveArea = liveLayerArea();
-    update(before + drawnLiveArea);
+    update(liveLayer->changedArea(before + drawnLiveArea));
     emit liveRedrawn();
 }
 

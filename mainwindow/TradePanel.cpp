@@ -300,6 +300,7 @@ void TradePanel::clear()
 {
     for (QTableWidget* table : {tables.trades, tables.net})
         table->setRowCount(0);
+    netRowOf.clear();
 }
 
 void TradePanel::clearAccountFigures()
@@ -426,11 +427,13 @@ void TradePanel::rebuildNetTable()
     net->setUpdatesEnabled(false);
     net->setRowCount(0);
     net->setRowCount(positionsBySymbol.size() + 1);
+    netRowOf.clear();
     NetTradeRow totals;
     int row = 0;
     for (auto it = positionsBySymbol.cbegin(); it != positionsBySymbol.cend(); ++it, ++row) {
         const NetTradeRow figures = NetTradeRow::of(it.value());
         writeNetRow(net, row, it.key(), figures);
+        netRowOf.insert(it.key(), row);
         totals.add(figures);
     }
     writeNetTotals(net, totals, boldFont);
@@ -518,14 +521,11 @@ void TradePanel::applyProfitColor()
 void TradePanel::onSymbolNetProfitChanged(QString symbol, int, double, double, double, double, double)
 {
     QTableWidget* net = tables.net;
-    for (int row = 0; row < net->rowCount() - 1; ++row) {
-        const QTableWidgetItem* name = net->item(row, NetSymbolColumn);
-        if (name && name->text() == symbol) {
-            writeNetRow(net, row, symbol, NetTradeRow::of(positionsBySymbol.value(symbol)));
-            netTotalsStale = true;
-            return;
-        }
-    }
+    const int row = netRowOf.value(symbol, -1);
+    if (row < 0 || row >= net->rowCount() - 1)
+        return;
+    writeNetRow(net, row, symbol, NetTradeRow::of(positionsBySymbol.value(symbol)));
+    netTotalsStale = true;
 }
 
 void TradePanel::refreshNetTotals()

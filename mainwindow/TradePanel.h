@@ -115,6 +115,7 @@ private:
     bool accountFiguresKnown = false; // a positions reply came since the last clear
     QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
     bool netTotalsStale = false; // a symbol's net row changed since the totals row was written
+    QHash<QString, int> netRowOf; // row of each symbol in the net table
     QHash<qint64, int> tradeRowOf; // row of each position ticket in the trade table
     bool tradeTableAutoArrange = true;
     QFont boldFont;

@@ -1,8 +1,35 @@
 #include "LiveLayer.h"
 
+namespace {
+// The pixmap a pixmap paint buffer holds; QCustomPlot keeps it protected.
+struct PixmapBuffer : QCPPaintBufferPixmap
+{
+    static const QPixmap* pixmapOf(const QCPAbstractPaintBuffer* buffer)
+    {
+        const auto* pixmapBuffer = dynamic_cast<const QCPPaintBufferPixmap*>(buffer);
+        return pixmapBuffer ? &(pixmapBuffer->*(&PixmapBuffer::mBuffer)) : nullptr;
+    }
+};
+} // namespace
+
 LiveLayer::LiveLayer(QCustomPlot* parentPlot, const QString& name)
     : QCPLayer(parentPlot, name)
 {
+}
+
+// The buffer's pixels: where pixmaps are images (the raster platforms), a
+// shallow copy, which must be gone before the buffer is painted again, or
+// painting would copy it whole.
+QImage LiveLayer::bufferImage() const
+{
+    const QSharedPointer<QCPAbstractPaintBuffer> buffer = mPaintBuffer.toStrongRef();
+    const QPixmap* pixmap = PixmapBuffer::pixmapOf(buffer.data());
+    return pixmap ? pixmap->toImage() : QImage();
+}
+
+QRegion LiveLayer::changedArea(const QRegion& area)
+{
+    return m_pixels.changed(bufferImage(), area);
 }
 
 bool LiveLayer::redrawBuffer(const QRegion& area)
@@ -15,6 +42,7 @@ bool LiveLayer::redrawBuffer(const QRegion& area)
     // same pixels.
     // One painter clears and draws: beginning one on the buffer costs as
     // much as the clearing.
+    m_pixels.keep(bufferImage(), area);
     QCPPainter* painter = buffer->startPainting();
     if (!painter)
         return false;

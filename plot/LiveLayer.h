@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChangedPixels.h"
+
 #include <qcustomplot.h>
 
 // A buffered layer that redraws its own paint buffer and leaves the repaint
@@ -16,4 +18,12 @@ public:
     // which holds all of them; false when the buffer is missing or due for
     // a whole replot (then nothing was drawn).
     bool redrawBuffer(const QRegion& area);
+    // What of `area` (all the last redraw cleared and drew) that redraw
+    // changed, so that only those pixels are repainted.
+    QRegion changedArea(const QRegion& area);
+
+private:
+    QImage bufferImage() const;
+
+    ChangedPixels m_pixels;
 };

@@ -8,6 +8,7 @@
 #include "ShownOnScreen.h"
 #include "SymbolChartWidget.h"
 
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -71,6 +72,32 @@ double insideLastBar(const SymbolChartWidget& chart)
     return bars.low.last() + 0.3 * (bars.high.last() - bars.low.last());
 }
 
+// The areas a widget was asked to paint.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion area;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            area += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// Whether row `y` of the two images differs between columns `left` and `right`.
+bool rowDiffers(const QImage& a, const QImage& b, int y, int left, int right)
+{
+    for (int x = left; x <= right; ++x) {
+        if (a.pixel(x, y) != b.pixel(x, y))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestChartLiveRedraw : public QObject
@@ -83,6 +110,7 @@ private slots:
     void liveTickPaintsAsAWholeReplot_data();
     void liveTickPaintsAsAWholeReplot();
     void windowCoversEveryPixel();
+    void tickRepaintsOnlyRowsItChanged();
     void tickThatMovesTheViewReplotsWhole_data();
     void tickThatMovesTheViewReplotsWhole();
 };
@@ -157,6 +185,32 @@ void TestChartLiveRedraw::windowCoversEveryPixel()
             QVERIFY2(qAlpha(rendered.pixel(x, y)) == 255, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
     }
     QCOMPARE(rendered.convertToFormat(QImage::Format_RGB32), chart->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// A tick a point above the last one moves a row or two of the forming bar
+// and a digit of the price tag: the window repaints the rows where pixels
+// changed, not the whole column of the bar and the tag's row.
+void TestChartLiveRedraw::tickRepaintsOnlyRowsItChanged()
+{
+    const auto chart = openChart({});
+    QVERIFY(chart);
+    const double bid = insideLastBar(*chart);
+    chart->applyTick(quote(LastOpen + 30, bid));
+    chart->onDrawTimer();
+    const QImage before = shownOnScreen(*chart);
+    PaintedArea painted(chart.get());
+    chart->applyTick(quote(LastOpen + 31, bid + 0.00001));
+    chart->onDrawTimer();
+    const QImage after = shownOnScreen(*chart);
+    QVERIFY(before != after);
+    QVERIFY(!painted.area.isEmpty());
+    for (const QRect& rect : painted.area) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            QVERIFY2(rowDiffers(before, after, y, rect.left(), rect.right()), qPrintable(QString::number(y)));
+    }
+    QCOMPARE(after, shownOnScreen(*chart)); // as a whole replot shows it
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    QCOMPARE(after, shownOnScreen(*chart));
 }
 
 void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole_data()

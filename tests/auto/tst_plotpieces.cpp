@@ -1,12 +1,18 @@
 // The price tag and the bar-index time ticker on a real QCustomPlot.
 #include "AxisTag.h"
 #include "BackgroundUnderlay.h"
+#include "ChangedPixels.h"
 #include "MyDateTimeTicker.h"
 #include "TagLabel.h"
 
+#include <QPainter>
 #include <QTest>
+#include <functional>
 #include <cmath>
 #include <memory>
+
+using PixelEdit = std::function<void(QImage&)>;
+Q_DECLARE_METATYPE(PixelEdit)
 
 class TestPlotPieces : public QObject
 {
@@ -21,6 +27,8 @@ private slots:
     void tagLabelLooksAsAPlotText_data();
     void tagLabelLooksAsAPlotText();
     void underlayAddsTheBackgroundAsThePaintEventDoes();
+    void changedPixelsFindWhatARedrawChanged_data();
+    void changedPixelsFindWhatARedrawChanged();
     void tickStep_data();
     void tickStep();
     void ticks_data();
@@ -306,4 +314,60 @@ void TestPlotPieces::labelsComeFromBarTimes()
 }
 
 QTEST_MAIN(TestPlotPieces)
+
+// A 40 x 30 buffer holding, as a layer's buffer does, transparency beyond
+// what it drew: an opaque block at (10, 10) 8 x 6. The redraw clears the
+// block's area and draws whatever the case does.
+void TestPlotPieces::changedPixelsFindWhatARedrawChanged_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<PixelEdit>("edit");
+    QTest::addColumn<QRegion>("area"); // what the redraw cleared and drew
+    QTest::addColumn<QRegion>("expected");
+    const QRegion block(10, 10, 8, 6);
+    const auto same = [](QImage&) {};
+    QTest::newRow("the same pixels again") << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit(same) << block
+                                           << QRegion();
+    QTest::newRow("two pixels of one row")
+        << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
+               image.setPixel(11, 12, qRgba(0, 0, 255, 255));
+               image.setPixel(15, 12, qRgba(0, 0, 255, 255));
+           })
+        << block << QRegion(11, 12, 5, 1);
+    QTest::newRow("two runs of rows")
+        << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
+               image.setPixel(12, 10, qRgba(0, 0, 255, 255));
+               image.setPixel(13, 11, qRgba(0, 0, 255, 255));
+               image.setPixel(17, 15, 0);
+           })
+        << block << (QRegion(12, 10, 2, 2) + QRegion(17, 15, 1, 1));
+    QTest::newRow("drawn where it was transparent")
+        << int(QImage::Format_ARGB32_Premultiplied)
+        << PixelEdit([](QImage& image) { image.setPixel(30, 20, qRgba(255, 0, 0, 255)); })
+        << (block + QRegion(28, 18, 5, 5)) << QRegion(30, 20, 1, 1);
+    QTest::newRow("a change outside the area is not looked for")
+        << int(QImage::Format_ARGB32_Premultiplied)
+        << PixelEdit([](QImage& image) { image.setPixel(2, 2, qRgba(255, 0, 0, 255)); }) << block << QRegion();
+    QTest::newRow("pixels of another depth: all of the area")
+        << int(QImage::Format_RGB16) << PixelEdit(same) << block << block;
+}
+
+void TestPlotPieces::changedPixelsFindWhatARedrawChanged()
+{
+    QFETCH(int, format);
+    QFETCH(PixelEdit, edit);
+    QFETCH(QRegion, area);
+    QFETCH(QRegion, expected);
+    QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(10, 10, 8, 6, Qt::green);
+    image = image.convertToFormat(QImage::Format(format));
+    ChangedPixels pixels;
+    pixels.keep(image, QRegion(10, 10, 8, 6));
+    edit(image);
+    QCOMPARE(pixels.changed(image, area), expected);
+    // What was kept serves one comparison.
+    QCOMPARE(pixels.changed(image, area), area);
+}
+
 #include "tst_plotpieces.moc"
