@@ -74,6 +74,9 @@ public:
         if (m_painter->font() != m_font)
             m_painter->setFont(m_font);
     }
+    // Whether the cell's clip rectangle is the painter's only clip of its
+    // own, so that switching clipping off leaves the paint event's.
+    bool clipsOnlyTheCell() const { return !m_saved; }
     CellPainterState(const CellPainterState&) = delete;
     CellPainterState& operator=(const CellPainterState&) = delete;
 
@@ -369,6 +372,17 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     paintPanel(painter, option, inside, index, cell.style);
     if (number) {
         painter->setPen(textPen(textColour(option, index)));
+        // Glyphs that stay inside the grid lines need no clip of the cell:
+        // the lines first, then the glyphs under the paint event's clip,
+        // which the cells share. Under the cell's, set up anew for each
+        // cell, each glyph blit that meets its edge set up its spans again.
+        if (state.clipsOnlyTheCell() && inside.contains(m_numbers.inkRect(cell.textRect, cell.alignment))) {
+            if (m_drawsGrid)
+                paintGrid(painter, option);
+            painter->setClipping(false);
+            m_numbers.draw(painter, cell.textRect, cell.alignment);
+            return true;
+        }
         m_numbers.draw(painter, cell.textRect, cell.alignment);
     } else if (shown) {
         painter->setPen(textPen(textColour(option, index)));

@@ -121,10 +121,14 @@ NumberTextDrawer::Glyphs NumberTextDrawer::learn(const QFont& font)
     }
     if (indexes.last() != glyphs.index[placeOf(pairs.back().unicode())] || at.last().y() != glyphs.baseline)
         return glyphs;
+    glyphs.inkTop = std::numeric_limits<int>::max();
+    glyphs.inkBottom = std::numeric_limits<int>::min();
     for (int place = 0; place < CharacterCount; ++place) {
         const QRectF ink = glyphs.rawFont.boundingRect(glyphs.index[place]);
         glyphs.inkLeft[place] = qFloor(ink.left()) - 1;
         glyphs.inkRight[place] = qCeil(ink.right()) + 1;
+        glyphs.inkTop = std::min(glyphs.inkTop, qFloor(glyphs.baseline + ink.top()) - 1);
+        glyphs.inkBottom = std::max(glyphs.inkBottom, qCeil(glyphs.baseline + ink.bottom()) + 1);
     }
     glyphs.height = layout.boundingRect().size().toSize().height();
     glyphs.lineHeight = line.ascent() + line.descent();
@@ -206,11 +210,29 @@ bool NumberTextDrawer::layOut(const QPainter* painter, const QString& text, cons
         m_inkLeft[i] = glyphs.inkLeft[places[i]];
         m_inkRight[i] = glyphs.inkRight[places[i]];
     }
+    m_inkTop = glyphs.inkTop;
+    m_inkBottom = glyphs.inkBottom;
     m_count = n;
     m_offset = offset / 64.0;
     m_height = glyphs.height;
     m_lineHeight = glyphs.lineHeight;
     return true;
+}
+
+QRect NumberTextDrawer::inkRect(const QRect& textRect, Qt::Alignment alignment) const
+{
+    if (m_count == 0)
+        return QRect();
+    const QRect lineRect =
+        QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment, QSize(textRect.width(), m_height), textRect);
+    const qreal penX = textRect.x() + m_offset;
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    for (int i = 0; i < m_count; ++i) {
+        left = std::min(left, qFloor(penX + m_positions[i].x()) + m_inkLeft[i]);
+        right = std::max(right, qCeil(penX + m_positions[i].x()) + m_inkRight[i]);
+    }
+    return QRect(QPoint(left, lineRect.top() + m_inkTop), QPoint(right, lineRect.top() + m_inkBottom));
 }
 
 void NumberTextDrawer::draw(QPainter* painter, const QRect& textRect, Qt::Alignment alignment) const

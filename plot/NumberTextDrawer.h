@@ -32,6 +32,9 @@ public:
     // Draws it with its line's top left corner at `lineTopLeft`; the line
     // is lineHeight() high (ascent and descent, unrounded).
     void drawAt(QPainter* painter, const QPointF& lineTopLeft) const;
+    // Where the ink of the text laid out last may reach when drawn in
+    // `textRect` as draw() places it, antialiasing included.
+    QRect inkRect(const QRect& textRect, Qt::Alignment alignment) const;
     qreal lineHeight() const { return m_lineHeight; }
     // Whether every digit of `font` advances as far as '0' and no pair of
     // these characters shapes otherwise than glyph after glyph: a number's
@@ -54,6 +57,8 @@ private:
         // with a pixel of antialiasing either side.
         int inkLeft[CharacterCount] = {};
         int inkRight[CharacterCount] = {};
+        int inkTop = 0;                   // of all these glyphs, in pixels from the line's top
+        int inkBottom = 0;
         qreal baseline = 0;               // from the line's top
         int height = 0;                   // of the line, as a static text measures it
         qreal lineHeight = 0;             // ascent and descent
@@ -72,6 +77,8 @@ private:
     QVector<QPointF> m_positions;
     int m_inkLeft[64] = {}; // each glyph's, as Glyphs has them
     int m_inkRight[64] = {};
+    int m_inkTop = 0;
+    int m_inkBottom = 0;
     int m_count = 0;
     qreal m_offset = 0; // of the line in the text's width
     int m_height = 0;
