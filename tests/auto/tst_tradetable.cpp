@@ -282,6 +282,12 @@ void TestTradeTable::profitAndTotalsAfterTicks()
     QCOMPARE(TerminalSession::text(trades(), 1, Profit), QStringLiteral("20.00"));
     QCOMPARE(TerminalSession::text(net(), 0, NetProfit), QStringLiteral("-30.00"));
     QCOMPARE(TerminalSession::text(net(), 2, NetProfit), QStringLiteral("-27.00"));
+
+    // A tick of the second symbol changes its own net row and no other.
+    session->peer.push(TradeReplies::price({"GBPUSD", 1.25100, 1.25120}));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(net(), 1, NetProfit) == QLatin1String("10.00"); }));
+    QCOMPARE(TerminalSession::text(net(), 0, NetProfit), QStringLiteral("-30.00"));
+    QCOMPARE(TerminalSession::text(net(), 2, NetProfit), QStringLiteral("-20.00"));
 }
 
 void TestTradeTable::netTable_data()
