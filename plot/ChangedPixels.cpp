@@ -8,13 +8,15 @@ void ChangedPixels::keep(const QImage& image, const QRegion& area)
     if (!m_valid)
         return;
     m_size = image.size();
+    m_format = image.format();
     m_keptRect = area.boundingRect() & image.rect();
-    m_kept = image.copy(m_keptRect);
+    // A null rectangle would copy the whole image.
+    m_kept = m_keptRect.isEmpty() ? QImage() : image.copy(m_keptRect);
 }
 
 bool ChangedPixels::comparable(const QImage& image) const
 {
-    return m_valid && image.size() == m_size && image.depth() == 32 && image.format() == m_kept.format()
+    return m_valid && image.size() == m_size && image.depth() == 32 && image.format() == m_format
            && qFuzzyCompare(image.devicePixelRatio(), 1.0);
 }
 

@@ -26,5 +26,6 @@ private:
     QImage m_kept;
     QRect m_keptRect; // where m_kept lies in the image
     QSize m_size;     // the whole image's
+    QImage::Format m_format = QImage::Format_Invalid;
     bool m_valid = false;
 };

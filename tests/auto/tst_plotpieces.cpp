@@ -316,46 +316,53 @@ void TestPlotPieces::labelsComeFromBarTimes()
 QTEST_MAIN(TestPlotPieces)
 
 // A 40 x 30 buffer holding, as a layer's buffer does, transparency beyond
-// what it drew: an opaque block at (10, 10) 8 x 6. The redraw clears the
-// block's area and draws whatever the case does.
+// what it drew: an opaque block at (10, 10) 8 x 6. The redraw clears what
+// the case keeps (mostly the block's area) and draws whatever it does.
 void TestPlotPieces::changedPixelsFindWhatARedrawChanged_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<PixelEdit>("edit");
-    QTest::addColumn<QRegion>("area"); // what the redraw cleared and drew
+    QTest::addColumn<QRegion>("kept"); // what the redraw cleared
+    QTest::addColumn<QRegion>("area"); // what it cleared and drew
     QTest::addColumn<QRegion>("expected");
     const QRegion block(10, 10, 8, 6);
     const auto same = [](QImage&) {};
     QTest::newRow("the same pixels again") << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit(same) << block
-                                           << QRegion();
+                                           << block << QRegion();
     QTest::newRow("two pixels of one row")
         << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
                image.setPixel(11, 12, qRgba(0, 0, 255, 255));
                image.setPixel(15, 12, qRgba(0, 0, 255, 255));
            })
-        << block << QRegion(11, 12, 5, 1);
+        << block << block << QRegion(11, 12, 5, 1);
     QTest::newRow("two runs of rows")
         << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
                image.setPixel(12, 10, qRgba(0, 0, 255, 255));
                image.setPixel(13, 11, qRgba(0, 0, 255, 255));
                image.setPixel(17, 15, 0);
            })
-        << block << (QRegion(12, 10, 2, 2) + QRegion(17, 15, 1, 1));
+        << block << block << (QRegion(12, 10, 2, 2) + QRegion(17, 15, 1, 1));
     QTest::newRow("drawn where it was transparent")
         << int(QImage::Format_ARGB32_Premultiplied)
         << PixelEdit([](QImage& image) { image.setPixel(30, 20, qRgba(255, 0, 0, 255)); })
-        << (block + QRegion(28, 18, 5, 5)) << QRegion(30, 20, 1, 1);
+        << block << (block + QRegion(28, 18, 5, 5)) << QRegion(30, 20, 1, 1);
+    QTest::newRow("nothing kept: all it drew is new")
+        << int(QImage::Format_ARGB32_Premultiplied)
+        << PixelEdit([](QImage& image) { image.setPixel(30, 20, qRgba(255, 0, 0, 255)); }) << QRegion()
+        << QRegion(28, 18, 5, 5) << QRegion(30, 20, 1, 1);
     QTest::newRow("a change outside the area is not looked for")
         << int(QImage::Format_ARGB32_Premultiplied)
-        << PixelEdit([](QImage& image) { image.setPixel(2, 2, qRgba(255, 0, 0, 255)); }) << block << QRegion();
+        << PixelEdit([](QImage& image) { image.setPixel(2, 2, qRgba(255, 0, 0, 255)); }) << block << block
+        << QRegion();
     QTest::newRow("pixels of another depth: all of the area")
-        << int(QImage::Format_RGB16) << PixelEdit(same) << block << block;
+        << int(QImage::Format_RGB16) << PixelEdit(same) << block << block << block;
 }
 
 void TestPlotPieces::changedPixelsFindWhatARedrawChanged()
 {
     QFETCH(int, format);
     QFETCH(PixelEdit, edit);
+    QFETCH(QRegion, kept);
     QFETCH(QRegion, area);
     QFETCH(QRegion, expected);
     QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
@@ -363,7 +370,7 @@ void TestPlotPieces::changedPixelsFindWhatARedrawChanged()
     QPainter(&image).fillRect(10, 10, 8, 6, Qt::green);
     image = image.convertToFormat(QImage::Format(format));
     ChangedPixels pixels;
-    pixels.keep(image, QRegion(10, 10, 8, 6));
+    pixels.keep(image, kept);
     edit(image);
     QCOMPARE(pixels.changed(image, area), expected);
     // What was kept serves one comparison.
