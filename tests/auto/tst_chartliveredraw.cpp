@@ -5,10 +5,10 @@
 
 #include "ChartSession.h"
 #include "MetaTypes.h"
+#include "PaintRecorder.h"
 #include "ShownOnScreen.h"
 #include "SymbolChartWidget.h"
 
-#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -71,22 +71,6 @@ double insideLastBar(const SymbolChartWidget& chart)
     const PriceSeries& bars = chart.priceSeries();
     return bars.low.last() + 0.3 * (bars.high.last() - bars.low.last());
 }
-
-// The areas a widget was asked to paint.
-class PaintedArea : public QObject
-{
-public:
-    explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
-    QRegion area;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            area += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
 
 // Whether row `y` of the two images differs between columns `left` and `right`.
 bool rowDiffers(const QImage& a, const QImage& b, int y, int left, int right)
@@ -198,13 +182,13 @@ void TestChartLiveRedraw::tickRepaintsOnlyRowsItChanged()
     chart->applyTick(quote(LastOpen + 30, bid));
     chart->onDrawTimer();
     const QImage before = shownOnScreen(*chart);
-    PaintedArea painted(chart.get());
+    PaintRecorder recorder(chart.get());
     chart->applyTick(quote(LastOpen + 31, bid + 0.00001));
     chart->onDrawTimer();
     const QImage after = shownOnScreen(*chart);
     QVERIFY(before != after);
-    QVERIFY(!painted.area.isEmpty());
-    for (const QRect& rect : painted.area) {
+    QVERIFY(!recorder.painted.isEmpty());
+    for (const QRect& rect : recorder.painted) {
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             QVERIFY2(rowDiffers(before, after, y, rect.left(), rect.right()), qPrintable(QString::number(y)));
     }

@@ -5,6 +5,7 @@
 #include "AppConstants.h"
 #include "ChartWindows.h"
 #include "MetaTypes.h"
+#include "PaintRecorder.h"
 #include "PriceText.h"
 #include "ShowSymbolDialog.h"
 #include "ShownOnScreen.h"
@@ -311,22 +312,6 @@ void TestMarketWatch::directionColours()
     QTest::qWait(350);
     QCOMPARE(colours(), (QList<QColor>{up, up, same}));
 }
-
-// Records the regions a widget is painted in.
-class PaintRecorder : public QObject
-{
-public:
-    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
 
 // A quote repaints the cells whose text or colour it changed, and leaves
 // the rows it did not touch alone.
