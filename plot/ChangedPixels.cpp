@@ -1,17 +1,29 @@
 #include "ChangedPixels.h"
 
+#include <algorithm>
 #include <limits>
 
 void ChangedPixels::keep(const QImage& image, const QRegion& area)
 {
+    m_kept.clear();
+    m_pixels.clear();
     m_valid = image.depth() == 32 && qFuzzyCompare(image.devicePixelRatio(), 1.0);
     if (!m_valid)
         return;
     m_size = image.size();
     m_format = image.format();
-    m_keptRect = area.boundingRect() & image.rect();
-    // A null rectangle would copy the whole image.
-    m_kept = m_keptRect.isEmpty() ? QImage() : image.copy(m_keptRect);
+    for (const QRect& whole : area) {
+        const QRect rect = whole & image.rect();
+        if (rect.isEmpty())
+            continue;
+        m_kept.append({rect, m_pixels.size()});
+        m_pixels.resize(m_pixels.size() + rect.width() * rect.height());
+        QRgb* to = m_pixels.data() + m_kept.last().offset;
+        for (int y = rect.top(); y <= rect.bottom(); ++y, to += rect.width()) {
+            const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + rect.left();
+            std::copy(from, from + rect.width(), to);
+        }
+    }
 }
 
 bool ChangedPixels::comparable(const QImage& image) const
@@ -20,26 +32,37 @@ bool ChangedPixels::comparable(const QImage& image) const
            && qFuzzyCompare(image.devicePixelRatio(), 1.0);
 }
 
-QRgb ChangedPixels::keptAt(int x, int y) const
+// Row y from `left` to `right` as it was kept, transparent where nothing was.
+const QRgb* ChangedPixels::keptRow(int y, int left, int right)
 {
-    if (!m_keptRect.contains(x, y))
-        return 0; // transparent
-    return reinterpret_cast<const QRgb*>(m_kept.constScanLine(y - m_keptRect.top()))[x - m_keptRect.left()];
+    m_row.fill(0, right - left + 1);
+    for (const Kept& kept : qAsConst(m_kept)) {
+        const QRect& rect = kept.rect;
+        const int from = qMax(left, rect.left());
+        const int to = qMin(right, rect.right());
+        if (y < rect.top() || y > rect.bottom() || from > to)
+            continue;
+        const QRgb* row = m_pixels.constData() + kept.offset + (y - rect.top()) * rect.width();
+        std::copy(row + (from - rect.left()), row + (to - rect.left()) + 1, m_row.data() + (from - left));
+    }
+    return m_row.constData();
 }
 
-bool ChangedPixels::rowChanged(const QImage& image, int y, int left, int right, int* first, int* last) const
+bool ChangedPixels::rowChanged(const QImage& image, int y, int left, int right, int* first, int* last)
 {
-    const QRgb* now = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    int x = left;
-    while (x <= right && now[x] == keptAt(x, y))
+    const QRgb* now = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + left;
+    const QRgb* before = keptRow(y, left, right);
+    const int width = right - left + 1;
+    int x = 0;
+    while (x < width && now[x] == before[x])
         ++x;
-    if (x > right)
+    if (x == width)
         return false;
-    *first = x;
-    x = right;
-    while (now[x] == keptAt(x, y))
+    *first = left + x;
+    x = width - 1;
+    while (now[x] == before[x])
         --x;
-    *last = x;
+    *last = left + x;
     return true;
 }
 
@@ -71,5 +94,7 @@ QRegion ChangedPixels::changed(const QImage& image, const QRegion& area)
             }
         }
     }
+    m_kept.clear();
+    m_pixels.clear();
     return changed;
 }

@@ -346,6 +346,15 @@ void TestPlotPieces::changedPixelsFindWhatARedrawChanged_data()
         << int(QImage::Format_ARGB32_Premultiplied)
         << PixelEdit([](QImage& image) { image.setPixel(30, 20, qRgba(255, 0, 0, 255)); })
         << block << (block + QRegion(28, 18, 5, 5)) << QRegion(30, 20, 1, 1);
+    // A tag and a bar far apart: each part compares with its own pixels;
+    // between them the buffer was transparent.
+    QTest::newRow("kept in two parts")
+        << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
+               image.setPixel(31, 22, qRgba(255, 0, 0, 255));
+               image.setPixel(21, 17, qRgba(0, 0, 255, 255));
+           })
+        << (block + QRegion(30, 20, 4, 4)) << (block + QRegion(30, 20, 4, 4) + QRegion(20, 16, 3, 3))
+        << (QRegion(21, 17, 1, 1) + QRegion(31, 22, 1, 1));
     QTest::newRow("nothing kept: all it drew is new")
         << int(QImage::Format_ARGB32_Premultiplied)
         << PixelEdit([](QImage& image) { image.setPixel(30, 20, qRgba(255, 0, 0, 255)); }) << QRegion()
