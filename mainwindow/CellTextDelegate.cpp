@@ -87,6 +87,14 @@ private:
     QFont m_font;
 };
 
+// The focus frame and an editor are the style's to draw, as is a selection
+// that leaves out the decoration.
+bool drawsItself(const QStyleOptionViewItem& option)
+{
+    constexpr QStyle::State ownPainting = QStyle::State_HasFocus | QStyle::State_Editing;
+    return !(option.state & ownPainting) && option.showDecorationSelected;
+}
+
 } // namespace
 
 // What the item tells about its look, read once per paint.
@@ -100,6 +108,10 @@ struct CellTextDelegate::Cell
 
     QStyle* style = nullptr;
     QRect textRect;
+    // Known without the model: the item has no background, and the text's
+    // colour is this one unless invalid.
+    bool rolesKnown = false;
+    QColor colour;
     Qt::Alignment alignment;
     CellTextCache::Layout layout;
 };
@@ -126,6 +138,20 @@ void CellTextDelegate::drawRowsOf(QTableView* view)
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     paintInside(painter, option, insideGrid(option), index);
+}
+
+void CellTextDelegate::paintShown(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                  const QString& text, const QColor& colour) const
+{
+    const QRect inside = insideGrid(option);
+    Cell cell(option.font);
+    cell.rolesKnown = true;
+    cell.colour = colour;
+    cell.layout.text = text;
+    cell.alignment = option.displayAlignment;
+    if (!breaksLines(text) && layOutCell(option, inside, cell) && paintCell(painter, option, inside, index, cell))
+        return;
+    paintInside(painter, option, inside, index);
 }
 
 // Without a copy of the option: a cell's painting is a few microseconds,
@@ -256,8 +282,7 @@ void CellTextDelegate::paintInside(QPainter* painter, const QStyleOptionViewItem
 bool CellTextDelegate::readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
                                 Cell& cell) const
 {
-    constexpr QStyle::State ownPainting = QStyle::State_HasFocus | QStyle::State_Editing;
-    if ((option.state & ownPainting) || !option.showDecorationSelected)
+    if (!drawsItself(option))
         return false;
     if (index.data(Qt::DecorationRole).isValid() || index.data(Qt::CheckStateRole).isValid())
         return false;
@@ -275,7 +300,16 @@ bool CellTextDelegate::readCell(const QStyleOptionViewItem& option, const QRect&
     const QVariant alignment = index.data(Qt::TextAlignmentRole);
     if (isSet(alignment))
         cell.alignment = Qt::Alignment(alignment.toInt());
+    return layOutCell(option, inside, cell);
+}
 
+// Where the cell's text goes; false for a cell this delegate does not draw
+// itself.
+bool CellTextDelegate::layOutCell(const QStyleOptionViewItem& option, const QRect& inside, Cell& cell) const
+{
+    if (!drawsItself(option))
+        return false;
+    CellTextCache::Layout& layout = cell.layout;
     const QWidget* widget = option.widget;
     cell.style = widget ? widget->style() : QApplication::style();
     const int margin = textMargin(cell.style, widget);
@@ -300,16 +334,22 @@ bool CellTextDelegate::drawsNoEmptyPanel(const QStyle* style) const
 {
     if (style != m_panelStyle) {
         m_panelStyle = style;
-        m_emptyPanelSkipped = qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+        m_emptyPanelSkipped = isPlainFusion(style);
     }
     return m_emptyPanelSkipped;
 }
 
+bool CellTextDelegate::isPlainFusion(const QStyle* style)
+{
+    return style && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+}
+
 // The background, or the selection, as the style draws it under the text.
 void CellTextDelegate::paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
-                                  const QModelIndex& index, QStyle* style) const
+                                  const QModelIndex& index, const Cell& cell) const
 {
-    const QVariant background = index.data(Qt::BackgroundRole);
+    QStyle* style = cell.style;
+    const QVariant background = cell.rolesKnown ? QVariant() : index.data(Qt::BackgroundRole);
     if (!background.isValid() && !(option.state & QStyle::State_Selected) && drawsNoEmptyPanel(style))
         return;
     QStyleOptionViewItem panel(option);
@@ -335,6 +375,13 @@ QColor CellTextDelegate::textColour(const QStyleOptionViewItem& option, const QM
         return static_cast<const QBrush*>(foreground.constData())->color();
     return foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
                                            : option.palette.color(group, QPalette::Text);
+}
+
+QColor CellTextDelegate::cellColour(const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell)
+{
+    if (cell.rolesKnown && cell.colour.isValid() && !(option.state & QStyle::State_Selected))
+        return cell.colour;
+    return textColour(option, index);
 }
 
 // A pen of the colour, made once per colour: a pen made from a colour
@@ -369,9 +416,9 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     // With the grid, what the text overflows into its lines is drawn over.
     const CellPainterState state(painter, option.rect);
     paintRowBackground(painter, option, inside, index);
-    paintPanel(painter, option, inside, index, cell.style);
+    paintPanel(painter, option, inside, index, cell);
     if (number) {
-        painter->setPen(textPen(textColour(option, index)));
+        painter->setPen(textPen(cellColour(option, index, cell)));
         // Glyphs that stay inside the grid lines need no clip of the cell:
         // the lines first, then the glyphs under the paint event's clip,
         // which the cells share. Under the cell's, set up anew for each
@@ -385,7 +432,7 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
         }
         m_numbers.draw(painter, cell.textRect, cell.alignment);
     } else if (shown) {
-        painter->setPen(textPen(textColour(option, index)));
+        painter->setPen(textPen(cellColour(option, index, cell)));
         if (painter->font() != layout.font) // setting it anew copies and resolves it
             painter->setFont(layout.font);
         const QRect lineRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.alignment,

@@ -23,6 +23,13 @@ public:
     explicit CellTextDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Paints as paint() does a cell whose item is known to show `text` in
+    // `colour` (invalid: the item's foreground, read as paint() reads it)
+    // and to hold no decoration, check state, font, alignment or background
+    // of its own, without asking the model for those: a quote batch
+    // repaints a hundred cells or so.
+    void paintShown(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const QString& text, const QColor& colour) const;
 
     // Draws the solid grid of `view` cell by cell, each cell its trailing
     // and bottom line, and turns the view's own grid off: the view strokes its
@@ -39,6 +46,11 @@ public:
     // fill only what lies beyond the cells (see ViewportBackground).
     void drawRowsOf(QTableView* view);
     bool drawsRows() const { return m_drawsRows; }
+
+    // Whether `style` is Fusion itself, not a style sheet's: its item panel
+    // and row panel are empty for a cell neither selected, alternate nor
+    // with a background.
+    static bool isPlainFusion(const QStyle* style);
 
     // Laid-out texts kept, for tests of the bound.
     int cachedTexts() const { return m_texts.size(); }
@@ -58,11 +70,13 @@ private:
     static int shownRowsAbove(const QHeaderView* rows, int row);
     bool readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
                   Cell& cell) const;
+    bool layOutCell(const QStyleOptionViewItem& option, const QRect& inside, Cell& cell) const;
     bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
                    const QModelIndex& index, const Cell& cell) const;
     void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
-                    const QModelIndex& index, QStyle* style) const;
+                    const QModelIndex& index, const Cell& cell) const;
     static QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index);
+    static QColor cellColour(const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell);
     const QPen& textPen(const QColor& colour) const;
     int textMargin(const QStyle* style, const QWidget* widget) const;
     QColor gridColour(const QStyle* style, const QStyleOptionViewItem& option) const;

@@ -5,6 +5,7 @@
 #include "AccountPaths.h"
 #include "AppConstants.h"
 #include "CellTextDelegate.h"
+#include "QuoteBatchPainter.h"
 #include "ColumnFitter.h"
 #include "Logger.h"
 #include "MessageBox.h"
@@ -102,6 +103,8 @@ void MarketWatchPanel::setupTable()
     cells->drawGridOf(symbols);
     cells->drawRowsOf(symbols);
     ViewportBackground::install(symbols);
+    // Installed after the background's filter, so it sees paints first.
+    batchPainter = new QuoteBatchPainter(symbols, cells, &watchRows);
     symbols->setColumnHidden(HighPercentColumn, true);
     symbols->setColumnHidden(LowPercentColumn, true);
     symbols->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -11,6 +11,7 @@ class QAction;
 class QLineEdit;
 class QPoint;
 class QTableWidget;
+class QuoteBatchPainter;
 class QTableWidgetItem;
 class QTimer;
 class SymbolDataStorage;
@@ -85,6 +86,7 @@ private:
     QStringList marketWatchSymbols;
     QString symbolFilter;
     MarketWatchRows watchRows; // what the rows show, kept with the table
+    QuoteBatchPainter* batchPainter = nullptr; // paints the rows' quote batches
     QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
     bool applyingShownSymbols = false;
     bool marketWatchFillPending = false;

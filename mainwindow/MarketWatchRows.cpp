@@ -95,6 +95,8 @@ void MarketWatchRows::endBatch()
     QWidget* viewport = m_table->viewport();
     const QRect shown = viewport->rect();
     QVector<QRect> changed;
+    m_batch.clear();
+    m_batchArea = QRegion();
     for (int row : qAsConst(m_changedRows)) {
         Row& entry = m_rows[row];
         const quint16 columns = entry.changedColumns;
@@ -109,17 +111,61 @@ void MarketWatchRows::endBatch()
             if (columns & (1u << column)) {
                 const QRect cell(m_table->columnViewportPosition(column), top, m_table->columnWidth(column), height);
                 const QRect area = (whole & (1u << column) ? cell : entry.changedText[column].area(cell)) & shown;
-                if (!area.isEmpty())
+                if (!area.isEmpty()) {
                     changed.append(area);
+                    m_batch.append({row, column});
+                }
             }
         }
     }
     m_changedRows.clear();
-    if (m_repaintAll)
+    if (m_repaintAll) {
+        m_batch.clear();
         viewport->update(shown);
-    else if (!changed.isEmpty())
-        viewport->update(unite(changed, 0, changed.size()));
+    } else if (!changed.isEmpty()) {
+        m_batchArea = unite(changed, 0, changed.size());
+        viewport->update(m_batchArea);
+    }
     m_repaintAll = false;
+}
+
+QVector<MarketWatchRows::ShownCell> MarketWatchRows::takeBatch(const QRegion& painted)
+{
+    QVector<ShownCell> batch;
+    batch.swap(m_batch);
+    const bool same = !m_stale && !batch.isEmpty() && painted == m_batchArea;
+    m_batchArea = QRegion();
+    if (!same)
+        return {};
+    for (const ShownCell& cell : qAsConst(batch)) {
+        if (cell.row >= m_rows.size() || m_table->item(cell.row, SymbolColumn) != m_rows.at(cell.row).symbolItem)
+            return {};
+    }
+    return batch;
+}
+
+QString MarketWatchRows::shownText(const ShownCell& cell) const
+{
+    return m_rows.at(cell.row).cells.at(cell.column).text;
+}
+
+QColor MarketWatchRows::shownColour(const ShownCell& cell) const
+{
+    return toneColour(Tone(m_rows.at(cell.row).cells.at(cell.column).tone));
+}
+
+QColor MarketWatchRows::toneColour(Tone tone)
+{
+    switch (tone) {
+    case UpTone:
+        return Qt::blue;
+    case DownTone:
+        return Qt::red;
+    case SameTone:
+        return Qt::black;
+    default:
+        return QColor();
+    }
 }
 
 // Half by half: adding a batch's hundred or so areas to one region one by
@@ -233,7 +279,7 @@ void MarketWatchRows::setTone(int row, int column, Tone tone)
     if (cell.tone == tone)
         return;
     if (QTableWidgetItem* item = m_table->item(row, column))
-        item->setForeground(tone == UpTone ? QBrush(Qt::blue) : tone == DownTone ? QBrush(Qt::red) : QBrush(Qt::black));
+        item->setForeground(toneColour(tone));
     cell.tone = tone;
     cellChanged(row, column);
 }

@@ -4,6 +4,7 @@
 #include "ColumnFitter.h"
 #include "TickData.h"
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QRegion>
@@ -43,6 +44,20 @@ public:
     // changed once at the end rather than cell by cell.
     void beginBatch();
     void endBatch();
+    // A cell the last batch repainted.
+    struct ShownCell
+    {
+        int row;
+        int column;
+    };
+    // The cells the last batch repainted when `painted` is all it asked to
+    // repaint and the rows are as it left them; none otherwise. A batch
+    // serves one paint.
+    QVector<ShownCell> takeBatch(const QRegion& painted);
+    // What a cell of the last batch shows: its text, and the colour its
+    // direction gave it (invalid before it had one).
+    QString shownText(const ShownCell& cell) const;
+    QColor shownColour(const ShownCell& cell) const;
     // Shows a quote in its symbol's row, the colours following the
     // direction against what the cells showed; false when no row shows it.
     bool show(const TickData& tick, const QTimeZone& zone);
@@ -85,6 +100,7 @@ private:
     // the text no longer fits.
     void setText(int row, int column, const QString& text);
     void setTone(int row, int column, Tone tone);
+    static QColor toneColour(Tone tone); // invalid for none
     // Whether the cell must be made again from these numbers; records them.
     static bool madeFrom(Cell& cell, double first, double second, int digits);
     static QRegion unite(const QVector<QRect>& rects, int from, int to);
@@ -101,6 +117,8 @@ private:
     bool m_modelWasBlocked = false;
     QVector<int> m_changedRows; // rows whose cells this batch changed
     bool m_repaintAll = false;  // the rows were rebuilt within the batch
+    QVector<ShownCell> m_batch; // what the last batch repainted, and where
+    QRegion m_batchArea;
     qint64 m_clockSeconds = -1;
     QTimeZone m_clockZone;
     QString m_clockText;

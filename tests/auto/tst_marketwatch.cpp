@@ -7,6 +7,7 @@
 #include "MetaTypes.h"
 #include "PaintRecorder.h"
 #include "PriceText.h"
+#include "QuoteBatchPainter.h"
 #include "ShowSymbolDialog.h"
 #include "ShownOnScreen.h"
 #include "SymbolDataStorage.h"
@@ -351,25 +352,54 @@ void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows_data()
 {
     QTest::addColumn<Quote>("first");
     QTest::addColumn<Quote>("second");
-    QTest::newRow("last digit") << Quote{"EURUSD", 1.10000, 1.10012} << Quote{"EURUSD", 1.10003, 1.10012};
-    QTest::newRow("carry") << Quote{"EURUSD", 1.09999, 1.10012} << Quote{"EURUSD", 1.10001, 1.10013};
-    QTest::newRow("longer") << Quote{"EURUSD", 9.99999, 9.99999} << Quote{"EURUSD", 10.00001, 10.00011};
-    QTest::newRow("shorter") << Quote{"EURUSD", 10.00001, 10.00011} << Quote{"EURUSD", 9.99991, 9.99999};
-    QTest::newRow("turns down") << Quote{"EURUSD", 1.10003, 1.10015} << Quote{"EURUSD", 1.10002, 1.10014};
-    QTest::newRow("two digits") << Quote{"XAUUSD", 2300.10, 2300.50, 2} << Quote{"XAUUSD", 2299.90, 2300.30, 2};
+    QTest::addColumn<bool>("selected"); // the quote's row selected, the table focused
+    // Painted from the rows' texts; a widened column repaints through the view.
+    QTest::addColumn<bool>("fromRows");
+    QTest::addColumn<QString>("sheet"); // the table's colours chosen
+    const Quote last{"EURUSD", 1.10003, 1.10012};
+    QTest::newRow("last digit") << Quote{"EURUSD", 1.10000, 1.10012} << last << false << true << QString();
+    QTest::newRow("carry") << Quote{"EURUSD", 1.09999, 1.10012} << Quote{"EURUSD", 1.10001, 1.10013} << false
+                           << true << QString();
+    QTest::newRow("longer") << Quote{"EURUSD", 9.99999, 9.99999} << Quote{"EURUSD", 10.00001, 10.00011} << false
+                            << false << QString();
+    QTest::newRow("shorter") << Quote{"EURUSD", 10.00001, 10.00011} << Quote{"EURUSD", 9.99991, 9.99999} << false
+                             << true << QString();
+    QTest::newRow("turns down") << Quote{"EURUSD", 1.10003, 1.10015} << Quote{"EURUSD", 1.10002, 1.10014} << false
+                                << true << QString();
+    QTest::newRow("two digits") << Quote{"XAUUSD", 2300.10, 2300.50, 2} << Quote{"XAUUSD", 2299.90, 2300.30, 2}
+                                << false << true << QString();
+    QTest::newRow("colours chosen")
+        << Quote{"EURUSD", 1.10000, 1.10012} << last << false << true
+        << "QTableWidget { background-color: #123456; alternate-background-color: #abcdef; }";
+    QTest::newRow("selected row") << Quote{"EURUSD", 1.10000, 1.10012} << last << true << true << QString();
 }
 
+// Mostly the batch is painted from the texts the rows keep, not by the
+// view: the comparison covers both.
 void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows()
 {
     QFETCH(Quote, first);
     QFETCH(Quote, second);
+    QFETCH(bool, selected);
+    QFETCH(bool, fromRows);
+    QFETCH(QString, sheet);
     QVERIFY(startWithSymbols(fiveSymbols));
     showWindow();
+    watch()->setStyleSheet(sheet);
     QVERIFY(pushQuote(first));
+    if (selected) {
+        watch()->setFocus();
+        watch()->selectRow(TerminalSession::rowOf(watch(), first.symbol));
+        watch()->setCurrentCell(TerminalSession::rowOf(watch(), first.symbol), Bid);
+    }
     QTest::qWait(250); // past the batch that showed it
+    const auto* batches = watch()->viewport()->findChild<QuoteBatchPainter*>();
+    QVERIFY(batches);
+    const int painted = batches->paintedBatches();
     QVERIFY(pushQuote(second));
     QWidget* viewport = watch()->viewport();
     const QImage onScreen = shownOnScreen(*viewport);
+    QCOMPARE(batches->paintedBatches(), painted + (fromRows ? 1 : 0));
     QCOMPARE(onScreen, paintedWhole(*viewport));
 }
 

@@ -1,0 +1,100 @@
+#include "QuoteBatchPainter.h"
+
+#include "CellTextDelegate.h"
+
+#include <QItemSelectionModel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTableWidget>
+
+namespace {
+// What QTableView keeps protected: the options it starts each cell's from,
+// and whether it is dragging, editing or otherwise busy.
+struct ViewInternals : QTableView
+{
+    static QStyleOptionViewItem options(const QTableView* view) { return (view->*(&ViewInternals::viewOptions))(); }
+    static bool isIdle(const QTableView* view) { return (view->*(&ViewInternals::state))() == NoState; }
+};
+} // namespace
+
+QuoteBatchPainter::QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cells, MarketWatchRows* rows)
+    : QObject(table->viewport())
+    , m_table(table)
+    , m_cells(cells)
+    , m_rows(rows)
+{
+    table->viewport()->installEventFilter(this);
+}
+
+bool QuoteBatchPainter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_table->viewport() || event->type() != QEvent::Paint)
+        return false;
+    const QVector<MarketWatchRows::ShownCell> batch =
+        m_rows->takeBatch(static_cast<QPaintEvent*>(event)->region());
+    if (batch.isEmpty() || !paintsLikeTheView(batch))
+        return false;
+    paint(batch);
+    ++m_painted;
+    return true;
+}
+
+// The view paints a batch's cells each with its delegate alone when its
+// delegate draws the grid and the rows' colours, and nothing is dragged,
+// edited or hovered (a hovered cell may look otherwise).
+bool QuoteBatchPainter::paintsLikeTheView(const QVector<MarketWatchRows::ShownCell>& batch) const
+{
+    const QTableWidget* table = m_table;
+    if (table->showGrid() || table->alternatingRowColors() || !ViewInternals::isIdle(table))
+        return false;
+    if (!m_cells->drawsGrid() || !m_cells->drawsRows())
+        return false;
+    if (table->viewport()->underMouse())
+        return false;
+    const QAbstractItemModel* model = table->model();
+    for (const MarketWatchRows::ShownCell& shown : batch) {
+        if (table->itemDelegate(model->index(shown.row, shown.column)) != m_cells
+            || table->rowSpan(shown.row, shown.column) != 1 || table->columnSpan(shown.row, shown.column) != 1)
+            return false;
+    }
+    return true;
+}
+
+// Each cell as the view's own cell painting sets it up.
+void QuoteBatchPainter::paint(const QVector<MarketWatchRows::ShownCell>& batch)
+{
+    QTableWidget* table = m_table;
+    QPainter painter(table->viewport());
+    const QStyleOptionViewItem base = ViewInternals::options(table);
+    const QAbstractItemModel* model = table->model();
+    const QItemSelectionModel* selection = table->selectionModel();
+    const QModelIndex current = table->currentIndex();
+    const bool focus = (table->hasFocus() || table->viewport()->hasFocus()) && current.isValid();
+    QStyle* style = table->style();
+    const bool plainFusion = CellTextDelegate::isPlainFusion(style);
+    for (const MarketWatchRows::ShownCell& shown : batch) {
+        const QModelIndex index = model->index(shown.row, shown.column);
+        QStyleOptionViewItem option = base;
+        option.rect = QRect(table->columnViewportPosition(shown.column), table->rowViewportPosition(shown.row),
+                            table->columnWidth(shown.column), table->rowHeight(shown.row));
+        if (selection && selection->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        if (base.state & QStyle::State_Enabled) {
+            QPalette::ColorGroup group = QPalette::Normal;
+            if (!(model->flags(index) & Qt::ItemIsEnabled)) {
+                option.state &= ~QStyle::State_Enabled;
+                group = QPalette::Disabled;
+            }
+            option.palette.setCurrentColorGroup(group);
+        }
+        if (focus && index == current)
+            option.state |= QStyle::State_HasFocus;
+        // Plain Fusion draws a row's panel only for a selected or alternate
+        // cell, and works out its frame colours first for every call.
+        if (!plainFusion || (option.state & QStyle::State_Selected)
+            || (option.features & QStyleOptionViewItem::Alternate))
+            style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, table);
+        m_cells->paintShown(&painter, option, index, m_rows->shownText(shown), m_rows->shownColour(shown));
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "MarketWatchRows.h"
+
+#include <QObject>
+
+class CellTextDelegate;
+class QTableWidget;
+
+// Paints the cells a market-watch quote batch changed, as the table view
+// would paint them, but with the texts and colours the rows keep instead of
+// each cell asking the model for its roles, and without the view's walk of
+// the paint region: with a hundred or so changed cells a batch, that was a
+// good share of the window's work under a stream of quotes. Any paint that
+// is not exactly a batch's repaint, or that the view would draw otherwise
+// (a drag, its own grid, spans, a cell under the mouse), is left to the
+// view.
+class QuoteBatchPainter : public QObject
+{
+    Q_OBJECT
+
+public:
+    QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cells, MarketWatchRows* rows);
+    // Batches painted here rather than by the view, for tests.
+    int paintedBatches() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool paintsLikeTheView(const QVector<MarketWatchRows::ShownCell>& batch) const;
+    void paint(const QVector<MarketWatchRows::ShownCell>& batch);
+
+    QTableWidget* m_table;
+    CellTextDelegate* m_cells;
+    MarketWatchRows* m_rows;
+    int m_painted = 0;
+};
