@@ -5,12 +5,12 @@
 #include "AccountPaths.h"
 #include "AppConstants.h"
 #include "CellTextDelegate.h"
-#include "QuoteBatchPainter.h"
 #include "ColumnFitter.h"
 #include "Logger.h"
 #include "MessageBox.h"
 #include "New_Order.h"
 #include "PriceText.h"
+#include "QuoteBatchPainter.h"
 #include "ServerTime.h"
 #include "ShowSymbolDialog.h"
 #include "SymbolDataStorage.h"
@@ -103,8 +103,9 @@ void MarketWatchPanel::setupTable()
     cells->drawGridOf(symbols);
     cells->drawRowsOf(symbols);
     ViewportBackground::install(symbols);
-    // Installed after the background's filter, so it sees paints first.
-    batchPainter = new QuoteBatchPainter(symbols, cells, &watchRows);
+    // Installed after the background's filter, so it sees paints first; the
+    // viewport owns it.
+    new QuoteBatchPainter(symbols, cells, &watchRows);
     symbols->setColumnHidden(HighPercentColumn, true);
     symbols->setColumnHidden(LowPercentColumn, true);
     symbols->setContextMenuPolicy(Qt::CustomContextMenu);

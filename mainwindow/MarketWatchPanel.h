@@ -11,7 +11,6 @@ class QAction;
 class QLineEdit;
 class QPoint;
 class QTableWidget;
-class QuoteBatchPainter;
 class QTableWidgetItem;
 class QTimer;
 class SymbolDataStorage;
@@ -86,7 +85,6 @@ private:
     QStringList marketWatchSymbols;
     QString symbolFilter;
     MarketWatchRows watchRows; // what the rows show, kept with the table
-    QuoteBatchPainter* batchPainter = nullptr; // paints the rows' quote batches
     QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
     bool applyingShownSymbols = false;
     bool marketWatchFillPending = false;

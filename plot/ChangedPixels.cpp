@@ -94,7 +94,5 @@ QRegion ChangedPixels::changed(const QImage& image, const QRegion& area)
             }
         }
     }
-    m_kept.clear();
-    m_pixels.clear();
     return changed;
 }
