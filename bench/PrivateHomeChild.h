@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +29,13 @@ inline int runInPrivateHome(const char* name, char** argv)
         return 1;
     }
     const std::string home = pattern;
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
+        // A benchmark stopped from outside stops measuring: its child would
+        // go on through the later phases, loading whatever runs next.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+            _exit(1);
         setenv("VELMARIX_BENCH_CHILD", "1", 1);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);

@@ -154,6 +154,23 @@ void CellTextDelegate::paintShown(QPainter* painter, const QStyleOptionViewItem&
     paintInside(painter, option, inside, index);
 }
 
+bool CellTextDelegate::numberTail(const QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
+                                  int fromX, int* first, int* pen64) const
+{
+    Cell cell(option.font);
+    cell.layout.text = text;
+    cell.alignment = option.displayAlignment;
+    if (text.isEmpty() || breaksLines(text) || !layOutCell(option, insideGrid(option), cell))
+        return false;
+    const CellTextCache::Layout& layout = cell.layout;
+    if (!m_numbers.layOut(painter, text, layout.font, layout.width, layout.alignment, layout.direction))
+        return false;
+    const int fromText = cell.textRect.x() - option.rect.x();
+    *first = m_numbers.firstGlyphReaching(fromX - cell.textRect.x());
+    *pen64 = fromText * 64 + m_numbers.penOf64(*first);
+    return true;
+}
+
 // Without a copy of the option: a cell's painting is a few microseconds,
 // and copying its fonts, palette, locale and brushes took a good share.
 QRect CellTextDelegate::insideGrid(const QStyleOptionViewItem& option) const

@@ -52,6 +52,18 @@ public:
     // with a background.
     static bool isPlainFusion(const QStyle* style);
 
+    // How a number-like `text` lies in the cell paintShown() paints it in:
+    // the first character whose glyph may reach `fromX` (in the option's
+    // coordinates) or right of it, and where that glyph's pen starts, in
+    // 1/64 pixel from the cell's left edge; false when the text is not drawn
+    // glyph by glyph (see NumberTextDrawer). The glyphs before it leave the
+    // pixels from `fromX` on as the background has them.
+    bool numberTail(const QPainter* painter, const QStyleOptionViewItem& option, const QString& text, int fromX,
+                    int* first, int* pen64) const;
+    // The rows above `row` that `rows` shows: odd counts take the
+    // alternate colour.
+    static int shownRowsAbove(const QHeaderView* rows, int row);
+
     // Laid-out texts kept, for tests of the bound.
     int cachedTexts() const { return m_texts.size(); }
 
@@ -67,7 +79,6 @@ private:
     void paintGrid(QPainter* painter, const QStyleOptionViewItem& option) const;
     void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
                             const QModelIndex& index) const;
-    static int shownRowsAbove(const QHeaderView* rows, int row);
     bool readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
                   Cell& cell) const;
     bool layOutCell(const QStyleOptionViewItem& option, const QRect& inside, Cell& cell) const;

@@ -113,7 +113,7 @@ void MarketWatchRows::endBatch()
                 const QRect area = (whole & (1u << column) ? cell : entry.changedText[column].area(cell)) & shown;
                 if (!area.isEmpty()) {
                     changed.append(area);
-                    m_batch.append({row, column});
+                    m_batch.append({row, column, area});
                 }
             }
         }

@@ -49,6 +49,7 @@ public:
     {
         int row;
         int column;
+        QRect area; // what of the cell it repainted, in the viewport
     };
     // The cells the last batch repainted when `painted` is all it asked to
     // repaint and the rows are as it left them; none otherwise. A batch

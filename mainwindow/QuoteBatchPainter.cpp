@@ -23,6 +23,7 @@ QuoteBatchPainter::QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cell
     , m_table(table)
     , m_cells(cells)
     , m_rows(rows)
+    , m_patches(cells)
 {
     table->viewport()->installEventFilter(this);
 }
@@ -73,6 +74,7 @@ void QuoteBatchPainter::paint(const QVector<MarketWatchRows::ShownCell>& batch)
     const bool focus = (table->hasFocus() || table->viewport()->hasFocus()) && current.isValid();
     QStyle* style = table->style();
     const bool plainFusion = CellTextDelegate::isPlainFusion(style);
+    m_patches.startBatch(base);
     for (const MarketWatchRows::ShownCell& shown : batch) {
         const QModelIndex index = model->index(shown.row, shown.column);
         QStyleOptionViewItem option = base;
@@ -95,6 +97,9 @@ void QuoteBatchPainter::paint(const QVector<MarketWatchRows::ShownCell>& batch)
         if (!plainFusion || (option.state & QStyle::State_Selected)
             || (option.features & QStyleOptionViewItem::Alternate))
             style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, table);
-        m_cells->paintShown(&painter, option, index, m_rows->shownText(shown), m_rows->shownColour(shown));
+        const QString text = m_rows->shownText(shown);
+        const QColor colour = m_rows->shownColour(shown);
+        if (!m_patches.paint(&painter, option, index, text, colour, shown.area))
+            m_cells->paintShown(&painter, option, index, text, colour);
     }
 }

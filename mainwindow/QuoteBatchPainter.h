@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellPatchCache.h"
 #include "MarketWatchRows.h"
 
 #include <QObject>
@@ -14,7 +15,8 @@ class QTableWidget;
 // good share of the window's work under a stream of quotes. Any paint that
 // is not exactly a batch's repaint, or that the view would draw otherwise
 // (a drag, its own grid, spans, a cell under the mouse), is left to the
-// view.
+// view. What a quote changed of a cell comes from the parts of cells kept
+// (CellPatchCache) when another quote left it the same before.
 class QuoteBatchPainter : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cells, MarketWatchRows* rows);
     // Batches painted here rather than by the view, for tests.
     int paintedBatches() const { return m_painted; }
+    const CellPatchCache& patches() const { return m_patches; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,5 +37,6 @@ private:
     QTableWidget* m_table;
     CellTextDelegate* m_cells;
     MarketWatchRows* m_rows;
+    CellPatchCache m_patches;
     int m_painted = 0;
 };

@@ -287,6 +287,20 @@ bool NumberTextDrawer::shownGlyphs(const QPainter* painter, const QRect& line, q
     return *first <= *last;
 }
 
+int NumberTextDrawer::firstGlyphReaching(qreal x) const
+{
+    int glyph = 0;
+    while (glyph < m_count && m_offset + m_positions[glyph].x() + m_inkRight[glyph] < x)
+        ++glyph;
+    return glyph;
+}
+
+int NumberTextDrawer::penOf64(int glyph) const
+{
+    const qreal pen = glyph < m_count ? m_positions[glyph].x() : 0;
+    return qRound((m_offset + pen) * 64);
+}
+
 void NumberTextDrawer::drawAt(QPainter* painter, const QPointF& lineTopLeft) const
 {
     painter->drawGlyphRun(lineTopLeft + QPointF(m_offset, 0), m_run);

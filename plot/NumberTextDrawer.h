@@ -36,6 +36,11 @@ public:
     // `textRect` as draw() places it, antialiasing included.
     QRect inkRect(const QRect& textRect, Qt::Alignment alignment) const;
     qreal lineHeight() const { return m_lineHeight; }
+    // Of the text laid out last, x from the left edge of its line's width:
+    // the first glyph whose ink may reach x or beyond (the glyph count when
+    // none does), and where a glyph's pen starts, in 1/64 pixel.
+    int firstGlyphReaching(qreal x) const;
+    int penOf64(int glyph) const;
     // Whether every digit of `font` advances as far as '0' and no pair of
     // these characters shapes otherwise than glyph after glyph: a number's
     // width is then that of its digits turned to '0'.

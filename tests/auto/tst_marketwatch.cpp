@@ -134,6 +134,8 @@ private slots:
     void quoteRepaintsItsChangedCellsOnly();
     void quoteBatchShowsWhatAWholeRepaintShows_data();
     void quoteBatchShowsWhatAWholeRepaintShows();
+    void keptPartsShowWhatAWholeRepaintShows_data();
+    void keptPartsShowWhatAWholeRepaintShows();
     void highLowTimeAndPercent();
     void absurdDigitsAreClamped();
     void search();
@@ -401,6 +403,52 @@ void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows()
     const QImage onScreen = shownOnScreen(*viewport);
     QCOMPARE(batches->paintedBatches(), painted + (fromRows ? 1 : 0));
     QCOMPARE(onScreen, paintedWhole(*viewport));
+}
+
+// A quote that changes a cell as an earlier one did (the same digits, the
+// same colour, the same row colour) is painted from what that one left,
+// even in another row; not when the rows' colour depends on where a row
+// lies (a texture).
+void TestMarketWatch::keptPartsShowWhatAWholeRepaintShows_data()
+{
+    QTest::addColumn<bool>("textured");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("style's colours") << false << true;
+    QTest::newRow("textured rows") << true << false;
+}
+
+void TestMarketWatch::keptPartsShowWhatAWholeRepaintShows()
+{
+    QFETCH(bool, textured);
+    QFETCH(bool, kept);
+    QVERIFY(startWithSymbols(fiveSymbols));
+    showWindow();
+    QWidget* viewport = watch()->viewport();
+    if (textured) {
+        // Stripes whose period is no divisor of two rows' height.
+        QImage stripes(1, 2 * watch()->rowHeight(0) + 1, QImage::Format_RGB32);
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(0, y, qRgb(255, 255 - 8 * (y % 32), 200));
+        QPalette palette = watch()->palette();
+        palette.setBrush(QPalette::Base, QBrush(stripes));
+        palette.setBrush(QPalette::AlternateBase, QBrush(stripes));
+        watch()->setPalette(palette);
+    }
+    const auto* batches = viewport->findChild<QuoteBatchPainter*>();
+    QVERIFY(batches);
+    // EURUSD and AUDCAD show in the first and third rows; AUDCAD rises as
+    // EURUSD did, then EURUSD changes the same digit to another. Each batch
+    // is painted before the next.
+    const QList<Quote> quotes{{"EURUSD", 1.10000, 1.10012}, {"AUDCAD", 1.10000, 1.10012},
+                              {"EURUSD", 1.10003, 1.10012}, {"AUDCAD", 1.10003, 1.10012},
+                              {"EURUSD", 1.10004, 1.10012}};
+    for (const Quote& quote : quotes) {
+        QVERIFY(pushQuote(quote));
+        const QImage onScreen = shownOnScreen(*viewport);
+        QCOMPARE(onScreen, paintedWhole(*viewport));
+    }
+    QCOMPARE(TerminalSession::rowOf(watch(), "AUDCAD"), TerminalSession::rowOf(watch(), "EURUSD") + 2);
+    QCOMPARE(batches->patches().reused() > 0, kept);
 }
 
 // Rows sorted, removed or searched away: each quote still lands in the row
