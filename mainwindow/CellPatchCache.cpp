@@ -14,12 +14,13 @@
 bool CellPatchCache::Key::operator==(const Key& other) const
 {
     return pen64 == other.pen64 && colour == other.colour && flags == other.flags && cell == other.cell
-           && area == other.area && tail == other.tail;
+           && area == other.area && tailLength == other.tailLength
+           && std::equal(tail, tail + tailLength, other.tail);
 }
 
 uint qHash(const CellPatchCache::Key& key, uint seed)
 {
-    uint hash = qHash(key.tail, seed);
+    uint hash = qHashBits(key.tail, sizeof(ushort) * size_t(key.tailLength), seed);
     for (const int part : {key.pen64, int(key.colour), key.flags, key.cell.width(), key.cell.height(), key.area.x(),
                            key.area.y(), key.area.width(), key.area.height()})
         hash = hash * 31 + uint(part);
@@ -86,7 +87,10 @@ bool CellPatchCache::keyOf(const QPainter* painter, const QStyleOptionViewItem& 
     int first = 0;
     if (!m_cells->numberTail(painter, option, text, area.left(), &first, &key->pen64))
         return false;
-    key->tail = text.mid(first);
+    key->tailLength = text.size() - first;
+    if (key->tailLength > TailLimit)
+        return false;
+    std::copy(text.utf16() + first, text.utf16() + text.size(), key->tail);
     key->colour = colour.rgba();
     key->cell = option.rect.size();
     key->area = area.translated(-option.rect.topLeft());

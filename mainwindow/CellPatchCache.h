@@ -46,10 +46,14 @@ public:
     static constexpr int AreaLimit = 64 * 32;        // pixels of a part worth keeping
     static constexpr qint64 PixelLimit = 512 * 1024; // of all parts kept: 2 MB
 
+    static constexpr int TailLimit = 16; // characters of a text's tail worth keeping
+
+    // Held in place, without an allocation of its own.
     struct Key
     {
-        QString tail; // the text from the first glyph that may reach the part
-        int pen64;    // where that glyph starts, in 1/64 pixel from the cell's left
+        ushort tail[TailLimit]; // the text from the first glyph that may reach the part
+        int tailLength;
+        int pen64; // where that glyph starts, in 1/64 pixel from the cell's left
         QRgb colour;
         QSize cell;
         QRect area; // in the cell

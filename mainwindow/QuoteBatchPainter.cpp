@@ -75,9 +75,12 @@ void QuoteBatchPainter::paint(const QVector<MarketWatchRows::ShownCell>& batch)
     QStyle* style = table->style();
     const bool plainFusion = CellTextDelegate::isPlainFusion(style);
     m_patches.startBatch(base);
+    // One option set up anew for each cell: a copy of its fonts, palette
+    // and locale per cell cost more than painting a kept part.
+    QStyleOptionViewItem option = base;
     for (const MarketWatchRows::ShownCell& shown : batch) {
         const QModelIndex index = model->index(shown.row, shown.column);
-        QStyleOptionViewItem option = base;
+        option.state = base.state;
         option.rect = QRect(table->columnViewportPosition(shown.column), table->rowViewportPosition(shown.row),
                             table->columnWidth(shown.column), table->rowHeight(shown.row));
         if (selection && selection->isSelected(index))
