@@ -39,9 +39,9 @@ public:
     bool paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, const QString& text,
                const QColor& colour, const QRect& area);
 
-    // Parts kept (those found not to be opaque among them), and parts
-    // painted from what was kept: for tests.
-    int size() const { return m_patches.size(); }
+    // The pixels of the parts kept (a part found not to be opaque counts
+    // as a small one), and the parts painted from what was kept: for tests.
+    qint64 keptPixels() const { return m_pixels; }
     int reused() const { return m_reused; }
     static constexpr int AreaLimit = 64 * 32;        // pixels of a part worth keeping
     static constexpr qint64 PixelLimit = 512 * 1024; // of all parts kept: 2 MB

@@ -5,6 +5,7 @@
 // must be equal, at the texts' first paint and when drawn again. Also: its
 // cache of laid-out texts stays bounded.
 
+#include "CellPatchCache.h"
 #include "CellTextDelegate.h"
 #include "HistoryTableModel.h"
 #include "JournalWidget.h"
@@ -221,6 +222,7 @@ private slots:
     void historyTableLooksTheSame();
     void journalLooksTheSame();
     void cacheStaysBounded();
+    void keptCellPartsLookAsPaintedAndStayBounded();
     void numberTextsNotDrawnAsRunsAreCached_data();
     void numberTextsNotDrawnAsRunsAreCached();
     void windowTablesAreDrawnByIt();
@@ -459,6 +461,50 @@ void TestCellTextDelegate::cacheStaysBounded()
     }
     QVERIFY(most > 1);
     QVERIFY(most <= 2 * (CellTextCache::CharacterLimit / 5000 + 1));
+}
+
+// A storm of prices never shown before: each part of a cell painted from
+// the parts kept equals the cell as the delegate paints it, and the parts
+// kept stay within their bound.
+void TestCellTextDelegate::keptCellPartsLookAsPaintedAndStayBounded()
+{
+    QTableWidget table(1, 1);
+    auto* delegate = new CellTextDelegate(&table);
+    table.setItemDelegate(delegate);
+    // As the market watch paints: the delegate fills its rows and grid.
+    delegate->drawRowsOf(&table);
+    delegate->drawGridOf(&table);
+    CellPatchCache patches(delegate);
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    option.rect = QRect(0, 0, 120, 20);
+    option.showDecorationSelected = true;
+    option.widget = &table;
+    patches.startBatch(option);
+    const QRect area(20, 2, 40, 16); // the last digits of a price
+    QImage fromParts(option.rect.size(), QImage::Format_RGB32);
+    QImage whole(option.rect.size(), QImage::Format_RGB32);
+    auto paintBoth = [&](const QString& text) {
+        whole.fill(Qt::green);
+        QPainter cell(&whole);
+        delegate->paintShown(&cell, option, table.model()->index(0, 0), text, Qt::blue);
+        cell.end();
+        fromParts.fill(Qt::green);
+        QPainter part(&fromParts);
+        const bool painted = patches.paint(&part, option, table.model()->index(0, 0), text, Qt::blue, area);
+        return painted && fromParts.copy(area) == whole.copy(area);
+    };
+    qint64 most = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const QString price = QString::number(1.0 + i * 0.00001, 'f', 5);
+        QVERIFY2(paintBoth(price), qPrintable(price));
+        most = qMax(most, patches.keptPixels());
+    }
+    QVERIFY2(most > CellPatchCache::PixelLimit / 2, "the parts were not kept");
+    QVERIFY(most <= CellPatchCache::PixelLimit);
+    const int reused = patches.reused();
+    QVERIFY(paintBoth(QStringLiteral("1.02999")));
+    QCOMPARE(patches.reused(), reused + 1);
 }
 
 void TestCellTextDelegate::numberTextsNotDrawnAsRunsAreCached_data()
