@@ -42,7 +42,7 @@ public:
     // The pixels of the parts kept (a part found not to be opaque counts
     // as a small one), and the parts painted from what was kept: for tests.
     qint64 keptPixels() const { return m_pixels; }
-    int reused() const { return m_reused; }
+    qint64 reused() const { return m_reused; }
     static constexpr int AreaLimit = 64 * 32;        // pixels of a part worth keeping
     static constexpr qint64 PixelLimit = 512 * 1024; // of all parts kept: 2 MB
 
@@ -88,7 +88,7 @@ private:
     QHash<Key, QImage> m_patches; // a null image: a part not painted opaquely
     qint64 m_pixels = 0; // of the parts kept
     Look m_look;
-    int m_reused = 0;
+    qint64 m_reused = 0; // a long session reuses billions
 };
 
 uint qHash(const CellPatchCache::Key& key, uint seed = 0);

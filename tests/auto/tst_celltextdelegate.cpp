@@ -502,7 +502,7 @@ void TestCellTextDelegate::keptCellPartsLookAsPaintedAndStayBounded()
     }
     QVERIFY2(most > CellPatchCache::PixelLimit / 2, "the parts were not kept");
     QVERIFY(most <= CellPatchCache::PixelLimit);
-    const int reused = patches.reused();
+    const qint64 reused = patches.reused();
     QVERIFY(paintBoth(QStringLiteral("1.02999")));
     QCOMPARE(patches.reused(), reused + 1);
 }
