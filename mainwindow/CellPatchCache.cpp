@@ -44,14 +44,24 @@ CellPatchCache::Look CellPatchCache::lookOf(const QStyleOptionViewItem& option)
     Look look;
     look.font = option.font;
     look.palette = option.palette.cacheKey();
-    if (const auto* view = qobject_cast<const QTableView*>(option.widget)) {
-        look.viewportPalette = view->viewport()->palette().cacheKey();
-        look.style = view->style();
-    }
     look.direction = option.direction;
     look.alignment = int(option.displayAlignment);
     look.features = int(option.features);
     look.elideMode = int(option.textElideMode);
+    const auto* view = qobject_cast<const QTableView*>(option.widget);
+    if (!view)
+        return look;
+    const QWidget* viewport = view->viewport();
+    look.viewportPalette = viewport->palette().cacheKey();
+    look.style = view->style();
+    if (!CellTextDelegate::isPlainFusion(look.style))
+        return look;
+    // A pattern or a texture fills by its place in the viewport: the same
+    // part elsewhere looks otherwise.
+    bool solid = viewport->palette().brush(viewport->backgroundRole()).style() == Qt::SolidPattern;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        solid = solid && option.palette.brush(group, QPalette::AlternateBase).style() == Qt::SolidPattern;
+    look.keepsParts = solid;
     return look;
 }
 
@@ -69,20 +79,15 @@ bool CellPatchCache::keyOf(const QPainter* painter, const QStyleOptionViewItem& 
                            const QString& text, const QColor& colour, const QRect& area, Key* key) const
 {
     const auto* view = qobject_cast<const QTableView*>(option.widget);
-    if (!view || !colour.isValid() || painter->deviceTransform().type() > QTransform::TxTranslate)
+    if (!m_look.keepsParts || !view || !colour.isValid()
+        || painter->deviceTransform().type() > QTransform::TxTranslate)
         return false;
     // A selected or current cell, or one the style draws a row panel under,
     // goes the delegate's whole way.
     if ((option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
-        || (option.features & QStyleOptionViewItem::Alternate) || !CellTextDelegate::isPlainFusion(view->style()))
+        || (option.features & QStyleOptionViewItem::Alternate))
         return false;
     if (!option.rect.contains(area) || area.width() * area.height() > AreaLimit)
-        return false;
-    // A pattern or a texture fills by its place in the viewport: the same
-    // part elsewhere looks otherwise.
-    const QWidget* viewport = view->viewport();
-    if (viewport->palette().brush(viewport->backgroundRole()).style() != Qt::SolidPattern
-        || option.palette.brush(QPalette::AlternateBase).style() != Qt::SolidPattern)
         return false;
     int first = 0;
     if (!m_cells->numberTail(painter, option, text, area.left(), &first, &key->pen64))

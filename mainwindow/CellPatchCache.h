@@ -73,6 +73,9 @@ private:
         int alignment = 0;
         int features = 0;
         int elideMode = 0;
+        // Follows from the rest: plain Fusion (no row panel under a cell)
+        // and rows of solid colours.
+        bool keepsParts = false;
 
         bool operator==(const Look& other) const;
     };

@@ -147,20 +147,25 @@ void CellTextDelegate::paintShown(QPainter* painter, const QStyleOptionViewItem&
     Cell cell(option.font);
     cell.rolesKnown = true;
     cell.colour = colour;
-    cell.layout.text = text;
-    cell.alignment = option.displayAlignment;
-    if (!breaksLines(text) && layOutCell(option, inside, cell) && paintCell(painter, option, inside, index, cell))
+    if (layOutShown(option, inside, text, cell) && paintCell(painter, option, inside, index, cell))
         return;
     paintInside(painter, option, inside, index);
+}
+
+// A text known to be the item's, on one line: laid out as the option says.
+bool CellTextDelegate::layOutShown(const QStyleOptionViewItem& option, const QRect& inside, const QString& text,
+                                   Cell& cell) const
+{
+    cell.layout.text = text;
+    cell.alignment = option.displayAlignment;
+    return !breaksLines(text) && layOutCell(option, inside, cell);
 }
 
 bool CellTextDelegate::numberTail(const QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
                                   int fromX, int* first, int* pen64) const
 {
     Cell cell(option.font);
-    cell.layout.text = text;
-    cell.alignment = option.displayAlignment;
-    if (text.isEmpty() || breaksLines(text) || !layOutCell(option, insideGrid(option), cell))
+    if (text.isEmpty() || !layOutShown(option, insideGrid(option), text, cell))
         return false;
     const CellTextCache::Layout& layout = cell.layout;
     if (!m_numbers.layOut(painter, text, layout.font, layout.width, layout.alignment, layout.direction))

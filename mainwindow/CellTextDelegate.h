@@ -82,6 +82,7 @@ private:
     bool readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
                   Cell& cell) const;
     bool layOutCell(const QStyleOptionViewItem& option, const QRect& inside, Cell& cell) const;
+    bool layOutShown(const QStyleOptionViewItem& option, const QRect& inside, const QString& text, Cell& cell) const;
     bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
                    const QModelIndex& index, const Cell& cell) const;
     void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,

@@ -280,8 +280,7 @@ bool NumberTextDrawer::shownGlyphs(const QPainter* painter, const QRect& line, q
     }
     if (left > right)
         return false;
-    while (*first <= *last && penX + m_positions[*first].x() + m_inkRight[*first] < left)
-        ++*first;
+    *first = std::max(*first, firstGlyphReaching(left - (penX - m_offset)));
     while (*last >= *first && penX + m_positions[*last].x() + m_inkLeft[*last] > right + 1)
         --*last;
     return *first <= *last;
