@@ -17,6 +17,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <gst/gst.h>
 #include <sys/syscall.h>
 #endif
 
@@ -225,6 +226,11 @@ void installSignalHandlers()
     alternate.ss_sp = g_alternateStack;
     alternate.ss_size = sizeof g_alternateStack;
     ::sigaltstack(&alternate, nullptr); // lets a stack overflow still be logged
+
+    // The sound back end (GStreamer) otherwise swaps in a fault handler of
+    // its own while it loads a plugin: a fault anywhere in the process in
+    // that time ends it with status 255 and no crash log.
+    gst_segtrap_set_enabled(FALSE);
 
     for (int s : {SIGABRT, SIGSEGV, SIGILL, SIGFPE, SIGTERM}) {
         struct sigaction action{};

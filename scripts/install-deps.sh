@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5websockets5-dev libqt5svg5-dev qtmultimedia5-dev
-  libqt5multimedia5-plugins
+  libqt5multimedia5-plugins libgstreamer1.0-dev
   libqcustomplot-dev libqscintilla2-qt5-dev
   python3 python3-dev pybind11-dev
   qttranslations5-l10n

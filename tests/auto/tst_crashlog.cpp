@@ -43,11 +43,12 @@ private slots:
     void terminateLogsTheExceptionInFlight();
     void fatalMessageKeepsItsTextAndTheAbort();
     void otherMessagesLeaveNothing();
+    void faultWhileAMediaPluginLoadsIsLogged();
     void withoutAFolderTheLogGoesBelowTheCurrentOne();
 
 private:
     // Runs the helper copy with `fault` from the folder "elsewhere".
-    bool run(const QString& fault);
+    bool run(const QString& fault, const QStringList& more = {});
 
     QString m_folder;
     QString m_elsewhere;
@@ -65,10 +66,10 @@ void TestCrashLog::init()
     QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-bool TestCrashLog::run(const QString& fault)
+bool TestCrashLog::run(const QString& fault, const QStringList& more)
 {
     m_helper.setWorkingDirectory(m_elsewhere);
-    m_helper.start(m_folder + QStringLiteral("/crash_helper"), {fault});
+    m_helper.start(m_folder + QStringLiteral("/crash_helper"), QStringList{fault} + more);
     return m_helper.waitForFinished(15000) && m_helper.exitStatus() == QProcess::NormalExit;
 }
 
@@ -125,6 +126,18 @@ void TestCrashLog::otherMessagesLeaveNothing()
     QVERIFY(crashLogs(m_folder).isEmpty());
     QCOMPARE(m_helper.readAllStandardError(), QByteArray());
     QCOMPARE(m_helper.readAllStandardOutput(), QByteArray());
+}
+
+void TestCrashLog::faultWhileAMediaPluginLoadsIsLogged()
+{
+    // The sound back end traps faults while it loads a plugin; the crash
+    // handler must still be the one that meets them.
+    QVERIFY(run(QStringLiteral("media-plugin"), {QStringLiteral(VELMARIX_HELPER_DIR "/media-plugins")}));
+    QCOMPARE(m_helper.exitCode(), 128 + SIGSEGV);
+    const QList<CrashLog> logs = crashLogs(m_folder);
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(logs.first().lines.mid(1), (QStringList{QStringLiteral("kind=signal"),
+                                                     QStringLiteral("details=signal=%1").arg(SIGSEGV)}));
 }
 
 void TestCrashLog::withoutAFolderTheLogGoesBelowTheCurrentOne()

@@ -3,7 +3,9 @@
 #include "CrashLog.h"
 
 #include <QtGlobal>
+#include <cstdlib>
 #include <exception>
+#include <gst/gst.h>
 #include <stdexcept>
 
 int main(int argc, char** argv)
@@ -23,6 +25,15 @@ int main(int argc, char** argv)
         std::terminate();
     if (fault == "fatal")
         qFatal("boom");
+    if (fault == "media-plugin" && argc > 2) {
+        // The sound back end scans the folder in this process and loads the
+        // plugin there, which faults.
+        setenv("GST_PLUGIN_PATH_1_0", argv[2], 1);
+        setenv("GST_PLUGIN_SYSTEM_PATH_1_0", argv[2], 1);
+        setenv("GST_REGISTRY_1_0", "media-registry.bin", 1);
+        setenv("GST_REGISTRY_FORK", "no", 1);
+        gst_init(nullptr, nullptr);
+    }
     if (fault == "messages") {
         qDebug("debug");
         qInfo("info");
