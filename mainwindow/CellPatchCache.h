@@ -11,7 +11,6 @@ class QModelIndex;
 class QPainter;
 class QStyle;
 class QStyleOptionViewItem;
-class QTableView;
 
 // The pixels a quote leaves in the part of a cell it changed, kept for the
 // next quote that leaves the same. A price moving by a point changes its

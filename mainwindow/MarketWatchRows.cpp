@@ -94,7 +94,6 @@ void MarketWatchRows::endBatch()
     m_table->model()->blockSignals(m_modelWasBlocked);
     QWidget* viewport = m_table->viewport();
     const QRect shown = viewport->rect();
-    QVector<QRect> changed;
     m_batch.clear();
     m_batchArea = QRegion();
     for (int row : qAsConst(m_changedRows)) {
@@ -111,10 +110,8 @@ void MarketWatchRows::endBatch()
             if (columns & (1u << column)) {
                 const QRect cell(m_table->columnViewportPosition(column), top, m_table->columnWidth(column), height);
                 const QRect area = (whole & (1u << column) ? cell : entry.changedText[column].area(cell)) & shown;
-                if (!area.isEmpty()) {
-                    changed.append(area);
+                if (!area.isEmpty())
                     m_batch.append({row, column, area});
-                }
             }
         }
     }
@@ -122,8 +119,8 @@ void MarketWatchRows::endBatch()
     if (m_repaintAll) {
         m_batch.clear();
         viewport->update(shown);
-    } else if (!changed.isEmpty()) {
-        m_batchArea = unite(changed, 0, changed.size());
+    } else if (!m_batch.isEmpty()) {
+        m_batchArea = unite(m_batch, 0, m_batch.size());
         viewport->update(m_batchArea);
     }
     m_repaintAll = false;
@@ -170,12 +167,12 @@ QColor MarketWatchRows::toneColour(Tone tone)
 
 // Half by half: adding a batch's hundred or so areas to one region one by
 // one copies the region each time.
-QRegion MarketWatchRows::unite(const QVector<QRect>& rects, int from, int to)
+QRegion MarketWatchRows::unite(const QVector<ShownCell>& cells, int from, int to)
 {
     if (to - from == 1)
-        return QRegion(rects.at(from));
+        return QRegion(cells.at(from).area);
     const int middle = from + (to - from) / 2;
-    return unite(rects, from, middle).united(unite(rects, middle, to));
+    return unite(cells, from, middle).united(unite(cells, middle, to));
 }
 
 void MarketWatchRows::cellChanged(int row, int column)

@@ -104,7 +104,7 @@ private:
     static QColor toneColour(Tone tone); // invalid for none
     // Whether the cell must be made again from these numbers; records them.
     static bool madeFrom(Cell& cell, double first, double second, int digits);
-    static QRegion unite(const QVector<QRect>& rects, int from, int to);
+    static QRegion unite(const QVector<ShownCell>& cells, int from, int to);
     ColumnFitter& fitter();
 
     QTableWidget* m_table;
