@@ -1,5 +1,6 @@
 #include "TickData.h"
 
+#include "FlatJsonObject.h"
 #include "JsonRead.h"
 #include "PriceDigits.h"
 #include "Protocol.h"
@@ -7,7 +8,11 @@
 
 #include <cmath>
 
-TickData TickData::fromJson(const QJsonObject& object)
+namespace {
+
+// Any object with QJsonObject's value(key).
+template <class Object>
+TickData readTick(const Object& object)
 {
     using namespace JsonRead;
     namespace K = Protocol::Key;
@@ -30,6 +35,18 @@ TickData TickData::fromJson(const QJsonObject& object)
     tick.askHigh = toDouble(object.value(K::AskHigh));
     tick.askLow = toDouble(object.value(K::AskLow));
     return tick;
+}
+
+} // namespace
+
+TickData TickData::fromJson(const QJsonObject& object)
+{
+    return readTick(object);
+}
+
+TickData TickData::fromJson(const FlatJsonObject& object)
+{
+    return readTick(object);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "TradeClientWorker.h"
 
 #include "AppConstants.h"
+#include "FlatJsonObject.h"
 #include "JsonRead.h"
 #include "Logger.h"
 #include "PriceDataBuffer.h"
@@ -415,7 +416,23 @@ void TradeClientWorker::onPongTimeout()
 void TradeClientWorker::handleTextMessage(const QString& msg)
 {
     noteTraffic();
-    dispatchMessage(parseJson(msg));
+    if (!handleFlatPrice(msg))
+        dispatchMessage(parseJson(msg));
+}
+
+// Quotes are nearly all the traffic, and while no one listens to the raw
+// replies a plain one is read straight from its text; false for any other
+// message, or when the raw reply is wanted.
+bool TradeClientWorker::handleFlatPrice(const QString& msg)
+{
+    if (isRawPriceWanted())
+        return false;
+    FlatJsonObject flat;
+    if (!flat.read(msg) || JsonRead::toInt(flat.value(K::ResCode)) != Protocol::ReplyCode::Price)
+        return false;
+    priceSincePace = true;
+    takePrice(TickData::fromJson(flat));
+    return true;
 }
 
 QJsonObject TradeClientWorker::parseJson(const QString& msg)
@@ -521,16 +538,20 @@ void TradeClientWorker::setRawPriceListenerCheck(const std::function<bool()>& ch
 void TradeClientWorker::handlePrice(const QJsonObject& obj)
 {
     priceSincePace = true;
-    const TickData tick = TickData::fromJson(obj);
+    if (takePrice(TickData::fromJson(obj)) && isRawPriceWanted())
+        emit symbolPriceReceived(obj);
+}
+
+bool TradeClientWorker::takePrice(const TickData& tick)
+{
     const QString flaw = tick.flaw();
     if (!flaw.isEmpty()) {
         priceFlawLog.report(LogText(QT_TRANSLATE_NOOP("Journal", "Ignored a malformed price reply (%1)"), {flaw}).withWordAt(0));
-        return;
+        return false;
     }
     if (priceBuffer && knownSymbols.contains(tick.symbol))
         priceBuffer->addTick(tick);
-    if (!rawPriceWanted || rawPriceWanted())
-        emit symbolPriceReceived(obj);
+    return true;
 }
 
 // The names the symbol store will list for this reply.

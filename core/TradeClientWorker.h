@@ -15,6 +15,7 @@
 #include "LogThrottle.h"
 
 class PriceDataBuffer;
+struct TickData;
 class QSocketNotifier;
 class QTimer;
 class QWebSocket;
@@ -88,6 +89,10 @@ private:
     bool isReplyForAccount(QJsonObject& obj) const;
     void refuseLogin();
     void handlePrice(const QJsonObject& obj);
+    bool handleFlatPrice(const QString& msg);
+    // Buffers a sound quote; false (and a journal line) for a broken one.
+    bool takePrice(const TickData& tick);
+    bool isRawPriceWanted() const { return !rawPriceWanted || rawPriceWanted(); }
     void rememberSymbols(const QJsonObject& obj);
     void noteTraffic();
     void paceReads();

@@ -1,4 +1,5 @@
 #include "CandleStick.h"
+#include "FlatJsonObject.h"
 #include "PendingOrder.h"
 #include "Position.h"
 #include "SymbolInfo.h"
@@ -23,6 +24,8 @@ private slots:
     void tickReader_data();
     void tickReader();
     void tickReaderFullObject();
+    void flatReaderAgreesOrRefuses_data();
+    void flatReaderAgreesOrRefuses();
     void positionPrice_data();
     void positionPrice();
     void positionReadsEveryKey();
@@ -58,11 +61,15 @@ void TestRecords::tickReader()
     QFETCH(double, volume);
     QFETCH(int, digits);
     QFETCH(qint64, timestamp);
-    const TickData tick = TickData::fromJson(QJsonDocument::fromJson(json).object());
-    QCOMPARE(tick.volume, volume);
-    QCOMPARE(tick.digits, digits);
-    QCOMPARE(tick.timestamp, timestamp);
-    QCOMPARE(tick.last, 0.0);
+    const QString text = QString::fromUtf8(json);
+    FlatJsonObject flat;
+    QVERIFY(flat.read(text));
+    for (const TickData& tick : {TickData::fromJson(QJsonDocument::fromJson(json).object()), TickData::fromJson(flat)}) {
+        QCOMPARE(tick.volume, volume);
+        QCOMPARE(tick.digits, digits);
+        QCOMPARE(tick.timestamp, timestamp);
+        QCOMPARE(tick.last, 0.0);
+    }
 }
 
 void TestRecords::tickReaderFullObject()
@@ -85,6 +92,64 @@ void TestRecords::tickReaderFullObject()
     QCOMPARE(t.stepVolume, 0.01);
     QCOMPARE(t.openPrice, 0.0);
     QVERIFY(t.path.isEmpty());
+}
+
+// The straight reader takes a text only to read it exactly as a document
+// would: every member the same value of the same kind.
+void TestRecords::flatReaderAgreesOrRefuses_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("a quote") << QByteArray(R"({"res_code":2,"symbol":"EURUSD","bid":1.10003,"ask":1.10015,)"
+                                           R"("digits":5,"timestamp":1700000000,"tm_ms":1700000000123})") << true;
+    QTest::newRow("spaces everywhere") << QByteArray(" {\t\"a\" :\r\n-0.5e-3 , \"b\":\"x y\"\n} \n") << true;
+    QTest::newRow("empty") << QByteArray("{}") << true;
+    QTest::newRow("literals") << QByteArray(R"({"t":true,"f":false,"n":null})") << true;
+    QTest::newRow("integers and doubles")
+        << QByteArray(R"({"i":-42,"z":0,"big":999999999999999999,"e":1E3,"f":2.50,"neg0":-0,"tiny":1e-300})") << true;
+    QTest::newRow("escape in a string") << QByteArray(R"({"symbol":"EUR\u0055SD"})") << false;
+    QTest::newRow("escape in a key") << QByteArray(R"({"sym\nbol":"EURUSD"})") << false;
+    QTest::newRow("not ASCII") << QByteArray("{\"symbol\":\"EUR\xc3\xa9\"}") << false;
+    QTest::newRow("nested object") << QByteArray(R"({"res_code":2,"o":{"a":1}})") << false;
+    QTest::newRow("array") << QByteArray(R"({"res_code":8,"array":[]})") << false;
+    QTest::newRow("repeated key") << QByteArray(R"({"bid":1,"bid":2})") << false;
+    QTest::newRow("text after") << QByteArray(R"({"bid":1} x)") << false;
+    QTest::newRow("two objects") << QByteArray(R"({"bid":1}{"bid":2})") << false;
+    QTest::newRow("trailing comma") << QByteArray(R"({"bid":1,})") << false;
+    QTest::newRow("cut short") << QByteArray(R"({"bid":1.)") << false;
+    QTest::newRow("leading zero") << QByteArray(R"({"bid":01})") << false;
+    QTest::newRow("bare fraction") << QByteArray(R"({"bid":.5})") << false;
+    QTest::newRow("plus sign") << QByteArray(R"({"bid":+1})") << false;
+    QTest::newRow("integer beyond 18 digits") << QByteArray(R"({"t":9223372036854775808})") << false;
+    QTest::newRow("double out of range") << QByteArray(R"({"bid":1e400})") << false;
+    QTest::newRow("an array, not an object") << QByteArray("[1]") << false;
+    QTest::newRow("misspelt literal") << QByteArray(R"({"t":tru})") << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+void TestRecords::flatReaderAgreesOrRefuses()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, taken);
+    const QString text = QString::fromUtf8(json);
+    FlatJsonObject flat;
+    QCOMPARE(flat.read(text), taken);
+    if (!taken) {
+        QCOMPARE(flat.size(), 0);
+        return;
+    }
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(json, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(flat.size(), object.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QByteArray key = it.key().toLatin1();
+        const QJsonValue value = flat.value(QLatin1String(key));
+        QCOMPARE(value, it.value());
+        QCOMPARE(value.toVariant().userType(), it.value().toVariant().userType());
+    }
+    QVERIFY(flat.value(QLatin1String("absent")).isUndefined());
 }
 
 void TestRecords::positionPrice_data()

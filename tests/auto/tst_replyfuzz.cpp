@@ -207,6 +207,7 @@ class TestReplyFuzz : public QObject
 
 private slots:
     void initTestCase();
+    void hostileFramesNeitherCrashNorGrow_data();
     void hostileFramesNeitherCrashNorGrow();
 };
 
@@ -216,8 +217,18 @@ void TestReplyFuzz::initTestCase()
     previousHandler = qInstallMessageHandler(quietInvalidJson);
 }
 
+// Without a listener to the raw price replies, plain quotes take the
+// client's straight reading instead of a parsed document.
+void TestReplyFuzz::hostileFramesNeitherCrashNorGrow_data()
+{
+    QTest::addColumn<bool>("rawPricesListened");
+    QTest::newRow("raw prices listened") << true;
+    QTest::newRow("batched prices only") << false;
+}
+
 void TestReplyFuzz::hostileFramesNeitherCrashNorGrow()
 {
+    QFETCH(bool, rawPricesListened);
     TradeServerPeer peer;
     QVERIFY(peer.listen());
     TradeClient client;
@@ -230,7 +241,8 @@ void TestReplyFuzz::hostileFramesNeitherCrashNorGrow()
     connect(&client, &TradeClient::websocketDisconnected, &buffer, &PriceDataBuffer::endTimer);
     client.setPriceDataBuffer(&buffer);
     connect(&buffer, &PriceDataBuffer::tickUpdated, &symbols, &SymbolDataStorage::onUpdatedTicks);
-    connect(&client, &TradeClient::symbolPriceReceived, &symbols, &SymbolDataStorage::onSymbolPriceReceived);
+    if (rawPricesListened)
+        connect(&client, &TradeClient::symbolPriceReceived, &symbols, &SymbolDataStorage::onSymbolPriceReceived);
     connect(&client, &TradeClient::symbolListReceived, &symbols, &SymbolDataStorage::onSymbolListReceived);
     connect(&symbols, &SymbolDataStorage::ticksUpdated, &positions, &PositionDataStore::onTicksUpdated);
     connect(&client, &TradeClient::openPositionsReceived, this,
