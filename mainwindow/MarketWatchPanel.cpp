@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
@@ -41,6 +42,9 @@
 namespace {
 
 constexpr int reapplyShownSymbolsDelayMs = 50;
+// How long a row out of view may keep its quote: its cells stay close to
+// current for anyone reading them.
+constexpr int keptQuotesDelayMs = 1000;
 const QLatin1String shownSymbolsFileName("shown_symbols.json");
 
 void warnReadOnly(QWidget* parent)
@@ -78,6 +82,14 @@ MarketWatchPanel::MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QActi
     shownSymbolsTimer->setSingleShot(true);
     shownSymbolsTimer->setInterval(reapplyShownSymbolsDelayMs);
     connect(shownSymbolsTimer, &QTimer::timeout, this, &MarketWatchPanel::applyShownSymbols);
+
+    // Rows coming into view show their kept quotes at once.
+    keptQuotesTimer = new QTimer(this);
+    keptQuotesTimer->setSingleShot(true);
+    keptQuotesTimer->setInterval(keptQuotesDelayMs);
+    connect(keptQuotesTimer, &QTimer::timeout, this, &MarketWatchPanel::showKeptQuotes);
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarketWatchPanel::showKeptQuotes);
+    table->viewport()->installEventFilter(this);
 
     connect(table, &QTableWidget::itemDoubleClicked, this, &MarketWatchPanel::symbolDoubleClicked);
     connect(table, &QWidget::customContextMenuRequested, this, &MarketWatchPanel::showTickContextMenu);
@@ -125,6 +137,8 @@ void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
     for (const TickData& tick : ticks)
         onPrice(tick, zone);
     watchRows.endBatch();
+    if (watchRows.hasKept() && !keptQuotesTimer->isActive())
+        keptQuotesTimer->start();
     // A quote may have widened a column (a longer price, a wider time).
     askForRoom();
     // Announced once the rows show the batch and the table is itself again:
@@ -148,6 +162,34 @@ void MarketWatchPanel::onPrice(const TickData& current_tick, const QTimeZone& zo
     } catch (...) {
         qCritical() << "[onPrice] Unknown exception processing tick data for symbol:" << current_tick.symbol;
     }
+}
+
+void MarketWatchPanel::showKeptQuotes()
+{
+    if (watchRows.inBatch()) {
+        keptQuotesTimer->start(0);
+        return;
+    }
+    keptQuotesTimer->stop();
+    keptQuotesTimer->setInterval(keptQuotesDelayMs);
+    if (!watchRows.hasKept())
+        return;
+    watchRows.beginBatch();
+    watchRows.showKept(tradeClient->timeZone());
+    watchRows.endBatch();
+    askForRoom();
+}
+
+// A taller or newly shown view brings rows into view.
+bool MarketWatchPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_table->viewport())
+        return false;
+    if (event->type() == QEvent::Show
+        || (event->type() == QEvent::Resize
+            && static_cast<QResizeEvent*>(event)->size().height() > static_cast<QResizeEvent*>(event)->oldSize().height()))
+        showKeptQuotes();
+    return false;
 }
 
 void MarketWatchPanel::onColumnResized(int column, int /*oldWidth*/, int newWidth)
@@ -192,6 +234,7 @@ void MarketWatchPanel::fillMarketWatch()
             table->setItem(row, column, new QTableWidgetItem(texts[column]));
     }
     watchRows.invalidate();
+    watchRows.dropKept();
     styleTableWidget(table);
     const int columnsWidth = ColumnFitter::fitColumns(table);
     table->setUpdatesEnabled(true);
@@ -325,6 +368,7 @@ void MarketWatchPanel::hideUnshownSymbolRows()
         if (const QTableWidgetItem* item = table->item(row, SymbolColumn))
             table->setRowHidden(row, !symbolStore->symbolInfo(item->text()).shown);
     }
+    showKeptQuotes();
 }
 
 void MarketWatchPanel::onSelectionChanged()

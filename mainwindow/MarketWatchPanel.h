@@ -52,10 +52,14 @@ signals:
     // The fitted columns need `pixels` more than the table shows.
     void widthWanted(int pixels);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onFilterSymbol();
     void onTicks(const QList<TickData>& ticks);
     void onPrice(const TickData& current_tick, const QTimeZone& zone);
+    void showKeptQuotes();
     void onColumnResized(int column, int oldWidth, int newWidth);
     void invalidateRows();
     void onSymbolListChanged(QStringList symbols);
@@ -86,6 +90,7 @@ private:
     QString symbolFilter;
     MarketWatchRows watchRows; // what the rows show, kept with the table
     QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
+    QTimer* keptQuotesTimer = nullptr;    // shows the quotes rows out of view kept
     bool applyingShownSymbols = false;
     bool marketWatchFillPending = false;
 };

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QRegion>
 #include <QTableWidget>
+#include <utility>
 
 MarketWatchRows::MarketWatchRows(QTableWidget* table)
     : m_table(table)
@@ -217,11 +218,37 @@ void MarketWatchRows::textChanged(int row, int column, const QString& before, co
     entry.changedText[column] = change;
 }
 
+// A quote storm moves every row many times a second, and most rows of a
+// long list are out of view: their cells would be formatted and set for no
+// one to see. Such a row keeps its symbol's latest quote, shown when the
+// row comes into view, or by the panel's next pass.
 bool MarketWatchRows::show(const TickData& tick, const QTimeZone& zone)
 {
     const int row = rowOf(tick.symbol);
     if (row < 0)
         return false;
+    if (m_table->isVisible() && !isRowInView(row)) {
+        m_kept.insert(tick.symbol, tick);
+        return true;
+    }
+    if (!m_kept.isEmpty())
+        m_kept.remove(tick.symbol);
+    showInRow(row, tick, zone);
+    return true;
+}
+
+void MarketWatchRows::showKept(const QTimeZone& zone)
+{
+    const QHash<QString, TickData> kept = std::exchange(m_kept, {});
+    for (const TickData& tick : kept) {
+        const int row = rowOf(tick.symbol);
+        if (row >= 0)
+            showInRow(row, tick, zone);
+    }
+}
+
+void MarketWatchRows::showInRow(int row, const TickData& tick, const QTimeZone& zone)
+{
     const int digits = PriceText::clampDigits(tick.digits);
     showQuote(row, tick, digits);
 
@@ -238,7 +265,6 @@ bool MarketWatchRows::show(const TickData& tick, const QTimeZone& zone)
         setText(row, HighPercentColumn, PriceText::percentFrom(tick.ask, tick.askHigh));
     if (madeFrom(entry.cells[LowPercentColumn], tick.bid, tick.bidLow, 0))
         setText(row, LowPercentColumn, PriceText::percentFrom(tick.bid, tick.bidLow));
-    return true;
 }
 
 // Bid, ask and spread change together: a new bid or ask text colours all

@@ -44,6 +44,7 @@ public:
     // changed once at the end rather than cell by cell.
     void beginBatch();
     void endBatch();
+    bool inBatch() const { return m_inBatch; }
     // A cell the last batch repainted.
     struct ShownCell
     {
@@ -61,7 +62,14 @@ public:
     QColor shownColour(const ShownCell& cell) const;
     // Shows a quote in its symbol's row, the colours following the
     // direction against what the cells showed; false when no row shows it.
+    // While the table is on screen, a row scrolled or hidden out of its
+    // view keeps its symbol's latest quote instead, until showKept.
     bool show(const TickData& tick, const QTimeZone& zone);
+    // Shows the quotes kept for rows out of view.
+    void showKept(const QTimeZone& zone);
+    bool hasKept() const { return !m_kept.isEmpty(); }
+    // The rows were filled afresh from the symbols' latest quotes.
+    void dropKept() { m_kept.clear(); }
     // The Time column's text of a server time.
     QString clockText(qint64 serverTime, const QTimeZone& zone);
 
@@ -95,6 +103,7 @@ private:
     void cellChanged(int row, int column);
     void textChanged(int row, int column, const QString& before, const QString& after);
     bool isRowInView(int row) const;
+    void showInRow(int row, const TickData& tick, const QTimeZone& zone);
     void showQuote(int row, const TickData& tick, int digits);
     void showMoving(int row, int column, double value, double shown, const QString& text);
     // Sets a cell's text or colour when it differs; widens the column when
@@ -123,4 +132,5 @@ private:
     qint64 m_clockSeconds = -1;
     QTimeZone m_clockZone;
     QString m_clockText;
+    QHash<QString, TickData> m_kept; // by symbol: the latest quote of a row out of view
 };

@@ -8,6 +8,7 @@
 #include "PaintRecorder.h"
 #include "PriceText.h"
 #include "QuoteBatchPainter.h"
+#include "SessionController.h"
 #include "ShowSymbolDialog.h"
 #include "ShownOnScreen.h"
 #include "SymbolDataStorage.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <cmath>
 #include <functional>
 
@@ -136,6 +138,7 @@ private slots:
     void quoteBatchShowsWhatAWholeRepaintShows();
     void keptPartsShowWhatAWholeRepaintShows_data();
     void keptPartsShowWhatAWholeRepaintShows();
+    void rowsOutOfViewShowTheirQuoteOnceInView();
     void highLowTimeAndPercent();
     void absurdDigitsAreClamped();
     void search();
@@ -486,6 +489,49 @@ void TestMarketWatch::quotesFindTheirRowsAfterTheRowsChange()
                                              {"XAUUSD", "2000.50"}}));
     // The colour follows the direction in the moved rows too.
     QCOMPARE(watch()->item(TerminalSession::rowOf(watch(), "GBPUSD"), Bid)->foreground().color(), QColor(Qt::blue));
+}
+
+// A row scrolled out of view shows its symbol's latest quote as soon as it
+// is scrolled into view, and within a second in any case, its colours
+// following the direction against what it showed.
+void TestMarketWatch::rowsOutOfViewShowTheirQuoteOnceInView()
+{
+    QList<QPair<QString, int>> many;
+    for (int i = 0; i < 80; ++i)
+        many.append({QStringLiteral("SYM%1").arg(i, 3, 10, QLatin1Char('0')), 5});
+    QVERIFY(startWithSymbols(many));
+    // Past the login's settling of the shown rows, which shows kept quotes
+    // too: the wait ends with it, or surely after it.
+    QSignalSpy settled(session->window->findChild<SessionController*>(), &SessionController::shownSymbolsSettled);
+    QVERIFY(settled.isValid());
+    settled.wait(2000);
+    showWindow();
+    QTableWidget* table = watch();
+    table->scrollToTop();
+    const int top = TerminalSession::rowOf(table, "SYM000");
+    const int bottom = TerminalSession::rowOf(table, "SYM079");
+    QVERIFY(table->rowViewportPosition(bottom) >= table->viewport()->height());
+    // Prices of these widths settle the columns first.
+    session->peer.push(TradeReplies::price({"SYM079", 1.20000, 1.20012}));
+    QVERIFY(pushQuote({"SYM000", 1.10000, 1.10012}));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(table, bottom, Bid) == QLatin1String("1.20000"); }, 3000));
+
+    session->peer.push(TradeReplies::price({"SYM079", 1.20010, 1.20022}));
+    QVERIFY(pushQuote({"SYM000", 1.10010, 1.10022}));
+    QCOMPARE(TerminalSession::text(table, bottom, Bid), QStringLiteral("1.20000"));
+    table->scrollToBottom();
+    QCOMPARE(TerminalSession::text(table, bottom, Bid), QStringLiteral("1.20010"));
+    QCOMPARE(TerminalSession::text(table, bottom, Ask), QStringLiteral("1.20022"));
+    QCOMPARE(table->item(bottom, Bid)->foreground().color(), QColor(Qt::blue));
+    QVERIFY(table->rowViewportPosition(top) < 0);
+
+    // The top row is out of view now: two quotes later it shows the last.
+    session->peer.push(TradeReplies::price({"SYM000", 1.09980, 1.09992}));
+    session->peer.push(TradeReplies::price({"SYM000", 1.10000, 1.10012}));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(table, top, Bid) == QLatin1String("1.10000"); }, 3000));
+    QCOMPARE(TerminalSession::text(table, top, Ask), QStringLiteral("1.10012"));
+    QCOMPARE(table->item(top, Bid)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(table->item(top, Spread)->foreground().color(), QColor(Qt::black));
 }
 
 void TestMarketWatch::highLowTimeAndPercent()
