@@ -142,7 +142,7 @@ QVector<MarketWatchRows::ShownCell> MarketWatchRows::takeBatch(const QRegion& pa
     return batch;
 }
 
-QString MarketWatchRows::shownText(const ShownCell& cell) const
+const QString& MarketWatchRows::shownText(const ShownCell& cell) const
 {
     return m_rows.at(cell.row).cells.at(cell.column).text;
 }

@@ -58,7 +58,7 @@ public:
     QVector<ShownCell> takeBatch(const QRegion& painted);
     // What a cell of the last batch shows: its text, and the colour its
     // direction gave it (invalid before it had one).
-    QString shownText(const ShownCell& cell) const;
+    const QString& shownText(const ShownCell& cell) const;
     QColor shownColour(const ShownCell& cell) const;
     // Shows a quote in its symbol's row, the colours following the
     // direction against what the cells showed; false when no row shows it.

@@ -100,7 +100,9 @@ void QuoteBatchPainter::paint(const QVector<MarketWatchRows::ShownCell>& batch)
         if (!plainFusion || (option.state & QStyle::State_Selected)
             || (option.features & QStyleOptionViewItem::Alternate))
             style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, table);
-        const QString text = m_rows->shownText(shown);
+        // Not copied: the count of a text not touched since the last batch
+        // is a cache miss written to.
+        const QString& text = m_rows->shownText(shown);
         const QColor colour = m_rows->shownColour(shown);
         if (!m_patches.paint(&painter, option, index, text, colour, shown.area))
             m_cells->paintShown(&painter, option, index, text, colour);
