@@ -16,6 +16,7 @@ public:
     // main parts draw everything, the live parts nothing).
     void setLastKey(double key) { lastKey = key; }
     bool isSet() const { return qIsFinite(lastKey); }
+    double key() const { return lastKey; }
 
     // The first pixel column on the live side, on a horizontal key axis.
     int pixel(const QCPAxis* keyAxis) const;

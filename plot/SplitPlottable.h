@@ -135,13 +135,33 @@ private:
     void copyTail()
     {
         const auto& from = *mainPart->data();
-        const double first = edge->firstKey(this->mKeyAxis.data());
-        auto begin = from.findBegin(first, true);
+        auto begin = from.findBegin(edge->firstKey(this->mKeyAxis.data()), true);
+        if constexpr (std::is_base_of_v<QCPFinancial, Plottable>) {
+            const double first = firstCandleKey();
+            if (std::isfinite(first))
+                begin = from.findBegin(first, false);
+        }
         QVector<std::decay_t<decltype(*begin)>> tail;
         tail.reserve(int(from.constEnd() - begin));
         for (auto it = begin; it != from.constEnd(); ++it)
             tail.append(*it);
         this->data()->set(tail, true);
+    }
+
+    // A candle reaches no farther sideways than its body's half width, its
+    // pen and a pixel of rounding: only the candles reaching the live side
+    // are drawn there, as each costs its every pixel row. NaN when the key
+    // axis runs right to left (then the edge's own rule holds).
+    double firstCandleKey() const
+    {
+        QCPAxis* keyAxis = this->mKeyAxis.data();
+        if (keyAxis->orientation() != Qt::Horizontal || keyAxis->rangeReversed())
+            return qQNaN();
+        const double last = edge->key();
+        const double lastPixel = keyAxis->coordToPixel(last);
+        const double pen = std::max({1.0, this->penPositive().widthF(), this->penNegative().widthF(), this->pen().widthF()});
+        const double reach = std::abs(this->getPixelWidth(last, lastPixel)) + pen + 2;
+        return std::min(last, keyAxis->pixelToCoord(edge->pixel(keyAxis) - reach));
     }
 
     void copyStyle(const QCPGraph& from)

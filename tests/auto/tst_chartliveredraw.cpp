@@ -82,6 +82,48 @@ bool rowDiffers(const QImage& a, const QImage& b, int y, int left, int right)
     return false;
 }
 
+// The body colours of the last `count` candles' middle rows, inside their
+// edges; empty where a body is too low to have a middle.
+QList<QList<QColor>> candleBodies(const QImage& image, const SymbolChartWidget& chart, int count)
+{
+    const PriceSeries& bars = chart.priceSeries();
+    const QCPFinancial* candles = chart.candles();
+    QList<QList<QColor>> bodies;
+    for (int k = bars.size() - count; k < bars.size(); ++k) {
+        const double top = chart.priceAxis()->coordToPixel(std::max(bars.open.at(k), bars.close.at(k)));
+        const double bottom = chart.priceAxis()->coordToPixel(std::min(bars.open.at(k), bars.close.at(k)));
+        QList<QColor> body;
+        if (bottom - top >= 4) {
+            const double x = chart.barAxis()->coordToPixel(k);
+            const double half = candles->width() / 2 * (chart.barAxis()->coordToPixel(k + 1) - x);
+            for (int column = int(std::ceil(x - half)) + 1; column <= int(std::floor(x + half)) - 1; ++column)
+                body.append(image.pixelColor(column, qRound((top + bottom) / 2)));
+        }
+        bodies.append(body);
+    }
+    return bodies;
+}
+
+// Every pixel of each body is the body's colour: the live side's split
+// cuts no candle.
+bool bodiesAreWhole(const QImage& image, const SymbolChartWidget& chart)
+{
+    const PriceSeries& bars = chart.priceSeries();
+    const int count = 4;
+    const QList<QList<QColor>> bodies = candleBodies(image, chart, count);
+    for (int i = 0; i < count; ++i) {
+        const int k = bars.size() - count + i;
+        const QColor colour = (bars.close.at(k) >= bars.open.at(k) ? chart.candles()->brushPositive()
+                                                                   : chart.candles()->brushNegative())
+                                  .color();
+        for (const QColor& pixel : bodies.at(i)) {
+            if (pixel != colour)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TestChartLiveRedraw : public QObject
@@ -102,16 +144,27 @@ private slots:
 void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot_data()
 {
     QTest::addColumn<QStringList>("indicators");
-    QTest::newRow("bars only") << QStringList();
-    QTest::newRow("panes") << QStringList{"MACD", "RSI", "Adx", "CommodityChannelIndex", "BullsPower"};
-    QTest::newRow("overlays") << QStringList{"MovingAverage", "ParabolicSAR", "Alligator", "Bollinger"};
+    QTest::addColumn<int>("shownBars"); // 0: the chart's own view
+    QTest::newRow("bars only") << QStringList() << 0;
+    QTest::newRow("panes") << QStringList{"MACD", "RSI", "Adx", "CommodityChannelIndex", "BullsPower"} << 0;
+    QTest::newRow("overlays") << QStringList{"MovingAverage", "ParabolicSAR", "Alligator", "Bollinger"} << 0;
+    // Candles a few pixels apart reach into their neighbours' columns.
+    QTest::newRow("bars only, 3 px apart") << QStringList() << 250;
+    QTest::newRow("bars only, 1 px apart") << QStringList() << 800;
+    QTest::newRow("bars only, 40 px apart") << QStringList() << 18;
 }
 
 void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
 {
     QFETCH(QStringList, indicators);
+    QFETCH(int, shownBars);
     const auto chart = openChart(indicators);
     QVERIFY(chart);
+    if (shownBars > 0) {
+        chart->barAxis()->setRange(BarCount - shownBars, BarCount + 1);
+        QCoreApplication::processEvents(); // the replots the new range queues
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+    }
     const QImage before = chart->grab().toImage();
     QSignalSpy whole(chart.get(), &QCustomPlot::afterReplot);
     QSignalSpy live(chart.get(), &SymbolChartWidget::liveRedrawn);
@@ -130,6 +183,7 @@ void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
                                                                      : chart->candles()->brushNegative())
                                  .color();
     QCOMPARE(afterLive.pixelColor(body), bodyColor);
+    QVERIFY(bodiesAreWhole(afterLive, *chart));
 
     const QImage replotted = wholeReplot(*chart);
     QCOMPARE(whole.count(), 1);
