@@ -152,6 +152,11 @@ void CellTextDelegate::paintShown(QPainter* painter, const QStyleOptionViewItem&
     paintInside(painter, option, inside, index);
 }
 
+QRect CellTextDelegate::shownTextArea(const QRect& cell, const QModelIndex&) const
+{
+    return cell;
+}
+
 // A text known to be the item's, on one line: laid out as the option says.
 bool CellTextDelegate::layOutShown(const QStyleOptionViewItem& option, const QRect& inside, const QString& text,
                                    Cell& cell) const

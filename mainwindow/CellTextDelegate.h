@@ -30,6 +30,9 @@ public:
     // repaints a hundred cells or so.
     void paintShown(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                     const QString& text, const QColor& colour) const;
+    // The part of a cell (`cell`, its rectangle) where paint() draws no
+    // more than paintShown(): all of it, unless a subclass draws more.
+    virtual QRect shownTextArea(const QRect& cell, const QModelIndex& index) const;
 
     // Draws the solid grid of `view` cell by cell, each cell its trailing
     // and bottom line, and turns the view's own grid off: the view strokes its

@@ -89,6 +89,7 @@ MarketWatchPanel::MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QActi
     keptQuotesTimer->setInterval(keptQuotesDelayMs);
     connect(keptQuotesTimer, &QTimer::timeout, this, &MarketWatchPanel::showKeptQuotes);
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarketWatchPanel::showKeptQuotes);
+    m_viewport = table->viewport();
     table->viewport()->installEventFilter(this);
 
     connect(table, &QTableWidget::itemDoubleClicked, this, &MarketWatchPanel::symbolDoubleClicked);
@@ -183,7 +184,9 @@ void MarketWatchPanel::showKeptQuotes()
 // A taller or newly shown view brings rows into view.
 bool MarketWatchPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_table->viewport())
+    // Compared with the viewport known from the start: the viewport's own
+    // destruction sends it events, after the table is gone.
+    if (watched != m_viewport)
         return false;
     if (event->type() == QEvent::Show
         || (event->type() == QEvent::Resize

@@ -91,6 +91,7 @@ private:
     MarketWatchRows watchRows; // what the rows show, kept with the table
     QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
     QTimer* keptQuotesTimer = nullptr;    // shows the quotes rows out of view kept
+    const QObject* m_viewport = nullptr;  // the table's, watched for growing
     bool applyingShownSymbols = false;
     bool marketWatchFillPending = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ChangedText.h"
 #include "ColumnFitter.h"
+#include "ShownCells.h"
 #include "TickData.h"
 
 #include <QColor>
@@ -26,7 +27,7 @@ enum MarketColumn { SymbolColumn, BidColumn, AskColumn, SpreadColumn, HighColumn
 // was made from, and how wide each column is. A quote then formats only
 // what changed, touches only cells whose text or colour changes, and
 // measures a text only against its column's width.
-class MarketWatchRows
+class MarketWatchRows : public ShownCells
 {
 public:
     explicit MarketWatchRows(QTableWidget* table);
@@ -45,21 +46,12 @@ public:
     void beginBatch();
     void endBatch();
     bool inBatch() const { return m_inBatch; }
-    // A cell the last batch repainted.
-    struct ShownCell
-    {
-        int row;
-        int column;
-        QRect area; // what of the cell it repainted, in the viewport
-    };
-    // The cells the last batch repainted when `painted` is all it asked to
-    // repaint and the rows are as it left them; none otherwise. A batch
-    // serves one paint.
-    QVector<ShownCell> takeBatch(const QRegion& painted);
-    // What a cell of the last batch shows: its text, and the colour its
-    // direction gave it (invalid before it had one).
-    const QString& shownText(const ShownCell& cell) const;
-    QColor shownColour(const ShownCell& cell) const;
+    using ShownCell = ShownCells::Cell;
+    // A batch's cells serve one paint, when the rows are as it left them;
+    // a cell's colour is the one its direction gave it.
+    QVector<ShownCell> takeBatch(const QRegion& painted) override;
+    const QString& shownText(const ShownCell& cell) const override;
+    QColor shownColour(const ShownCell& cell) const override;
     // Shows a quote in its symbol's row, the colours following the
     // direction against what the cells showed; false when no row shows it.
     // While the table is on screen, a row scrolled or hidden out of its

@@ -18,7 +18,7 @@ struct ViewInternals : QTableView
 };
 } // namespace
 
-QuoteBatchPainter::QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cells, MarketWatchRows* rows)
+QuoteBatchPainter::QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cells, ShownCells* rows)
     : QObject(table->viewport())
     , m_table(table)
     , m_cells(cells)
@@ -30,9 +30,11 @@ QuoteBatchPainter::QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cell
 
 bool QuoteBatchPainter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_table->viewport() || event->type() != QEvent::Paint)
+    // The type first: the viewport's destruction sends it events after the
+    // table is gone, none of them a paint.
+    if (event->type() != QEvent::Paint || watched != m_table->viewport())
         return false;
-    const QVector<MarketWatchRows::ShownCell> batch =
+    const QVector<ShownCells::Cell> batch =
         m_rows->takeBatch(static_cast<QPaintEvent*>(event)->region());
     if (batch.isEmpty() || !paintsLikeTheView(batch))
         return false;
@@ -44,7 +46,7 @@ bool QuoteBatchPainter::eventFilter(QObject* watched, QEvent* event)
 // The view paints a batch's cells each with its delegate alone when its
 // delegate draws the grid and the rows' colours, and nothing is dragged,
 // edited or hovered (a hovered cell may look otherwise).
-bool QuoteBatchPainter::paintsLikeTheView(const QVector<MarketWatchRows::ShownCell>& batch) const
+bool QuoteBatchPainter::paintsLikeTheView(const QVector<ShownCells::Cell>& batch) const
 {
     const QTableWidget* table = m_table;
     if (table->showGrid() || table->alternatingRowColors() || !ViewInternals::isIdle(table))
@@ -54,16 +56,29 @@ bool QuoteBatchPainter::paintsLikeTheView(const QVector<MarketWatchRows::ShownCe
     if (table->viewport()->underMouse())
         return false;
     const QAbstractItemModel* model = table->model();
-    for (const MarketWatchRows::ShownCell& shown : batch) {
-        if (table->itemDelegate(model->index(shown.row, shown.column)) != m_cells
+    for (const ShownCells::Cell& shown : batch) {
+        const QModelIndex index = model->index(shown.row, shown.column);
+        const CellTextDelegate* cells = delegateOf(index);
+        if (!cells || (cells != m_cells && (!cells->drawsGrid() || !cells->drawsRows()))
             || table->rowSpan(shown.row, shown.column) != 1 || table->columnSpan(shown.row, shown.column) != 1)
+            return false;
+        const QRect cell(table->columnViewportPosition(shown.column), table->rowViewportPosition(shown.row),
+                         table->columnWidth(shown.column), table->rowHeight(shown.row));
+        if (!cells->shownTextArea(cell, index).contains(shown.area))
             return false;
     }
     return true;
 }
 
+// A cell text delegate of the table's, or null.
+CellTextDelegate* QuoteBatchPainter::delegateOf(const QModelIndex& index) const
+{
+    QAbstractItemDelegate* delegate = m_table->itemDelegate(index);
+    return delegate == m_cells ? m_cells : qobject_cast<CellTextDelegate*>(delegate);
+}
+
 // Each cell as the view's own cell painting sets it up.
-void QuoteBatchPainter::paint(const QVector<MarketWatchRows::ShownCell>& batch)
+void QuoteBatchPainter::paint(const QVector<ShownCells::Cell>& batch)
 {
     QTableWidget* table = m_table;
     QPainter painter(table->viewport());
@@ -78,7 +93,7 @@ void QuoteBatchPainter::paint(const QVector<MarketWatchRows::ShownCell>& batch)
     // One option set up anew for each cell: a copy of its fonts, palette
     // and locale per cell cost more than painting a kept part.
     QStyleOptionViewItem option = base;
-    for (const MarketWatchRows::ShownCell& shown : batch) {
+    for (const ShownCells::Cell& shown : batch) {
         const QModelIndex index = model->index(shown.row, shown.column);
         option.state = base.state;
         option.rect = QRect(table->columnViewportPosition(shown.column), table->rowViewportPosition(shown.row),
@@ -104,7 +119,9 @@ void QuoteBatchPainter::paint(const QVector<MarketWatchRows::ShownCell>& batch)
         // is a cache miss written to.
         const QString& text = m_rows->shownText(shown);
         const QColor colour = m_rows->shownColour(shown);
-        if (!m_patches.paint(&painter, option, index, text, colour, shown.area))
-            m_cells->paintShown(&painter, option, index, text, colour);
+        // Kept parts are those of the table's own delegate.
+        CellTextDelegate* cells = delegateOf(index);
+        if (cells != m_cells || !m_patches.paint(&painter, option, index, text, colour, shown.area))
+            cells->paintShown(&painter, option, index, text, colour);
     }
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "CellPatchCache.h"
-#include "MarketWatchRows.h"
+#include "ShownCells.h"
 
 #include <QObject>
 
 class CellTextDelegate;
+class QModelIndex;
 class QTableWidget;
 
-// Paints the cells a market-watch quote batch changed, as the table view
+// Paints the cells a quote batch changed in a table, as the table view
 // would paint them, but with the texts and colours the rows keep instead of
 // each cell asking the model for its roles, and without the view's walk of
 // the paint region: with a hundred or so changed cells a batch, that was a
@@ -22,7 +23,7 @@ class QuoteBatchPainter : public QObject
     Q_OBJECT
 
 public:
-    QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cells, MarketWatchRows* rows);
+    QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cells, ShownCells* rows);
     // Batches painted here rather than by the view, for tests.
     int paintedBatches() const { return m_painted; }
     const CellPatchCache& patches() const { return m_patches; }
@@ -31,12 +32,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool paintsLikeTheView(const QVector<MarketWatchRows::ShownCell>& batch) const;
-    void paint(const QVector<MarketWatchRows::ShownCell>& batch);
+    bool paintsLikeTheView(const QVector<ShownCells::Cell>& batch) const;
+    void paint(const QVector<ShownCells::Cell>& batch);
+    CellTextDelegate* delegateOf(const QModelIndex& index) const;
 
     QTableWidget* m_table;
     CellTextDelegate* m_cells;
-    MarketWatchRows* m_rows;
+    ShownCells* m_rows;
     CellPatchCache m_patches;
     int m_painted = 0;
 };

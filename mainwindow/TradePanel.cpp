@@ -13,6 +13,7 @@
 #include "PositionDataStore.h"
 #include "PriceText.h"
 #include "Protocol.h"
+#include "QuoteBatchPainter.h"
 #include "ServerTime.h"
 #include "CellTextDelegate.h"
 #include "ChangedText.h"
@@ -339,6 +340,8 @@ void TradePanel::installTradeTableDelegate()
     delegate->drawRowsOf(tables.trades);
     tables.trades->setItemDelegateForColumn(ProfitColumn, delegate);
     connect(delegate, &SummaryItemDelegate::clicked, this, &TradePanel::onCloseTrade);
+    changedTradeCells = std::make_unique<ChangedCells>(tables.trades);
+    new QuoteBatchPainter(tables.trades, cells, changedTradeCells.get());
 }
 
 void TradePanel::onPosition(QJsonObject obj)
@@ -492,17 +495,14 @@ void TradePanel::showChangedText(int row, int column, const QString& text)
         tradeFitter = std::make_unique<ColumnFitter>(table);
     }
     const ChangedText change(table, *tradeFitter, row, column, before, text);
-    changedTradeText += change.area(table->visualItemRect(item));
+    changedTradeCells->add(row, column, change.area(table->visualItemRect(item)), text);
 }
 
 // The store announces a batch's total profit after its positions' new
 // profits, whether the batch is one tick or many.
 void TradePanel::repaintChangedText()
 {
-    if (changedTradeText.isEmpty())
-        return;
-    tables.trades->viewport()->update(changedTradeText);
-    changedTradeText = QRegion();
+    changedTradeCells->repaint();
 }
 
 void TradePanel::applyProfitColor()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountSummary.h"
+#include "ChangedCells.h"
 #include "ColumnFitter.h"
 #include "PendingOrder.h"
 #include "Position.h"
@@ -124,6 +125,6 @@ private:
     const QStyle* tradeFitterStyle = nullptr;
     // The trade table's changed glyphs in a tick batch, repainted together
     // when the batch's total profit comes (each update of the view's
-    // region costs more than working the area out).
-    QRegion changedTradeText;
+    // region costs more than working the area out), and painted from here.
+    std::unique_ptr<ChangedCells> changedTradeCells;
 };

@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "MetaTypes.h"
 #include "MyCloseButton.h"
+#include "QuoteBatchPainter.h"
 #include "ShownOnScreen.h"
 #include "SummaryItemDelegate.h"
 #include "TableStyle.h"
@@ -677,6 +678,9 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
     pushPositions({{301, "EURUSD", "buy", 1.0, 1.1}, {302, "GBPUSD", "sell", 0.5, 1.25}});
     QVERIFY(waitForRows(2));
     QWidget* viewport = trades()->viewport();
+    const auto* batches = viewport->findChild<QuoteBatchPainter*>();
+    QVERIFY(batches);
+    const int painted = batches->paintedBatches();
     const QList<QPair<double, double>> bids = {{1.10003, 1.24990}, {1.10009, 1.24991}, {1.10011, 1.25102},
                                                {1.19999, 1.20001}, {1.09850, 1.24999}, {1.09851, 1.25000}};
     for (const auto& bid : bids) {
@@ -688,6 +692,9 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
         const QImage onScreen = shownOnScreen(*viewport);
         QCOMPARE(onScreen, paintedWhole(*viewport));
     }
+    // Most were painted from the texts the batches kept, not by the view.
+    QVERIFY2(batches->paintedBatches() - painted >= bids.size() / 2,
+             qPrintable(QString::number(batches->paintedBatches() - painted)));
 }
 
 #include "tst_tradetable.moc"
