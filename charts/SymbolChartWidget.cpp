@@ -188,6 +188,8 @@ void SymbolChartWidget::createPanes()
         for (const QString& name : *names)
             panes.insert(name, new QCPAxisRect(this));
     }
+    for (QCPAxisRect* rect : qAsConst(panes))
+        paneRects.insert(rect);
 }
 
 void SymbolChartWidget::stylePriceAxes()
@@ -395,8 +397,12 @@ SymbolChartWidget::ViewState SymbolChartWidget::currentView() const
     ViewState view;
     view.bars = xAxis->range();
     view.prices = yAxis2->range();
-    for (QCPAxisRect* rect : panes) {
-        if (rect->visible() && rect->layout() == plotLayout())
+    // The panes laid out, found from the layout's few cells: walking all
+    // twenty panes each frame cost a cache miss apiece.
+    QCPLayoutGrid* layout = plotLayout();
+    for (int i = 0; i < layout->elementCount(); ++i) {
+        auto* rect = qobject_cast<QCPAxisRect*>(layout->elementAt(i));
+        if (rect && rect->visible() && paneRects.contains(rect))
             view.panes.append(rect->axis(QCPAxis::atRight)->range());
     }
     view.barCount = series.size();

@@ -391,6 +391,7 @@ private:
     AxisTag* tag = nullptr;
     QColor tagColor = Qt::green;
     QMap<QString, QCPAxisRect*> panes; // the sixteen indicator panes and four companion rects
+    QSet<const QCPAxisRect*> paneRects; // the same, to tell a pane from the price pane
     QMap<QString, QList<IndicatorSeries>> paneFitLines;
     QVector<QColor> m_colors;
     PriceSeries series;

@@ -277,7 +277,16 @@ void syncLine(Container& plotted, const IndicatorSeries& data, int from, int fir
         return;
     }
     const QVector<Point> points = pointsFrom<Point>(data, first);
-    plotted.removeAfter(from - 0.5); // the bars are whole numbers
+    const double cut = from - 0.5; // the bars are whole numbers
+    // Only the forming bar's point moved: it changes in place, where a
+    // removal and an insertion would each search the whole line.
+    const int size = plotted.size();
+    if (points.size() == 1 && size > 0 && (plotted.end() - 1)->sortKey() == points.first().sortKey()
+        && (size == 1 || (plotted.end() - 2)->sortKey() <= cut)) {
+        *(plotted.end() - 1) = points.first();
+        return;
+    }
+    plotted.removeAfter(cut);
     plotted.add(points, true);
 }
 } // namespace
