@@ -9,33 +9,31 @@ ChangedCells::ChangedCells(QTableWidget* table)
 {
 }
 
+// What lies outside the viewport (rows scrolled away) is not painted, so
+// a batch holds only the few cells in view.
 void ChangedCells::add(int row, int column, const QRect& area, const QString& text)
 {
+    const QRect shown = area & m_table->viewport()->rect();
+    if (shown.isEmpty())
+        return;
     for (Entry& entry : m_adding) {
         if (entry.cell.row == row && entry.cell.column == column) {
-            entry.cell.area |= area;
+            entry.cell.area |= shown;
             entry.text = text;
             return;
         }
     }
-    m_adding.append({{row, column, area}, text, m_table->item(row, column), QColor()});
+    m_adding.append({{row, column, shown}, text, m_table->item(row, column), QColor()});
 }
 
 void ChangedCells::repaint()
 {
     m_batch.clear();
+    m_batch.swap(m_adding);
     m_batchArea = QRegion();
     m_entryOf.clear();
-    // What lies outside the viewport (rows scrolled away) is not painted.
-    const QRect shown = m_table->viewport()->rect();
-    for (Entry& entry : m_adding) {
-        entry.cell.area &= shown;
-        if (!entry.cell.area.isEmpty()) {
-            m_batch.append(entry);
-            m_batchArea += entry.cell.area;
-        }
-    }
-    m_adding.clear();
+    for (const Entry& entry : qAsConst(m_batch))
+        m_batchArea += entry.cell.area;
     if (!m_batchArea.isEmpty())
         m_table->viewport()->update(m_batchArea);
 }

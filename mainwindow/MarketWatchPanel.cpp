@@ -167,12 +167,13 @@ void MarketWatchPanel::onPrice(const TickData& current_tick, const QTimeZone& zo
 
 void MarketWatchPanel::showKeptQuotes()
 {
+    // Rows that come into view within a batch (a column widened) show
+    // theirs once it ends.
     if (watchRows.inBatch()) {
-        keptQuotesTimer->start(0);
+        QMetaObject::invokeMethod(this, &MarketWatchPanel::showKeptQuotes, Qt::QueuedConnection);
         return;
     }
     keptQuotesTimer->stop();
-    keptQuotesTimer->setInterval(keptQuotesDelayMs);
     if (!watchRows.hasKept())
         return;
     watchRows.beginBatch();

@@ -487,6 +487,10 @@ void TradePanel::showChangedText(int row, int column, const QString& text)
         const QSignalBlocker quiet(table->model());
         ColumnFitter::setText(table, item, text);
     }
+    // A row out of view repaints nothing.
+    const QRect cell = table->visualItemRect(item);
+    if (!cell.intersects(table->viewport()->rect()))
+        return;
     // The fitter follows the table's font and style (its style sheet's,
     // whose metrics cost a lookup of its rules).
     if (!tradeFitter || tradeFitterFont != table->font() || tradeFitterStyle != table->style()) {
@@ -495,7 +499,7 @@ void TradePanel::showChangedText(int row, int column, const QString& text)
         tradeFitter = std::make_unique<ColumnFitter>(table);
     }
     const ChangedText change(table, *tradeFitter, row, column, before, text);
-    changedTradeCells->add(row, column, change.area(table->visualItemRect(item)), text);
+    changedTradeCells->add(row, column, change.area(cell), text);
 }
 
 // The store announces a batch's total profit after its positions' new

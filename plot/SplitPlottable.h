@@ -135,17 +135,26 @@ private:
     void copyTail()
     {
         const auto& from = *mainPart->data();
-        auto begin = from.findBegin(edge->firstKey(this->mKeyAxis.data()), true);
-        if constexpr (std::is_base_of_v<QCPFinancial, Plottable>) {
-            const double first = firstCandleKey();
-            if (std::isfinite(first))
-                begin = from.findBegin(first, false);
-        }
+        auto begin = tailBegin(from);
         QVector<std::decay_t<decltype(*begin)>> tail;
         tail.reserve(int(from.constEnd() - begin));
         for (auto it = begin; it != from.constEnd(); ++it)
             tail.append(*it);
         this->data()->set(tail, true);
+    }
+
+    // The first point the live side draws: from the edge's first key, the
+    // point before it too (a line into the first); candles from the first
+    // that reaches the live side.
+    template <class Container>
+    auto tailBegin(const Container& from) const
+    {
+        if constexpr (std::is_base_of_v<QCPFinancial, Plottable>) {
+            const double first = firstCandleKey();
+            if (std::isfinite(first))
+                return from.findBegin(first, false);
+        }
+        return from.findBegin(edge->firstKey(this->mKeyAxis.data()), true);
     }
 
     // A candle reaches no farther sideways than its body's half width, its
