@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRect>
+#include <QRegion>
 
 // A layerable drawn on a chart's live layer that knows the pixels its last
 // draw covered, so that the next redraw clears and repaints those rows
@@ -13,8 +13,8 @@ public:
 
     // Everything the last draw painted (more, never less); empty when it
     // painted nothing.
-    QRect drawnArea() const { return m_drawnArea; }
+    QRegion drawnArea() const { return m_drawnArea; }
 
 protected:
-    QRect m_drawnArea;
+    QRegion m_drawnArea;
 };

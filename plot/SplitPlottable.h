@@ -52,7 +52,7 @@ protected:
     void draw(QCPPainter* painter) override
     {
         if (twin) {
-            m_drawnArea = QRect();
+            m_drawnArea = QRegion();
             if (!mainPart || !mainPart->realVisibility() || !edge || !edge->isSet())
                 return;
             copyStyle(*mainPart);
@@ -60,10 +60,57 @@ protected:
         }
         Plottable::draw(painter);
         if (twin)
-            m_drawnArea = tailArea();
+            m_drawnArea = drawnTail();
     }
 
 private:
+    QRegion drawnTail() const
+    {
+        if constexpr (std::is_base_of_v<QCPFinancial, Plottable>)
+            return candleAreas();
+        return QRegion(tailArea());
+    }
+
+    // Each candle's own rectangle, its body's width by its wicks' height,
+    // widened as the tail's area is: the tail's one rectangle also held the
+    // empty columns beside a tall forming candle, each pixel of them kept,
+    // cleared and compared at every tick.
+    QRegion candleAreas() const
+    {
+        const QRect clip = clipRect().adjusted(0, -1, 0, 0);
+        QCPAxis* keyAxis = this->mKeyAxis.data();
+        QCPAxis* valueAxis = this->mValueAxis.data();
+        if (clip.isEmpty() || !keyAxis || !valueAxis || keyAxis->orientation() != Qt::Horizontal
+            || valueAxis->orientation() != Qt::Vertical)
+            return QRegion(tailArea());
+        const int reach = int(std::ceil(this->pen().widthF() / 2 + scatterReach(*this))) + 3;
+        QRegion area;
+        for (auto it = this->mDataContainer->constBegin(); it != this->mDataContainer->constEnd(); ++it) {
+            double low = qInf();
+            double high = -qInf();
+            widen(*it, low, high);
+            const double keyPixel = keyAxis->coordToPixel(it->key);
+            const double half = std::abs(this->getPixelWidth(it->key, keyPixel));
+            const double top = valueAxis->coordToPixel(high);
+            const double bottom = valueAxis->coordToPixel(low);
+            if (low > high || !std::isfinite(keyPixel) || !std::isfinite(half) || !std::isfinite(top)
+                || !std::isfinite(bottom))
+                continue;
+            // Far outside the clip, a pixel no int holds: the clip's edge.
+            const auto pixel = [&clip](double value, bool vertical) {
+                const int from = (vertical ? clip.top() : clip.left()) - 1;
+                const int to = (vertical ? clip.bottom() : clip.right()) + 1;
+                return int(std::clamp(value, double(from), double(to)));
+            };
+            const QRect candle(QPoint(pixel(std::floor(keyPixel - half) - reach, false),
+                                      pixel(std::floor(std::min(top, bottom)) - reach, true)),
+                               QPoint(pixel(std::ceil(keyPixel + half) + reach, false),
+                                      pixel(std::ceil(std::max(top, bottom)) + reach, true)));
+            area += candle & clip;
+        }
+        return area;
+    }
+
     // The rows between the tail's lowest and highest values (a bar's base,
     // a candle's wicks) and the columns from the edge to the forming bar's
     // reach, widened by the pen, a scatter disc and antialiasing; within the

@@ -137,6 +137,8 @@ private slots:
     void liveTickPaintsAsAWholeReplot();
     void windowCoversEveryPixel();
     void tickRepaintsOnlyRowsItChanged();
+    void tallCandleMovesAsAWholeReplot_data();
+    void tallCandleMovesAsAWholeReplot();
     void tickThatMovesTheViewReplotsWhole_data();
     void tickThatMovesTheViewReplotsWhole();
 };
@@ -249,6 +251,48 @@ void TestChartLiveRedraw::tickRepaintsOnlyRowsItChanged()
     QCOMPARE(after, shownOnScreen(*chart)); // as a whole replot shows it
     chart->replot(QCustomPlot::rpImmediateRefresh);
     QCOMPARE(after, shownOnScreen(*chart));
+}
+
+void TestChartLiveRedraw::tallCandleMovesAsAWholeReplot_data()
+{
+    QTest::addColumn<QStringList>("indicators");
+    QTest::addColumn<int>("side"); // +1: the close above the open, -1: below
+    QTest::addColumn<QList<double>>("reaches"); // of the room from the open to the axis's end
+    const QList<double> moves{0.7, 0.8, 0.75, 0.9, 0.4, 0.6};
+    QTest::newRow("rising") << QStringList() << 1 << moves;
+    QTest::newRow("falling") << QStringList() << -1 << moves;
+    QTest::newRow("turning") << QStringList() << 1 << QList<double>{0.7, -0.7, 0.6, -0.5};
+    const QStringList overlays{"MovingAverage", "Bollinger", "Envelopes", "ParabolicSAR"};
+    QTest::newRow("overlays, rising") << overlays << 1 << moves;
+    QTest::newRow("overlays, falling") << overlays << -1 << moves;
+}
+
+// Ticks that move a tall forming candle's close far up and down redraw the
+// candle and what crosses it, the window showing what a whole replot does,
+// on screen too.
+void TestChartLiveRedraw::tallCandleMovesAsAWholeReplot()
+{
+    QFETCH(QStringList, indicators);
+    QFETCH(int, side);
+    QFETCH(QList<double>, reaches);
+    const auto chart = openChart(indicators);
+    QVERIFY(chart);
+    QSignalSpy whole(chart.get(), &QCustomPlot::afterReplot);
+    const double open = chart->priceSeries().open.last();
+    const QCPRange prices = chart->priceAxis()->range();
+    qint64 time = LastOpen + 10;
+    shownOnScreen(*chart);
+    for (const double reach : reaches) {
+        const double room = reach * side > 0 ? prices.upper - open : open - prices.lower;
+        chart->applyTick(quote(++time, open + reach * side * room * 0.9));
+        chart->onDrawTimer();
+        const QImage shown = shownOnScreen(*chart);
+        const QImage drawn = chart->grab().toImage();
+        QCOMPARE(whole.count(), 0);
+        QCOMPARE(drawn, wholeReplot(*chart));
+        QCOMPARE(shown, shownOnScreen(*chart));
+        whole.clear();
+    }
 }
 
 void TestChartLiveRedraw::tickThatMovesTheViewReplotsWhole_data()
