@@ -3,6 +3,7 @@
 #include "CellTextDelegate.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
@@ -30,6 +31,7 @@ uint qHash(const CellPatchCache::Key& key, uint seed)
 bool CellPatchCache::Look::operator==(const Look& other) const
 {
     return palette == other.palette && viewportPalette == other.viewportPalette && style == other.style
+           && state == other.state
            && direction == other.direction && alignment == other.alignment && features == other.features
            && elideMode == other.elideMode && font == other.font;
 }
@@ -48,39 +50,81 @@ CellPatchCache::Look CellPatchCache::lookOf(const QStyleOptionViewItem& option)
     look.alignment = int(option.displayAlignment);
     look.features = int(option.features);
     look.elideMode = int(option.textElideMode);
-    const auto* view = qobject_cast<const QTableView*>(option.widget);
-    if (!view)
-        return look;
-    const QWidget* viewport = view->viewport();
-    look.viewportPalette = viewport->palette().cacheKey();
-    look.style = view->style();
-    if (!CellTextDelegate::isPlainFusion(look.style))
-        return look;
-    // A pattern or a texture fills by its place in the viewport: the same
-    // part elsewhere looks otherwise.
-    bool solid = viewport->palette().brush(viewport->backgroundRole()).style() == Qt::SolidPattern;
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        solid = solid && option.palette.brush(group, QPalette::AlternateBase).style() == Qt::SolidPattern;
-    look.keepsParts = solid;
+    look.state = int(option.state);
+    if (const auto* view = qobject_cast<const QTableView*>(option.widget)) {
+        look.viewportPalette = view->viewport()->palette().cacheKey();
+        look.style = view->style();
+    }
     return look;
 }
 
-void CellPatchCache::startBatch(const QStyleOptionViewItem& base)
+// Whether the view's style paints nothing under a plain cell (neither
+// selected nor alternate, without a background of its own): plain Fusion
+// paints no panel there, and neither does a style sheet's style whose rules
+// do not reach the cells (the trade table's sets its background alone). So
+// the parts kept are the same wherever the cell lies.
+bool CellPatchCache::panelsEmpty(const QStyleOptionViewItem& base)
 {
-    const Look look = lookOf(base);
+    const auto* view = qobject_cast<const QTableView*>(base.widget);
+    if (!view)
+        return false;
+    const QStyle* style = view->style();
+    if (CellTextDelegate::isPlainFusion(style))
+        return true;
+    QStyleOptionViewItem option = base;
+    option.rect = QRect(0, 0, 16, 16);
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    option.features &= ~QStyleOptionViewItem::Alternate;
+    option.backgroundBrush = QBrush();
+    for (const QRgb sentinel : {qRgba(0, 0, 0, 0), qRgb(1, 2, 3)}) {
+        QImage probe(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        probe.fill(sentinel);
+        QPainter painter(&probe);
+        style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, view);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, view);
+        painter.end();
+        for (int y = 0; y < probe.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+            if (std::any_of(row, row + probe.width(), [sentinel](QRgb pixel) { return pixel != sentinel; }))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A pattern or a texture fills by its place in the viewport: the same part
+// elsewhere looks otherwise.
+bool CellPatchCache::rowsSolid(const QStyleOptionViewItem& base)
+{
+    const auto* view = qobject_cast<const QTableView*>(base.widget);
+    if (!view)
+        return false;
+    const QWidget* viewport = view->viewport();
+    bool solid = viewport->palette().brush(viewport->backgroundRole()).style() == Qt::SolidPattern;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        solid = solid && base.palette.brush(group, QPalette::AlternateBase).style() == Qt::SolidPattern;
+    return solid;
+}
+
+bool CellPatchCache::startBatch(const QStyleOptionViewItem& base)
+{
+    Look look = lookOf(base);
     if (look == m_look)
-        return;
+        return m_look.panelsEmpty;
+    // Worked out once per look: the probe paints.
+    look.panelsEmpty = panelsEmpty(base);
+    look.keepsParts = look.panelsEmpty && rowsSolid(base);
     m_look = look;
     m_patches.clear();
     m_pixels = 0;
+    return m_look.panelsEmpty;
 }
 
 bool CellPatchCache::keyOf(const QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                            const QString& text, const QColor& colour, const QRect& area, Key* key) const
 {
     const auto* view = qobject_cast<const QTableView*>(option.widget);
-    if (!m_look.keepsParts || !view || !colour.isValid()
-        || painter->deviceTransform().type() > QTransform::TxTranslate)
+    if (!m_look.keepsParts || !view || painter->deviceTransform().type() > QTransform::TxTranslate)
         return false;
     // A selected or current cell, or one the style draws a row panel under,
     // goes the delegate's whole way.
@@ -96,7 +140,9 @@ bool CellPatchCache::keyOf(const QPainter* painter, const QStyleOptionViewItem& 
     if (key->tailLength > TailLimit)
         return false;
     std::copy(text.utf16() + first, text.utf16() + text.size(), key->tail);
-    key->colour = colour.rgba();
+    // A cell without a colour of its own (a price, a clock) paints in the
+    // one its item or state gives: the same for every such cell in view.
+    key->colour = (colour.isValid() ? colour : CellTextDelegate::textColour(option, index)).rgba();
     key->cell = option.rect.size();
     key->area = area.translated(-option.rect.topLeft());
     const bool odd = CellTextDelegate::shownRowsAbove(view->verticalHeader(), index.row()) & 1;

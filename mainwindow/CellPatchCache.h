@@ -29,8 +29,9 @@ public:
     explicit CellPatchCache(const CellTextDelegate* cells);
 
     // Before a batch's cells, with the options the view starts each cell's
-    // from.
-    void startBatch(const QStyleOptionViewItem& base);
+    // from; whether the view's style paints nothing under a plain cell
+    // (then no row panel need be drawn under one).
+    bool startBatch(const QStyleOptionViewItem& base);
     // Paints `area` of the cell `option` describes (its rectangle holds the
     // area) as CellTextDelegate::paintShown() paints it; false when it does
     // not, and the cell is the caller's to paint. The area lies inside what
@@ -72,14 +73,18 @@ private:
         int alignment = 0;
         int features = 0;
         int elideMode = 0;
-        // Follows from the rest: plain Fusion (no row panel under a cell)
-        // and rows of solid colours.
+        int state = 0;
+        // Follow from the rest: the style paints nothing under a plain
+        // cell, and then parts are kept when rows are of solid colours.
+        bool panelsEmpty = false;
         bool keepsParts = false;
 
         bool operator==(const Look& other) const;
     };
 
     static Look lookOf(const QStyleOptionViewItem& option);
+    static bool panelsEmpty(const QStyleOptionViewItem& base);
+    static bool rowsSolid(const QStyleOptionViewItem& base);
     bool keyOf(const QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                const QString& text, const QColor& colour, const QRect& area, Key* key) const;
     static void blit(QPainter* painter, const QRect& area, const QImage& patch);

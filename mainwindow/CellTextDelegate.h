@@ -67,6 +67,10 @@ public:
     // alternate colour.
     static int shownRowsAbove(const QHeaderView* rows, int row);
 
+    // The colour paint() gives the text of a cell that has no colour of its
+    // own: the item's foreground, else the palette's text of its state.
+    static QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index);
+
     // Laid-out texts kept, for tests of the bound.
     int cachedTexts() const { return m_texts.size(); }
 
@@ -90,7 +94,6 @@ private:
                    const QModelIndex& index, const Cell& cell) const;
     void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
                     const QModelIndex& index, const Cell& cell) const;
-    static QColor textColour(const QStyleOptionViewItem& option, const QModelIndex& index);
     static QColor cellColour(const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell);
     const QPen& textPen(const QColor& colour) const;
     int textMargin(const QStyle* style, const QWidget* widget) const;

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 // What QTableView keeps protected: the options it starts each cell's from,
 // and whether it is dragging, editing or otherwise busy.
@@ -88,8 +90,8 @@ void QuoteBatchPainter::paint(const QVector<ShownCells::Cell>& batch)
     const QModelIndex current = table->currentIndex();
     const bool focus = (table->hasFocus() || table->viewport()->hasFocus()) && current.isValid();
     QStyle* style = table->style();
-    const bool plainFusion = CellTextDelegate::isPlainFusion(style);
-    m_patches.startBatch(base);
+    const bool panelsEmpty = m_patches.startBatch(base);
+    ++m_batch;
     // One option set up anew for each cell: a copy of its fonts, palette
     // and locale per cell cost more than painting a kept part.
     QStyleOptionViewItem option = base;
@@ -110,18 +112,51 @@ void QuoteBatchPainter::paint(const QVector<ShownCells::Cell>& batch)
         }
         if (focus && index == current)
             option.state |= QStyle::State_HasFocus;
-        // Plain Fusion draws a row's panel only for a selected or alternate
-        // cell, and works out its frame colours first for every call.
-        if (!plainFusion || (option.state & QStyle::State_Selected)
+        // A style that paints nothing under a plain cell (plain Fusion
+        // works out its frame colours first for every call) is asked only
+        // for a selected or alternate one.
+        if (!panelsEmpty || (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
             || (option.features & QStyleOptionViewItem::Alternate))
             style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, table);
         // Not copied: the count of a text not touched since the last batch
         // is a cache miss written to.
         const QString& text = m_rows->shownText(shown);
         const QColor colour = m_rows->shownColour(shown);
-        // Kept parts are those of the table's own delegate.
+        // Each delegate's cells from the parts kept for it.
         CellTextDelegate* cells = delegateOf(index);
-        if (cells != m_cells || !m_patches.paint(&painter, option, index, text, colour, shown.area))
+        if (!patchesFor(cells, base).paint(&painter, option, index, text, colour, shown.area))
             cells->paintShown(&painter, option, index, text, colour);
     }
+}
+
+CellPatchCache& QuoteBatchPainter::patchesFor(CellTextDelegate* cells, const QStyleOptionViewItem& base)
+{
+    if (cells == m_cells)
+        return m_patches;
+    auto kept = std::find_if(m_columnPatches.begin(), m_columnPatches.end(),
+                             [cells](const ColumnPatches& column) { return column.cells == cells; });
+    if (kept == m_columnPatches.end()) {
+        // A delegate gone leaves its parts behind: another may take its place.
+        m_columnPatches.erase(std::remove_if(m_columnPatches.begin(), m_columnPatches.end(),
+                                             [](const ColumnPatches& column) { return column.cells.isNull(); }),
+                              m_columnPatches.end());
+        m_columnPatches.push_back({cells, std::make_unique<CellPatchCache>(cells), 0});
+        kept = m_columnPatches.end() - 1;
+    }
+    if (kept->batch != m_batch) {
+        kept->patches->startBatch(base);
+        kept->batch = m_batch;
+    }
+    return *kept->patches;
+}
+
+const CellPatchCache* QuoteBatchPainter::patchesOf(const CellTextDelegate* cells) const
+{
+    if (cells == m_cells)
+        return &m_patches;
+    for (const ColumnPatches& column : m_columnPatches) {
+        if (column.cells == cells)
+            return column.patches.get();
+    }
+    return nullptr;
 }

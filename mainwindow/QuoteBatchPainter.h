@@ -4,6 +4,9 @@
 #include "ShownCells.h"
 
 #include <QObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
 
 class CellTextDelegate;
 class QModelIndex;
@@ -26,7 +29,10 @@ public:
     QuoteBatchPainter(QTableWidget* table, CellTextDelegate* cells, ShownCells* rows);
     // Batches painted here rather than by the view, for tests.
     int paintedBatches() const { return m_painted; }
+    // The parts kept for the table's own delegate's cells, and for those
+    // of another cell text delegate (a column's; null when none was kept).
     const CellPatchCache& patches() const { return m_patches; }
+    const CellPatchCache* patchesOf(const CellTextDelegate* cells) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,10 +41,21 @@ private:
     bool paintsLikeTheView(const QVector<ShownCells::Cell>& batch) const;
     void paint(const QVector<ShownCells::Cell>& batch);
     CellTextDelegate* delegateOf(const QModelIndex& index) const;
+    CellPatchCache& patchesFor(CellTextDelegate* cells, const QStyleOptionViewItem& base);
+
+    // A column's delegate's kept parts; they go with the delegate.
+    struct ColumnPatches
+    {
+        QPointer<CellTextDelegate> cells;
+        std::unique_ptr<CellPatchCache> patches;
+        int batch = 0; // the last batch begun with them
+    };
 
     QTableWidget* m_table;
     CellTextDelegate* m_cells;
     ShownCells* m_rows;
     CellPatchCache m_patches;
+    std::vector<ColumnPatches> m_columnPatches;
     int m_painted = 0;
+    int m_batch = 0;
 };

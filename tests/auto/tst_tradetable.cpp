@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "MetaTypes.h"
 #include "MyCloseButton.h"
+#include "CellTextDelegate.h"
 #include "QuoteBatchPainter.h"
 #include "ShownOnScreen.h"
 #include "SummaryItemDelegate.h"
@@ -681,8 +682,11 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
     const auto* batches = viewport->findChild<QuoteBatchPainter*>();
     QVERIFY(batches);
     const int painted = batches->paintedBatches();
+    // The last quotes come back: their changed digits are painted from the
+    // parts kept, prices (no colour of their own) and profits alike.
     const QList<QPair<double, double>> bids = {{1.10003, 1.24990}, {1.10009, 1.24991}, {1.10011, 1.25102},
-                                               {1.19999, 1.20001}, {1.09850, 1.24999}, {1.09851, 1.25000}};
+                                               {1.19999, 1.20001}, {1.09850, 1.24999}, {1.09851, 1.25000},
+                                               {1.09850, 1.24999}, {1.09851, 1.25000}};
     for (const auto& bid : bids) {
         const QString profit = TerminalSession::text(trades(), 0, Profit);
         session->peer.push(TradeReplies::price({"EURUSD", bid.first, bid.first + 0.0002}));
@@ -695,6 +699,9 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
     // Most were painted from the texts the batches kept, not by the view.
     QVERIFY2(batches->paintedBatches() - painted >= bids.size() / 2,
              qPrintable(QString::number(batches->paintedBatches() - painted)));
+    QVERIFY(batches->patches().reused() > 0);
+    const auto* profits = qobject_cast<CellTextDelegate*>(trades()->itemDelegateForColumn(Profit));
+    QVERIFY(profits && batches->patchesOf(profits) && batches->patchesOf(profits)->reused() > 0);
 }
 
 #include "tst_tradetable.moc"
