@@ -63,11 +63,8 @@ CellPatchCache::Look CellPatchCache::lookOf(const QStyleOptionViewItem& option)
 // paints no panel there, and neither does a style sheet's style whose rules
 // do not reach the cells (the trade table's sets its background alone). So
 // the parts kept are the same wherever the cell lies.
-bool CellPatchCache::panelsEmpty(const QStyleOptionViewItem& base)
+bool CellPatchCache::panelsEmpty(const QStyleOptionViewItem& base, const QTableView* view)
 {
-    const auto* view = qobject_cast<const QTableView*>(base.widget);
-    if (!view)
-        return false;
     const QStyle* style = view->style();
     if (CellTextDelegate::isPlainFusion(style))
         return true;
@@ -77,28 +74,23 @@ bool CellPatchCache::panelsEmpty(const QStyleOptionViewItem& base)
     option.features &= ~QStyleOptionViewItem::Alternate;
     option.backgroundBrush = QBrush();
     for (const QRgb sentinel : {qRgba(0, 0, 0, 0), qRgb(1, 2, 3)}) {
-        QImage probe(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
-        probe.fill(sentinel);
+        QImage untouched(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        untouched.fill(sentinel);
+        QImage probe = untouched.copy();
         QPainter painter(&probe);
         style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, view);
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, view);
         painter.end();
-        for (int y = 0; y < probe.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
-            if (std::any_of(row, row + probe.width(), [sentinel](QRgb pixel) { return pixel != sentinel; }))
-                return false;
-        }
+        if (probe != untouched)
+            return false;
     }
     return true;
 }
 
 // A pattern or a texture fills by its place in the viewport: the same part
 // elsewhere looks otherwise.
-bool CellPatchCache::rowsSolid(const QStyleOptionViewItem& base)
+bool CellPatchCache::rowsSolid(const QStyleOptionViewItem& base, const QTableView* view)
 {
-    const auto* view = qobject_cast<const QTableView*>(base.widget);
-    if (!view)
-        return false;
     const QWidget* viewport = view->viewport();
     bool solid = viewport->palette().brush(viewport->backgroundRole()).style() == Qt::SolidPattern;
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -112,8 +104,10 @@ bool CellPatchCache::startBatch(const QStyleOptionViewItem& base)
     if (look == m_look)
         return m_look.panelsEmpty;
     // Worked out once per look: the probe paints.
-    look.panelsEmpty = panelsEmpty(base);
-    look.keepsParts = look.panelsEmpty && rowsSolid(base);
+    if (const auto* view = qobject_cast<const QTableView*>(base.widget)) {
+        look.panelsEmpty = panelsEmpty(base, view);
+        look.keepsParts = look.panelsEmpty && rowsSolid(base, view);
+    }
     m_look = look;
     m_patches.clear();
     m_pixels = 0;

@@ -11,6 +11,7 @@ class QModelIndex;
 class QPainter;
 class QStyle;
 class QStyleOptionViewItem;
+class QTableView;
 
 // The pixels a quote leaves in the part of a cell it changed, kept for the
 // next quote that leaves the same. A price moving by a point changes its
@@ -83,8 +84,8 @@ private:
     };
 
     static Look lookOf(const QStyleOptionViewItem& option);
-    static bool panelsEmpty(const QStyleOptionViewItem& base);
-    static bool rowsSolid(const QStyleOptionViewItem& base);
+    static bool panelsEmpty(const QStyleOptionViewItem& base, const QTableView* view);
+    static bool rowsSolid(const QStyleOptionViewItem& base, const QTableView* view);
     bool keyOf(const QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                const QString& text, const QColor& colour, const QRect& area, Key* key) const;
     static void blit(QPainter* painter, const QRect& area, const QImage& patch);

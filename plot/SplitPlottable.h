@@ -84,28 +84,29 @@ private:
             || valueAxis->orientation() != Qt::Vertical)
             return QRegion(tailArea());
         const int reach = int(std::ceil(this->pen().widthF() / 2 + scatterReach(*this))) + 3;
+        // Far outside the clip, a pixel no int holds: the clip's edge.
+        const QRect bounds = clip.adjusted(-1, -1, 1, 1);
+        const auto column = [&bounds](double x) {
+            return int(std::clamp(x, double(bounds.left()), double(bounds.right())));
+        };
+        const auto row = [&bounds](double y) {
+            return int(std::clamp(y, double(bounds.top()), double(bounds.bottom())));
+        };
         QRegion area;
         for (auto it = this->mDataContainer->constBegin(); it != this->mDataContainer->constEnd(); ++it) {
             double low = qInf();
             double high = -qInf();
             widen(*it, low, high);
+            if (low > high)
+                continue;
             const double keyPixel = keyAxis->coordToPixel(it->key);
             const double half = std::abs(this->getPixelWidth(it->key, keyPixel));
-            const double top = valueAxis->coordToPixel(high);
-            const double bottom = valueAxis->coordToPixel(low);
-            if (low > high || !std::isfinite(keyPixel) || !std::isfinite(half) || !std::isfinite(top)
-                || !std::isfinite(bottom))
+            const double top = std::min(valueAxis->coordToPixel(high), valueAxis->coordToPixel(low));
+            const double bottom = std::max(valueAxis->coordToPixel(high), valueAxis->coordToPixel(low));
+            if (!std::isfinite(keyPixel) || !std::isfinite(half) || !std::isfinite(top) || !std::isfinite(bottom))
                 continue;
-            // Far outside the clip, a pixel no int holds: the clip's edge.
-            const auto pixel = [&clip](double value, bool vertical) {
-                const int from = (vertical ? clip.top() : clip.left()) - 1;
-                const int to = (vertical ? clip.bottom() : clip.right()) + 1;
-                return int(std::clamp(value, double(from), double(to)));
-            };
-            const QRect candle(QPoint(pixel(std::floor(keyPixel - half) - reach, false),
-                                      pixel(std::floor(std::min(top, bottom)) - reach, true)),
-                               QPoint(pixel(std::ceil(keyPixel + half) + reach, false),
-                                      pixel(std::ceil(std::max(top, bottom)) + reach, true)));
+            const QRect candle(QPoint(column(std::floor(keyPixel - half) - reach), row(std::floor(top) - reach)),
+                               QPoint(column(std::ceil(keyPixel + half) + reach), row(std::ceil(bottom) + reach)));
             area += candle & clip;
         }
         return area;
