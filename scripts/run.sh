@@ -12,8 +12,8 @@ cd "$(dirname "$0")/.."
 cached() { sed -n "s/^$1:[A-Z]*=//p" build/CMakeCache.txt; }
 sim_pid=""
 if [ "$(cached VELMARIX_DIRECTORY_HOST)" = "127.0.0.1" ]; then
-  if build/tests/sim/velmarix-sim --help >/dev/null 2>&1; then
-    build/tests/sim/velmarix-sim &
+  if build/sim/velmarix-sim --help >/dev/null 2>&1; then
+    build/sim/velmarix-sim &
     sim_pid=$!
     trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
     sleep 0.5

@@ -25,7 +25,7 @@ fi
 cat > "$home/session.sh" <<SESSION
 #!/usr/bin/env bash
 export HOME="$home" XDG_DATA_HOME="$home/data"
-"$PWD/build/tests/sim/velmarix-sim" >/dev/null 2>&1 &
+"$PWD/build/sim/velmarix-sim" >/dev/null 2>&1 &
 sim=\$!
 sleep 0.5
 "$PWD/build/app/velmarix" &

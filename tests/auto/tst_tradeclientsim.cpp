@@ -101,8 +101,8 @@ private slots:
     void deletesPendingOrder();
     void closeAllSelectsByProfit();
     void accountOutlivesConnection();
-    void refusesWhatItDoesNotTrade_data();
-    void refusesWhatItDoesNotTrade();
+    void refusesUnsoundRequests_data();
+    void refusesUnsoundRequests();
 
 private:
     QProcess sim;
@@ -334,39 +334,44 @@ void TestTradeClientSim::accountOutlivesConnection()
     QVERIFY(SimSession::byTicket(other.lastPositions(), ticket).isEmpty());
 }
 
-void TestTradeClientSim::refusesWhatItDoesNotTrade_data()
+void TestTradeClientSim::refusesUnsoundRequests_data()
 {
     ProtocolRequests::PendingOrderForm pending;
     pending.orderType = 2;
-    pending.price = 1.0;
+    pending.price = 2.0; // a buy limit above the ask
     pending.volume = 1000;
     pending.symbol = QStringLiteral("EURUSD");
     ProtocolRequests::PendingOrderForm modify = pending;
     modify.tradeType = 1;
-    modify.orderId = 1000004;
+    modify.orderId = 999;
 
     QTest::addColumn<QJsonObject>("request");
     QTest::addColumn<QString>("symbol");
-    QTest::newRow("pending order") << ProtocolRequests::ticketPendingOrder(pending) << "EURUSD";
-    QTest::newRow("modify order") << ProtocolRequests::ticketPendingOrder(modify) << "EURUSD";
-    QTest::newRow("close by") << ProtocolRequests::closeBy(1000001, 1000002) << "";
-    QTest::newRow("unknown symbol") << ProtocolRequests::oneClickOrder(0, "NOSUCH", 1000) << "NOSUCH";
-    QTest::newRow("volume off step") << ProtocolRequests::oneClickOrder(0, "EURUSD", 150) << "EURUSD";
-    QTest::newRow("volume zero") << ProtocolRequests::oneClickOrder(1, "EURUSD", 0) << "EURUSD";
-    QTest::newRow("beyond the margin") << ProtocolRequests::oneClickOrder(0, "GER40", 1000000) << "GER40";
-    QTest::newRow("unknown position") << ProtocolRequests::closePosition(999) << "";
-    QTest::newRow("unknown order") << ProtocolRequests::deletePendingOrder(999) << "";
+    QTest::addColumn<int>("status");
+    QTest::newRow("limit beyond the quote") << ProtocolRequests::ticketPendingOrder(pending) << "EURUSD" << 10015;
+    QTest::newRow("modify unknown order") << ProtocolRequests::ticketPendingOrder(modify) << "EURUSD" << 10013;
+    QTest::newRow("close by two symbols") << ProtocolRequests::closeBy(1000001, 1000002) << "" << 10013;
+    QTest::newRow("unknown symbol") << ProtocolRequests::oneClickOrder(0, "NOSUCH", 1000) << "NOSUCH" << 10021;
+    QTest::newRow("volume off step") << ProtocolRequests::oneClickOrder(0, "EURUSD", 150) << "EURUSD" << 10014;
+    QTest::newRow("volume zero") << ProtocolRequests::oneClickOrder(1, "EURUSD", 0) << "EURUSD" << 10014;
+    QTest::newRow("beyond the margin") << ProtocolRequests::oneClickOrder(0, "GER40", 1000000) << "GER40" << 10019;
+    QTest::newRow("unknown position") << ProtocolRequests::closePosition(999) << "" << 10013;
+    QTest::newRow("unknown order") << ProtocolRequests::deletePendingOrder(999) << "" << 10013;
 }
 
-void TestTradeClientSim::refusesWhatItDoesNotTrade()
+// Each refusal carries the broker's own message and reason, and changes nothing.
+void TestTradeClientSim::refusesUnsoundRequests()
 {
     QFETCH(QJsonObject, request);
     QFETCH(QString, symbol);
+    QFETCH(int, status);
     SimSession session;
     QVERIFY(session.logIn(url, 1500));
     const QJsonObject response = session.trade(request);
     QVERIFY(!response.isEmpty());
-    QVERIFY(response.value("status").toInt() != 10009);
+    QCOMPARE(response.value("status").toInt(), status);
+    QVERIFY(!response.value("msg").toString().isEmpty());
+    QVERIFY(!response.value("fail_reason").toString().isEmpty());
     QCOMPARE(response.value("type").toInt(), request.value("type").toInt());
     QCOMPARE(response.value("symbol").toString(), symbol);
     QCOMPARE(session.lastPositions().value("array").toArray().size(), 3);

@@ -1,0 +1,344 @@
+#include "SimTradeServer.h"
+
+#include "JsonRead.h"
+#include "Protocol.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <cmath>
+
+namespace K = Protocol::Key;
+
+namespace {
+
+constexpr int MaxHistoryBars = 1000;
+constexpr int MonthlyPeriod = 40000;
+constexpr int ExpiryCheckMs = 1000;
+
+SimOrderRequest orderRequest(const QJsonObject& request)
+{
+    SimOrderRequest order;
+    order.symbol = JsonRead::toString(request.value(K::Symbol));
+    order.type = JsonRead::toInt(request.value(K::OrderType));
+    order.volume = JsonRead::toInt64(request.value(K::Volume));
+    order.price = JsonRead::toDouble(request.value(K::Price));
+    order.triggerPrice = JsonRead::toDouble(request.value(K::TriggerPrice));
+    order.sl = JsonRead::toDouble(request.value(K::StopLoss));
+    order.tp = JsonRead::toDouble(request.value(K::TakeProfit));
+    order.expiryKind = JsonRead::toInt(request.value(K::ExpiryKind));
+    order.expiryMinutes = JsonRead::toInt(request.value(K::ExpiryMinutes));
+    return order;
+}
+
+} // namespace
+
+SimTradeServer::SimTradeServer(const Settings& settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_server(new QWebSocketServer(QStringLiteral("velmarix-sim"), QWebSocketServer::NonSecureMode, this))
+    , m_market(settings.symbols, settings.movesPerSecond, settings.seed)
+{
+    connect(m_server, &QWebSocketServer::newConnection, this, &SimTradeServer::onNewConnection);
+    connect(&m_market, &SimMarket::quoteChanged, this, &SimTradeServer::onQuoteChanged);
+    connect(&m_expiryTimer, &QTimer::timeout, this, &SimTradeServer::expireOrders);
+    m_expiryTimer.start(ExpiryCheckMs);
+}
+
+SimTradeServer::~SimTradeServer()
+{
+    m_server->close();
+}
+
+bool SimTradeServer::listen(const QHostAddress& address, quint16 port)
+{
+    return m_server->listen(address, port);
+}
+
+quint16 SimTradeServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString SimTradeServer::errorString() const
+{
+    return m_server->errorString();
+}
+
+bool SimTradeServer::setBid(const QString& symbol, double bid)
+{
+    return m_market.setBid(symbol, bid);
+}
+
+void SimTradeServer::send(QWebSocket* client, const QJsonObject& reply)
+{
+    client->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+}
+
+void SimTradeServer::onNewConnection()
+{
+    while (QWebSocket* client = m_server->nextPendingConnection()) {
+        connect(client, &QWebSocket::textMessageReceived, this,
+                [this, client](const QString& text) { onTextMessage(client, text); });
+        connect(client, &QWebSocket::disconnected, this, [this, client] {
+            m_logins.remove(client);
+            client->deleteLater();
+        });
+    }
+}
+
+void SimTradeServer::onTextMessage(QWebSocket* client, const QString& text)
+{
+    const QJsonObject request = QJsonDocument::fromJson(text.toUtf8()).object();
+    const int code = request.value(K::ReqCode).toInt();
+    if (code == Protocol::RequestCode::Login) {
+        answerLogin(client, request);
+        return;
+    }
+    if (!m_logins.contains(client))
+        return;
+    switch (code) {
+    case Protocol::RequestCode::ChartHistory:
+        sendChartHistory(client, request);
+        break;
+    case Protocol::RequestCode::Trade:
+        answerTrade(client, request);
+        break;
+    case Protocol::RequestCode::TradeHistory:
+        sendTradeHistory(client, request);
+        break;
+    default:
+        break;
+    }
+}
+
+void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
+{
+    const qint64 login = request.value(K::Id).toVariant().toLongLong();
+    m_logins.insert(client, login);
+    QJsonObject reply{{K::ResCode, Protocol::ReplyCode::Login},
+                      {K::State, 1},
+                      {K::Login, login},
+                      {K::IsInvestorPassword, false},
+                      {K::Timezone, QStringLiteral("+00:00")}};
+    reply.insert(K::AccountName, QStringLiteral("Demo Trader"));
+    reply.insert(K::AccountGroup, QStringLiteral("demo\\usd-standard"));
+    reply.insert(K::Currency, QStringLiteral("USD"));
+    send(client, reply);
+    sendSymbolList(client);
+    sendAccount(client);
+    // The drop mode: the line goes dead as a broken network would leave it.
+    if (m_settings.dropAfterSeconds > 0)
+        QTimer::singleShot(m_settings.dropAfterSeconds * 1000, client, [client] { client->abort(); });
+}
+
+void SimTradeServer::sendSymbolList(QWebSocket* client)
+{
+    QJsonArray symbols;
+    for (const SimInstrument& instrument : m_market.instruments()) {
+        symbols.append(QJsonObject{{K::Symbol, instrument.name},
+                                   {K::Description, instrument.description},
+                                   {K::Path, instrument.path},
+                                   {K::Digits, instrument.digits},
+                                   {K::SymbolContractSize, instrument.contractSize},
+                                   {K::MinVolume, SimOrderRules::MinVolume},
+                                   {K::MaxVolume, SimOrderRules::MaxVolume},
+                                   {K::StepVolume, SimOrderRules::StepVolume}});
+    }
+    send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::SymbolList}, {K::Array, symbols}});
+}
+
+SimAccount& SimTradeServer::account(qint64 login)
+{
+    auto found = m_accounts.find(login);
+    if (found == m_accounts.end()) {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        found = m_accounts
+                    .emplace(login, SimAccount(login, m_settings.deposit, now,
+                                               [this](const QString& symbol) { return m_market.find(symbol); }))
+                    .first;
+        if (m_settings.seedTrades)
+            found->second.seed(now);
+    }
+    return found->second;
+}
+
+void SimTradeServer::sendAccount(QWebSocket* client)
+{
+    const SimAccount& state = account(m_logins.value(client));
+    send(client, state.positionsReply());
+    send(client, state.ordersReply());
+}
+
+void SimTradeServer::publishAccount(qint64 login)
+{
+    for (auto it = m_logins.cbegin(); it != m_logins.cend(); ++it) {
+        if (it.value() == login)
+            sendAccount(it.key());
+    }
+}
+
+// The account's history of the period asked for: "to" below 0 is no end.
+void SimTradeServer::sendTradeHistory(QWebSocket* client, const QJsonObject& request)
+{
+    const qint64 from = JsonRead::toInt64(request.value(K::From));
+    const qint64 to = request.contains(K::To) ? JsonRead::toInt64(request.value(K::To)) : -1;
+    send(client, account(m_logins.value(client)).historyReply(from, to));
+}
+
+void SimTradeServer::answerTrade(QWebSocket* client, const QJsonObject& request)
+{
+    const int type = JsonRead::toInt(request.value(K::Type));
+    if (type == Protocol::TradeType::AccountData) {
+        sendAccount(client);
+        return;
+    }
+    const qint64 login = m_logins.value(client);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const SimTradeResult result =
+        m_settings.refuseStatus != 0
+            ? SimTradeResult::refused(m_settings.refuseStatus, QStringLiteral("Refused by the simulated broker"),
+                                      QStringLiteral("This run refuses every trade request (--refuse %1)")
+                                          .arg(m_settings.refuseStatus))
+            : carryOut(account(login), type, request, now);
+
+    QJsonObject response = result.toJson();
+    response.insert(K::ResCode, Protocol::ReplyCode::TradeResponse);
+    response.insert(K::Login, login);
+    response.insert(K::Type, type);
+    for (QLatin1String echoed : {K::Symbol, K::OrderType, K::OrderId}) {
+        if (request.contains(echoed) && !response.contains(echoed))
+            response.insert(echoed, request.value(echoed));
+    }
+    response.insert(K::ServerTime, now);
+    response.insert(K::Timestamp, now);
+    send(client, response);
+    if (result.isDone())
+        publishAccount(login);
+}
+
+SimTradeResult SimTradeServer::carryOut(SimAccount& account, int type, const QJsonObject& request, qint64 now)
+{
+    namespace T = Protocol::TradeType;
+    const int orderType = JsonRead::toInt(request.value(K::OrderType));
+    const qint64 ticket = JsonRead::toInt64(request.value(K::OrderId));
+    switch (type) {
+    case T::NewOrder:
+        if (Protocol::OrderType::isMarket(orderType) && request.contains(K::OrderType))
+            return account.marketOrder(orderRequest(request), now);
+        if (Protocol::OrderType::isPending(orderType))
+            return account.placeOrder(orderRequest(request), now);
+        return SimTradeResult::refused(Protocol::TradeStatus::InvalidOrderType, QStringLiteral("Invalid order type"),
+                                       QStringLiteral("Order type %1 is not traded here").arg(orderType));
+    case T::ModifyPending:
+        return account.modifyOrder(ticket, orderRequest(request), now);
+    case 2: // a position's stop loss and take profit
+        return account.modifyPosition(ticket, JsonRead::toDouble(request.value(K::StopLoss)),
+                                      JsonRead::toDouble(request.value(K::TakeProfit)));
+    case T::DeletePending:
+        return account.deleteOrder(ticket, now);
+    case T::ClosePosition:
+        return account.closePosition(ticket, now);
+    case T::CloseAll: {
+        SimTradeResult result = account.closeAll(JsonRead::toInt(request.value(K::SubType)), now);
+        result.fields.insert(K::SubType, request.value(K::SubType));
+        return result;
+    }
+    case T::CloseBy:
+        return account.closeBy(ticket, JsonRead::toInt64(request.value(K::PositionById)), now);
+    default:
+        return SimTradeResult::refused(SimTradeResult::InvalidRequest, QStringLiteral("Invalid request"),
+                                       QStringLiteral("Request type %1 is not served here").arg(type));
+    }
+}
+
+// Bars from "from" up to "to" (-1: now), at most the newest 1000, walking
+// back from the current price so the last bar meets the live quotes.
+void SimTradeServer::sendChartHistory(QWebSocket* client, const QJsonObject& request)
+{
+    const QString symbol = request.value(K::Symbol).toString();
+    const int interval = request.value(K::Interval).toInt();
+    const SimInstrument* found = m_market.find(symbol);
+    QJsonArray bars;
+    if (found && interval > 0) {
+        QRandomGenerator& random = m_market.random();
+        const qint64 period = interval >= MonthlyPeriod ? 30LL * 86400 : qint64(interval) * 60;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        qint64 to = request.value(K::To).toVariant().toLongLong();
+        if (to < 0 || to > now)
+            to = now;
+        const qint64 from = qMax<qint64>(request.value(K::From).toVariant().toLongLong(),
+                                         to - period * (MaxHistoryBars - 1));
+        const qint64 last = to - to % period;
+        const qint64 first = from + (period - from % period) % period;
+        const double barStep = found->step * std::sqrt(double(period) / 60.0) * 3;
+        QList<QJsonObject> reversed;
+        double close = found->bid;
+        for (qint64 time = last; time >= first; time -= period) {
+            const double open = close + barStep * (random.generateDouble() - 0.5) * 2;
+            const double high = qMax(open, close) + barStep * random.generateDouble();
+            const double low = qMin(open, close) - barStep * random.generateDouble();
+            reversed.append(QJsonObject{{K::DateTime, time},
+                                        {K::Open, found->rounded(open)},
+                                        {K::High, found->rounded(high)},
+                                        {K::Low, found->rounded(low)},
+                                        {K::Close, found->rounded(close)}});
+            close = open;
+        }
+        for (auto it = reversed.crbegin(); it != reversed.crend(); ++it)
+            bars.append(*it);
+    }
+    send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::ChartHistory},
+                             {K::Symbol, symbol},
+                             {K::Interval, interval},
+                             {K::Array, bars}});
+}
+
+// The quote goes out first; what it fills or closes follows as account data.
+void SimTradeServer::onQuoteChanged(const QString& symbol)
+{
+    const SimInstrument* instrument = m_market.find(symbol);
+    if (!instrument)
+        return;
+    const QJsonObject price = quote(*instrument);
+    for (auto it = m_logins.cbegin(); it != m_logins.cend(); ++it)
+        send(it.key(), price);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (auto& [login, state] : m_accounts) {
+        if (state.onQuote(symbol, now))
+            publishAccount(login);
+    }
+}
+
+void SimTradeServer::expireOrders()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (auto& [login, state] : m_accounts) {
+        if (state.expireOrders(now))
+            publishAccount(login);
+    }
+}
+
+QJsonObject SimTradeServer::quote(const SimInstrument& instrument) const
+{
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const double ask = instrument.ask();
+    return QJsonObject{{K::ResCode, Protocol::ReplyCode::Price},
+                       {K::Symbol, instrument.name},
+                       {K::Timestamp, nowMs / 1000},
+                       {K::ServerTime, nowMs / 1000},
+                       {K::TimeMsc, nowMs},
+                       {K::Bid, instrument.bid},
+                       {K::Ask, ask},
+                       {K::Volume, 0},
+                       {K::Digits, instrument.digits},
+                       {K::BidHigh, instrument.dayHigh},
+                       {K::BidLow, instrument.dayLow},
+                       {K::AskHigh, instrument.rounded(instrument.dayHigh + instrument.spread)},
+                       {K::AskLow, instrument.rounded(instrument.dayLow + instrument.spread)},
+                       {K::MinVolume, SimOrderRules::MinVolume},
+                       {K::MaxVolume, SimOrderRules::MaxVolume},
+                       {K::StepVolume, SimOrderRules::StepVolume}};
+}

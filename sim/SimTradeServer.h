@@ -1,0 +1,79 @@
+#pragma once
+
+#include "SimAccount.h"
+#include "SimMarket.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <map>
+
+class QWebSocket;
+class QWebSocketServer;
+
+// The simulated trade server: accepts any login, quotes the market's
+// symbols and answers chart history. Each account number gets an account
+// of its own, kept for the run across logins: market and pending orders of
+// every kind, modifications, closes, close-by and close-all are carried out
+// as a broker would, refused with the broker's reasons when they are not
+// sound; pending orders fill, stop limits place their limits, stops and
+// take profits close positions as the quotes reach them, and orders expire.
+// Every change reaches each connection of the account at once.
+class SimTradeServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Settings
+    {
+        QStringList symbols;          // quoted symbols; all known ones when empty
+        double movesPerSecond = 3.0;  // quote moves a second of each symbol; 0 holds prices
+        quint32 seed = 0;             // of the random walk and the chart history
+        double deposit = 10000.0;     // a new account's starting balance
+        bool seedTrades = true;       // a new account starts with a few positions and orders
+        int refuseStatus = 0;         // non-zero: every trade request is refused with this status
+        int dropAfterSeconds = 0;     // non-zero: each connection is closed that long after its login
+    };
+
+    explicit SimTradeServer(const Settings& settings, QObject* parent = nullptr);
+    ~SimTradeServer() override;
+
+    bool listen(const QHostAddress& address, quint16 port);
+    quint16 port() const;
+    QString errorString() const;
+
+    // Drives a symbol's price: the bid becomes this value and the quote goes
+    // out as any other, filling and closing what it reaches.
+    bool setBid(const QString& symbol, double bid);
+    const SimMarket& market() const { return m_market; }
+    // The account of that number, made as at its first login.
+    SimAccount& account(qint64 login);
+
+private:
+    void onNewConnection();
+    void onTextMessage(QWebSocket* client, const QString& text);
+    void answerLogin(QWebSocket* client, const QJsonObject& request);
+    void answerTrade(QWebSocket* client, const QJsonObject& request);
+    SimTradeResult carryOut(SimAccount& account, int type, const QJsonObject& request, qint64 now);
+    void sendSymbolList(QWebSocket* client);
+    void sendAccount(QWebSocket* client);
+    void sendChartHistory(QWebSocket* client, const QJsonObject& request);
+    void sendTradeHistory(QWebSocket* client, const QJsonObject& request);
+    // Positions and orders to every connection of the account.
+    void publishAccount(qint64 login);
+    void onQuoteChanged(const QString& symbol);
+    void expireOrders();
+    QJsonObject quote(const SimInstrument& instrument) const;
+    static void send(QWebSocket* client, const QJsonObject& reply);
+
+    Settings m_settings;
+    QWebSocketServer* m_server;
+    SimMarket m_market;
+    QHash<QWebSocket*, qint64> m_logins; // logged-in clients and their accounts
+    std::map<qint64, SimAccount> m_accounts; // by account number, kept across logins
+    QTimer m_expiryTimer;
+};
