@@ -43,7 +43,8 @@ SimTradeServer::SimTradeServer(const Settings& settings, QObject* parent)
 {
     connect(m_server, &QWebSocketServer::newConnection, this, &SimTradeServer::onNewConnection);
     connect(&m_market, &SimMarket::quoteChanged, this, &SimTradeServer::onQuoteChanged);
-    connect(&m_expiryTimer, &QTimer::timeout, this, &SimTradeServer::expireOrders);
+    connect(&m_expiryTimer, &QTimer::timeout, this,
+            [this] { expireOrders(QDateTime::currentSecsSinceEpoch()); });
     m_expiryTimer.start(ExpiryCheckMs);
 }
 
@@ -312,9 +313,8 @@ void SimTradeServer::onQuoteChanged(const QString& symbol)
     }
 }
 
-void SimTradeServer::expireOrders()
+void SimTradeServer::expireOrders(qint64 now)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (auto& [login, state] : m_accounts) {
         if (state.expireOrders(now))
             publishAccount(login);

@@ -52,6 +52,9 @@ public:
     const SimMarket& market() const { return m_market; }
     // The account of that number, made as at its first login.
     SimAccount& account(qint64 login);
+    // Orders whose expiry lies at or before now leave as expired; a timer
+    // calls it every second with the clock, a test with the time it wants.
+    void expireOrders(qint64 now);
 
 private:
     void onNewConnection();
@@ -66,7 +69,6 @@ private:
     // Positions and orders to every connection of the account.
     void publishAccount(qint64 login);
     void onQuoteChanged(const QString& symbol);
-    void expireOrders();
     QJsonObject quote(const SimInstrument& instrument) const;
     static void send(QWebSocket* client, const QJsonObject& reply);
 
