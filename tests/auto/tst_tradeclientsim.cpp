@@ -103,6 +103,7 @@ private slots:
     void accountOutlivesConnection();
     void refusesUnsoundRequests_data();
     void refusesUnsoundRequests();
+    void optionsShapeTheRun();
 
 private:
     QProcess sim;
@@ -376,6 +377,42 @@ void TestTradeClientSim::refusesUnsoundRequests()
     QCOMPARE(response.value("symbol").toString(), symbol);
     QCOMPARE(session.lastPositions().value("array").toArray().size(), 3);
     QCOMPARE(session.lastOrders().value("array").toArray().size(), 2);
+}
+
+// The options for trying failures and a small market: symbols, balance,
+// an empty account, every trade refused, connections broken after login.
+void TestTradeClientSim::optionsShapeTheRun()
+{
+    QProcess shaped;
+    shaped.setProgram(QStringLiteral(VELMARIX_SIM));
+    shaped.setArguments({"--port", "0", "--no-directory", "--no-account-service", "--symbols", "EURUSD,XAUUSD",
+                         "--balance", "2500", "--empty-account", "--refuse", "10018", "--drop", "2", "--tick-rate",
+                         "0"});
+    shaped.start();
+    QVERIFY(shaped.waitForStarted(10000));
+    QVERIFY(waitUntil([&] { return shaped.canReadLine(); }, 10000));
+    const QString banner = QString::fromUtf8(shaped.readLine()).trimmed();
+    const QRegularExpressionMatch match = QRegularExpression("127\\.0\\.0\\.1:(\\d+)$").match(banner);
+    QVERIFY2(match.hasMatch(), qPrintable(banner));
+
+    SimSession session;
+    QSignalSpy symbols(&session.client, &TradeClient::symbolListReceived);
+    QSignalSpy dropped(&session.client, &TradeClient::websocketDisconnected);
+    QVERIFY(session.logIn(QStringLiteral("ws://127.0.0.1:%1").arg(match.captured(1)), 1600));
+    QVERIFY(waitForSignals(symbols, 1, 10000));
+    QCOMPARE(SimSession::symbols(symbols.first().at(0).value<QJsonObject>()), QStringList({"EURUSD", "XAUUSD"}));
+    QCOMPARE(session.lastPositions().value("balance").toDouble(), 2500.0);
+    QVERIFY(session.lastPositions().value("array").toArray().isEmpty());
+    QVERIFY(session.lastOrders().value("array").toArray().isEmpty());
+
+    const QJsonObject refused = session.trade(ProtocolRequests::oneClickOrder(0, "EURUSD", 1000));
+    QCOMPARE(refused.value("status").toInt(), 10018);
+    QCOMPARE(refused.value("symbol").toString(), QStringLiteral("EURUSD"));
+    QVERIFY(refused.value("fail_reason").toString().contains("--refuse 10018"));
+
+    QVERIFY(waitForSignals(dropped, 1, 20000));
+    shaped.kill();
+    shaped.waitForFinished(5000);
 }
 
 QTEST_GUILESS_MAIN(TestTradeClientSim)
