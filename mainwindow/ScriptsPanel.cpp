@@ -289,6 +289,14 @@ void ScriptsPanel::dropUnshowableScriptOutput()
     while (keep > 0 && lines < OutputPaneBlockLimit)
         lines += pendingScriptOutput.at(--keep).count(QLatin1Char('\n')) + 1;
     pendingScriptOutput.erase(pendingScriptOutput.begin(), pendingScriptOutput.begin() + keep);
+    // The oldest kept message itself may hold more lines than the pane keeps.
+    if (lines > OutputPaneBlockLimit && !pendingScriptOutput.isEmpty()) {
+        QString& oldest = pendingScriptOutput.first();
+        int cut = 0;
+        for (int excess = lines - OutputPaneBlockLimit; excess > 0; --excess)
+            cut = oldest.indexOf(QLatin1Char('\n'), cut) + 1;
+        oldest.remove(0, cut);
+    }
 }
 
 // At most about FlushLineBudget lines per tick; a longer message goes alone

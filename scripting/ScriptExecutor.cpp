@@ -176,6 +176,7 @@ void ScriptExecutor::execute(QString code, QString filename)
         m_jobPending = true;
         m_outputBatch.clear();
         m_heldChars = 0;
+        m_heldLines = 0;
         m_unshownLines = 0;
         m_logLines.clear();
         m_batchTimer.invalidate();
@@ -410,17 +411,21 @@ QString ScriptExecutor::takeBatchLocked()
     text += m_outputBatch.join(QString());
     m_outputBatch.clear();
     m_heldChars = 0;
+    m_heldLines = 0;
     return text;
 }
 
-// A flood keeps only its newest output for the GUI; a single chunk beyond
-// the bound keeps its tail.
+// A flood keeps only its newest output for the GUI, bounded in characters
+// and in lines (laying out lines no view keeps would stall the GUI thread);
+// a single chunk beyond a bound keeps its tail.
 void ScriptExecutor::dropOldestHeldLocked()
 {
-    while (m_heldChars > MaxHeldChars && m_outputBatch.size() > 1) {
+    while ((m_heldChars > MaxHeldChars || m_heldLines > MaxHeldLines) && m_outputBatch.size() > 1) {
         const QString dropped = m_outputBatch.takeFirst();
+        const int lines = dropped.count(QLatin1Char('\n'));
         m_heldChars -= dropped.size();
-        m_unshownLines += qMax(1, dropped.count(QLatin1Char('\n')));
+        m_heldLines -= lines;
+        m_unshownLines += qMax(1, lines);
     }
     if (m_heldChars > MaxHeldChars) {
         QString& only = m_outputBatch.first();
@@ -428,6 +433,18 @@ void ScriptExecutor::dropOldestHeldLocked()
         m_unshownLines += qMax(1, only.leftRef(cut).count(QLatin1Char('\n')));
         only.remove(0, cut);
         m_heldChars = only.size();
+        m_heldLines = only.count(QLatin1Char('\n'));
+    }
+    if (m_heldLines > MaxHeldLines) {
+        // One chunk of many short lines: its last lines are kept.
+        QString& only = m_outputBatch.first();
+        int cut = 0;
+        for (qint64 excess = m_heldLines - MaxHeldLines; excess > 0; --excess)
+            cut = only.indexOf(QLatin1Char('\n'), cut) + 1;
+        m_unshownLines += m_heldLines - MaxHeldLines;
+        only.remove(0, cut);
+        m_heldChars = only.size();
+        m_heldLines = MaxHeldLines;
     }
 }
 
@@ -500,6 +517,7 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
         const QString shown = shownText(text);
         m_outputBatch << shown;
         m_heldChars += shown.size();
+        m_heldLines += shown.count(QLatin1Char('\n'));
         dropOldestHeldLocked();
         m_logLines << (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
         // A long run's output goes to its log in blocks, not all kept in memory.

@@ -31,6 +31,8 @@ public:
     // Characters held for the GUI at most; older output is dropped from
     // what is shown (the run log keeps everything) and counted.
     static constexpr int MaxHeldChars = 1 << 20;
+    // Lines held for the GUI at most: no view shows more than this many.
+    static constexpr int MaxHeldLines = 2000;
 
     explicit ScriptExecutor(ScriptBridge* bridge, QObject* parent = nullptr);
     ~ScriptExecutor() override;
@@ -96,6 +98,7 @@ private:
     std::atomic<bool> m_attention{false};
     QStringList m_outputBatch;
     qint64 m_heldChars = 0;     // characters in m_outputBatch
+    qint64 m_heldLines = 0;     // line feeds in m_outputBatch
     qint64 m_unshownLines = 0;  // lines dropped from m_outputBatch, not yet told
     int m_batchesInFlight = 0;  // sent with sendBatch, not yet taken by the GUI thread
     QElapsedTimer m_batchTimer;
