@@ -246,5 +246,6 @@ private:
     // Positions open when a close-all succeeded, until a positions reply shows which went.
     QHash<qint64, Position> closeAllCandidates;
     qint64 closeAllTimestamp = 0;
+    QJsonValue closeAllServerTime; // the close-all answer's server time
     bool titleNamesAccount = false; // the title shows an account, live or being logged in
 };

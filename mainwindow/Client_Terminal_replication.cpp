@@ -75,12 +75,16 @@ void Client_Terminal::awaitPositionsClosedByCloseAll(const QJsonObject& response
         closeAllCandidates.insert(position.ticket, position);
     const QJsonValue timestamp = response.value(Protocol::Key::Timestamp);
     closeAllTimestamp = timestamp.isDouble() ? qint64(timestamp.toDouble()) : QDateTime::currentSecsSinceEpoch();
+    const QJsonValue serverTime = response.value(Protocol::Key::ServerTime);
+    closeAllServerTime = serverTime.isDouble() ? serverTime : QJsonValue(closeAllTimestamp);
     connect(context->positionStore(), &PositionDataStore::openPositionChanged, this,
             &Client_Terminal::replicatePositionsClosedByCloseAll, Qt::UniqueConnection);
 }
 
 // One "close" line per position the close-all took away, built as the
-// server's answer to closing that one position would be.
+// server's answer to closing that one position is: the order type is the
+// closing deal's side (a sell closes a buy), and the order and position ids
+// are the position's ticket.
 void Client_Terminal::replicatePositionsClosedByCloseAll()
 {
     if (closeAllCandidates.isEmpty())
@@ -100,13 +104,16 @@ void Client_Terminal::replicatePositionsClosedByCloseAll()
         const Position& position = closed[ticket];
         const QJsonObject response{
             {Protocol::Key::Type, Protocol::TradeType::ClosePosition},
-            {Protocol::Key::OrderType, position.isSell() ? Protocol::OrderType::Sell : Protocol::OrderType::Buy},
+            {Protocol::Key::OrderType, position.isSell() ? Protocol::OrderType::Buy : Protocol::OrderType::Sell},
             {Protocol::Key::Symbol, position.symbol},
             {Protocol::Key::Volume, qRound64(position.volume * Protocol::LotUnits)},
             {Protocol::Key::Price, position.currentPrice != 0.0 ? position.currentPrice : position.price},
             {Protocol::Key::StopLoss, position.sl},
             {Protocol::Key::TakeProfit, position.tp},
             {Protocol::Key::Ticket, ticket},
+            {Protocol::Key::OrderId, ticket},
+            {Protocol::Key::PositionId, ticket},
+            {Protocol::Key::ServerTime, closeAllServerTime},
             {Protocol::Key::Timestamp, closeAllTimestamp}};
         handOffReplication(TradeReplicationMessage::build(response, login, closeAllTimestamp));
     }

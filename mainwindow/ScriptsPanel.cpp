@@ -229,15 +229,41 @@ void ScriptsPanel::onScriptLog(const QString& message)
     onBridgeLog(LogText::plain(message));
 }
 
-// The journal shows the terminal's own words in the language of the moment;
-// the script's logs get them as they read now.
+// Script output and the bridge's reports go to the script's own logs (the
+// bridge writes what the journal needs itself): a script printing in a loop
+// must not turn the journal into a copy of its output. The script's logs
+// get the terminal's words as they read now.
 void ScriptsPanel::onBridgeLog(const LogText& message)
 {
-    Logger::instance()->log(QStringLiteral("Script"), message);
     const QString text = message.translated();
     if (scriptEditor)
         scriptEditor->appendLog(text);
     appendScriptRunLog(text);
+}
+
+namespace {
+int linesOf(const QString& message)
+{
+    return message.count(QLatin1Char('\n')) + 1;
+}
+} // namespace
+
+// A run keeps the newest LogLimit lines of its output, however its messages
+// are cut: a batch of a print flood can hold thousands of lines.
+void ScriptsPanel::keepNewestLines(ScriptRunInfo& run, const QString& message)
+{
+    run.log << message;
+    run.logLines += linesOf(message);
+    while (run.log.size() > 1 && run.logLines - linesOf(run.log.first()) >= ScriptRunInfo::LogLimit)
+        run.logLines -= linesOf(run.log.takeFirst());
+    if (run.logLines <= ScriptRunInfo::LogLimit)
+        return;
+    QString& oldest = run.log.first();
+    int cut = 0;
+    for (int excess = run.logLines - ScriptRunInfo::LogLimit; excess > 0; --excess)
+        cut = oldest.indexOf(QLatin1Char('\n'), cut) + 1;
+    oldest.remove(0, cut);
+    run.logLines = ScriptRunInfo::LogLimit;
 }
 
 void ScriptsPanel::appendScriptRunLog(const QString& message)
@@ -245,9 +271,7 @@ void ScriptsPanel::appendScriptRunLog(const QString& message)
     auto run = scriptRuns.find(currentScriptRunId);
     if (run == scriptRuns.end())
         return;
-    run->log << message;
-    while (run->log.size() > ScriptRunInfo::LogLimit)
-        run->log.removeFirst();
+    keepNewestLines(*run, message);
     if (currentScriptRunId != shownScriptRunId)
         return;
     pendingScriptOutput << message;
@@ -265,6 +289,14 @@ void ScriptsPanel::dropUnshowableScriptOutput()
     while (keep > 0 && lines < OutputPaneBlockLimit)
         lines += pendingScriptOutput.at(--keep).count(QLatin1Char('\n')) + 1;
     pendingScriptOutput.erase(pendingScriptOutput.begin(), pendingScriptOutput.begin() + keep);
+    // The oldest kept message itself may hold more lines than the pane keeps.
+    if (lines > OutputPaneBlockLimit && !pendingScriptOutput.isEmpty()) {
+        QString& oldest = pendingScriptOutput.first();
+        int cut = 0;
+        for (int excess = lines - OutputPaneBlockLimit; excess > 0; --excess)
+            cut = oldest.indexOf(QLatin1Char('\n'), cut) + 1;
+        oldest.remove(0, cut);
+    }
 }
 
 // At most about FlushLineBudget lines per tick; a longer message goes alone

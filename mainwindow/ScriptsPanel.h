@@ -79,6 +79,7 @@ private:
     void onStopScriptRun();
     void addScriptRun(const QString& name);
     void appendScriptRunLog(const QString& message);
+    static void keepNewestLines(ScriptRunInfo& run, const QString& message);
     void setScriptRunStatus(const QString& status, const QString& error = QString());
     static QString errorSummary(const QString& error);
     void showScriptRunOutput(int runId);

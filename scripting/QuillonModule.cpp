@@ -15,12 +15,27 @@ namespace {
 
 std::atomic<ScriptBridge*> moduleBridge{nullptr};
 
-// Every call a script makes first asks the bridge whether it still may.
+// Every call a script makes first asks the bridge whether it still may. A
+// thread's first call tells the bridge which run the thread belongs to: the
+// one the runner found it alive at the end of, else the current one.
+void allowCall(ScriptBridge& self)
+{
+    if (!self.isCallingThreadAdopted()) {
+        std::optional<quint64> run;
+        const py::object thread = py::module_::import("threading").attr("current_thread")();
+        const py::object ended = py::getattr(thread, QuillonModule::EndedRunAttribute, py::none());
+        if (py::isinstance<py::int_>(ended))
+            run = ended.cast<quint64>();
+        self.adoptCallingThread(run);
+    }
+    self.checkCallAllowed();
+}
+
 template <typename R, typename... Args>
 auto guarded(R (ScriptBridge::*method)(Args...))
 {
     return [method](ScriptBridge& self, Args... args) -> R {
-        self.checkCallAllowed();
+        allowCall(self);
         return (self.*method)(args...);
     };
 }
@@ -35,16 +50,16 @@ py::object optionalDict(const std::optional<py::dict>& dict)
 void defineReads(py::class_<ScriptBridge>& bridge)
 {
     bridge.def("is_connected", [](ScriptBridge& self) {
-        self.checkCallAllowed();
+        allowCall(self);
         return self.isConnected();
     });
-    bridge.def("is_logged_in", [](ScriptBridge& self) { self.checkCallAllowed(); return self.isLoggedIn(); });
-    bridge.def("login", [](ScriptBridge& self) { self.checkCallAllowed(); return self.login(); });
-    bridge.def("broker_name", [](ScriptBridge& self) { self.checkCallAllowed(); return self.brokerName(); });
+    bridge.def("is_logged_in", [](ScriptBridge& self) { allowCall(self); return self.isLoggedIn(); });
+    bridge.def("login", [](ScriptBridge& self) { allowCall(self); return self.login(); });
+    bridge.def("broker_name", [](ScriptBridge& self) { allowCall(self); return self.brokerName(); });
     bridge.def(
         "latest_tick",
         [](ScriptBridge& self, const QString& symbol) -> py::object {
-            self.checkCallAllowed();
+            allowCall(self);
             const auto tick = self.latestTick(symbol);
             return tick ? py::object(ScriptConversions::cachedTickToDict(*tick)) : py::none();
         },
@@ -52,7 +67,7 @@ void defineReads(py::class_<ScriptBridge>& bridge)
     bridge.def(
         "recent_candles",
         [](ScriptBridge& self, const QString& symbol, int period, int limit) {
-            self.checkCallAllowed();
+            allowCall(self);
             py::list candles;
             for (const CandleStick& candle : self.recentCandles(symbol, period, limit))
                 candles.append(ScriptConversions::candleToDict(candle));
@@ -67,7 +82,7 @@ void defineOrders(py::class_<ScriptBridge>& bridge)
         "request_history",
         [](ScriptBridge& self, const QString& symbol, int period, std::optional<qint64> from,
            std::optional<qint64> to) {
-            self.checkCallAllowed();
+            allowCall(self);
             return self.requestHistory(symbol, period, from.value_or(0), to.value_or(-1));
         },
         "symbol"_a, "period"_a, "from"_a = py::none(), "to"_a = py::none());
@@ -95,22 +110,22 @@ void defineOrders(py::class_<ScriptBridge>& bridge)
 void defineAccount(py::class_<ScriptBridge>& bridge)
 {
     bridge.def("get_open_positions", [](ScriptBridge& self) {
-        self.checkCallAllowed();
+        allowCall(self);
         return ScriptConversions::openPositionsToPy(self);
     });
     bridge.def("get_pending_orders", [](ScriptBridge& self) {
-        self.checkCallAllowed();
+        allowCall(self);
         return ScriptConversions::pendingOrdersToPy(self);
     });
     bridge.def("get_history_positions",
                [](ScriptBridge& self) {
-                   self.checkCallAllowed();
+                   allowCall(self);
                    return ScriptConversions::historyPositionsToPy(self);
                });
     bridge.def(
         "get_tick",
         [](ScriptBridge& self, const QString& symbol) -> py::object {
-            self.checkCallAllowed();
+            allowCall(self);
             const auto tick = self.currentTick(symbol);
             return tick ? py::object(ScriptConversions::tickToDict(*tick)) : py::none();
         },
@@ -118,15 +133,20 @@ void defineAccount(py::class_<ScriptBridge>& bridge)
     bridge.def(
         "get_symbol_info",
         [](ScriptBridge& self, const QString& symbol) -> py::object {
-            self.checkCallAllowed();
+            allowCall(self);
             const auto info = self.symbolInfo(symbol);
             return info ? py::object(ScriptConversions::symbolInfoToDict(*info)) : py::none();
         },
         "symbol"_a);
     bridge.def("get_last_trade_response", [](ScriptBridge& self) -> py::object {
-        self.checkCallAllowed();
+        allowCall(self);
         const auto response = self.lastTradeResponse();
         return response ? py::object(ScriptConversions::pyFromJsonObject(*response)) : py::none();
+    });
+    // Trade answers come later than the request: a script waits for this to grow.
+    bridge.def("trade_response_count", [](ScriptBridge& self) {
+        allowCall(self);
+        return self.tradeResponseCount();
     });
 }
 
@@ -136,25 +156,25 @@ void defineTerminalCalls(py::class_<ScriptBridge>& bridge)
     bridge.def(
         "start_trade_replication",
         [](ScriptBridge& self, quint16 port, const QString& host) {
-            self.checkCallAllowed();
+            allowCall(self);
             py::gil_scoped_release unlocked;
             return self.startTradeReplication(port, host);
         },
         "port"_a = 17777, "host"_a = QStringLiteral("127.0.0.1"));
     bridge.def("stop_trade_replication", [](ScriptBridge& self) {
-        self.checkCallAllowed();
+        allowCall(self);
         py::gil_scoped_release unlocked;
         self.stopTradeReplication();
     });
     bridge.def("is_trade_replication_running", [](ScriptBridge& self) {
-        self.checkCallAllowed();
+        allowCall(self);
         py::gil_scoped_release unlocked;
         return self.isTradeReplicationRunning();
     });
     bridge.def(
         "get_indicator_data",
         [](ScriptBridge& self, const QString& symbol, const QString& indicator) {
-            self.checkCallAllowed();
+            allowCall(self);
             IndicatorLines lines;
             {
                 py::gil_scoped_release unlocked;
@@ -170,7 +190,7 @@ void defineSends(py::class_<ScriptBridge>& bridge)
     bridge.def(
         "send_json",
         [](ScriptBridge& self, const py::dict& payload) {
-            self.checkCallAllowed();
+            allowCall(self);
             return self.sendJson(ScriptConversions::jsonObjectFromDict(payload));
         },
         "payload"_a);

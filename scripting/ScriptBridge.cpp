@@ -1,6 +1,7 @@
 #include "ScriptBridge.h"
 
 #include "ChartManager.h"
+#include "Logger.h"
 #include "PositionDataStore.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 #include <QWriteLocker>
 #include <cmath>
-#include <pthread.h>
 
 namespace {
 
@@ -80,23 +80,40 @@ void ScriptBridge::setGuiCallTimeout(int ms)
 
 void ScriptBridge::beginRun()
 {
-    QMutexLocker locker(&runMutex);
-    ++runId;
-    runOpen = true;
-    stopRequestedMs = 0;
+    quint64 begun = 0;
+    {
+        QMutexLocker locker(&runMutex);
+        begun = ++runId;
+        runOpen = true;
+        stopRequestedMs = 0;
+    }
+    threadRuns.markCallingThread(begun); // the runner's thread serves every run
 }
 
-void ScriptBridge::endRun(const QList<quintptr>& leftThreads)
+void ScriptBridge::endRun(int threadsLeft)
 {
     quint64 ended = 0;
     {
         QMutexLocker locker(&runMutex);
         ended = runId;
         runOpen = false;
-        for (quintptr thread : leftThreads)
-            leftBehind.insert(thread);
+        threadsLeftAtLastEnd = threadsLeft;
     }
+    threadRuns.forgetCallingThread(); // the runner's own thread waits for the next run
     dropWaitingRequests(ended, QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "the script run ended")));
+    if (const std::optional<LogText> summary = refusals.takeSummary())
+        report(*summary);
+}
+
+quint64 ScriptBridge::currentRun() const
+{
+    QMutexLocker locker(&runMutex);
+    return runId;
+}
+
+void ScriptBridge::adoptCallingThread(std::optional<quint64> run)
+{
+    threadRuns.markCallingThread(run ? *run : currentRun());
 }
 
 void ScriptBridge::noteStopRequested()
@@ -132,15 +149,17 @@ void ScriptBridge::dropWaitingRequests(quint64 run, const QString& why)
         dropped += key.value();
     }
     if (dropped > 0)
-        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "%1 waiting script request(s) dropped: %2"),
-                                {QString::number(dropped), why})
-                            .withWordAt(1));
+        report(LogText(QT_TRANSLATE_NOOP("Journal", "%1 waiting script request(s) dropped: %2"),
+                       {QString::number(dropped), why})
+                   .withWordAt(1));
 }
 
+// Threads alive when the last run ended (started by any run), and marked
+// threads of ended runs that are still alive.
 bool ScriptBridge::hasThreadsLeftBehind() const
 {
     QMutexLocker locker(&runMutex);
-    return !leftBehind.isEmpty();
+    return threadsLeftAtLastEnd > 0 || threadRuns.aliveOutside(runOpen ? runId : 0) > 0;
 }
 
 bool ScriptBridge::isRunCurrent(quint64 run) const
@@ -157,7 +176,9 @@ void ScriptBridge::checkCallAllowed() const
     if (stopRequestedMs != 0 && ScriptRequestPacer::now() - stopRequestedMs >= StopEscalationMs)
         throw ScriptRefusal(QStringLiteral("Script stopped by user: it kept running after Stop, so the terminal "
                                            "refuses its calls"));
-    if (!runOpen || leftBehind.contains(quintptr(pthread_self())))
+    // A thread not adopted yet is taken as the current run's.
+    const std::optional<quint64> threadRun = threadRuns.callingThreadRun();
+    if (!runOpen || (threadRun && *threadRun != runId))
         throw ScriptRefusal(QStringLiteral("The script run this thread belongs to has ended: the terminal refuses "
                                            "its calls"));
 }
@@ -167,10 +188,10 @@ std::optional<T> ScriptBridge::onGuiThread(const char* what, std::function<T()> 
 {
     std::optional<T> result = guiCall.run<T>(std::move(work));
     if (!result) {
-        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "%1: the terminal did not answer within %2 ms or the "
-                                                             "script was stopped"),
-                                {QString::fromLatin1(what), QString::number(guiCall.timeoutMs())})
-                            .withWordAt(0));
+        report(LogText(QT_TRANSLATE_NOOP("Journal", "%1: the terminal did not answer within %2 ms or the "
+                                                    "script was stopped"),
+                       {QString::fromLatin1(what), QString::number(guiCall.timeoutMs())})
+                   .withWordAt(0));
     }
     return result;
 }
@@ -261,6 +282,12 @@ std::optional<QJsonObject> ScriptBridge::lastTradeResponse() const
     if (lastResponse.isEmpty())
         return std::nullopt;
     return lastResponse;
+}
+
+quint64 ScriptBridge::tradeResponseCount() const
+{
+    QMutexLocker locker(&responseMutex);
+    return responseCount;
 }
 
 IndicatorLines ScriptBridge::indicatorData(const QString& symbol, const QString& indicator)
@@ -364,6 +391,7 @@ void ScriptBridge::rememberTradeResponse(const QJsonObject& response)
     {
         QMutexLocker locker(&responseMutex);
         lastResponse = response;
+        ++responseCount;
     }
     emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Trade response: %1"), {ProtocolRequests::compactText(response)}));
 }
@@ -378,8 +406,8 @@ bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst,
         action();
         return true;
     case ScriptRateLimiter::Verdict::Refuse:
-        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Request dropped: too many \"%1\" requests are already waiting"),
-                                {key}));
+        reportRefusal(LogText(QT_TRANSLATE_NOOP("Journal", "Request dropped: too many \"%1\" requests are already waiting"),
+                              {key}));
         return false;
     case ScriptRateLimiter::Verdict::Defer:
         break;
@@ -398,10 +426,25 @@ bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst,
     return true;
 }
 
+// The script's log and tab get the line; so does the journal, under "Script".
+void ScriptBridge::report(const LogText& line)
+{
+    emit logMessage(line);
+    Logger::instance()->log(QStringLiteral("Script"), line);
+}
+
+// A script in a loop can be refused thousands of times: the first few lines
+// of a period go out, the rest are counted and summed up in one line.
+void ScriptBridge::reportRefusal(const LogText& line)
+{
+    if (const std::optional<LogText> shown = refusals.report(line, ScriptRequestPacer::now()))
+        report(*shown);
+}
+
 void ScriptBridge::reportOutcome(bool sent, const QString& reason)
 {
     if (!sent)
-        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Request refused: %1"), {reason}).withWordAt(0));
+        reportRefusal(LogText(QT_TRANSLATE_NOOP("Journal", "Request refused: %1"), {reason}).withWordAt(0));
 }
 
 bool ScriptBridge::requestHistory(const QString& symbol, int period, qint64 from, qint64 to)
@@ -441,12 +484,12 @@ bool ScriptBridge::acceptsOrderValues(double volume, std::initializer_list<doubl
     for (double price : prices)
         finite = finite && std::isfinite(price);
     if (!finite) {
-        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Order refused: volume and prices must be finite numbers")));
+        reportRefusal(LogText(QT_TRANSLATE_NOOP("Journal", "Order refused: volume and prices must be finite numbers")));
         return false;
     }
     if (std::fabs(volume) >= largestLots) {
-        emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Order refused: volume %1 lots is out of range"),
-                                {QString::number(volume)}));
+        reportRefusal(LogText(QT_TRANSLATE_NOOP("Journal", "Order refused: volume %1 lots is out of range"),
+                              {QString::number(volume)}));
         return false;
     }
     return true;

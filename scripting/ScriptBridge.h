@@ -8,8 +8,10 @@
 #include "PendingOrder.h"
 #include "Position.h"
 #include "ScriptRateLimiter.h"
+#include "ScriptRefusalReports.h"
 #include "ScriptRequestPacer.h"
 #include "ScriptTerminalHooks.h"
+#include "ScriptThreadRuns.h"
 #include "SymbolInfo.h"
 #include "TickData.h"
 
@@ -19,7 +21,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -55,11 +56,16 @@ public:
     void cancelPendingCalls();
     void setGuiCallTimeout(int ms);
 
-    // Runs, told by the script runner. Between runs, after a revoke and
-    // from threads a finished run left behind, every call raises.
+    // Runs, told by the script runner on its thread. Between runs, after a
+    // revoke and from threads a finished run left behind, every call raises.
     void beginRun();
-    // `leftThreads`: ids (pthread_self) of the run's threads still alive.
-    void endRun(const QList<quintptr>& leftThreads);
+    // `threadsLeft`: threads the script started that are still alive.
+    void endRun(int threadsLeft);
+    // The run now (or last) begun.
+    quint64 currentRun() const;
+    // A thread's first call: it belongs to `run`, or to the current run.
+    void adoptCallingThread(std::optional<quint64> run = std::nullopt);
+    bool isCallingThreadAdopted() const { return threadRuns.callingThreadRun().has_value(); }
     // Stop was asked for: waiting requests go; the escalation clock starts.
     void noteStopRequested();
     // Every further call raises with `reason` (the terminal is closing).
@@ -82,6 +88,9 @@ public:
     std::optional<TickData> currentTick(const QString& symbol) const;
     std::optional<SymbolInfo> symbolInfo(const QString& symbol) const;
     std::optional<QJsonObject> lastTradeResponse() const;
+    // Trade responses received since the terminal started (any login, any
+    // sender): grows by one as each one becomes the last trade response.
+    quint64 tradeResponseCount() const;
     IndicatorLines indicatorData(const QString& symbol, const QString& indicator);
 
     // Replication, run on the GUI thread while the script waits (bounded).
@@ -136,6 +145,8 @@ private:
                       double sl, double tp, int expirationMinutes);
     // A number the request cannot carry is refused here, with a line for the script.
     bool acceptsOrderValues(double volume, std::initializer_list<double> prices);
+    void report(const LogText& line);
+    void reportRefusal(const LogText& line);
     void reportOutcome(bool sent, const QString& reason);
     template <typename T>
     std::optional<T> onGuiThread(const char* what, std::function<T()> work);
@@ -146,13 +157,16 @@ private:
     QHash<QString, CachedTick> tickCache;
     mutable QMutex responseMutex;
     QJsonObject lastResponse;
+    quint64 responseCount = 0;
     ScriptRateLimiter limiter;
+    ScriptRefusalReports refusals;
     GuiThreadCall guiCall;
     mutable QMutex runMutex; // guards the run state below
     quint64 runId = 0;
     bool runOpen = true; // a bridge used without the runner takes calls
     qint64 stopRequestedMs = 0;
     QString revokedReason;
-    QSet<quintptr> leftBehind;
+    int threadsLeftAtLastEnd = 0;
+    ScriptThreadRuns threadRuns;
     ScriptRequestPacer pacer; // last: its thread goes before the rest
 };

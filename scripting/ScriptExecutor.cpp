@@ -97,21 +97,25 @@ for _module in (_os, _posix):
     py::exec(guard, scope);
 }
 
-// Threads the script started that are still alive: they keep no access.
-QList<quintptr> aliveScriptThreads()
+// Threads the script started that are still alive keep no access: each is
+// marked with the run that ended (a thread that called the bridge already
+// carries the mark itself). How many there are.
+int markThreadsLeftBehind(quint64 endedRun)
 {
-    QList<quintptr> threads;
+    int left = 0;
     try {
         py::module_ threading = py::module_::import("threading");
         const py::object self = threading.attr("current_thread")();
         for (py::handle thread : threading.attr("enumerate")()) {
-            py::object ident = thread.attr("ident");
-            if (!thread.is(self) && !ident.is_none())
-                threads << quintptr(ident.cast<unsigned long>());
+            if (thread.is(self))
+                continue;
+            ++left;
+            if (!py::hasattr(thread, QuillonModule::EndedRunAttribute))
+                py::setattr(thread, QuillonModule::EndedRunAttribute, py::int_(endedRun));
         }
     } catch (py::error_already_set&) {
     }
-    return threads;
+    return left;
 }
 
 QString runLogPath(const QString& filename)
@@ -171,6 +175,9 @@ void ScriptExecutor::execute(QString code, QString filename)
         m_pendingFilename = filename;
         m_jobPending = true;
         m_outputBatch.clear();
+        m_heldChars = 0;
+        m_heldLines = 0;
+        m_unshownLines = 0;
         m_logLines.clear();
         m_batchTimer.invalidate();
     }
@@ -354,7 +361,7 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
     } catch (py::error_already_set&) {
     }
     if (m_bridge)
-        m_bridge->endRun(aliveScriptThreads());
+        m_bridge->endRun(markThreadsLeftBehind(m_bridge->currentRun()));
     {
         QMutexLocker lock(&m_mutex);
         m_scriptRunning = false;
@@ -388,10 +395,86 @@ void ScriptExecutor::flushBatch()
         QMutexLocker lock(&m_mutex);
         if (m_muteLogging || m_outputBatch.isEmpty())
             return;
-        text = m_outputBatch.join(QString());
-        m_outputBatch.clear();
+        text = takeBatchLocked();
     }
     emit log(text);
+}
+
+QString ScriptExecutor::takeBatchLocked()
+{
+    QString text;
+    if (m_unshownLines > 0) {
+        text = QStringLiteral("[... %1 lines of output not shown here: the run log has them all ...]\n")
+                   .arg(m_unshownLines);
+        m_unshownLines = 0;
+    }
+    text += m_outputBatch.join(QString());
+    m_outputBatch.clear();
+    m_heldChars = 0;
+    m_heldLines = 0;
+    return text;
+}
+
+// A flood keeps only its newest output for the GUI, bounded in characters
+// and in lines (laying out lines no view keeps would stall the GUI thread);
+// a single chunk beyond a bound keeps its tail.
+void ScriptExecutor::dropOldestHeldLocked()
+{
+    while ((m_heldChars > MaxHeldChars || m_heldLines > MaxHeldLines) && m_outputBatch.size() > 1) {
+        const QString dropped = m_outputBatch.takeFirst();
+        const int lines = dropped.count(QLatin1Char('\n'));
+        m_heldChars -= dropped.size();
+        m_heldLines -= lines;
+        m_unshownLines += qMax(1, lines);
+    }
+    if (m_heldChars > MaxHeldChars) {
+        QString& only = m_outputBatch.first();
+        const int cut = only.size() - MaxHeldChars;
+        m_unshownLines += qMax(1, only.leftRef(cut).count(QLatin1Char('\n')));
+        only.remove(0, cut);
+        m_heldChars = only.size();
+        m_heldLines = only.count(QLatin1Char('\n'));
+    }
+    if (m_heldLines > MaxHeldLines) {
+        // One chunk of many short lines: its last lines are kept.
+        QString& only = m_outputBatch.first();
+        int cut = 0;
+        for (qint64 excess = m_heldLines - MaxHeldLines; excess > 0; --excess)
+            cut = only.indexOf(QLatin1Char('\n'), cut) + 1;
+        m_unshownLines += m_heldLines - MaxHeldLines;
+        only.remove(0, cut);
+        m_heldChars = only.size();
+        m_heldLines = MaxHeldLines;
+    }
+}
+
+bool ScriptExecutor::batchDueLocked() const
+{
+    return !m_outputBatch.isEmpty() && (m_outputBatch.size() > 19 || m_batchTimer.elapsed() > 499);
+}
+
+// On the script thread. The GUI thread tells when it has taken the batch
+// (its acknowledgement is queued behind the batch itself).
+void ScriptExecutor::sendBatch(const QString& text)
+{
+    emit log(text);
+    QMetaObject::invokeMethod(this, [this] { onBatchTaken(); }, Qt::QueuedConnection);
+}
+
+// On the GUI thread. Once every batch sent is taken, output held back
+// meanwhile goes out at once, so a flood followed by a pause shows its end.
+void ScriptExecutor::onBatchTaken()
+{
+    QString text;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_batchesInFlight = qMax(0, m_batchesInFlight - 1);
+        if (m_batchesInFlight > 0 || m_muteLogging || !m_batchTimer.isValid() || !batchDueLocked())
+            return;
+        text = takeBatchLocked();
+        m_batchTimer.restart();
+    }
+    emit log(text); // on this thread: shown before anything sent later
 }
 
 void ScriptExecutor::writeRunLog()
@@ -431,22 +514,26 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
         // Shown and logged texts would end at a NUL character.
         if (text.contains(QChar(0)))
             text.replace(QChar(0), QStringLiteral("\\x00"));
-        m_outputBatch << shownText(text);
+        const QString shown = shownText(text);
+        m_outputBatch << shown;
+        m_heldChars += shown.size();
+        m_heldLines += shown.count(QLatin1Char('\n'));
+        dropOldestHeldLocked();
         m_logLines << (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
         // A long run's output goes to its log in blocks, not all kept in memory.
         if (m_logLines.size() >= RunLogBlockLines)
             spilled.swap(m_logLines);
         if (!m_batchTimer.isValid())
             m_batchTimer.start();
-        if (m_outputBatch.size() > 19 || m_batchTimer.elapsed() > 499) {
-            batch = m_outputBatch.join(QString());
-            m_outputBatch.clear();
+        if (batchDueLocked() && m_batchesInFlight < MaxBatchesInFlight) {
+            batch = takeBatchLocked();
+            ++m_batchesInFlight;
             m_batchTimer.restart();
         }
     }
     writeLogLines(spilled);
     if (!batch.isEmpty())
-        emit log(batch);
+        sendBatch(batch);
 }
 
 // A line of hundreds of kilobytes takes the GUI minutes to lay out: what is

@@ -24,6 +24,15 @@ public:
     static constexpr int RunLogBlockLines = 2000;
     // Characters shown of one printed line; the rest is counted.
     static constexpr int ShownLineLimit = 10000;
+    // Batches of output sent to the GUI thread and not yet taken there: a
+    // script that prints faster than the GUI takes it waits for none of
+    // them, its output gathers in one held batch instead.
+    static constexpr int MaxBatchesInFlight = 4;
+    // Characters held for the GUI at most; older output is dropped from
+    // what is shown (the run log keeps everything) and counted.
+    static constexpr int MaxHeldChars = 1 << 20;
+    // Lines held for the GUI at most: no view shows more than this many.
+    static constexpr int MaxHeldLines = 2000;
 
     explicit ScriptExecutor(ScriptBridge* bridge, QObject* parent = nullptr);
     ~ScriptExecutor() override;
@@ -60,6 +69,12 @@ private:
     void runScript(const QString& code, const QString& filename);
     void waitWhilePaused();
     void flushBatch();
+    // Under m_mutex.
+    QString takeBatchLocked();
+    void dropOldestHeldLocked();
+    bool batchDueLocked() const;
+    void sendBatch(const QString& text);
+    void onBatchTaken();
     void writeRunLog();
     void writeLogLines(const QStringList& lines);
     void interruptScript();
@@ -82,6 +97,10 @@ private:
     // the trace function's usual step takes no lock.
     std::atomic<bool> m_attention{false};
     QStringList m_outputBatch;
+    qint64 m_heldChars = 0;     // characters in m_outputBatch
+    qint64 m_heldLines = 0;     // line feeds in m_outputBatch
+    qint64 m_unshownLines = 0;  // lines dropped from m_outputBatch, not yet told
+    int m_batchesInFlight = 0;  // sent with sendBatch, not yet taken by the GUI thread
     QElapsedTimer m_batchTimer;
     QStringList m_logLines; // run-log lines not yet written to m_logFile
     QFile m_logFile;

@@ -92,12 +92,19 @@ void ScriptRequestPacer::loop()
         queue.erase(queue.begin() + index);
         if (!runOnContext(item.action, lock))
             return;
-        nextAllowedMs.insert(item.key, now() + item.spacingMs);
+        nextAllowedMs.insert(item.key, nextDue(dueMs, now(), item.spacingMs));
     }
 }
 
+qint64 ScriptRequestPacer::nextDue(qint64 dueMs, qint64 ranMs, int spacingMs)
+{
+    if (ranMs - dueMs > spacingMs)
+        return ranMs + spacingMs;
+    return dueMs + spacingMs;
+}
+
 // The pacer waits for the GUI thread to have run the request (never the
-// other way round), so the spacing counts from when it really went out.
+// other way round), so it knows whether the request ran on time.
 bool ScriptRequestPacer::runOnContext(const Action& action, std::unique_lock<std::mutex>& lock)
 {
     struct Ack {

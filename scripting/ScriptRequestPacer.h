@@ -11,9 +11,11 @@
 
 // Sends deferred script requests out at their due time, on a thread of its
 // own and its own monotonic clock. Each request runs on the GUI thread (the
-// context object's), and the next of the same kind is not due before the
-// spacing has passed since the last one really ran: a stalled GUI thread
-// delays the queue instead of releasing it as a burst when it wakes.
+// context object's). Requests of one kind are spaced by their due times, so
+// the time the GUI thread takes to run each one does not slow the rate; a
+// request that ran more than one spacing late (the GUI thread stalled)
+// starts the schedule afresh from when it ran, so the waiting ones are not
+// released as a burst when it wakes.
 class ScriptRequestPacer {
 public:
     using Action = std::function<void()>;
@@ -31,6 +33,9 @@ public:
     int waiting() const;
 
     static qint64 now();
+    // When the next request of a kind is due, the last one having been due
+    // at `dueMs` and run (on the GUI thread) at `ranMs`.
+    static qint64 nextDue(qint64 dueMs, qint64 ranMs, int spacingMs);
 
 private:
     struct Item {

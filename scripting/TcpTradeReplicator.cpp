@@ -49,10 +49,10 @@ TcpTradeReplicator::TcpTradeReplicator(QObject* parent)
 
 bool TcpTradeReplicator::start(quint16 port, const QHostAddress& address)
 {
-    if (isListening())
-        return true;
     if (refuseAddress(address))
         return false;
+    if (isListening())
+        return listensAt(port, address);
     if (!m_server->listen(address, port)) {
         m_lastError = LogText::plain(m_server->errorString());
         return false;
@@ -63,8 +63,6 @@ bool TcpTradeReplicator::start(quint16 port, const QHostAddress& address)
 
 bool TcpTradeReplicator::startOnHost(quint16 port, const QString& host)
 {
-    if (isListening())
-        return true;
     const QHostAddress address = addressOfHost(host);
     if (address.isNull()) {
         m_lastError = LogText(QT_TRANSLATE_NOOP("Journal", "\"%1\" is not a numeric loopback address (use 127.0.0.1, ::1 "
@@ -101,6 +99,22 @@ bool TcpTradeReplicator::refuseAddress(const QHostAddress& address)
                               {address.toString()});
         return true;
     }
+    return false;
+}
+
+// A start while listening succeeds only where the server already is (port 0
+// asks for any port); anywhere else nothing was started, and the caller is
+// told so rather than left to believe a second server runs.
+bool TcpTradeReplicator::listensAt(quint16 port, const QHostAddress& address)
+{
+    if (address.isEqual(this->address()) && (port == 0 || port == this->port())) {
+        m_lastError = LogText();
+        return true;
+    }
+    m_lastError = LogText(QT_TRANSLATE_NOOP("Journal", "already listening on %1:%2; stop it before starting "
+                                                       "on %3:%4"),
+                          {this->address().toString(), QString::number(this->port()), address.toString(),
+                           QString::number(port)});
     return false;
 }
 

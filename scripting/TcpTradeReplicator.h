@@ -31,9 +31,10 @@ public:
 
     explicit TcpTradeReplicator(QObject* parent = nullptr);
 
-    // True at once while listening, wherever that is. Otherwise listens on
-    // the address and port (port 0 picks a free one); an address that is not
-    // a loopback address is refused. On failure lastError() says why.
+    // Listens on the address and port (port 0 picks a free one); an address
+    // that is not a loopback address is refused. While already listening:
+    // true only when that is where it listens (port 0 matching any port),
+    // else false. On failure lastError() says why.
     bool start(quint16 port, const QHostAddress& address);
     // The same for an address in text: empty or "localhost" is 127.0.0.1,
     // otherwise a numeric IPv4 or IPv6 address (names are not looked up).
@@ -68,6 +69,7 @@ private:
     void closeGracefully(QTcpSocket* socket);
     void writeLine(QTcpSocket* socket, const QByteArray& line);
     bool refuseAddress(const QHostAddress& address);
+    bool listensAt(quint16 port, const QHostAddress& address);
 
     QTcpServer* m_server;
     QList<QPointer<QTcpSocket>> m_clients;

@@ -2222,6 +2222,18 @@ Value: %2</source>
         <translation>تم إيقاف النص</translation>
     </message>
     <message>
+        <source>already listening on %1:%2; stop it before starting on %3:%4</source>
+        <translation>يستمع بالفعل على %1:%2؛ أوقفه قبل البدء على %3:%4</translation>
+    </message>
+    <message>
+        <source> (%1 more refused since the last report)</source>
+        <translation> (%1 أخرى مرفوضة منذ آخر تقرير)</translation>
+    </message>
+    <message>
+        <source>%1 more script request(s) refused, not reported one by one</source>
+        <translation>رُفض %1 من طلبات النص الأخرى، ولم يُبلَّغ عنها واحدًا واحدًا</translation>
+    </message>
+    <message>
         <source>%1 waiting script request(s) dropped: %2</source>
         <translation>تم إسقاط %1 من طلبات النص المنتظرة: %2</translation>
     </message>

@@ -2222,6 +2222,18 @@ Değer: %2</translation>
         <translation>betik durduruldu</translation>
     </message>
     <message>
+        <source>already listening on %1:%2; stop it before starting on %3:%4</source>
+        <translation>zaten %1:%2 üzerinde dinliyor; %3:%4 üzerinde başlatmadan önce durdurun</translation>
+    </message>
+    <message>
+        <source> (%1 more refused since the last report)</source>
+        <translation> (son bildirimden bu yana %1 tane daha reddedildi)</translation>
+    </message>
+    <message>
+        <source>%1 more script request(s) refused, not reported one by one</source>
+        <translation>%1 betik isteği daha reddedildi, tek tek bildirilmedi</translation>
+    </message>
+    <message>
         <source>%1 waiting script request(s) dropped: %2</source>
         <translation>Bekleyen %1 betik isteği atıldı: %2</translation>
     </message>

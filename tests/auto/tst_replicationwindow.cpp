@@ -12,6 +12,7 @@
 #include "PositionDataStore.h"
 #include "TerminalContext.h"
 
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -64,6 +65,7 @@ private slots:
 
     void successfulTradesReachLocalClients();
     void closeAllReplicatesEachClosedPosition();
+    void closeAllLinesCarryWhatASingleCloseCarries();
     void startAndStopReportWhereTheServerListens();
     void refusedStartsAreLogged_data();
     void refusedStartsAreLogged();
@@ -159,13 +161,55 @@ void TestReplicationWindow::closeAllReplicatesEachClosedPosition()
     session->peer.push(tradeResponse({{"status", 10009}, {"type", 9}, {"timestamp", 1700000100}}));
     session->peer.push(TradeReplies::pendingOrders({})); // not a positions reply: nothing yet
     session->peer.push(TradeReplies::openPositions({TradeReplies::position(kept)}, 1000, 0, 0));
+    // The closing deal's side, as a single close gives it: a sell closes the buy.
     const QByteArray expected =
-        R"({"action":"close","login":5001,"order_type":0,"price":1.1,"sl":0,"source":"quillon","symbol":"EURUSD",)"
+        R"({"action":"close","login":5001,"order_id":11,"order_type":1,"position_id":11,"price":1.1,)"
+        R"("server_time":1700000100,"sl":0,"source":"quillon","symbol":"EURUSD",)"
         R"("ticket":11,"timestamp":1700000100,"tp":0,"type":4,"volume":1000})" "\n"
-        R"({"action":"close","login":5001,"order_type":1,"price":1.3,"sl":1.35,"source":"quillon",)"
+        R"({"action":"close","login":5001,"order_id":12,"order_type":0,"position_id":12,"price":1.3,)"
+        R"("server_time":1700000100,"sl":1.35,"source":"quillon",)"
         R"("symbol":"GBPUSD","ticket":12,"timestamp":1700000100,"tp":0,"type":4,"volume":2500})" "\n";
     QVERIFY(waitUntil([&] { return client.received.size() >= expected.size(); }));
     QCOMPARE(QString::fromUtf8(client.received), QString::fromUtf8(expected));
+}
+
+// A follower reads a close-all's lines as it reads a single close's: the
+// same keys, the closing deal's order type, the answer's server time.
+void TestReplicationWindow::closeAllLinesCarryWhatASingleCloseCarries()
+{
+    Client_Terminal& window = *session->window;
+    QVERIFY(window.startTradeReplication(0, QStringLiteral("127.0.0.1")));
+    LineClient client(replicator()->port());
+    QVERIFY(waitUntil([&] { return replicator()->clientCount() == 1; }));
+    PositionDataStore* positions = static_cast<TestWindow*>(session->window.get())->terminal()->positionStore();
+    const TradeReplies::PositionSpec first{21, "EURUSD", "buy", 0.1, 1.1};
+    const TradeReplies::PositionSpec second{22, "EURUSD", "buy", 0.2, 1.1};
+    session->peer.push(TradeReplies::openPositions(
+        {TradeReplies::position(first), TradeReplies::position(second)}, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return positions->openPositions().size() == 2; }));
+
+    // The server's answer to closing the first one alone.
+    session->peer.push(tradeResponse({{"status", 10009}, {"type", 4}, {"order_type", 1}, {"order_id", 21},
+                                      {"position_id", 21}, {"ticket", 21}, {"symbol", "EURUSD"},
+                                      {"volume", 1000}, {"price", 1.1}, {"server_time", 1700000200},
+                                      {"timestamp", 1700000200}}));
+    session->peer.push(TradeReplies::openPositions({TradeReplies::position(second)}, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return positions->openPositions().size() == 1; }));
+    // Then a close-all takes the second.
+    session->peer.push(tradeResponse({{"status", 10009}, {"type", 9}, {"server_time", 1700000300},
+                                      {"timestamp", 1700000300}}));
+    session->peer.push(TradeReplies::openPositions({}, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return client.received.count('\n') == 2; }));
+
+    const QList<QByteArray> lines = client.received.trimmed().split('\n');
+    const QJsonObject single = QJsonDocument::fromJson(lines.at(0)).object();
+    const QJsonObject fromCloseAll = QJsonDocument::fromJson(lines.at(1)).object();
+    for (const QString& key : single.keys())
+        QVERIFY2(fromCloseAll.contains(key), qPrintable(key));
+    QCOMPARE(fromCloseAll.value("order_type"), single.value("order_type"));
+    QCOMPARE(fromCloseAll.value("order_id"), QJsonValue(22));
+    QCOMPARE(fromCloseAll.value("position_id"), QJsonValue(22));
+    QCOMPARE(fromCloseAll.value("server_time"), QJsonValue(1700000300));
 }
 
 void TestReplicationWindow::startAndStopReportWhereTheServerListens()
@@ -176,19 +220,25 @@ void TestReplicationWindow::startAndStopReportWhereTheServerListens()
     const quint16 port = replicator()->port();
     QVERIFY(port != 0);
 
-    // A second start on another port keeps the first server and says so.
+    // A second start on another port starts nothing: it fails and says why;
+    // one where the server already listens succeeds.
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::LocalHost));
     const quint16 otherPort = other.serverPort();
     other.close();
-    QVERIFY(window.startTradeReplication(otherPort, QStringLiteral("localhost")));
+    QVERIFY(!window.startTradeReplication(otherPort, QStringLiteral("localhost")));
     QCOMPARE(replicator()->port(), port);
+    QVERIFY(window.startTradeReplication(port, QStringLiteral("localhost")));
 
     window.stopTradeReplication();
     QVERIFY(!window.isTradeReplicationRunning());
     const QString listening = QStringLiteral("Trade replication server listening on 127.0.0.1:%1").arg(port);
+    const QString refused = QStringLiteral("Trade replication server failed to start: already listening on "
+                                           "127.0.0.1:%1; stop it before starting on 127.0.0.1:%2")
+                                .arg(port)
+                                .arg(otherPort);
     QCOMPARE(replicationLog(journal),
-             QStringList({listening, listening, QStringLiteral("Trade replication server stopped")}));
+             QStringList({listening, refused, listening, QStringLiteral("Trade replication server stopped")}));
 
     // The replicator stays for the next start.
     QVERIFY(window.startTradeReplication(otherPort, QStringLiteral("127.0.0.1")));

@@ -7,6 +7,7 @@
 
 #include "ChartManager.h"
 #include "EmbeddedPython.h"
+#include "Logger.h"
 #include "MetaTypes.h"
 #include "PositionDataStore.h"
 #include "SymbolDataStorage.h"
@@ -15,8 +16,11 @@
 #include "TradeReplies.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -82,6 +86,8 @@ private slots:
     void guiCallIsCancelled();
     void hammeredReadsStayConsistent();
     void laterRunsSeeTheSameBridge();
+    void readmeExamplePrintsTheNewAnswer();
+    void refusalFloodIsCountedNotLoggedLineByLine();
 
 private:
     bool startSession(bool readOnly = false);
@@ -667,6 +673,70 @@ void TestScriptBridge::laterRunsSeeTheSameBridge()
                           "import quillon as again\n"
                           "result = [again is not quillon, again.bridge.login(), hasattr(again, 'Bridge')]"),
              parsed(R"([true, 5001, true])"));
+}
+
+// The README's example, as written there, waits for the answer to its own
+// order: it prints that answer, not the one the terminal had before.
+void TestScriptBridge::readmeExamplePrintsTheNewAnswer()
+{
+    QFile readme(QString::fromUtf8(VELMARIX_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString section = text.mid(text.indexOf(QLatin1String("## Scripts and trade replication")));
+    const QRegularExpressionMatch example =
+        QRegularExpression(QStringLiteral("```python\n(.*?)```"), QRegularExpression::DotMatchesEverythingOption)
+            .match(section);
+    QVERIFY(example.hasMatch());
+    QVERIFY(example.captured(1).contains(QLatin1String("create_buy_order")));
+
+    QVERIFY(startSession());
+    session->peer.push({{"res_code", 7}, {"status", 10009}, {"ticket", 1}, {"msg", "the previous answer"}});
+    QVERIFY(waitUntil([&] { return bridge()->lastTradeResponse().has_value(); }));
+    // The server answers the order a little later, as a real one does.
+    connect(&session->peer, &TradeServerPeer::frameReceived, this, [this](const QString& frame) {
+        if (!frame.contains(QLatin1String("\"volume\"")))
+            return;
+        QTimer::singleShot(200, this, [this] {
+            session->peer.push({{"res_code", 7}, {"status", 10009}, {"type", 0}, {"order_type", 0},
+                                {"ticket", 2}, {"msg", "the new answer"}});
+        });
+    });
+    QString code = QStringLiteral("import io, sys\n_printed = io.StringIO()\n_stdout = sys.stdout\n"
+                                  "sys.stdout = _printed\ntry:\n");
+    for (const QString& line : example.captured(1).split(QLatin1Char('\n')))
+        code += QStringLiteral("    %1\n").arg(line);
+    code += QStringLiteral("finally:\n    sys.stdout = _stdout\nresult = _printed.getvalue()\n");
+    const QString printed = runForResult(code).toString();
+    QVERIFY2(printed.contains(QLatin1String("the new answer")), qPrintable(printed));
+    QVERIFY2(!printed.contains(QLatin1String("the previous answer")), qPrintable(printed));
+}
+
+// Thousands of refused requests give a few lines in the script's log and
+// the journal, then one that counts the rest when the run ends.
+void TestScriptBridge::refusalFloodIsCountedNotLoggedLineByLine()
+{
+    QVERIFY(startSession());
+    const QString refused = QStringLiteral("Order refused: volume and prices must be finite numbers");
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    QCOMPARE(run("for i in range(5000): bridge.create_buy_order('EURUSD', float('nan'))").error, QString());
+    bridge()->endRun(0);
+    QVERIFY(waitUntil([&] { return !scriptLog.filter("not reported one by one").isEmpty(); }));
+    const int refusedLines = scriptLog.filter(refused).size();
+    QVERIFY2(refusedLines >= 1 && refusedLines <= 2 * ScriptRefusalReports::LinesPerPeriod,
+             qPrintable(QString::number(refusedLines)));
+    int journalLines = 0;
+    for (const QList<QVariant>& line : qAsConst(journal))
+        journalLines += line.at(2).toString().startsWith(refused) ? 1 : 0;
+    QCOMPARE(journalLines, refusedLines);
+    // Every refusal is accounted for: those shown and those counted.
+    int counted = 0;
+    const QRegularExpression number(QStringLiteral("(\\d+) more"));
+    for (const QString& line : qAsConst(scriptLog)) {
+        const QRegularExpressionMatch match = number.match(line);
+        if (match.hasMatch())
+            counted += match.captured(1).toInt();
+    }
+    QCOMPARE(refusedLines + counted, 5000);
 }
 
 QTEST_MAIN(TestScriptBridge)

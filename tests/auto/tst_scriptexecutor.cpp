@@ -8,6 +8,8 @@
 #include "TestHelpers.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 using TestHelpers::waitUntil;
@@ -52,6 +56,7 @@ private slots:
     void hugeLineIsCappedWhereShown();
     void nulAndBytearrayOutputIsKept();
     void pythonEnvironmentIsIgnored();
+    void outputFloodStaysBoundedWhileTheGuiIsBusy();
 
 private:
     // Runs the script to its end; false when it did not end in time.
@@ -374,6 +379,45 @@ void TestScriptExecutor::pythonEnvironmentIsIgnored()
     QVERIFY2(!logged().contains(QStringLiteral("velmarix-path")), qPrintable(logged()));
     QVERIFY2(logged().contains(folder + QStringLiteral("/python" VELMARIX_PYTHON_VERSION ".zip")), qPrintable(logged()));
     QVERIFY2(logged().contains(QCoreApplication::applicationFilePath()), qPrintable(logged()));
+}
+
+// A script printing far faster than the GUI thread takes its output: while
+// the GUI thread is busy elsewhere (here: not turning its event loop at all)
+// only a few batches wait for it and the output held for it stays bounded;
+// the newest lines are shown, and the run log has every line.
+void TestScriptExecutor::outputFloodStaysBoundedWhileTheGuiIsBusy()
+{
+    const int lines = 100000;
+    std::atomic<bool> ended{false};
+    const QMetaObject::Connection endWatch = connect(
+        executor.get(), &ScriptExecutor::finished, this, [&ended] { ended = true; }, Qt::DirectConnection);
+    executor->execute(QStringLiteral("for i in range(") + QString::number(lines)
+                      + QStringLiteral("):\n    print(str(i).zfill(6) + 'x' * 94)\nprint('done')\n"));
+    QDeadlineTimer bound(120000);
+    while (!ended && !bound.hasExpired())
+        QThread::msleep(10); // the GUI thread takes not a single batch meanwhile
+    disconnect(endWatch);
+    QVERIFY(ended);
+    QCOMPARE(errors(), QStringList());
+    // Sent while the GUI thread was away: the batches in flight and the end's.
+    const int maxSignals = ScriptExecutor::MaxBatchesInFlight + 1;
+    QVERIFY2(logSpy->count() <= maxSignals, qPrintable(QString::number(logSpy->count())));
+    QVERIFY(logged().size() <= qint64(maxSignals) * (ScriptExecutor::MaxHeldChars + 100));
+    const QString lastLine = QString::number(lines - 1).rightJustified(6, QLatin1Char('0')) + QString(94, QLatin1Char('x'));
+    QVERIFY(logged().endsWith(lastLine + QStringLiteral("\ndone\n")));
+    QVERIFY(logged().contains(QStringLiteral("lines of output not shown here")));
+
+    // The GUI thread back: nothing more was waiting for it.
+    QTest::qWait(100);
+    QVERIFY(logSpy->count() <= maxSignals);
+    const QStringList logs = runLogs();
+    QCOMPARE(logs.size(), 1);
+    QFile log(QStringLiteral("Logs/scripts/") + logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray written = log.readAll();
+    QCOMPARE(written.count('\n'), lines * 2 + 2);
+    QVERIFY(written.startsWith("000000xxx"));
+    QVERIFY(written.endsWith("done\n\n"));
 }
 
 QTEST_GUILESS_MAIN(TestScriptExecutor)

@@ -2,6 +2,8 @@
 // spread out at the rate, and the queue of deferred requests is bounded.
 
 #include "ScriptRateLimiter.h"
+#include "ScriptRefusalReports.h"
+#include "ScriptRequestPacer.h"
 
 #include <QTest>
 
@@ -23,6 +25,9 @@ private slots:
     void clockGoingBackRefillsNothing();
     void deferralQueueIsBounded();
     void droppedRequestsAreRefunded();
+    void waitingRequestsAreSpacedByDueTimes_data();
+    void waitingRequestsAreSpacedByDueTimes();
+    void refusalsAreCountedNotReportedOneByOne();
 };
 
 void TestScriptRateLimiter::burstThenDeferredInSteps()
@@ -122,6 +127,57 @@ void TestScriptRateLimiter::droppedRequestsAreRefunded()
     limiter.refund("k", 50, 10.0);
     QCOMPARE(limiter.bucket("k").tokens, 10.0);
     QCOMPARE(limiter.take("k", 10.0, 10.0, 1000).verdict, ScriptRateLimiter::Verdict::RunNow);
+}
+
+// Deferred requests leave at their due times: the time the GUI thread takes
+// to run each one does not add to the spacing, so ten go out a second; only
+// a stall longer than a spacing starts the schedule again from when the
+// late one ran, without a burst to catch up.
+void TestScriptRateLimiter::waitingRequestsAreSpacedByDueTimes_data()
+{
+    QTest::addColumn<qint64>("runLatencyMs"); // from due time to run on the GUI thread
+    QTest::addColumn<qint64>("tenthDueMs");
+    QTest::newRow("on time") << qint64(0) << qint64(900);
+    QTest::newRow("a busy GUI thread") << qint64(60) << qint64(900);
+    QTest::newRow("nearly a spacing late") << qint64(100) << qint64(900);
+    QTest::newRow("stalled past every spacing") << qint64(800) << qint64(9 * 900);
+}
+
+void TestScriptRateLimiter::waitingRequestsAreSpacedByDueTimes()
+{
+    QFETCH(qint64, runLatencyMs);
+    QFETCH(qint64, tenthDueMs);
+    qint64 due = 0;
+    for (int request = 1; request < 10; ++request) {
+        const qint64 next = ScriptRequestPacer::nextDue(due, due + runLatencyMs, 100);
+        QVERIFY2(next - (due + runLatencyMs) >= 0, "never due before the previous one ran");
+        due = next;
+    }
+    QCOMPARE(due, tenthDueMs);
+}
+
+// A script refused in a loop: a few lines a period, then one line that
+// says how many more there were.
+void TestScriptRateLimiter::refusalsAreCountedNotReportedOneByOne()
+{
+    ScriptRefusalReports reports;
+    const LogText refused = LogText::plain(QStringLiteral("Request refused: read-only"));
+    int reported = 0;
+    for (int i = 0; i < 200000; ++i)
+        reported += reports.report(refused, 1000 + i / 100).has_value() ? 1 : 0; // 2 s of refusals
+    QCOMPARE(reported, ScriptRefusalReports::LinesPerPeriod);
+    QCOMPARE(reports.held(), 200000 - ScriptRefusalReports::LinesPerPeriod);
+    // The next period's first refusal carries the count.
+    const auto next = reports.report(refused, 1000 + ScriptRefusalReports::PeriodMs + 2000);
+    QVERIFY(next.has_value());
+    QCOMPARE(next->english(), QStringLiteral("Request refused: read-only (199990 more refused since the last report)"));
+    QCOMPARE(reports.held(), 0);
+    // The end of a run sums up what is left.
+    for (int i = 0; i < 20; ++i)
+        reports.report(refused, 1000 + ScriptRefusalReports::PeriodMs + 2001);
+    QCOMPARE(reports.takeSummary()->english(),
+             QStringLiteral("11 more script request(s) refused, not reported one by one"));
+    QVERIFY(!reports.takeSummary().has_value());
 }
 
 QTEST_APPLESS_MAIN(TestScriptRateLimiter)

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -58,6 +59,8 @@ private slots:
     void tradeResponseWithoutScriptStaysOutOfTheScriptLog();
     void quitWithUnsavedEditsAsks();
     void hugeLineKeepsTheGuiResponsive();
+    void newThreadsOfALiveRunReachTheBridge();
+    void printFloodStaysOutOfTheJournal();
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
@@ -326,12 +329,12 @@ void TestScriptsTab::selectingAnEarlierRunShowsItsOutput()
 
 void TestScriptsTab::aRunKeepsItsNewest500Messages()
 {
-    // 12000 chunks reach the window as at least 600 messages of at most 20.
+    // 6000 lines reach the window in batches of any size; the run keeps the newest 500 lines.
     const int row = runFromToolbar(QStringLiteral("for i in range(6000):\n    print(i)\n"));
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
     const int id = window()->scriptsPanel()->scriptRunListWidget()->item(row)->data(Qt::UserRole).toInt();
     const QStringList log = window()->scriptsPanel()->scriptRunRecords().value(id).log;
-    QCOMPARE(log.size(), 500);
+    QCOMPARE(log.join(QLatin1Char('\n')).count(QLatin1Char('\n')) + 1, 500);
     QVERIFY(log.last().endsWith(QStringLiteral("5999\n")));
     QVERIFY(!log.first().startsWith(QStringLiteral("0\n"))); // the oldest went
     // The pane catches up in bounded steps and keeps at most 500 blocks.
@@ -415,6 +418,87 @@ void TestScriptsTab::hugeLineKeepsTheGuiResponsive()
     probe.stop();
     QVERIFY2(worstGap < 100, qPrintable(QString::number(worstGap)));
     QVERIFY(editor()->outputText().contains(QStringLiteral("... (9990000 more)")));
+}
+
+// Threads a script starts are told apart by run, not by the system's thread
+// ids, which come back for new threads: a run's own new threads reach the
+// bridge, even in the slot of a thread an earlier run left behind; a thread
+// left behind is refused at its first call, however late it comes.
+void TestScriptsTab::newThreadsOfALiveRunReachTheBridge()
+{
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    const int first = runFromToolbar(QStringLiteral("import threading, time, quillon\n"
+                                                    "def silent():\n"
+                                                    "    while not getattr(quillon, 'go', False):\n"
+                                                    "        time.sleep(0.01)\n"
+                                                    "    try:\n"
+                                                    "        bridge.is_connected()\n"
+                                                    "        quillon.left = 'answered'\n"
+                                                    "    except RuntimeError as error:\n"
+                                                    "        quillon.left = str(error)\n"
+                                                    "threading.Thread(target=silent, daemon=True).start()\n"));
+    QVERIFY(waitForStatus(first, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }));
+    const int second = runFromToolbar(QStringLiteral("import threading, time, quillon\n"
+                                                     "quillon.go = True\n"
+                                                     "while not hasattr(quillon, 'left'):\n"
+                                                     "    time.sleep(0.01)\n"
+                                                     "time.sleep(0.1)\n"
+                                                     "answers = []\n"
+                                                     "def call():\n"
+                                                     "    try:\n"
+                                                     "        bridge.is_connected()\n"
+                                                     "        answers.append('ok')\n"
+                                                     "    except RuntimeError as error:\n"
+                                                     "        answers.append(str(error))\n"
+                                                     "for i in range(5):\n"
+                                                     "    worker = threading.Thread(target=call)\n"
+                                                     "    worker.start()\n"
+                                                     "    worker.join()\n"
+                                                     "print('left behind:', quillon.left)\n"
+                                                     "print('new threads:', answers)\n"));
+    QVERIFY(waitForStatus(second, QStringLiteral("Finished")));
+    const QString output = editor()->outputText();
+    QVERIFY2(output.contains(QStringLiteral("new threads: ['ok', 'ok', 'ok', 'ok', 'ok']")), qPrintable(output.right(2000)));
+    QVERIFY2(output.contains(QStringLiteral("left behind: The script run this thread belongs to has ended")),
+             qPrintable(output.right(2000)));
+}
+
+// A print flood goes to the script's own log and tab in batches: the journal
+// gets no line of it, the GUI thread keeps answering while it lasts, and the
+// run log has every line.
+void TestScriptsTab::printFloodStaysOutOfTheJournal()
+{
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    QTemporaryDir folder;
+    const QString stop = folder.filePath(QStringLiteral("stop"));
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    int probeTicks = 0;
+    QTimer probe;
+    probe.setInterval(20);
+    connect(&probe, &QTimer::timeout, this, [&] { ++probeTicks; });
+    const int row = runFromToolbar(QStringLiteral("import os\n"
+                                                  "i = 0\n"
+                                                  "while not os.path.exists(%1) or i < 50000:\n"
+                                                  "    print('line', i)\n"
+                                                  "    i += 1\n"
+                                                  "print('flood over after', i)\n")
+                                       .arg(QStringLiteral("'%1'").arg(stop)));
+    probe.start();
+    // The GUI thread answers its timer while the flood goes on.
+    QVERIFY(waitUntil([&] { return probeTicks >= 10; }, 60000));
+    QVERIFY(!itemText(row).contains(QStringLiteral("(Finished)")));
+    QFile(stop).open(QIODevice::WriteOnly);
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return editor()->outputText().contains(QStringLiteral("flood over after")); }));
+    probe.stop();
+    int scriptLines = 0;
+    for (const QList<QVariant>& line : qAsConst(journal)) {
+        if (line.at(1).toString() == QLatin1String("Script"))
+            ++scriptLines;
+        QVERIFY2(!line.at(2).toString().contains(QLatin1String("line 1")), qPrintable(line.at(2).toString()));
+    }
+    QVERIFY2(scriptLines <= 2, qPrintable(QString::number(scriptLines))); // "Executing script <buffer>"
 }
 
 QTEST_MAIN(TestScriptsTab)

@@ -141,6 +141,8 @@ private slots:
     void refusesThisMachinesOtherAddresses();
     void portInUseKeepsServerError();
     void secondStartKeepsListeningWhereItWas();
+    void secondStartElsewhereIsRefused_data();
+    void secondStartElsewhereIsRefused();
     void clientsBeyondCapAreRefused();
     void clientInputIsDiscarded();
     void clientThatStopsReadingIsDropped();
@@ -299,7 +301,40 @@ void TestTcpTradeReplicator::secondStartKeepsListeningWhereItWas()
     QVERIFY(other.listen(QHostAddress::LocalHost));
     const quint16 free = other.serverPort();
     other.close();
-    QVERIFY(replicator->startOnHost(free, QStringLiteral("127.0.0.2")));
+    // Started again where it listens: that is what was asked for.
+    QVERIFY(replicator->start(first, QHostAddress(QHostAddress::LocalHost)));
+    QVERIFY(replicator->startOnHost(0, QStringLiteral("localhost")));
+    QVERIFY(replicator->lastError().isEmpty());
+    QCOMPARE(replicator->port(), first);
+    QCOMPARE(replicator->address().toString(), QStringLiteral("127.0.0.1"));
+}
+
+// Asked to listen elsewhere while it runs, the replicator starts nothing
+// and says so: the caller must not believe a server runs where it asked.
+void TestTcpTradeReplicator::secondStartElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("otherPort");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("another port") << "127.0.0.1" << true << "already listening on 127.0.0.1:";
+    QTest::newRow("another loopback address") << "127.0.0.2" << false << "already listening on 127.0.0.1:";
+    QTest::newRow("every interface") << "0.0.0.0" << true << "loopback addresses only";
+}
+
+void TestTcpTradeReplicator::secondStartElsewhereIsRefused()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, otherPort);
+    QFETCH(QString, reason);
+    QVERIFY(replicator->start(0, QHostAddress(QHostAddress::LocalHost)));
+    const quint16 first = replicator->port();
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost));
+    const quint16 port = otherPort ? other.serverPort() : first;
+    other.close();
+    QVERIFY(!replicator->startOnHost(port, host));
+    QVERIFY2(replicator->lastError().contains(reason), qPrintable(replicator->lastError()));
+    QVERIFY(replicator->isListening());
     QCOMPARE(replicator->port(), first);
     QCOMPARE(replicator->address().toString(), QStringLiteral("127.0.0.1"));
 }
