@@ -98,6 +98,10 @@ QString TradeResponse::statusText() const
 QString TradeResponse::failureText() const
 {
     const QString own = statusText();
+    // A status with a text of its own still shows the server's reason (the
+    // margin it missed, say): the fixed text alone hides what to change.
+    if (!own.isEmpty() && status != Protocol::TradeStatus::TradeDisabled && !failReason.isEmpty())
+        return QStringLiteral("%1 %2").arg(own, tr("The server says: %1").arg(failReason));
     if (!own.isEmpty())
         return own;
     if (!failReason.isEmpty())
@@ -133,8 +137,11 @@ const char* TradeResponse::statusFailureLine() const
 
 LogText TradeResponse::failureLine() const
 {
-    if (const char* own = statusFailureLine())
-        return LogText(own, {symbol});
+    if (const char* own = statusFailureLine()) {
+        const LogText line(own, {symbol});
+        return failReason.isEmpty() ? line
+                                    : line.followedBy(QT_TRANSLATE_NOOP("Journal", " The server says: %1"), {failReason});
+    }
     const char* const failed = QT_TRANSLATE_NOOP("Journal", "Trade failed: %1");
     if (status == Protocol::TradeStatus::TradeDisabled && !message.isEmpty())
         return LogText(failed, {message});

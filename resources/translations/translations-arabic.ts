@@ -1814,6 +1814,10 @@ Value: %2</source>
 <context>
     <name>Journal</name>
     <message>
+        <source> The server says: %1</source>
+        <translation> رد الخادم: %1</translation>
+    </message>
+    <message>
         <source>Indicator query</source>
         <translation>استعلام المؤشر</translation>
     </message>
@@ -2451,6 +2455,10 @@ Value: %2</source>
 </context>
 <context>
     <name>TradeResponse</name>
+    <message>
+        <source>The server says: %1</source>
+        <translation>رد الخادم: %1</translation>
+    </message>
     <message>
         <source>Not enough money to execute this trade.</source>
         <translation>لا يوجد رصيد كافٍ لتنفيذ هذه الصفقة.</translation>

@@ -1814,6 +1814,10 @@ Değer: %2</translation>
 <context>
     <name>Journal</name>
     <message>
+        <source> The server says: %1</source>
+        <translation> Sunucunun yanıtı: %1</translation>
+    </message>
+    <message>
         <source>Indicator query</source>
         <translation>Gösterge sorgusu</translation>
     </message>
@@ -2451,6 +2455,10 @@ Değer: %2</translation>
 </context>
 <context>
     <name>TradeResponse</name>
+    <message>
+        <source>The server says: %1</source>
+        <translation>Sunucunun yanıtı: %1</translation>
+    </message>
     <message>
         <source>Not enough money to execute this trade.</source>
         <translation>Bu işlemi gerçekleştirmek için yeterli bakiye yok.</translation>

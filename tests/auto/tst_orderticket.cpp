@@ -659,6 +659,9 @@ void TestOrderTicket::answerTexts_data()
     QTest::newRow("10018 names the symbol") << QJsonObject{{"status", 10018}, {"msg", "M"}, {"symbol", s}}
                                             << "Market is closed for EURUSD.";
     QTest::newRow("10018 without a symbol") << QJsonObject{{"status", 10018}, {"msg", "Closed"}} << "Closed";
+    QTest::newRow("10019 with the server's reason")
+        << QJsonObject{{"status", 10019}, {"msg", "M"}, {"symbol", s}, {"fail_reason", "Margin 500.00 USD needed"}}
+        << "Not enough money to execute this trade. The server says: Margin 500.00 USD needed";
     QTest::newRow("10019 whatever the symbol") << QJsonObject{{"status", 10019}, {"msg", "M"}, {"symbol", s}}
                                                << "Not enough money to execute this trade.";
     QTest::newRow("10020") << QJsonObject{{"status", 10020}, {"msg", "M"}, {"symbol", s}}

@@ -234,7 +234,7 @@ void TestSimTrading::refusesWithTheBrokersReasons_data()
         << 2 << 1.265 << 0.0 << 0.0 << 2 << qint64(1000) << 10022
         << "Invalid expiration - A specified expiry must lie at least a minute ahead";
     QTest::newRow("beyond the free margin") << 2 << 1.265 << 0.0 << 0.0 << 0 << qint64(1000000) << 10019
-                                            << "Not enough money to execute this trade.";
+        << "Not enough money to execute this trade. The server says: Margin 126500.00 USD needed, 10000.00 USD free";
 }
 
 // What the order ticket shows of a refusal is the broker's message and

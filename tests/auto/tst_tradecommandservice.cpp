@@ -179,7 +179,7 @@ void TestTradeCommandService::eachResponseIsReadOnce()
     QCOMPARE(responses.count(), 2);
     const TradeResponse failed = responses.last().at(0).value<TradeResponse>();
     QVERIFY(!failed.isSuccess());
-    QCOMPARE(failed.failureText(), QStringLiteral("Not enough money to execute this trade."));
+    QCOMPARE(failed.failureText(), QStringLiteral("Not enough money to execute this trade. The server says: No money"));
 }
 
 void TestTradeCommandService::responseWithoutStatusIsLoggedNotAnnounced()
