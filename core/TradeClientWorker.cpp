@@ -1,7 +1,7 @@
 #include "TradeClientWorker.h"
 
 #include "AppConstants.h"
-#include "FlatJsonObject.h"
+#include "FastJsonObject.h"
 #include "JsonRead.h"
 #include "Logger.h"
 #include "PriceDataBuffer.h"
@@ -11,13 +11,11 @@
 #include "SymbolInfo.h"
 #include "TickData.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -27,13 +25,6 @@ namespace K = Protocol::Key;
 
 namespace {
 constexpr int SendTickMs = 5;
-// While prices stream, how long the socket is left unread after a read.
-// Ticks reach the GUI in 100 ms batches anyway, and the frames that arrive
-// meanwhile are read and parsed in one wake-up instead of a few each: a
-// thread wake-up costs far more than parsing a frame. Half a batch keeps a
-// quote at most one batch later than unpaced. A request sent meanwhile
-// ends the pause, so its answer is never held back.
-constexpr int ReadPaceMs = 50;
 
 // The login of a reply, as a number or a numeric string; `ok` tells
 // whether it was either.
@@ -51,7 +42,6 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     , socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, this))
     , pingTimer(new QTimer(this))
     , sendTimer(new QTimer(this))
-    , readPaceTimer(new QTimer(this))
     , serverZone(timeZoneFromOffset(QString()))
 {
     // Single shot, armed for the rest of the idle wait: restarting it at
@@ -78,9 +68,6 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
             [this](const QByteArray& frame, bool isLastFrame) { noteFrame(frame.size(), isLastFrame); });
     connect(pingTimer, &QTimer::timeout, this, &TradeClientWorker::pingServer);
     connect(sendTimer, &QTimer::timeout, this, &TradeClientWorker::sendQueuedMessages);
-    readPaceTimer->setSingleShot(true);
-    readPaceTimer->setInterval(ReadPaceMs);
-    connect(readPaceTimer, &QTimer::timeout, this, &TradeClientWorker::resumeReads);
 }
 
 // The socket must not call back into a worker whose members are gone.
@@ -213,7 +200,6 @@ void TradeClientWorker::sendQueuedMessages()
         if (!text.isEmpty())
             socket->sendTextMessage(text);
     }
-    resumeReads(); // the answer is read as soon as it comes
 }
 
 void TradeClientWorker::handleConnected()
@@ -262,8 +248,6 @@ void TradeClientWorker::handleDisconnected()
         Logger::instance()->log(QStringLiteral("Network"), disconnectText());
     partialReplyBytes = 0;
     socketOpened = false;
-    readPaceTimer->stop();
-    readNotifier = nullptr;
     if (priceBuffer)
         priceBuffer->connectionClosed();
     emit stateChanged(false, loginSucceeded);
@@ -346,65 +330,6 @@ void TradeClientWorker::noteTraffic()
     lastTraffic.start();
 }
 
-void TradeClientWorker::startReadPacing()
-{
-    if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TradeClientWorker::paceReads,
-                Qt::UniqueConnection);
-}
-
-void TradeClientWorker::setReadPace(int ms)
-{
-    readPaceTimer->setInterval(ms);
-}
-
-// Just before the thread blocks: after a wake-up that handled prices, the
-// socket's read notifier rests for a moment so the next frames gather in
-// the kernel and are read together, and a stream of one tick per frame
-// costs a wake-up per few frames. The thread itself never sleeps: posted
-// calls and timers run as ever, and a waiting request is never held back.
-void TradeClientWorker::paceReads()
-{
-    if (!priceSincePace || readNotifier)
-        return;
-    {
-        QMutexLocker locker(&queueMutex);
-        if (!sendQueue.isEmpty())
-            return;
-    }
-    // The socket hands over one frame per turn of the loop: only once all
-    // it has read is handled would a pause hold anything back for nothing.
-    QSocketNotifier* notifier = transportReadNotifier();
-    if (!notifier)
-        return;
-    priceSincePace = false;
-    notifier->setEnabled(false);
-    readNotifier = notifier;
-    readPaceTimer->start();
-}
-
-void TradeClientWorker::resumeReads()
-{
-    readPaceTimer->stop();
-    if (readNotifier && !readNotifier->isEnabled())
-        readNotifier->setEnabled(true);
-    readNotifier = nullptr;
-}
-
-// The enabled read notifier of the connection's TCP socket, or null.
-QSocketNotifier* TradeClientWorker::transportReadNotifier()
-{
-    auto* transport = socket->findChild<QAbstractSocket*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!transport || transport->state() != QAbstractSocket::ConnectedState || transport->bytesAvailable() > 0)
-        return nullptr;
-    const qintptr descriptor = transport->socketDescriptor();
-    for (QSocketNotifier* notifier : transport->findChildren<QSocketNotifier*>()) {
-        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == descriptor && notifier->isEnabled())
-            return notifier;
-    }
-    return nullptr;
-}
-
 // Close code 1006 may never be sent on the wire: a silent peer is dropped
 // at once, and the ordinary disconnect path decides on a reconnect.
 void TradeClientWorker::onPongTimeout()
@@ -427,10 +352,9 @@ bool TradeClientWorker::handleFlatPrice(const QString& msg)
 {
     if (isRawPriceWanted())
         return false;
-    FlatJsonObject flat;
+    FastJsonObject flat;
     if (!flat.read(msg) || JsonRead::toInt(flat.value(K::ResCode)) != Protocol::ReplyCode::Price)
         return false;
-    priceSincePace = true;
     takePrice(TickData::fromJson(flat));
     return true;
 }
@@ -537,7 +461,6 @@ void TradeClientWorker::setRawPriceListenerCheck(const std::function<bool()>& ch
 // Ticks of symbols outside the session's list are never buffered.
 void TradeClientWorker::handlePrice(const QJsonObject& obj)
 {
-    priceSincePace = true;
     if (takePrice(TickData::fromJson(obj)) && isRawPriceWanted())
         emit symbolPriceReceived(obj);
 }

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <cstring>
 #include <new>
 
@@ -80,6 +81,9 @@ private slots:
     void bufferDestroyedWhileTicksStream();
     void destructionClosesWith1000();
     void oversizeReplyIsExplained();
+    void repliesAmidStreamingPricesAreReadAtOnce_data();
+    void repliesAmidStreamingPricesAreReadAtOnce();
+    void priceFrameWithManyKeysLeavesConnectionAnswering();
     void quotesRightAfterTheListSurviveABusyGuiThread();
 
 private:
@@ -397,6 +401,92 @@ void TestTradeClient::oversizeReplyIsExplained()
         return !line.isEmpty();
     }));
     QVERIFY2(line.contains(QLatin1String("larger than the limit of 1000 bytes")), qPrintable(line));
+}
+
+void TestTradeClient::repliesAmidStreamingPricesAreReadAtOnce_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("trade answer") << QStringLiteral("trade");
+    QTest::newRow("pushed positions") << QStringLiteral("positions");
+    QTest::newRow("pushed orders") << QStringLiteral("orders");
+    QTest::newRow("ping") << QStringLiteral("ping");
+    QTest::newRow("close frame") << QStringLiteral("close");
+    QTest::newRow("a reconnect's login") << QStringLiteral("reconnect");
+}
+
+// While quotes stream, every other frame is read as soon as it arrives:
+// a trade answer the server sends a moment after the request (with quotes
+// in between), a pushed reply, a ping, a close frame, and the handshake
+// and login of a reconnect after the stream broke off.
+void TestTradeClient::repliesAmidStreamingPricesAreReadAtOnce()
+{
+    QFETCH(QString, reply);
+    RawWebSocketPeer raw;
+    QVERIFY(raw.listen());
+    raw.setAcceptLogins(true);
+    TradeClient client;
+    QSignalSpy success(&client, &TradeClient::loginSuccess);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
+    QSignalSpy positions(&client, &TradeClient::openPositionsReceived);
+    QSignalSpy orders(&client, &TradeClient::pendingOrdersReceived);
+    QVERIFY(client.connectToServer(raw.url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitForSignals(success, 1, 5000));
+
+    auto send = [&](const QJsonObject& object) {
+        if (raw.hasClient())
+            raw.sendText(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    };
+    double bid = 1.1;
+    QTimer stream;
+    connect(&stream, &QTimer::timeout, this, [&] { send(price("EURUSD", bid += 0.00001)); });
+    stream.start(2);
+    QTest::qWait(100); // the quotes are streaming
+
+    if (reply == QLatin1String("trade")) {
+        client.sendJson(ProtocolRequests::closePosition(1));
+        QVERIFY(waitUntil([&] { return raw.texts().size() >= 2; }, 5000));
+        // The server takes a moment to answer; quotes go on meanwhile.
+        QTimer::singleShot(20, this, [&] { send(QJsonObject{{"res_code", 7}, {"ticket", 1}}); });
+        QVERIFY(waitForSignals(trades, 1, 5000));
+    } else if (reply == QLatin1String("positions")) {
+        send(QJsonObject{{"res_code", 4}, {"array", QJsonArray()}});
+        QVERIFY(waitForSignals(positions, 1, 5000));
+    } else if (reply == QLatin1String("orders")) {
+        send(QJsonObject{{"res_code", 6}, {"array", QJsonArray()}});
+        QVERIFY(waitForSignals(orders, 1, 5000));
+    } else if (reply == QLatin1String("ping")) {
+        raw.writeRaw(RawWebSocketPeer::frame(0x9, "are you there"));
+        QVERIFY(waitUntil([&] { return raw.countOf("pong") == 1; }, 5000));
+    } else if (reply == QLatin1String("close")) {
+        raw.writeRaw(RawWebSocketPeer::frame(0x8, QByteArray::fromHex("03e8")));
+        QVERIFY(waitForSignals(lost, 1, 5000));
+    } else {
+        raw.client()->abort();
+        QVERIFY(waitForSignals(lost, 1, 5000));
+        // The reconnect comes after its usual delay, quotes streaming at once.
+        QVERIFY(waitForSignals(success, 2, 10000));
+    }
+}
+
+// A price frame of hundreds of thousands of distinct keys is no quote: it
+// is read once as a document and ignored, and the connection answers the
+// next reply as ever (the thread is not stalled on it).
+void TestTradeClient::priceFrameWithManyKeysLeavesConnectionAnswering()
+{
+    TradeClient client;
+    logIn(client);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
+    QString frame = QStringLiteral("{\"res_code\":2");
+    for (int i = 0; i < 300000; ++i)
+        frame += QStringLiteral(",\"k%1\":%1").arg(i);
+    frame += QLatin1Char('}');
+    peer->pushText(frame);
+    peer->push(QJsonObject{{"res_code", 7}, {"ticket", 1}});
+    QVERIFY(waitForSignals(trades, 1, 60000));
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(client.isConnected());
 }
 
 // At a start-up login the GUI thread is busy while the server sends the
