@@ -226,10 +226,20 @@ void TradeClientWorker::setMaxReplyBytes(qint64 bytes)
     socket->setMaxAllowedIncomingFrameSize(quint64(bytes));
 }
 
-// The socket drops a reply over the limit with the close code "too much
-// data"; the journal says so, or the user would see only "Disconnected".
+// The socket drops a reply it cannot take (over the limit, or not UTF-8)
+// and closes; the journal says so and why, or the user would see only
+// "Disconnected". So does a connection dropped for a missing pong.
 LogText TradeClientWorker::disconnectText() const
 {
+    if (pongMissed) {
+        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server did not answer a ping within %2 ms"),
+                       {broker, QString::number(Protocol::PongTimeoutMs)});
+    }
+    if (socket->closeCode() == QWebSocketProtocol::CloseCodeWrongDatatype) {
+        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server sent a reply that is not valid "
+                                                    "UTF-8; the reply was dropped"),
+                       {broker});
+    }
     if (socket->closeCode() != QWebSocketProtocol::CloseCodeTooMuchData)
         return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1"), {broker});
     if (partialReplyBytes <= 0) {
@@ -247,6 +257,7 @@ void TradeClientWorker::handleDisconnected()
     if (socketOpened)
         Logger::instance()->log(QStringLiteral("Network"), disconnectText());
     partialReplyBytes = 0;
+    pongMissed = false;
     socketOpened = false;
     if (priceBuffer)
         priceBuffer->connectionClosed();
@@ -334,8 +345,10 @@ void TradeClientWorker::noteTraffic()
 // at once, and the ordinary disconnect path decides on a reconnect.
 void TradeClientWorker::onPongTimeout()
 {
-    if (awaitingPong && socketOpened)
+    if (awaitingPong && socketOpened) {
+        pongMissed = true;
         socket->abort();
+    }
 }
 
 void TradeClientWorker::handleTextMessage(const QString& msg)

@@ -110,6 +110,7 @@ private:
     bool socketOpened = false;
     bool loginSucceeded = false;
     bool awaitingPong = false;
+    bool pongMissed = false; // the connection is being dropped for it
     QElapsedTimer lastTraffic;   // the keep-alive's idle wait counts from here
     qint64 maxReplyBytes = 0;
     qint64 partialReplyBytes = 0; // of the reply whose frames are still arriving

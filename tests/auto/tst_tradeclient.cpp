@@ -81,6 +81,8 @@ private slots:
     void bufferDestroyedWhileTicksStream();
     void destructionClosesWith1000();
     void oversizeReplyIsExplained();
+    void droppedReplyIsExplained_data();
+    void droppedReplyIsExplained();
     void repliesAmidStreamingPricesAreReadAtOnce_data();
     void repliesAmidStreamingPricesAreReadAtOnce();
     void priceFrameWithManyKeysLeavesConnectionAnswering();
@@ -487,6 +489,65 @@ void TestTradeClient::priceFrameWithManyKeysLeavesConnectionAnswering()
     QVERIFY(waitForSignals(trades, 1, 60000));
     QCOMPARE(lost.count(), 0);
     QVERIFY(client.isConnected());
+}
+
+void TestTradeClient::droppedReplyIsExplained_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    const QString tooLarge = QStringLiteral("larger than the limit");
+    QTest::newRow("one frame over the limit") << QStringLiteral("frame") << tooLarge;
+    QTest::newRow("many frames over the limit") << QStringLiteral("fragments") << tooLarge;
+    QTest::newRow("84 MB against the program's limit") << QStringLiteral("huge") << tooLarge;
+    QTest::newRow("not UTF-8") << QStringLiteral("utf8") << QStringLiteral("not valid UTF-8; the reply was dropped");
+    QTest::newRow("no pong") << QStringLiteral("pong")
+                             << QStringLiteral("the server did not answer a ping within 1500 ms");
+}
+
+// A connection ended for a reply it cannot take, or for a missing pong,
+// says so in the journal: which reply was dropped and why, not only
+// "Disconnected". Nothing of the dropped reply is dispatched.
+void TestTradeClient::droppedReplyIsExplained()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    RawWebSocketPeer raw;
+    QVERIFY(raw.listen());
+    raw.setAcceptLogins(true);
+    raw.setAnswerPings(kind != QLatin1String("pong"));
+    TradeClient client;
+    if (kind != QLatin1String("huge"))
+        client.setMaxReplyBytes(100000);
+    QSignalSpy success(&client, &TradeClient::loginSuccess);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
+    QVERIFY(client.connectToServer(raw.url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitForSignals(success, 1, 5000));
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+
+    if (kind == QLatin1String("utf8")) {
+        raw.writeRaw(RawWebSocketPeer::textFrame("{\"res_code\":7,\"msg\":\"\xc3\x28\"}"));
+    } else if (kind != QLatin1String("pong")) {
+        const int size = kind == QLatin1String("huge") ? 84 * 1000 * 1000 : 150000;
+        const QByteArray reply = "{\"res_code\":7,\"msg\":\"" + QByteArray(size, 'x') + "\"}";
+        if (kind == QLatin1String("fragments")) {
+            for (const QByteArray& part : RawWebSocketPeer::textFragments(reply, 5))
+                raw.writeRaw(part);
+        } else {
+            raw.writeRaw(RawWebSocketPeer::textFrame(reply));
+        }
+    }
+    QVERIFY(waitForSignals(lost, 1, 60000));
+    QString line;
+    QVERIFY(waitUntil([&] {
+        for (const QList<QVariant>& entry : qAsConst(journal)) {
+            if (entry.at(2).toString().startsWith(QLatin1String("Disconnected from Demo")))
+                line = entry.at(2).toString();
+        }
+        return !line.isEmpty();
+    }));
+    QVERIFY2(line.contains(reason), qPrintable(line));
+    QCOMPARE(trades.count(), 0);
 }
 
 // At a start-up login the GUI thread is busy while the server sends the
