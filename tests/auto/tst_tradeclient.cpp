@@ -521,22 +521,23 @@ void TestTradeClient::droppedReplyIsExplained()
     QSignalSpy success(&client, &TradeClient::loginSuccess);
     QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
     QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
-    QVERIFY(client.connectToServer(raw.url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
-    QVERIFY(waitForSignals(success, 1, 5000));
-    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
-
+    // Built before the login: a busy peer would leave a ping unanswered.
+    QList<QByteArray> frames;
     if (kind == QLatin1String("utf8")) {
-        raw.writeRaw(RawWebSocketPeer::textFrame("{\"res_code\":7,\"msg\":\"\xc3\x28\"}"));
+        frames.append(RawWebSocketPeer::textFrame("{\"res_code\":7,\"msg\":\"\xc3\x28\"}"));
     } else if (kind != QLatin1String("pong")) {
         const int size = kind == QLatin1String("huge") ? 84 * 1000 * 1000 : 150000;
         const QByteArray reply = "{\"res_code\":7,\"msg\":\"" + QByteArray(size, 'x') + "\"}";
-        if (kind == QLatin1String("fragments")) {
-            for (const QByteArray& part : RawWebSocketPeer::textFragments(reply, 5))
-                raw.writeRaw(part);
-        } else {
-            raw.writeRaw(RawWebSocketPeer::textFrame(reply));
-        }
+        if (kind == QLatin1String("fragments"))
+            frames = RawWebSocketPeer::textFragments(reply, 5);
+        else
+            frames.append(RawWebSocketPeer::textFrame(reply));
     }
+    QVERIFY(client.connectToServer(raw.url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitForSignals(success, 1, 5000));
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    for (const QByteArray& frame : qAsConst(frames))
+        raw.writeRaw(frame);
     QVERIFY(waitForSignals(lost, 1, 60000));
     QString line;
     QVERIFY(waitUntil([&] {
