@@ -252,8 +252,16 @@ int runBenchmark(int argc, char** argv)
         const QJsonObject reply = symbolList(run);
         watchTimes.push_back(timeThroughSignal(clock, handled, [&] { peer.push(reply); }));
     }
-    std::printf("symbol list, %d symbols (market watch): %.1f ms (rows shown: %d)\n", Rows, median(watchTimes),
-                watch->rowCount());
+    int unhidden = 0;
+    for (int row = 0; row < watch->rowCount(); ++row)
+        unhidden += watch->isRowHidden(row) ? 0 : 1;
+    const int top = watch->rowAt(0);
+    const int bottom = watch->rowAt(watch->viewport()->height() - 1);
+    const int inView = top < 0 ? 0 : (bottom < 0 ? watch->rowCount() : bottom) - top + 1;
+    std::printf("symbol list, %d symbols (market watch): %.1f ms (rows: %d, not hidden: %d, in view: %d, "
+                "market watch %s)\n",
+                Rows, median(watchTimes), watch->rowCount(), unhidden, inView,
+                watch->isVisible() ? "visible" : "not visible");
 
     window.reset();
     client.logout();

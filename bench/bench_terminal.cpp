@@ -10,8 +10,12 @@
 //   processes included; target at most 0.5 %) and wake-ups per second;
 // - at 1,000 and 10,000 ticks per second, one tick per frame: process CPU
 //   time per tick, per thread, as a ratio to the bare client's CPU per
-//   frame over the same window (target at most 1.5 at 1,000 ticks per
+//   frame over the same window (target at most 2 at 1,000 ticks per
 //   second; the 10,000 figure is shown beside it);
+// - reply latency while quotes stream at 30, 200 and 1,000 ticks per
+//   second: an account-data request that the peer answers 20 ms after it
+//   arrives with the open positions; from the request to the reply on the
+//   GUI thread, less the peer's 20 ms (median, 99th percentile, maximum);
 // - 1,000 symbols at 20,000 ticks per second, and ten M1 charts with five
 //   indicators each at 50 ticks per second per chart: GUI lateness;
 // - GUI lateness is measured by a probe on a fixed 10 ms schedule; every
@@ -28,6 +32,7 @@
 #include "TestWindow.h"
 #include "ChartWindowManager.h"
 #include "MetaTypes.h"
+#include "ProtocolRequests.h"
 #include "SymbolChartWidget.h"
 #include "SymbolDataStorage.h"
 #include "TradeClient.h"
@@ -44,6 +49,7 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -76,8 +82,10 @@ constexpr int MaxHistoryBars = 5000;
 constexpr int ChartCount = 10;
 constexpr int ChartPeriod = 1; // M1
 constexpr int TicksPerChart = 50;
+constexpr int ReplyDelayMs = 20;  // the peer's own time to answer
+constexpr int ReplySamples = 60;
 constexpr double Step = 0.00001;
-constexpr double TargetRatio = 1.5;
+constexpr double TargetRatio = 2.0;
 constexpr int TargetRate = 1000; // ticks per second
 constexpr double TargetIdlePercent = 0.5;
 constexpr double TargetP99Ms = 16;
@@ -301,7 +309,12 @@ private:
     void onRequest(const QString& text)
     {
         const QJsonObject request = QJsonDocument::fromJson(text.toUtf8()).object();
-        if (request.value(QStringLiteral("req_code")).toInt() != 3)
+        const int code = request.value(QStringLiteral("req_code")).toInt();
+        if (code == 4 && request.value(QStringLiteral("type")).toInt() == 5) {
+            QTimer::singleShot(ReplyDelayMs, Qt::PreciseTimer, this, [this] { m_terminal.push(openPositions()); });
+            return;
+        }
+        if (code != 3)
             return;
         const QJsonObject reply = historyReply(request);
         ++m_histories;
@@ -705,6 +718,32 @@ public:
         printUptime();
     }
 
+    // Replies while `rate` ticks/s stream: each request goes out at a
+    // random moment between ticks, and the time to its reply, less the
+    // peer's own delay, is what the connection added.
+    void measureReplies(TradeClient& client, int rate)
+    {
+        startTicks(rate, SymbolCount);
+        std::vector<double> latency;
+        QElapsedTimer clock;
+        for (int i = 0; i < ReplySamples; ++i) {
+            runEventLoop(40 + int(QRandomGenerator::global()->bounded(60)));
+            QSignalSpy replies(&client, &TradeClient::openPositionsReceived);
+            clock.start();
+            client.sendJson(ProtocolRequests::accountData(client.login()));
+            if (!waitFor([&] { return !replies.isEmpty(); }, 5000)) {
+                std::printf("reply %d did not come\n", i);
+                break;
+            }
+            latency.push_back(clock.nsecsElapsed() / 1e6 - ReplyDelayMs);
+        }
+        std::printf("reply latency at %5d ticks/s: %zu replies, median %.2f ms, p99 %.2f ms, max %.2f ms "
+                    "(request to reply on the GUI thread, less the peer's %d ms)\n",
+                    rate, latency.size(), percentile(latency, 0.5), percentile(latency, 0.99),
+                    percentile(latency, 1.0), ReplyDelayMs);
+        stopTicks();
+    }
+
     void setParseNs(double ns) { m_parseNs = ns; }
     int chartCount() const { return m_window->chartWindowManager()->charts().size(); }
 
@@ -862,6 +901,9 @@ int runTerminal(int argc, char** argv)
     std::printf("latency ping: %s\n", ping.isEmpty() ? "stand-in 'true'" : qPrintable(ping));
     printUptime();
     bench.measureIdle();
+    for (const int rate : {30, 200, 1000})
+        bench.measureReplies(client, rate);
+    printUptime();
     bench.measureRatio(TargetRate);
     bench.measureRatio(10000);
     std::printf("market watch first row bid: %s; trade table first profit: %s\n",

@@ -4,8 +4,10 @@
 // QJsonDocument parsing of the same frames: after a warm-up round of each,
 // the two are timed alternately, so a change in the machine's load touches
 // both alike. Also: the cost of one flush of the buffer holding 1,000
-// pending symbols.
+// pending symbols, and the reading of one quote frame (text to TickData) by
+// the fast reader and by QJsonDocument, alternately in rounds.
 
+#include "FastJsonObject.h"
 #include "MetaTypes.h"
 #include "PriceDataBuffer.h"
 #include "RawWebSocketPeer.h"
@@ -213,6 +215,32 @@ double flushMicroseconds()
     return total / 1000.0 / FlushRounds;
 }
 
+// Nanoseconds to read one quote frame, from its text to a TickData, with
+// the fast reader or with QJsonDocument.
+double quoteReadNs(const QList<QByteArray>& payloads, bool fast)
+{
+    QStringList texts;
+    for (const QByteArray& payload : payloads)
+        texts.append(QString::fromUtf8(payload));
+    QElapsedTimer clock;
+    clock.start();
+    double checksum = 0;
+    FastJsonObject object;
+    for (int i = 0; i < FrameCount; ++i) {
+        const QString& text = texts.at(i % texts.size());
+        if (fast) {
+            object.read(text);
+            checksum += TickData::fromJson(object).bid;
+        } else {
+            checksum += TickData::fromJson(QJsonDocument::fromJson(text.toUtf8()).object()).bid;
+        }
+    }
+    const qint64 ns = clock.nsecsElapsed();
+    if (checksum == 0)
+        std::printf("(no quotes read)\n");
+    return double(ns) / FrameCount;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -241,6 +269,16 @@ int main(int argc, char* argv[])
         bare += bareRound / Rounds;
     }
     const double flush = flushMicroseconds();
+    double fastNs = 1e9;
+    double documentNs = 1e9;
+    for (int round = 0; round <= Rounds; ++round) { // the first is a warm-up; the best round counts
+        const double fastRound = quoteReadNs(payloads, true);
+        const double documentRound = quoteReadNs(payloads, false);
+        if (round > 0) {
+            fastNs = qMin(fastNs, fastRound);
+            documentNs = qMin(documentNs, documentRound);
+        }
+    }
 
     std::printf("frames: %d per round over %d symbols, %.1f bytes per frame on average (%d distinct)\n", FrameCount,
                 SymbolCount, double(bytes) / payloads.size(), int(payloads.size()));
@@ -248,5 +286,7 @@ int main(int argc, char* argv[])
     std::printf("bare QJsonDocument parse:                   %.0f frames/s (mean of %d rounds)\n", bare, Rounds);
     std::printf("ratio pipeline / bare parse: %.2f (target >= 0.50)\n", bare > 0 ? pipeline / bare : 0.0);
     std::printf("one flush with %d pending symbols: %.1f us\n", FlushSymbols, flush);
+    std::printf("one quote frame, text to TickData: fast reader %.0f ns, QJsonDocument %.0f ns (%.2f x)\n", fastNs,
+                documentNs, fastNs > 0 ? documentNs / fastNs : 0.0);
     return pipeline > 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #include "TickData.h"
 
-#include "FlatJsonObject.h"
+#include "FastJsonObject.h"
 #include "JsonRead.h"
 #include "PriceDigits.h"
 #include "Protocol.h"
@@ -44,7 +44,7 @@ TickData TickData::fromJson(const QJsonObject& object)
     return readTick(object);
 }
 
-TickData TickData::fromJson(const FlatJsonObject& object)
+TickData TickData::fromJson(const FastJsonObject& object)
 {
     return readTick(object);
 }

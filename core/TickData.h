@@ -5,7 +5,7 @@
 #include <QMetaType>
 #include <QString>
 
-class FlatJsonObject;
+class FastJsonObject;
 
 // The latest quote of one symbol.
 struct TickData
@@ -34,7 +34,7 @@ struct TickData
     // Reads a price reply ("res_code" 2). An absurd symbol name (see
     // SymbolName) reads as empty, so every consumer ignores the tick.
     static TickData fromJson(const QJsonObject& object);
-    static TickData fromJson(const FlatJsonObject& object);
+    static TickData fromJson(const FastJsonObject& object);
 
     // Why this quote cannot be shown or stored (no usable symbol, a time of
     // 0, a price that is not a positive finite number below MaxPrice, digits

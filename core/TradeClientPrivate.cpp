@@ -25,7 +25,6 @@ TradeClientPrivate::TradeClientPrivate(TradeClient* client)
     connectWorker();
     thread.setObjectName(QStringLiteral("TradeClientWorkerThread"));
     thread.start(QThread::InheritPriority);
-    post([w = worker] { w->startReadPacing(); });
 }
 
 TradeClientPrivate::~TradeClientPrivate()

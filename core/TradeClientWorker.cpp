@@ -1,7 +1,7 @@
 #include "TradeClientWorker.h"
 
 #include "AppConstants.h"
-#include "FlatJsonObject.h"
+#include "FastJsonObject.h"
 #include "JsonRead.h"
 #include "Logger.h"
 #include "PriceDataBuffer.h"
@@ -11,13 +11,11 @@
 #include "SymbolInfo.h"
 #include "TickData.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -27,13 +25,6 @@ namespace K = Protocol::Key;
 
 namespace {
 constexpr int SendTickMs = 5;
-// While prices stream, how long the socket is left unread after a read.
-// Ticks reach the GUI in 100 ms batches anyway, and the frames that arrive
-// meanwhile are read and parsed in one wake-up instead of a few each: a
-// thread wake-up costs far more than parsing a frame. Half a batch keeps a
-// quote at most one batch later than unpaced. A request sent meanwhile
-// ends the pause, so its answer is never held back.
-constexpr int ReadPaceMs = 50;
 
 // The login of a reply, as a number or a numeric string; `ok` tells
 // whether it was either.
@@ -51,7 +42,6 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     , socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, this))
     , pingTimer(new QTimer(this))
     , sendTimer(new QTimer(this))
-    , readPaceTimer(new QTimer(this))
     , serverZone(timeZoneFromOffset(QString()))
 {
     // Single shot, armed for the rest of the idle wait: restarting it at
@@ -78,9 +68,6 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
             [this](const QByteArray& frame, bool isLastFrame) { noteFrame(frame.size(), isLastFrame); });
     connect(pingTimer, &QTimer::timeout, this, &TradeClientWorker::pingServer);
     connect(sendTimer, &QTimer::timeout, this, &TradeClientWorker::sendQueuedMessages);
-    readPaceTimer->setSingleShot(true);
-    readPaceTimer->setInterval(ReadPaceMs);
-    connect(readPaceTimer, &QTimer::timeout, this, &TradeClientWorker::resumeReads);
 }
 
 // The socket must not call back into a worker whose members are gone.
@@ -213,7 +200,6 @@ void TradeClientWorker::sendQueuedMessages()
         if (!text.isEmpty())
             socket->sendTextMessage(text);
     }
-    resumeReads(); // the answer is read as soon as it comes
 }
 
 void TradeClientWorker::handleConnected()
@@ -240,10 +226,20 @@ void TradeClientWorker::setMaxReplyBytes(qint64 bytes)
     socket->setMaxAllowedIncomingFrameSize(quint64(bytes));
 }
 
-// The socket drops a reply over the limit with the close code "too much
-// data"; the journal says so, or the user would see only "Disconnected".
+// The socket drops a reply it cannot take (over the limit, or not UTF-8)
+// and closes; the journal says so and why, or the user would see only
+// "Disconnected". So does a connection dropped for a missing pong.
 LogText TradeClientWorker::disconnectText() const
 {
+    if (pongMissed) {
+        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server did not answer a ping within %2 ms"),
+                       {broker, QString::number(Protocol::PongTimeoutMs)});
+    }
+    if (socket->closeCode() == QWebSocketProtocol::CloseCodeWrongDatatype) {
+        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server sent a reply that is not valid "
+                                                    "UTF-8; the reply was dropped"),
+                       {broker});
+    }
     if (socket->closeCode() != QWebSocketProtocol::CloseCodeTooMuchData)
         return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1"), {broker});
     if (partialReplyBytes <= 0) {
@@ -261,9 +257,8 @@ void TradeClientWorker::handleDisconnected()
     if (socketOpened)
         Logger::instance()->log(QStringLiteral("Network"), disconnectText());
     partialReplyBytes = 0;
+    pongMissed = false;
     socketOpened = false;
-    readPaceTimer->stop();
-    readNotifier = nullptr;
     if (priceBuffer)
         priceBuffer->connectionClosed();
     emit stateChanged(false, loginSucceeded);
@@ -346,71 +341,14 @@ void TradeClientWorker::noteTraffic()
     lastTraffic.start();
 }
 
-void TradeClientWorker::startReadPacing()
-{
-    if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TradeClientWorker::paceReads,
-                Qt::UniqueConnection);
-}
-
-void TradeClientWorker::setReadPace(int ms)
-{
-    readPaceTimer->setInterval(ms);
-}
-
-// Just before the thread blocks: after a wake-up that handled prices, the
-// socket's read notifier rests for a moment so the next frames gather in
-// the kernel and are read together, and a stream of one tick per frame
-// costs a wake-up per few frames. The thread itself never sleeps: posted
-// calls and timers run as ever, and a waiting request is never held back.
-void TradeClientWorker::paceReads()
-{
-    if (!priceSincePace || readNotifier)
-        return;
-    {
-        QMutexLocker locker(&queueMutex);
-        if (!sendQueue.isEmpty())
-            return;
-    }
-    // The socket hands over one frame per turn of the loop: only once all
-    // it has read is handled would a pause hold anything back for nothing.
-    QSocketNotifier* notifier = transportReadNotifier();
-    if (!notifier)
-        return;
-    priceSincePace = false;
-    notifier->setEnabled(false);
-    readNotifier = notifier;
-    readPaceTimer->start();
-}
-
-void TradeClientWorker::resumeReads()
-{
-    readPaceTimer->stop();
-    if (readNotifier && !readNotifier->isEnabled())
-        readNotifier->setEnabled(true);
-    readNotifier = nullptr;
-}
-
-// The enabled read notifier of the connection's TCP socket, or null.
-QSocketNotifier* TradeClientWorker::transportReadNotifier()
-{
-    auto* transport = socket->findChild<QAbstractSocket*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!transport || transport->state() != QAbstractSocket::ConnectedState || transport->bytesAvailable() > 0)
-        return nullptr;
-    const qintptr descriptor = transport->socketDescriptor();
-    for (QSocketNotifier* notifier : transport->findChildren<QSocketNotifier*>()) {
-        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == descriptor && notifier->isEnabled())
-            return notifier;
-    }
-    return nullptr;
-}
-
 // Close code 1006 may never be sent on the wire: a silent peer is dropped
 // at once, and the ordinary disconnect path decides on a reconnect.
 void TradeClientWorker::onPongTimeout()
 {
-    if (awaitingPong && socketOpened)
+    if (awaitingPong && socketOpened) {
+        pongMissed = true;
         socket->abort();
+    }
 }
 
 void TradeClientWorker::handleTextMessage(const QString& msg)
@@ -427,10 +365,9 @@ bool TradeClientWorker::handleFlatPrice(const QString& msg)
 {
     if (isRawPriceWanted())
         return false;
-    FlatJsonObject flat;
+    FastJsonObject flat;
     if (!flat.read(msg) || JsonRead::toInt(flat.value(K::ResCode)) != Protocol::ReplyCode::Price)
         return false;
-    priceSincePace = true;
     takePrice(TickData::fromJson(flat));
     return true;
 }
@@ -537,7 +474,6 @@ void TradeClientWorker::setRawPriceListenerCheck(const std::function<bool()>& ch
 // Ticks of symbols outside the session's list are never buffered.
 void TradeClientWorker::handlePrice(const QJsonObject& obj)
 {
-    priceSincePace = true;
     if (takePrice(TickData::fromJson(obj)) && isRawPriceWanted())
         emit symbolPriceReceived(obj);
 }

@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTimeZone>
@@ -16,7 +15,6 @@
 
 class PriceDataBuffer;
 struct TickData;
-class QSocketNotifier;
 class QTimer;
 class QWebSocket;
 
@@ -42,11 +40,6 @@ public:
     void setRawPriceListenerCheck(const std::function<bool()>& check);
     // The largest reply accepted (Protocol::MaxReplyBytes); tests lower it.
     Q_INVOKABLE void setMaxReplyBytes(qint64 bytes);
-    // Worker thread, once its event loop runs: paces the reads while
-    // prices stream (see paceReads).
-    void startReadPacing();
-    // How long reads rest after a wake-up that handled prices.
-    void setReadPace(int ms);
 
 public slots:
     void startConnection(const QUrl& url, qlonglong login, const QString& password,
@@ -95,9 +88,6 @@ private:
     bool isRawPriceWanted() const { return !rawPriceWanted || rawPriceWanted(); }
     void rememberSymbols(const QJsonObject& obj);
     void noteTraffic();
-    void paceReads();
-    void resumeReads();
-    QSocketNotifier* transportReadNotifier();
     void noteFrame(qint64 bytes, bool isLastFrame);
     LogText disconnectText() const;
     void watchTransport();
@@ -111,8 +101,6 @@ private:
     QWebSocket* socket;
     QTimer* pingTimer;
     QTimer* sendTimer;
-    QTimer* readPaceTimer;
-    QPointer<QSocketNotifier> readNotifier; // the transport's, while reads are paused
     QStringList sendQueue;
     QMutex queueMutex;
     QUrl url;
@@ -122,7 +110,7 @@ private:
     bool socketOpened = false;
     bool loginSucceeded = false;
     bool awaitingPong = false;
-    bool priceSincePace = false; // a price frame was handled since the last pause
+    bool pongMissed = false; // the connection is being dropped for it
     QElapsedTimer lastTraffic;   // the keep-alive's idle wait counts from here
     qint64 maxReplyBytes = 0;
     qint64 partialReplyBytes = 0; // of the reply whose frames are still arriving

@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5websockets5-dev libqt5svg5-dev qtmultimedia5-dev
   libqt5multimedia5-plugins libgstreamer1.0-dev
-  libqcustomplot-dev libqscintilla2-qt5-dev
+  libqcustomplot-dev libqscintilla2-qt5-dev libsimdjson-dev
   python3 python3-dev pybind11-dev
   qttranslations5-l10n
   qtkeychain-qt5-dev gnome-keyring dbus dbus-x11 libsecret-tools

@@ -2114,6 +2114,14 @@ Value: %2</source>
         <translation>انقطع الاتصال بـ %1</translation>
     </message>
     <message>
+        <source>Disconnected from %1: the server did not answer a ping within %2 ms</source>
+        <translation>انقطع الاتصال بـ %1: لم يرد الخادم على طلب ping خلال %2 مللي ثانية</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server sent a reply that is not valid UTF-8; the reply was dropped</source>
+        <translation>انقطع الاتصال بـ %1: أرسل الخادم ردًا ليس بترميز UTF-8 صالح؛ تم إسقاط الرد</translation>
+    </message>
+    <message>
         <source>Disconnected from %1: the server sent a reply larger than the limit of %2 bytes; the reply was dropped</source>
         <translation>انقطع الاتصال بـ %1: أرسل الخادم ردًا أكبر من الحد البالغ %2 بايت؛ تم إسقاط الرد</translation>
     </message>

@@ -2114,6 +2114,14 @@ Değer: %2</translation>
         <translation>%1 sunucusuyla bağlantı kesildi</translation>
     </message>
     <message>
+        <source>Disconnected from %1: the server did not answer a ping within %2 ms</source>
+        <translation>%1 sunucusuyla bağlantı kesildi: sunucu %2 ms içinde ping isteğine yanıt vermedi</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server sent a reply that is not valid UTF-8; the reply was dropped</source>
+        <translation>%1 sunucusuyla bağlantı kesildi: sunucu geçerli UTF-8 olmayan bir yanıt gönderdi; yanıt atıldı</translation>
+    </message>
+    <message>
         <source>Disconnected from %1: the server sent a reply larger than the limit of %2 bytes; the reply was dropped</source>
         <translation>%1 sunucusuyla bağlantı kesildi: sunucu %2 baytlık sınırdan büyük bir yanıt gönderdi; yanıt atıldı</translation>
     </message>

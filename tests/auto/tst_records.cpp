@@ -1,5 +1,5 @@
 #include "CandleStick.h"
-#include "FlatJsonObject.h"
+#include "FastJsonObject.h"
 #include "PendingOrder.h"
 #include "Position.h"
 #include "SymbolInfo.h"
@@ -62,7 +62,7 @@ void TestRecords::tickReader()
     QFETCH(int, digits);
     QFETCH(qint64, timestamp);
     const QString text = QString::fromUtf8(json);
-    FlatJsonObject flat;
+    FastJsonObject flat;
     QVERIFY(flat.read(text));
     for (const TickData& tick : {TickData::fromJson(QJsonDocument::fromJson(json).object()), TickData::fromJson(flat)}) {
         QCOMPARE(tick.volume, volume);
@@ -125,6 +125,15 @@ void TestRecords::flatReaderAgreesOrRefuses_data()
     QTest::newRow("double out of range") << QByteArray(R"({"bid":1e400})") << false;
     QTest::newRow("an array, not an object") << QByteArray("[1]") << false;
     QTest::newRow("misspelt literal") << QByteArray(R"({"t":tru})") << false;
+    QTest::newRow("19-digit integer") << QByteArray(R"({"t":9223372036854775807,"u":-9223372036854775808})") << true;
+    QTest::newRow("rounds to zero") << QByteArray(R"({"bid":2e-324})") << false;
+    QTest::newRow("subnormal") << QByteArray(R"({"bid":1e-310})") << true;
+    QByteArray many = "{\"res_code\":2";
+    for (int i = 0; i < FastJsonObject::MaxMembers; ++i)
+        many += ",\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    QTest::newRow("more members than a quote has") << many + "}" << false;
+    QTest::newRow("longer than a quote is")
+        << QByteArray("{\"symbol\":\"" + QByteArray(FastJsonObject::MaxTextLength, 'x') + "\"}") << false;
     QTest::newRow("nothing") << QByteArray() << false;
 }
 
@@ -133,7 +142,7 @@ void TestRecords::flatReaderAgreesOrRefuses()
     QFETCH(QByteArray, json);
     QFETCH(bool, taken);
     const QString text = QString::fromUtf8(json);
-    FlatJsonObject flat;
+    FastJsonObject flat;
     QCOMPARE(flat.read(text), taken);
     if (!taken) {
         QCOMPARE(flat.size(), 0);

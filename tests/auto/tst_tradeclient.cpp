@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <cstring>
 #include <new>
 
@@ -80,6 +81,11 @@ private slots:
     void bufferDestroyedWhileTicksStream();
     void destructionClosesWith1000();
     void oversizeReplyIsExplained();
+    void droppedReplyIsExplained_data();
+    void droppedReplyIsExplained();
+    void repliesAmidStreamingPricesAreReadAtOnce_data();
+    void repliesAmidStreamingPricesAreReadAtOnce();
+    void priceFrameWithManyKeysLeavesConnectionAnswering();
     void quotesRightAfterTheListSurviveABusyGuiThread();
 
 private:
@@ -397,6 +403,152 @@ void TestTradeClient::oversizeReplyIsExplained()
         return !line.isEmpty();
     }));
     QVERIFY2(line.contains(QLatin1String("larger than the limit of 1000 bytes")), qPrintable(line));
+}
+
+void TestTradeClient::repliesAmidStreamingPricesAreReadAtOnce_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("trade answer") << QStringLiteral("trade");
+    QTest::newRow("pushed positions") << QStringLiteral("positions");
+    QTest::newRow("pushed orders") << QStringLiteral("orders");
+    QTest::newRow("ping") << QStringLiteral("ping");
+    QTest::newRow("close frame") << QStringLiteral("close");
+    QTest::newRow("a reconnect's login") << QStringLiteral("reconnect");
+}
+
+// While quotes stream, every other frame is read as soon as it arrives:
+// a trade answer the server sends a moment after the request (with quotes
+// in between), a pushed reply, a ping, a close frame, and the handshake
+// and login of a reconnect after the stream broke off.
+void TestTradeClient::repliesAmidStreamingPricesAreReadAtOnce()
+{
+    QFETCH(QString, reply);
+    RawWebSocketPeer raw;
+    QVERIFY(raw.listen());
+    raw.setAcceptLogins(true);
+    TradeClient client;
+    QSignalSpy success(&client, &TradeClient::loginSuccess);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
+    QSignalSpy positions(&client, &TradeClient::openPositionsReceived);
+    QSignalSpy orders(&client, &TradeClient::pendingOrdersReceived);
+    QVERIFY(client.connectToServer(raw.url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitForSignals(success, 1, 5000));
+
+    auto send = [&](const QJsonObject& object) {
+        if (raw.hasClient())
+            raw.sendText(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    };
+    double bid = 1.1;
+    QTimer stream;
+    connect(&stream, &QTimer::timeout, this, [&] { send(price("EURUSD", bid += 0.00001)); });
+    stream.start(2);
+    QTest::qWait(100); // the quotes are streaming
+
+    if (reply == QLatin1String("trade")) {
+        client.sendJson(ProtocolRequests::closePosition(1));
+        QVERIFY(waitUntil([&] { return raw.texts().size() >= 2; }, 5000));
+        // The server takes a moment to answer; quotes go on meanwhile.
+        QTimer::singleShot(20, this, [&] { send(QJsonObject{{"res_code", 7}, {"ticket", 1}}); });
+        QVERIFY(waitForSignals(trades, 1, 5000));
+    } else if (reply == QLatin1String("positions")) {
+        send(QJsonObject{{"res_code", 4}, {"array", QJsonArray()}});
+        QVERIFY(waitForSignals(positions, 1, 5000));
+    } else if (reply == QLatin1String("orders")) {
+        send(QJsonObject{{"res_code", 6}, {"array", QJsonArray()}});
+        QVERIFY(waitForSignals(orders, 1, 5000));
+    } else if (reply == QLatin1String("ping")) {
+        raw.writeRaw(RawWebSocketPeer::frame(0x9, "are you there"));
+        QVERIFY(waitUntil([&] { return raw.countOf("pong") == 1; }, 5000));
+    } else if (reply == QLatin1String("close")) {
+        raw.writeRaw(RawWebSocketPeer::frame(0x8, QByteArray::fromHex("03e8")));
+        QVERIFY(waitForSignals(lost, 1, 5000));
+    } else {
+        raw.client()->abort();
+        QVERIFY(waitForSignals(lost, 1, 5000));
+        // The reconnect comes after its usual delay, quotes streaming at once.
+        QVERIFY(waitForSignals(success, 2, 10000));
+    }
+}
+
+// A price frame of hundreds of thousands of distinct keys is no quote: it
+// is read once as a document and ignored, and the connection answers the
+// next reply as ever (the thread is not stalled on it).
+void TestTradeClient::priceFrameWithManyKeysLeavesConnectionAnswering()
+{
+    TradeClient client;
+    logIn(client);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
+    QString frame = QStringLiteral("{\"res_code\":2");
+    for (int i = 0; i < 300000; ++i)
+        frame += QStringLiteral(",\"k%1\":%1").arg(i);
+    frame += QLatin1Char('}');
+    peer->pushText(frame);
+    peer->push(QJsonObject{{"res_code", 7}, {"ticket", 1}});
+    QVERIFY(waitForSignals(trades, 1, 60000));
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(client.isConnected());
+}
+
+void TestTradeClient::droppedReplyIsExplained_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    const QString tooLarge = QStringLiteral("larger than the limit");
+    QTest::newRow("one frame over the limit") << QStringLiteral("frame") << tooLarge;
+    QTest::newRow("many frames over the limit") << QStringLiteral("fragments") << tooLarge;
+    QTest::newRow("84 MB against the program's limit") << QStringLiteral("huge") << tooLarge;
+    QTest::newRow("not UTF-8") << QStringLiteral("utf8") << QStringLiteral("not valid UTF-8; the reply was dropped");
+    QTest::newRow("no pong") << QStringLiteral("pong")
+                             << QStringLiteral("the server did not answer a ping within 1500 ms");
+}
+
+// A connection ended for a reply it cannot take, or for a missing pong,
+// says so in the journal: which reply was dropped and why, not only
+// "Disconnected". Nothing of the dropped reply is dispatched.
+void TestTradeClient::droppedReplyIsExplained()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    RawWebSocketPeer raw;
+    QVERIFY(raw.listen());
+    raw.setAcceptLogins(true);
+    raw.setAnswerPings(kind != QLatin1String("pong"));
+    TradeClient client;
+    if (kind != QLatin1String("huge"))
+        client.setMaxReplyBytes(100000);
+    QSignalSpy success(&client, &TradeClient::loginSuccess);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
+    // Built before the login: a busy peer would leave a ping unanswered.
+    QList<QByteArray> frames;
+    if (kind == QLatin1String("utf8")) {
+        frames.append(RawWebSocketPeer::textFrame("{\"res_code\":7,\"msg\":\"\xc3\x28\"}"));
+    } else if (kind != QLatin1String("pong")) {
+        const int size = kind == QLatin1String("huge") ? 84 * 1000 * 1000 : 150000;
+        const QByteArray reply = "{\"res_code\":7,\"msg\":\"" + QByteArray(size, 'x') + "\"}";
+        if (kind == QLatin1String("fragments"))
+            frames = RawWebSocketPeer::textFragments(reply, 5);
+        else
+            frames.append(RawWebSocketPeer::textFrame(reply));
+    }
+    QVERIFY(client.connectToServer(raw.url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitForSignals(success, 1, 5000));
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    for (const QByteArray& frame : qAsConst(frames))
+        raw.writeRaw(frame);
+    QVERIFY(waitForSignals(lost, 1, 60000));
+    QString line;
+    QVERIFY(waitUntil([&] {
+        for (const QList<QVariant>& entry : qAsConst(journal)) {
+            if (entry.at(2).toString().startsWith(QLatin1String("Disconnected from Demo")))
+                line = entry.at(2).toString();
+        }
+        return !line.isEmpty();
+    }));
+    QVERIFY2(line.contains(reason), qPrintable(line));
+    QCOMPARE(trades.count(), 0);
 }
 
 // At a start-up login the GUI thread is busy while the server sends the

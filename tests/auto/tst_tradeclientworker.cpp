@@ -8,7 +8,6 @@
 #include "TradeServerPeer.h"
 
 #include <QDate>
-#include <QEventLoop>
 #include <QTimer>
 #include <QDateTime>
 #include <QJsonArray>
@@ -26,15 +25,6 @@ namespace {
 QJsonObject parse(const QString& text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
-// Runs a blocking event loop, which (unlike processEvents polling) lets the
-// dispatcher announce that it is about to block.
-void blockFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QString compact(const QJsonObject& object)
@@ -81,7 +71,6 @@ private slots:
     void loginReplyState_data();
     void loginReplyState();
     void priceReachesBufferAndSignal();
-    void requestEndsTheReadPause();
     void bufferTakesOnlyListedSymbols();
     void malformedPriceGoesNowhere();
     void loginReplyMustNameTheAccount_data();
@@ -339,37 +328,6 @@ void TestTradeClientWorker::loginReplyState()
 }
 
 // Every price reply is announced; a buffer, once set, also gets the tick.
-// While prices stream the socket rests between reads; a request sent
-// meanwhile ends the rest, so its answer is not held back behind it.
-void TestTradeClientWorker::requestEndsTheReadPause()
-{
-    connectAndLogIn();
-    worker->setReadPace(60000);
-    worker->startReadPacing();
-    peer->push(QJsonObject{{"res_code", 8}, {"array", QJsonArray{QJsonObject{{"symbol", "EURUSD"}}}}});
-    QSignalSpy prices(worker, &TradeClientWorker::symbolPriceReceived);
-    QSignalSpy responses(worker, &TradeClientWorker::tradeResponseReceived);
-    QJsonObject price{{"res_code", 2}, {"symbol", "EURUSD"}, {"bid", 1.1}, {"ask", 1.1002},
-                      {"timestamp", 1700000000}, {"digits", 5}};
-    peer->push(price);
-    QVERIFY(waitForSignals(prices));
-    // The rest begins when the thread next blocks, as a thread's own loop does.
-    blockFor(100);
-
-    // The reads rest now: the next price waits in the socket.
-    price.insert(QStringLiteral("bid"), 1.2);
-    peer->push(price);
-    blockFor(300);
-    QCOMPARE(prices.count(), 1);
-
-    QSignalSpy frames(peer, &TradeServerPeer::frameReceived);
-    worker->sendJson(ProtocolRequests::closePosition(1));
-    QVERIFY(waitForSignals(frames, 1, 5000));
-    peer->push(QJsonObject{{"res_code", 7}, {"ticket", 1}, {"msg", "done"}});
-    QVERIFY(waitForSignals(responses, 1, 5000));
-    QCOMPARE(prices.count(), 2); // read in order, ahead of the answer
-}
-
 void TestTradeClientWorker::priceReachesBufferAndSignal()
 {
     connectAndLogIn();
