@@ -219,6 +219,7 @@ void SymbolChartWidget::stylePriceAxes()
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
     ticker->setDateTimeFormat(timeLabelFormat(m_period));
     ticker->setNameLocale(timeLabelLocale());
+    ticker->setLabelAxis(xAxis);
     xAxis->setTicker(ticker);
 }
 
