@@ -54,7 +54,10 @@ double MyDateTimeTicker::barsPerLabel(const QCPRange& range)
 {
     if (!labelAxis || !labelAxis->axisRect() || timestamps.isEmpty())
         return 0;
-    const int pixels = labelAxis->axisRect()->width();
+    // Ticks are made before the replot lays the axis out anew: a resized
+    // plot's axis is as wide as before plus what the plot itself gained.
+    const QCPAxisRect* rect = labelAxis->axisRect();
+    const int pixels = rect->width() + rect->parentPlot()->viewport().width() - rect->outerRect().width();
     if (pixels <= 0 || !(range.size() > 0))
         return 0;
     // The labels of the first and last bar in view stand for all: one

@@ -344,8 +344,13 @@ void TestPlotPieces::labelsStayApartAndInsideTheAxis()
         ticker->appendTimestamp(1700000000.0 + 3600 * i);
     plot.xAxis->setTicker(ticker);
     plot.xAxis->setRange(lower, lower + 120);
+    // Laid out once at another width: a chart window that was just tiled
+    // makes its ticks before its axis takes the new width.
+    plot.resize(width > 600 ? width / 3 : width * 3, 200);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
     plot.replot();
-    plot.replot(); // the second lays ticks out on the width the first gave the axis
+    plot.resize(width, 200); // replots at once, as a resized plot does
 
     const QVector<double> ticks = plot.xAxis->tickVector();
     const QVector<QString> labels = plot.xAxis->tickVectorLabels();
