@@ -567,6 +567,8 @@ void SymbolChartWidget::setOneClickTradingVisible(bool visible)
 {
     oneClickVisible = visible;
     panelHolder->setVisible(visible);
+    // The position labels step aside from the panel, or back, at a replot.
+    replot(QCustomPlot::rpQueuedReplot);
 }
 
 void SymbolChartWidget::setTradeButtonsEnabled(bool buyEnabled, bool sellEnabled)

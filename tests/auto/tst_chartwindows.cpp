@@ -597,7 +597,6 @@ void TestChartWindows::positionLabelsStayClearOfThePanelAndTag()
     QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
     QPointer<SymbolChartWidget> chart = session.window->createNewChart("EURUSD", 60);
     QVERIFY(chart);
-    chart->setOneClickTradingVisible(true);
     session.peer.push(TradeReplies::chartHistory("EURUSD", 60, bars(HourStart, 60, 30)));
     QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 30; }));
 
@@ -616,22 +615,27 @@ void TestChartWindows::positionLabelsStayClearOfThePanelAndTag()
     QVERIFY(waitUntil([&] { return chart->positionLines().size() == 20; }));
     auto* tag = qobject_cast<QCPItemText*>(session.window->chartWindowManager()->chartItemsOf("EURUSD").value("netVolume"));
     QVERIFY(tag);
-    chart->replot();
+    // Turned on over the labels already drawn: they step aside at once.
+    chart->setOneClickTradingVisible(true);
 
     const QRectF panel = chart->oneClickPanelHolder()->geometry();
     const QRectF tagRect = QRectF(tag->topLeft->pixelPosition(), tag->bottomRight->pixelPosition()).normalized();
+    const auto covered = [&] {
+        QStringList under;
+        for (const auto& pair : chart->positionLines()) {
+            auto* label = static_cast<PositionLabel*>(pair.second);
+            if (label->visible() && (label->shownRect().intersects(panel) || label->shownRect().intersects(tagRect)))
+                under << label->text();
+        }
+        return under;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(covered(), QStringList(), 10000);
     int shown = 0;
     int stepped = 0;
     for (const auto& pair : chart->positionLines()) {
         auto* label = static_cast<PositionLabel*>(pair.second);
-        if (!label->visible())
-            continue;
-        ++shown;
-        const QRectF rect = label->shownRect();
-        QVERIFY2(!rect.intersects(panel), qPrintable(label->text() + QStringLiteral(" is under the one-click panel")));
-        QVERIFY2(!rect.intersects(tagRect), qPrintable(label->text() + QStringLiteral(" is under the net-volume tag")));
-        if (label->shiftInPixels() > 0)
-            ++stepped;
+        shown += label->visible() ? 1 : 0;
+        stepped += label->visible() && label->shiftInPixels() > 0 ? 1 : 0;
     }
     QVERIFY(shown > 3);
     QVERIFY(stepped > 0); // the case put labels where the panel is
