@@ -6,6 +6,7 @@
 
 #include "ChartColor.h"
 #include "ChartFrameClock.h"
+#include "ChartTiler.h"
 #include "ChartManager.h"
 #include "ChartWindowRegistry.h"
 #include "ChartWindows.h"
@@ -30,6 +31,7 @@ ChartWindowManager::ChartWindowManager(TerminalContext* terminal, QMdiArea* char
     : QObject(parent)
     , context(terminal)
     , area(chartArea)
+    , tiler(new ChartTiler(chartArea, this))
 {
     connect(context->symbolStore(), &SymbolDataStorage::ticksUpdated, this, &ChartWindowManager::applyTicks);
     connect(context->tradeCommands(), &TradeCommands::permissionsChanged, this,
@@ -253,8 +255,7 @@ void ChartWindowManager::setWindowsVisible(bool visible)
 
 void ChartWindowManager::tile()
 {
-    if (area)
-        area->tileSubWindows();
+    tiler->tile();
 }
 
 void ChartWindowManager::cascade()

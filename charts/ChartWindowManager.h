@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class QAction;
+class ChartTiler;
 class QMdiArea;
 class QMdiSubWindow;
 class PositionDataStore;
@@ -114,6 +115,7 @@ private:
 
     TerminalContext* context;
     QMdiArea* area;
+    ChartTiler* tiler;
     // Items the terminal draws on chart windows, by symbol and name. An item
     // goes with its chart; the symbol's entry goes when a chart of it does.
     QMap<QString, QMap<QString, QPointer<QCPAbstractItem>>> chartItems;

@@ -219,6 +219,7 @@ void SymbolChartWidget::stylePriceAxes()
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
     ticker->setDateTimeFormat(timeLabelFormat(m_period));
     ticker->setNameLocale(timeLabelLocale());
+    ticker->setLabelAxis(xAxis);
     xAxis->setTicker(ticker);
 }
 
@@ -566,6 +567,8 @@ void SymbolChartWidget::setOneClickTradingVisible(bool visible)
 {
     oneClickVisible = visible;
     panelHolder->setVisible(visible);
+    // The position labels step aside from the panel, or back, at a replot.
+    replot(QCustomPlot::rpQueuedReplot);
 }
 
 void SymbolChartWidget::setTradeButtonsEnabled(bool buyEnabled, bool sellEnabled)

@@ -325,6 +325,8 @@ private:
     void placePositionLines();
     void followQuoteDigits();
     void cullPositionLines();
+    QList<QRectF> overlayRects() const;
+    void stepLabelsAside();
 
     QList<QPair<QCPItemLine*, QCPItemText*>> m_positionLines;
     QList<PositionMark> m_positionMarks; // one per line, in the same order

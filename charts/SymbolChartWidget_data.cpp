@@ -61,6 +61,7 @@ void SymbolChartWidget::setCandleStickData(QList<CandleStick> data)
     auto ticker = QSharedPointer<MyDateTimeTicker>::create();
     ticker->setDateTimeFormat(timeLabelFormat(m_period));
     ticker->setNameLocale(timeLabelLocale());
+    ticker->setLabelAxis(xAxis);
     QVector<QCPFinancialData> points;
     // Room for new bars: the candles take this vector over, and a long
     // series copied at its first new bar would stall the window.

@@ -11,6 +11,7 @@
 #include "SymbolChartWidget.h"
 
 #include "ChartColorRole.h"
+#include "PositionLabel.h"
 #include "PriceDigits.h"
 
 #include <QCoreApplication>
@@ -72,7 +73,7 @@ QPair<QCPItemLine*, QCPItemText*> SymbolChartWidget::makePositionLine()
         point->setType(QCPItemPosition::ptPlotCoords);
         point->setAxes(xAxis, yAxis2);
     }
-    auto* label = new QCPItemText(this);
+    auto* label = new PositionLabel(this);
     label->position->setType(QCPItemPosition::ptPlotCoords);
     label->position->setAxes(xAxis, yAxis2);
     label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -215,5 +216,54 @@ void SymbolChartWidget::cullPositionLines()
         if (labelShown)
             labelRows.insert(row);
         pair.second->setVisible(labelShown);
+    }
+    stepLabelsAside();
+}
+
+// What is laid over the price pane at fixed pixels: the title, the
+// indicator line, the one-click panel and tags such as the net volume.
+QList<QRectF> SymbolChartWidget::overlayRects() const
+{
+    QList<QRectF> rects;
+    for (const QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible() && !child->isWindow()) // not the context menu
+            rects.append(child->geometry());
+    }
+    for (int i = 0; i < itemCount(); ++i) {
+        const auto* text = qobject_cast<const QCPItemText*>(item(i));
+        if (text && text->visible() && text->position->type() == QCPItemPosition::ptAbsolute)
+            rects.append(QRectF(text->topLeft->pixelPosition(), text->bottomRight->pixelPosition()).normalized());
+    }
+    return rects;
+}
+
+// A label that would be drawn under something laid over the chart moves
+// right, past it, on its own row: the panel and the net-volume tag hid the
+// labels at the chart's left.
+void SymbolChartWidget::stepLabelsAside()
+{
+    const QList<QRectF> overlays = overlayRects();
+    constexpr double gap = 4;
+    for (const auto& pair : qAsConst(m_positionLines)) {
+        auto* label = static_cast<PositionLabel*>(pair.second);
+        label->setShift(0);
+        if (!label->visible() || overlays.isEmpty())
+            continue;
+        QRectF shown = label->shownRect();
+        double shift = 0;
+        // Each pass moves past one overlay at least; past all, none is hit.
+        for (int pass = 0; pass <= overlays.size(); ++pass) {
+            bool moved = false;
+            for (const QRectF& overlay : overlays) {
+                if (shown.intersects(overlay)) {
+                    shift += overlay.right() + gap - shown.left();
+                    shown.moveLeft(overlay.right() + gap);
+                    moved = true;
+                }
+            }
+            if (!moved)
+                break;
+        }
+        label->setShift(shift);
     }
 }

@@ -346,17 +346,28 @@ void New_Order::applyVolumeLimits(const TickData& tick)
     ui->volumeSpinBox->setLimits(limits);
 }
 
-// A hidden ticket does nothing per batch: the store keeps every symbol's
-// last quote, and showing the ticket catches up from there. The shown symbol
-// is read once per batch: a batch holds a tick of every symbol that moved,
-// and only the shown one's reaches the fields.
+// The tick chart records every tick from the ticket's start, hidden or not:
+// a chart that recorded only while shown opened nearly empty and drew
+// straight lines over what it missed. A hidden ticket leaves its fields
+// alone; showing it catches them up from the store. The shown symbol is read
+// once per batch: a batch holds a tick of every symbol that moved, and only
+// the shown one's reaches the fields.
 void New_Order::onTicksUpdated(const QList<TickData>& ticks)
 {
-    if (!isVisible())
-        return;
     const QString shown = ui->symbolComboBox->currentText();
-    for (const TickData& tick : ticks)
-        takeTick(tick, shown);
+    const bool fieldsShown = isVisible();
+    for (const TickData& tick : ticks) {
+        if (fieldsShown)
+            takeTick(tick, shown);
+        else
+            recordTick(tick, shown);
+    }
+}
+
+void New_Order::recordTick(const TickData& tick, const QString& shown)
+{
+    m_ticks.append(tick);
+    m_chartDirty = m_chartDirty || (!tick.symbol.isEmpty() && tick.symbol == shown);
 }
 
 void New_Order::onPriceChanged(TickData tick)
@@ -369,8 +380,7 @@ void New_Order::takeTick(const TickData& tick, const QString& shown)
     const bool isShown = !tick.symbol.isEmpty() && tick.symbol == shown;
     if (isShown)
         showShownQuote(tick);
-    m_ticks.append(tick);
-    m_chartDirty = m_chartDirty || isShown;
+    recordTick(tick, shown);
 }
 
 void New_Order::showShownQuote(const TickData& tick)
@@ -529,9 +539,11 @@ void New_Order::configurePosition(int type)
     ui->priceSpinBox->setEnabled(false);
     ui->stopLossSpinBox->setValue(position.sl);
     ui->takeprofitSpinBox->setValue(position.tp);
-    const bool editsStops = type == ModifyPosition;
-    ui->stopLossSpinBox->setEnabled(editsStops);
-    ui->takeprofitSpinBox->setEnabled(editsStops);
+    // No type of the trade server's requests changes an open position's
+    // stops: the fields only show them, greyed, and the ticket says so
+    // before anyone types a value that would go nowhere.
+    ui->stopLossSpinBox->setEnabled(false);
+    ui->takeprofitSpinBox->setEnabled(false);
     ui->sellButton->hide();
     ui->buyButton->hide();
     ui->placeButton->show();
@@ -540,6 +552,10 @@ void New_Order::configurePosition(int type)
     if (type == ModifyPosition) {
         setModeCaption([this, ticket] { return tr("Modify Position #%1").arg(ticket); });
         setTitle([this] { return tr("Position"); });
+        ui->placeButton->setEnabled(false);
+        showNotice([this] {
+            return tr("The trade server does not offer changing an open position's stop loss or take profit.");
+        });
     } else if (type == ClosePosition) {
         setModeCaption([this, ticket] { return tr("Close Position #%1").arg(ticket); });
         setTitle([this] { return tr("Position"); });

@@ -114,6 +114,8 @@ private:
     // quotes
     void takeTick(const TickData& tick, const QString& selected);
     void catchUpWithQuotes();
+    // Into the tick chart's series only, the fields left as they are.
+    void recordTick(const TickData& tick, const QString& shown);
 
     // form
     void retranslate();

@@ -49,13 +49,9 @@ void New_Order::on_placeButton_clicked()
             accept();
         return;
     }
-    if (m_requestType == ModifyPosition) {
-        showNotice([this] {
-            return tr("The trade server does not offer changing an open position's stop loss or "
-                      "take profit. Nothing was sent.");
-        });
+    // The ticket said so when it opened; nothing can be sent.
+    if (m_requestType == ModifyPosition)
         return;
-    }
     if (m_requestType == ClosePosition || m_requestType == CloseBy)
         sendClose();
     else if (ui->orederTypeComboBox->currentIndex() == PendingExecution)

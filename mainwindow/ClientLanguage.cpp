@@ -26,9 +26,11 @@ void ClientLanguage::addLanguageMenu(QMenu* menu)
 {
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
-    turkishAction = addEntry(tr("Turkish"), turkishFile());
-    englishAction = addEntry(tr("English"), QString());
-    arabicAction = addEntry(tr("Arabic"), arabicFile());
+    // Each language in its own name, whatever language is installed: a
+    // reader finds their language without knowing the one now shown.
+    turkishAction = addEntry(QStringLiteral("T\u00fcrk\u00e7e"), turkishFile());
+    englishAction = addEntry(QStringLiteral("English"), QString());
+    arabicAction = addEntry(QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629"), arabicFile());
     group->addAction(turkishAction);
     group->addAction(englishAction);
     group->addAction(arabicAction);

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -268,6 +269,7 @@ void Client_Terminal::setupConnectionToolBar()
     QAction* run = bar->addAction(tr("Run"));
     run->setObjectName(QStringLiteral("runScriptAction"));
     QAction* pause = bar->addAction(tr("Pause"));
+    pause->setObjectName(QStringLiteral("pauseScriptAction"));
     pause->setEnabled(false);
     // The bridge is made first: the panel's runner takes it.
     scripts = new ScriptsPanel(scriptBridge, {open, run, pause}, this);
@@ -350,6 +352,31 @@ void Client_Terminal::adjustFontAndUI()
             sub->resize(chartSize);
             chart->resize(chartSize);
         }
+    }
+}
+
+void Client_Terminal::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitToolBarRows();
+}
+
+void Client_Terminal::fitToolBarRows()
+{
+    // The row breaks before the connection toolbar, which carries the
+    // scripts' controls at its end.
+    int needed = 0;
+    for (QToolBar* bar : {ui->cursorsToolBar, ui->timeframeToolBar, ui->tradeToolBar, ui->connectionToolBar,
+                          ui->chartStyleToolBar}) {
+        if (!bar->isHidden() && !bar->isFloating() && toolBarArea(bar) == Qt::TopToolBarArea)
+            needed += bar->sizeHint().width() + style()->pixelMetric(QStyle::PM_ToolBarHandleExtent);
+    }
+    const bool twoRows = needed > width();
+    if (twoRows != toolBarBreak(ui->connectionToolBar)) {
+        if (twoRows)
+            insertToolBarBreak(ui->connectionToolBar);
+        else
+            removeToolBarBreak(ui->connectionToolBar);
     }
 }
 

@@ -151,6 +151,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private slots:
     // Connected by name from the form.
@@ -170,6 +171,10 @@ private slots:
     void on_actionFibonacciRetracement_triggered();
 
 private:
+    // The top toolbars in one row when they fit the window's width, else in
+    // two, so that no control (the scripts' among them) is left in an
+    // overflow menu.
+    void fitToolBarRows();
     // construction and wiring (Client_Terminal.cpp)
     void createViewMenuEntries();
     void createTimeframeToolbarButtons();

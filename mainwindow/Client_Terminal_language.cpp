@@ -64,6 +64,7 @@ void Client_Terminal::switchLanguage(const QString& languageFile)
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     ui->retranslateUi(this);
     retranslateCodeTexts();
+    fitToolBarRows(); // the texts' widths changed
     language->retranslate();
     rebuildWindowTitle();
 }

@@ -3,8 +3,10 @@
 #include "LatencyProbe.h"
 #include "PingReply.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QRawFont>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
@@ -22,6 +24,44 @@ void setStyleSheetIfChanged(QLabel* label, const QString& sheet)
 {
     if (label->styleSheet() != sheet)
         label->setStyleSheet(sheet);
+}
+
+// Whether the face that `font` resolves to has a glyph for every letter of
+// `text`: a face asked for by name and style may lack a script (an oblique
+// face without Arabic drew empty boxes), and then no fallback is taken.
+bool drawsAll(const QFont& font, const QString& text)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return false;
+    const QVector<uint> letters = text.toUcs4();
+    for (uint letter : letters) {
+        if (!QChar::isSpace(letter) && !raw.supportsCharacter(letter))
+            return false;
+    }
+    return true;
+}
+
+struct StatusFace
+{
+    QString family;
+    bool italic;
+};
+
+// The status face as designed, italic "Segoe UI", where it can draw the
+// text; else the same upright; else the application's own face.
+StatusFace statusFaceFor(const QString& text)
+{
+    const QString designed = QStringLiteral("Segoe UI");
+    QFont font(designed);
+    font.setPointSize(7);
+    font.setItalic(true);
+    if (drawsAll(font, text))
+        return {designed, true};
+    font.setItalic(false);
+    if (drawsAll(font, text))
+        return {designed, false};
+    return {QApplication::font().family(), false};
 }
 
 } // namespace
@@ -76,17 +116,27 @@ void ConnectionStatusBar::setConnectionState(ConnectionState state)
             QPixmap(icon).scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         connectionIndicator->show();
     }
-    connectionLabel->setStyleSheet(QStringLiteral("QLabel {  color: %1;  font-family: 'Segoe UI';  font-size: 7pt;  "
-                                                  "font-style: italic;  font-weight: medium;}")
-                                       .arg(ConnectionStates::colour(state).name()));
+    applyStatusStyle();
     emit connectionStateChanged(state);
+}
+
+void ConnectionStatusBar::applyStatusStyle()
+{
+    const StatusFace face = statusFaceFor(connectionLabel->text());
+    setStyleSheetIfChanged(connectionLabel,
+                           QStringLiteral("QLabel {  color: %1;  font-family: '%2';  font-size: 7pt;  "
+                                          "font-style: %3;  font-weight: medium;}")
+                               .arg(ConnectionStates::colour(m_state).name(), face.family,
+                                    face.italic ? QStringLiteral("italic") : QStringLiteral("normal")));
 }
 
 // The text follows the language; the state, colour and icon stay.
 void ConnectionStatusBar::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         connectionLabel->setText(ConnectionStates::text(m_state));
+        applyStatusStyle();
+    }
     QWidget::changeEvent(event);
 }
 

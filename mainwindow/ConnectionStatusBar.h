@@ -50,6 +50,8 @@ protected:
 
 private:
     void createLabels();
+    // The connection text's colour, in a face that can draw the text.
+    void applyStatusStyle();
     void setupLatency();
     bool isLatencyShown() const;
     void startLatencyPing();

@@ -92,9 +92,21 @@ static const char* const sourceWords[] = {
     QT_TRANSLATE_NOOP("JournalWidget", "Sell Order Attempt"),
 };
 
+QString JournalModel::sourceText(const QString& source)
+{
+    return QCoreApplication::translate("JournalWidget", source.toUtf8().constData());
+}
+
+QStringList JournalModel::knownSourceTexts()
+{
+    QStringList texts;
+    for (const char* word : sourceWords)
+        texts << QCoreApplication::translate("JournalWidget", word);
+    return texts;
+}
+
 void JournalModel::retranslate()
 {
-    Q_UNUSED(sourceWords);
     if (!m_rows.empty())
         emit dataChanged(index(0, SourceColumn), index(rowCount() - 1, MessageColumn), {Qt::DisplayRole});
 }
@@ -117,7 +129,7 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const
         return timeText(row.time);
     case SourceColumn:
         // Shown in the language installed; the log file keeps the English.
-        return QCoreApplication::translate("JournalWidget", row.source.toUtf8().constData());
+        return sourceText(row.source);
     case MessageColumn:
         return messageText(row);
     default:

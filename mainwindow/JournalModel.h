@@ -34,6 +34,10 @@ public:
     void retranslate();
 
     static QString timeText(const QDateTime& time);
+    // A row's source as shown: in the language installed.
+    static QString sourceText(const QString& source);
+    // The sources the program logs under, as shown.
+    static QStringList knownSourceTexts();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

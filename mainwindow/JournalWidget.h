@@ -3,6 +3,7 @@
 #include "LogText.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -39,8 +40,12 @@ protected:
 private:
     void setUpTable();
     void fitRowHeight();
+    // The Source column as wide as the widest source known or shown.
+    void fitSourceColumn();
+    void fitSource(const QString& source);
     void setHeaderTexts();
 
     JournalModel* m_model = nullptr;
     QTableView* m_table = nullptr;
+    QSet<QString> m_fittedSources; // sources whose width the column has taken
 };

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -37,6 +38,10 @@ public:
         }
     }
     int timestampCount() const { return timestamps.size(); }
+    // The axis whose labels these are: with it, ticks lie far enough apart
+    // for their labels not to run together, and the first label stays
+    // inside the axis. Without it, ticks follow the tick count alone.
+    void setLabelAxis(QCPAxis* axis) { labelAxis = axis; }
 
     double getTickStep(const QCPRange& range) override;
     int getSubTickCount(double tickStep) override;
@@ -44,7 +49,13 @@ public:
     QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
 
 private:
+    // Bars that one label takes on the label axis, with room between two
+    // labels; 0 when there is no such axis or it has no width yet.
+    double barsPerLabel(const QCPRange& range);
+    double labelWidth(double tick);
+
     QVector<double> timestamps;
+    QPointer<QCPAxis> labelAxis;
     int subTickCount = 0;
     QString dateTimeFormat = QStringLiteral("hh:mm:ss\ndd.MM.yy");
     QLocale nameLocale = QLocale::c();

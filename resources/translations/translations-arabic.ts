@@ -110,18 +110,6 @@
 <context>
     <name>ClientLanguage</name>
     <message>
-        <source>English</source>
-        <translation>الإنجليزية</translation>
-    </message>
-    <message>
-        <source>Turkish</source>
-        <translation>التركية</translation>
-    </message>
-    <message>
-        <source>Arabic</source>
-        <translation>العربية</translation>
-    </message>
-    <message>
         <source>Languages</source>
         <translation>اللغات</translation>
     </message>
@@ -1164,8 +1152,8 @@
         <translation>المركز #%1 لم يعد مفتوحًا.</translation>
     </message>
     <message>
-        <source>The trade server does not offer changing an open position&apos;s stop loss or take profit. Nothing was sent.</source>
-        <translation>لا يتيح خادم التداول تغيير وقف الخسارة أو جني الربح لمركز مفتوح. لم يُرسَل شيء.</translation>
+        <source>The trade server does not offer changing an open position&apos;s stop loss or take profit.</source>
+        <translation>لا يتيح خادم التداول تغيير وقف الخسارة أو جني الربح لمركز مفتوح.</translation>
     </message>
     <message>
         <source>Choose a symbol first.</source>

@@ -110,18 +110,6 @@
 <context>
     <name>ClientLanguage</name>
     <message>
-        <source>Turkish</source>
-        <translation>Türkçe</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>İngilizce</translation>
-    </message>
-    <message>
-        <source>Arabic</source>
-        <translation>Arapça</translation>
-    </message>
-    <message>
         <source>Languages</source>
         <translation>Diller</translation>
     </message>
@@ -1164,8 +1152,8 @@
         <translation>#%1 pozisyonu artık açık değil.</translation>
     </message>
     <message>
-        <source>The trade server does not offer changing an open position&apos;s stop loss or take profit. Nothing was sent.</source>
-        <translation>İşlem sunucusu açık bir pozisyonun zarar durdur veya kâr al değerinin değiştirilmesini sunmuyor. Hiçbir şey gönderilmedi.</translation>
+        <source>The trade server does not offer changing an open position&apos;s stop loss or take profit.</source>
+        <translation>İşlem sunucusu açık bir pozisyonun zarar durdur veya kâr al değerinin değiştirilmesini sunmuyor.</translation>
     </message>
     <message>
         <source>Choose a symbol first.</source>

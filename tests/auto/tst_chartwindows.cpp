@@ -10,6 +10,7 @@
 #include "OneClickTradingButtons.h"
 #include "SymbolDataStorage.h"
 #include "SymbolChartWidget.h"
+#include "PositionLabel.h"
 #include "TerminalSession.h"
 #include "TestWindow.h"
 #include "TestHelpers.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -142,12 +144,14 @@ private slots:
     void hiddenChartAreaStillTakesTicks();
     void timeframeToolbarSwitchesActiveChart();
     void tileAndCascade();
+    void fiveChartsTileWholeInOpeningOrder();
     void chartsReopenAtNextLogin();
     void chartsSurviveLogoutBeforeClose();
     void restoreReloadsOpenChartsAndMendsBadPeriods();
     void toolbarShowsTheActiveChartsPeriod();
     void netVolumeLabel_data();
     void netVolumeLabel();
+    void positionLabelsStayClearOfThePanelAndTag();
     void chartThatCannotBeMadeIsReported();
     void chartsReopenWithColoursBarsAndDrawings();
     void accountSwitchKeepsEachAccountsCharts();
@@ -354,6 +358,72 @@ void TestChartWindows::tileAndCascade()
     }
 }
 
+// Whether the chart windows lie in the area's visible part, apart, in the
+// order they were opened (row by row), with each chart's time axis in view
+// and no scroll bar.
+void verifyTiled(QMdiArea* area, const QList<QMdiSubWindow*>& opened)
+{
+    const QRect room = area->viewport()->rect();
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    QVERIFY(!area->verticalScrollBar()->isVisible());
+    for (int i = 0; i < opened.size(); ++i) {
+        const QRect window = opened.at(i)->geometry();
+        QVERIFY2(room.contains(window), qPrintable(QStringLiteral("window %1 reaches past the area").arg(i)));
+        for (int j = i + 1; j < opened.size(); ++j)
+            QVERIFY(!window.intersects(opened.at(j)->geometry()));
+        if (i > 0) {
+            const QRect before = opened.at(i - 1)->geometry();
+            QVERIFY2(window.top() > before.top() || (window.top() == before.top() && window.left() > before.left()),
+                     qPrintable(QStringLiteral("window %1 is out of the opening order").arg(i)));
+        }
+        // The chart's own bottom, where its time axis is drawn, is on screen.
+        auto* chart = qobject_cast<QCustomPlot*>(opened.at(i)->widget());
+        QVERIFY(chart);
+        const QPoint axisBottom = chart->mapTo(area->viewport(), chart->xAxis->axisRect()->outerRect().bottomLeft());
+        QVERIFY2(room.contains(axisBottom), qPrintable(QStringLiteral("time axis of window %1 out of view").arg(i)));
+    }
+}
+
+// Five charts (two rows, the last one short): Tile lays them out whole in
+// the order they were opened, whichever was last active, and follows the
+// area's size while the user leaves them where they were put.
+void TestChartWindows::fiveChartsTileWholeInOpeningOrder()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.window->resize(1600, 900);
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+    for (const char* symbol : {"EURUSD", "GBPUSD", "USDJPY", "XAUUSD", "AUDCAD"})
+        QVERIFY(session.window->createNewChart(symbol, 60));
+    auto* area = session.window->findChild<QMdiArea*>("graphArea");
+    const QList<QMdiSubWindow*> opened = area->subWindowList(QMdiArea::CreationOrder);
+    QCOMPARE(opened.size(), 5);
+
+    auto* tile = session.window->findChild<QAction*>("actionTile_Windows");
+    tile->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!area->verticalScrollBar()->isVisible(), 5000);
+    verifyTiled(area, opened);
+    if (QTest::currentTestFailed())
+        return;
+
+    // As after a reconnect, which activates the windows anew.
+    area->setActiveSubWindow(opened.at(3));
+    area->setActiveSubWindow(opened.at(1));
+    tile->trigger();
+    verifyTiled(area, opened);
+    if (QTest::currentTestFailed())
+        return;
+
+    session.window->resize(1100, 700);
+    QTRY_VERIFY_WITH_TIMEOUT(area->viewport()->rect().contains(opened.last()->geometry())
+                                 && opened.last()->geometry().right() >= area->viewport()->rect().right() - 1,
+                             10000);
+    verifyTiled(area, opened);
+    if (QTest::currentTestFailed())
+        return;
+}
+
 void TestChartWindows::chartsReopenAtNextLogin()
 {
     TerminalSession session;
@@ -514,6 +584,61 @@ void TestChartWindows::netVolumeLabel()
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Chart is null for symbol:.*EURUSD"));
     session.window->updateChartWithnetVolume("EURUSD", nullptr);
+}
+
+// Position labels sit at the chart's left, where the one-click panel and the
+// net-volume tag are laid over it: each label shown steps right of them.
+void TestChartWindows::positionLabelsStayClearOfThePanelAndTag()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.window->resize(1200, 800);
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+    QPointer<SymbolChartWidget> chart = session.window->createNewChart("EURUSD", 60);
+    QVERIFY(chart);
+    session.peer.push(TradeReplies::chartHistory("EURUSD", 60, bars(HourStart, 60, 30)));
+    QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 30; }));
+
+    // Positions from the top of the price range down, a label's height apart.
+    QJsonArray array;
+    for (int i = 0; i < 20; ++i) {
+        TradeReplies::PositionSpec spec;
+        spec.ticket = 100 + i;
+        spec.symbol = "EURUSD";
+        spec.type = i % 3 ? "buy" : "sell"; // more bought than sold: a net volume to show
+        spec.lots = 0.1;
+        spec.price = 1.101 - i * 0.0001;
+        array.append(TradeReplies::position(spec));
+    }
+    session.peer.push(TradeReplies::openPositions(array, 1000, 0, 0));
+    QVERIFY(waitUntil([&] { return chart->positionLines().size() == 20; }));
+    auto* tag = qobject_cast<QCPItemText*>(session.window->chartWindowManager()->chartItemsOf("EURUSD").value("netVolume"));
+    QVERIFY(tag);
+    // Turned on over the labels already drawn: they step aside at once.
+    chart->setOneClickTradingVisible(true);
+
+    const QRectF panel = chart->oneClickPanelHolder()->geometry();
+    const QRectF tagRect = QRectF(tag->topLeft->pixelPosition(), tag->bottomRight->pixelPosition()).normalized();
+    const auto covered = [&] {
+        QStringList under;
+        for (const auto& pair : chart->positionLines()) {
+            auto* label = static_cast<PositionLabel*>(pair.second);
+            if (label->visible() && (label->shownRect().intersects(panel) || label->shownRect().intersects(tagRect)))
+                under << label->text();
+        }
+        return under;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(covered(), QStringList(), 10000);
+    int shown = 0;
+    int stepped = 0;
+    for (const auto& pair : chart->positionLines()) {
+        auto* label = static_cast<PositionLabel*>(pair.second);
+        shown += label->visible() ? 1 : 0;
+        stepped += label->visible() && label->shiftInPixels() > 0 ? 1 : 0;
+    }
+    QVERIFY(shown > 3);
+    QVERIFY(stepped > 0); // the case put labels where the panel is
 }
 
 namespace {

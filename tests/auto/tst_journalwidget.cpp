@@ -43,6 +43,8 @@ class TestJournalWidget : public QObject
 private slots:
     void startsEmptyWithThreeFixedColumns();
     void rowShowsTimeSourceAndMessage();
+    void sourceShowsWhole_data();
+    void sourceShowsWhole();
     void cellsAreReadOnlyAndSelectByRow();
     void messageComesBackWhole_data();
     void messageComesBackWhole();
@@ -95,6 +97,28 @@ void TestJournalWidget::rowShowsTimeSourceAndMessage()
     // The time text shows whole at the default width.
     const int needed = static_cast<QAbstractItemView*>(table)->sizeHintForColumn(0);
     QVERIFY2(table->columnWidth(0) >= needed, qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(0)).arg(needed)));
+}
+
+void TestJournalWidget::sourceShowsWhole_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("longest of the program's") << "Sell Order Attempt";
+    QTest::newRow("order request") << "Order Request";
+    QTest::newRow("one from elsewhere") << "Replication Watchdog Of Another Kind";
+}
+
+// The Source column takes its text whole ("Order Request" was cut to
+// "Order ..."), before and after a line of that source arrives.
+void TestJournalWidget::sourceShowsWhole()
+{
+    QFETCH(QString, source);
+    JournalWidget journal(&m_logger, nullptr);
+    QTableView* table = journal.table();
+    journal.addItem(baseTime, source, QStringLiteral("a line"));
+    const int needed = static_cast<QAbstractItemView*>(table)->sizeHintForColumn(1);
+    QVERIFY2(table->columnWidth(1) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(1)).arg(needed)));
+    QVERIFY(table->columnWidth(1) >= table->fontMetrics().horizontalAdvance(source));
 }
 
 void TestJournalWidget::cellsAreReadOnlyAndSelectByRow()

@@ -1,4 +1,5 @@
 #include "MessageBox.h"
+#include "ConnectionStatusBar.h"
 #include "AccountList.h"
 #include "AppConstants.h"
 #include "ChangePasswordDlg.h"
@@ -29,6 +30,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -66,6 +68,12 @@ private slots:
     void init();
     void cleanup();
     void menuStartsInEnglishWithNothingChecked();
+    void entriesNameEachLanguageInItself_data();
+    void entriesNameEachLanguageInItself();
+    void statusTextHasAFaceThatDrawsIt_data();
+    void statusTextHasAFaceThatDrawsIt();
+    void scriptControlsStayOnTheToolbar_data();
+    void scriptControlsStayOnTheToolbar();
     void switchRetranslatesTheForm_data();
     void switchRetranslatesTheForm();
     void englishRestoresTheForm();
@@ -121,10 +129,20 @@ QMenu* TestLanguageSwitch::languagesMenu() const
     return nullptr;
 }
 
+// Each entry reads in its own language.
+QString entryName(const QString& language)
+{
+    static const QMap<QString, QString> names{{QStringLiteral("English"), QStringLiteral("English")},
+                                              {QStringLiteral("Turkish"), QStringLiteral("T\u00fcrk\u00e7e")},
+                                              {QStringLiteral("Arabic"),
+                                               QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629")}};
+    return names.value(language, language);
+}
+
 void TestLanguageSwitch::choose(const QString& entry)
 {
     for (QAction* action : languagesMenu()->actions()) {
-        if (action->text() == entry) {
+        if (action->text() == entryName(entry)) {
             action->trigger();
             return;
         }
@@ -208,8 +226,101 @@ void TestLanguageSwitch::menuStartsInEnglishWithNothingChecked()
         QVERIFY(!action->isChecked());
         QVERIFY(action->actionGroup() && action->actionGroup()->isExclusive());
     }
-    QCOMPARE(entries, (QStringList{"English", "Turkish", "Arabic"}));
+    QCOMPARE(entries, (QStringList{entryName("English"), entryName("Turkish"), entryName("Arabic")}));
     QCOMPARE(menu("menuFile")->title(), QStringLiteral("&File"));
+}
+
+void TestLanguageSwitch::statusTextHasAFaceThatDrawsIt_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("state");
+    for (const char* language : {"English", "Turkish", "Arabic"}) {
+        for (ConnectionState state : {ConnectionState::Connected, ConnectionState::Disconnected,
+                                      ConnectionState::Connecting, ConnectionState::Reconnecting}) {
+            QTest::addRow("%s %d", language, int(state)) << QString::fromLatin1(language) << int(state);
+        }
+    }
+}
+
+// The connection text is drawn in a face that has a glyph for each of its
+// letters: an italic face without Arabic letters showed empty boxes.
+void TestLanguageSwitch::statusTextHasAFaceThatDrawsIt()
+{
+    QFETCH(QString, language);
+    QFETCH(int, state);
+    choose(language);
+    auto* bar = window->findChild<ConnectionStatusBar*>();
+    QVERIFY(bar);
+    bar->setConnectionState(ConnectionState(state));
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("connectionLabel"));
+    label->ensurePolished();
+    const QRawFont face = QRawFont::fromFont(label->font());
+    QVERIFY(face.isValid());
+    QString missing;
+    for (uint letter : label->text().toUcs4()) {
+        if (!QChar::isSpace(letter) && !face.supportsCharacter(letter))
+            missing += QString::fromUcs4(&letter, 1);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 (%2) lacks \"%3\" of \"%4\"")
+                                               .arg(face.familyName(), face.styleName(), missing, label->text())));
+    QCOMPARE(label->text(), bar->statusText());
+}
+
+void TestLanguageSwitch::scriptControlsStayOnTheToolbar_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    for (const char* language : {"English", "Turkish", "Arabic"}) {
+        QTest::addRow("%s, 1600 px", language) << QString::fromLatin1(language) << 1600;
+        QTest::addRow("%s, 1280 px", language) << QString::fromLatin1(language) << 1280;
+    }
+}
+
+// The scripts' controls end the toolbars' row: at 1600 pixels they were
+// left in the overflow menu, out of sight.
+void TestLanguageSwitch::scriptControlsStayOnTheToolbar()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    window->resize(width, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    choose(language);
+    for (const char* name : {"openScriptAction", "runScriptAction", "pauseScriptAction"}) {
+        auto* action = window->findChild<QAction*>(QLatin1String(name));
+        QVERIFY2(action, name);
+        bool seen = false;
+        for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+            QWidget* button = bar->widgetForAction(action);
+            if (button && bar->isVisible()) {
+                QTRY_VERIFY2_WITH_TIMEOUT(button->isVisible(), name, 5000);
+                QVERIFY(bar->rect().contains(button->geometry()));
+                seen = true;
+            }
+        }
+        QVERIFY2(seen, name);
+    }
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        QVERIFY(!bar->isVisible() || bar->geometry().right() <= window->width());
+}
+
+// Whatever language is shown, each entry keeps its language's own name, so
+// a reader finds their language without reading the one installed.
+void TestLanguageSwitch::entriesNameEachLanguageInItself_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    QTest::newRow("Turkish") << "Turkish";
+    QTest::newRow("Arabic") << "Arabic";
+}
+
+void TestLanguageSwitch::entriesNameEachLanguageInItself()
+{
+    QFETCH(QString, language);
+    choose(language);
+    QCOMPARE(entryTexts(languagesMenu()),
+             (QStringList{QStringLiteral("English"), QStringLiteral("T\u00fcrk\u00e7e"),
+                          QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629")}));
 }
 
 void TestLanguageSwitch::switchRetranslatesTheForm_data()
@@ -257,7 +368,7 @@ void TestLanguageSwitch::switchRetranslatesTheForm()
     QCOMPARE(window->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
     for (QAction* action : languagesMenu()->actions())
-        QCOMPARE(action->isChecked(), action->text() == entry);
+        QCOMPARE(action->isChecked(), action->text() == entryName(entry));
 }
 
 void TestLanguageSwitch::englishRestoresTheForm()

@@ -99,6 +99,8 @@ private slots:
     void marketOrderGoesAtTheCurrentQuote();
     void pricesFollowTicks();
     void hiddenTicketCatchesUpWhenShown();
+    void tickChartRecordsWhileNeverShown();
+    void sellAndBuyShareTheRow();
     void volumeLimitsFromTheQuote();
     void volumeRefusals_data();
     void volumeRefusals();
@@ -464,8 +466,8 @@ void TestOrderTicket::pricesFollowTicks()
     QCOMPARE(widget<QLabel>("chartTitleLabel")->text(), QStringLiteral("Tick Chart: EURUSD"));
 }
 
-// Hidden, the ticket leaves the quotes to the store; shown, it shows the
-// latest and adds every symbol's latest to its tick chart, once.
+// Hidden, the ticket leaves its fields to the store but its tick chart
+// records every tick; shown, it shows the latest and adds nothing twice.
 void TestOrderTicket::hiddenTicketCatchesUpWhenShown()
 {
     QVERIFY(start());
@@ -479,8 +481,8 @@ void TestOrderTicket::hiddenTicketCatchesUpWhenShown()
     session->peer.push(quote("GBPUSD", 1.28, 1.2802, QuoteMs + 1000));
     SymbolDataStorage* store = context()->symbolStore();
     QVERIFY(waitUntil([&] { return store->tick("EURUSD").bid == 1.1011 && store->tick("GBPUSD").bid == 1.28; }));
+    QVERIFY(waitUntil([&] { return ticket->tickSeries().size("EURUSD") == eurBefore + 1; }));
     QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("1.10003/1.10017"));
-    QCOMPARE(ticket->tickSeries().size("EURUSD"), eurBefore);
 
     ticket->show();
     QCOMPARE(widget<QLabel>("rateLabel")->text(), QStringLiteral("1.10110/1.10125"));
@@ -493,6 +495,49 @@ void TestOrderTicket::hiddenTicketCatchesUpWhenShown()
     ticket->show();
     QCOMPARE(ticket->tickSeries().size("EURUSD"), eurBefore + 1);
     QCOMPARE(ticket->tickSeries().size("GBPUSD"), gbpBefore + 1);
+}
+
+// From the ticket's start, never shown, every tick of its symbol joins the
+// tick chart, in order: opened later, it shows them all, with no straight
+// line drawn over the time it was hidden.
+void TestOrderTicket::tickChartRecordsWhileNeverShown()
+{
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    const int before = ticket->tickSeries().size("EURUSD");
+    constexpr int Ticks = 6;
+    for (int i = 1; i <= Ticks; ++i) {
+        session->peer.push(quote("EURUSD", 1.1 + i * 0.0001, 1.1002 + i * 0.0001, QuoteMs + i * 1000));
+        QVERIFY(waitUntil([&] { return ticket->tickSeries().size("EURUSD") == before + i; }));
+    }
+    QVERIFY(!ticket->isVisible());
+    const TickSeries::Series series = ticket->tickSeries().series("EURUSD");
+    for (int i = 1; i <= Ticks; ++i)
+        QCOMPARE(series.times.at(before + i - 1), (QuoteMs + i * 1000) / 1000.0);
+
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    QCOMPARE(ticket->tickSeries().size("EURUSD"), before + Ticks);
+    QTRY_COMPARE_WITH_TIMEOUT(widget<QCustomPlot>("tickGraphWidget")->graph(0)->dataCount(), before + Ticks, 10000);
+}
+
+// Sell and Buy stand side by side, each half the row: Sell was squeezed
+// into the narrow column of the field names.
+void TestOrderTicket::sellAndBuyShareTheRow()
+{
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ticket));
+    auto* sell = widget<QPushButton>("sellButton");
+    auto* buy = widget<QPushButton>("buyButton");
+    QVERIFY(qAbs(sell->width() - buy->width()) <= 1);
+    QCOMPARE(sell->y(), buy->y());
+    QVERIFY(sell->geometry().right() < buy->geometry().left());
+    // Together they take the row of the Place button below them.
+    auto* place = widget<QPushButton>("placeButton");
+    QVERIFY(sell->width() + buy->width() >= place->width() * 9 / 10);
 }
 
 void TestOrderTicket::volumeLimitsFromTheQuote()
@@ -776,6 +821,8 @@ void TestOrderTicket::closedTicketIsIdleAgain()
 }
 
 // The trade server has no request that changes an open position's stops.
+// The trade server has no request that changes an open position's stops:
+// the ticket says so as it opens, with the fields greyed and nothing to send.
 void TestOrderTicket::modifyPositionSendsNothing()
 {
     QVERIFY(start());
@@ -783,11 +830,18 @@ void TestOrderTicket::modifyPositionSendsNothing()
     ticket->show();
     QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("Modify Position #12345"));
     QCOMPARE(ticket->windowTitle(), QStringLiteral("Position"));
-    click("placeButton");
     QVERIFY(response().contains(QLatin1String("does not offer")));
     QVERIFY(widget<QLabel>("responseLabel")->isVisible());
+    QVERIFY(!widget<QDoubleSpinBox>("stopLossSpinBox")->isEnabled());
+    QVERIFY(!widget<QDoubleSpinBox>("takeprofitSpinBox")->isEnabled());
+    QVERIFY(!widget<QPushButton>("placeButton")->isEnabled());
     QVERIFY(!ticket->isRequestPending());
     QVERIFY(tradeRequestsUpToMarker().isEmpty());
+
+    // Closing the same position afterwards is a ticket like any other.
+    ticket->setRequestType(New_Order::ClosePosition, BuyTicket);
+    QVERIFY(widget<QPushButton>("placeButton")->isEnabled());
+    QVERIFY(!widget<QLabel>("responseLabel")->isVisible());
 }
 
 // While the ticket waits, another sender's answer (here a close from the

@@ -33,6 +33,8 @@ private slots:
     void tickStep();
     void ticks_data();
     void ticks();
+    void labelsStayApartAndInsideTheAxis_data();
+    void labelsStayApartAndInsideTheAxis();
     void labelsComeFromBarTimes();
 };
 
@@ -311,6 +313,63 @@ void TestPlotPieces::labelsComeFromBarTimes()
     QCOMPARE(ticker.getTickLabel(0.6, QLocale(), QChar('g'), 0), first);
     QCOMPARE(ticker.getTickLabel(2, QLocale(), QChar('g'), 0), QString());
     QCOMPARE(ticker.getSubTickCount(1), 0);
+}
+
+void TestPlotPieces::labelsStayApartAndInsideTheAxis_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("lower");
+    QTest::newRow("English, wide") << "en_US" << 900 << 0.0;
+    QTest::newRow("English, narrow") << "en_US" << 320 << 0.0;
+    QTest::newRow("Arabic, wide") << "ar_EG" << 900 << 0.0;
+    QTest::newRow("Arabic, narrow") << "ar_EG" << 320 << 0.0;
+    QTest::newRow("Arabic, scrolled between bars") << "ar_EG" << 500 << 37.4;
+}
+
+// Each label is drawn centred on its tick in the axis's font: neighbours
+// must not run together, and the chart's edges must not cut the outer ones.
+void TestPlotPieces::labelsStayApartAndInsideTheAxis()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, width);
+    QFETCH(double, lower);
+    QCustomPlot plot;
+    plot.resize(width, 200);
+    auto ticker = QSharedPointer<MyDateTimeTicker>::create();
+    ticker->setDateTimeFormat(QStringLiteral("dd MMM HH:mm"));
+    ticker->setNameLocale(QLocale(locale));
+    ticker->setLabelAxis(plot.xAxis);
+    for (int i = 0; i < 300; ++i)
+        ticker->appendTimestamp(1700000000.0 + 3600 * i);
+    plot.xAxis->setTicker(ticker);
+    plot.xAxis->setRange(lower, lower + 120);
+    // Laid out once at another width: a chart window that was just tiled
+    // makes its ticks before its axis takes the new width.
+    plot.resize(width > 600 ? width / 3 : width * 3, 200);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.replot();
+    plot.resize(width, 200); // replots at once, as a resized plot does
+
+    const QVector<double> ticks = plot.xAxis->tickVector();
+    const QVector<QString> labels = plot.xAxis->tickVectorLabels();
+    QVERIFY(ticks.size() >= 2);
+    const QFontMetrics metrics(plot.xAxis->tickLabelFont());
+    const QRect axis = plot.xAxis->axisRect()->rect();
+    double previousRight = -1e9;
+    for (int i = 0; i < ticks.size(); ++i) {
+        const double centre = plot.xAxis->coordToPixel(ticks.at(i));
+        const int labelWidth = metrics.boundingRect(QRect(), Qt::TextDontClip | Qt::AlignCenter, labels.at(i)).width();
+        const double left = centre - labelWidth / 2.0;
+        const double right = centre + labelWidth / 2.0;
+        QVERIFY2(left > previousRight, qPrintable(QStringLiteral("\"%1\" runs into the label before it")
+                                                      .arg(labels.at(i))));
+        QVERIFY2(left >= axis.left() && right <= axis.right() + 1,
+                 qPrintable(QStringLiteral("\"%1\" at %2..%3 leaves the axis %4..%5")
+                                .arg(labels.at(i)).arg(left).arg(right).arg(axis.left()).arg(axis.right())));
+        previousRight = right;
+    }
 }
 
 QTEST_MAIN(TestPlotPieces)
