@@ -111,6 +111,7 @@ void ConnectionStatusBar::setupLatency()
 {
     latencyProgram = QStringLiteral("ping");
     latencyArguments = PingReply::defaultArguments();
+    extraLatencyArguments = PingReply::singleArguments();
     latencyProbe = new LatencyProbe(this);
     latencyTimer = new QTimer(this);
     connect(latencyTimer, &QTimer::timeout, this, &ConnectionStatusBar::startLatencyPing);
@@ -174,7 +175,8 @@ void ConnectionStatusBar::startExtraLatencyPing()
 {
     if (m_latencyHost.isEmpty() || !PingReply::isAcceptableHost(m_latencyHost))
         return;
-    latencyProbe->start(LatencyProbe::Extra, latencyProgram, latencyArguments + QStringList{m_latencyHost});
+    // One reading, not a second ping left running beside the periodic one.
+    latencyProbe->start(LatencyProbe::Extra, latencyProgram, extraLatencyArguments + QStringList{m_latencyHost});
 }
 
 // Each reply of the running ping updates the reading; a missed one clears it.
