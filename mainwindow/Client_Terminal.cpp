@@ -138,6 +138,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     openDemoDialog = new OpenDemoDlg(this);
     connect(openDemoDialog, &OpenDemoDlg::relogin, this, &Client_Terminal::relogin);
     changePasswordDialog = new ChangePasswordDlg(tradeClient, this);
+    connect(changePasswordDialog, &ChangePasswordDlg::passwordChanged, loginDialog, &LoginDialog::takeChangedPassword);
 
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
