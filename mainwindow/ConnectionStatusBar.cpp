@@ -182,6 +182,8 @@ void ConnectionStatusBar::startExtraLatencyPing()
 // Each reply of the running ping updates the reading; a missed one clears it.
 void ConnectionStatusBar::onPeriodicLine(const QByteArray& line)
 {
+    if (m_latencyHost.isEmpty())
+        return; // a line on its way when the reading ended
     if (PingReply::milliseconds(line)) {
         periodicAnswered = true;
         showLatencyFromOutput(line);
@@ -194,6 +196,8 @@ void ConnectionStatusBar::onPeriodicLine(const QByteArray& line)
 void ConnectionStatusBar::onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus,
                                                 const QByteArray& output)
 {
+    if (m_latencyHost.isEmpty())
+        return; // the reading ended: the label keeps what it was given
     if (kind == LatencyProbe::Periodic) {
         const bool answered = std::exchange(periodicAnswered, false);
         if (exitStatus != QProcess::NormalExit || exitCode != 0)

@@ -31,7 +31,8 @@ public:
     void resetLatencyLabel(const QString& text);
 
     // Where the latency ping goes; set by each connection attempt.
-    // A new host ends the running ping and starts one to it.
+    // A new host ends the running ping and starts one to it; an empty one
+    // ends the reading: no ping, and no late result shown.
     void setLatencyHost(const QString& host);
     QString latencyHost() const { return m_latencyHost; }
     // The ping command and the periodic ping's options; tests point it at a
