@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -133,6 +134,7 @@ void ChartWindowManager::wire(SymbolChartWidget* chart)
                 emit timeframeChanged(period);
         },
         Qt::QueuedConnection);
+    connect(chart, &SymbolChartWidget::timeframeChanged, this, &ChartWindowManager::chartPeriodChanged);
     connect(chart, &SymbolChartWidget::drawStateFinished, this, &ChartWindowManager::drawStateFinished);
     // The net volume label is drawn anew in the language just chosen.
     connect(chart, &SymbolChartWidget::retranslated, this, [this, symbol] {
@@ -273,6 +275,22 @@ void ChartWindowManager::closeAll()
     for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
         area->removeSubWindow(sub);
         delete sub;
+    }
+}
+
+void ChartWindowManager::reloadAll()
+{
+    for (SymbolChartWidget* chart : charts())
+        chart->reloadChart();
+}
+
+void ChartWindowManager::closeChartDialogs()
+{
+    for (SymbolChartWidget* chart : charts()) {
+        for (QDialog* dialog : chart->findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                dialog->reject();
+        }
     }
 }
 

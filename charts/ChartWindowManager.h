@@ -55,6 +55,10 @@ public:
     void tile();
     void cascade();
     void closeAll();
+    // Every chart window asks for its bars again (after a new login).
+    void reloadAll();
+    // Ends every dialog a chart window has open (rejected).
+    void closeChartDialogs();
 
     // Toolbar commands: the timeframe and style reach the active chart, the
     // default colours every chart.
@@ -97,6 +101,8 @@ signals:
     void buy(QString symbol, double volume);
     void sell(QString symbol, double volume);
     void timeframeChanged(int period);
+    // Any chart window changed its period.
+    void chartPeriodChanged();
     void drawStateFinished();
     void chartCreated(SymbolChartWidget* chart);
 

@@ -8,20 +8,81 @@
 #include <utility>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 constexpr int maxOutputBytes = 64 * 1024;
 constexpr int exitWaitMs = 1000;
 constexpr int reapStepMs = 5;
+constexpr size_t childStackBytes = 64 * 1024;
 
 } // namespace
+
+// What the child needs until its exec; it runs in the caller's memory.
+struct PingProcess::ChildStart
+{
+    char** argv = nullptr;
+    int outputFd = -1;
+    pid_t parent = 0;
+    sigset_t callerMask;
+    int execError = 0; // set by the child when it could not exec
+};
+
+// The child's side, before exec: system calls only, on its own stack, in
+// the caller's memory (which is why no sanitizer looks at it). It ends with
+// its parent: a terminal killed by any signal, kill -9 included, leaves no
+// ping behind. A ping whose privileges rise at exec (file capabilities)
+// loses that death signal; its output pipe then ends it at its next line.
+__attribute__((no_sanitize("address", "undefined"))) int PingProcess::childMain(void* data)
+{
+    auto* start = static_cast<ChildStart*>(data);
+    // The caller's handlers are no code for the child, and an ignored
+    // SIGPIPE would keep the ping alive once nobody reads it.
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        if (signalNumber != SIGKILL && signalNumber != SIGSTOP)
+            ::sigaction(signalNumber, &standard, nullptr);
+    }
+    ::sigprocmask(SIG_SETMASK, &start->callerMask, nullptr);
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start->parent)
+        ::_exit(127); // the terminal is already gone
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(start->outputFd, STDOUT_FILENO) < 0
+        || ::dup2(start->outputFd, STDERR_FILENO) < 0) {
+        start->execError = errno;
+        ::_exit(127);
+    }
+    ::execvp(start->argv[0], start->argv);
+    start->execError = errno ? errno : ENOEXEC;
+    ::_exit(127);
+}
+
+// Like posix_spawn, the child shares the caller's memory until its exec
+// and the caller waits for that: no page of this big process is copied.
+pid_t PingProcess::spawnChild(ChildStart* start)
+{
+    std::vector<char> stack(childStackBytes);
+    sigset_t all;
+    ::sigfillset(&all);
+    // No signal may reach the child before its handlers are reset.
+    ::pthread_sigmask(SIG_SETMASK, &all, &start->callerMask);
+    const pid_t pid = ::clone(&PingProcess::childMain, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
+                              start);
+    ::pthread_sigmask(SIG_SETMASK, &start->callerMask, nullptr);
+    if (pid > 0 && start->execError != 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return pid;
+}
 
 PingProcess::PingProcess(QObject* parent)
     : QObject(parent)
@@ -51,16 +112,13 @@ bool PingProcess::start(const QString& program, const QStringList& arguments)
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    ChildStart child;
+    child.argv = argv.data();
+    child.outputFd = pipeFds[1];
+    child.parent = ::getpid();
+    const pid_t pid = spawnChild(&child);
     ::close(pipeFds[1]);
-    if (failed != 0) {
+    if (pid < 0) {
         ::close(pipeFds[0]);
         return false;
     }

@@ -7,12 +7,13 @@
 
 class QSocketNotifier;
 
-// One run of a small command whose standard output is collected and also
-// handed on line by line as it comes (a ping left running reports each reply). The child
-// is spawned without copying the caller's address space (posix_spawn):
-// after a fork every page the program's other threads write faults once
-// more, which stalled the window for a hundred milliseconds per ping.
-// Lives on one thread with an event loop.
+// One run of a small command whose output (standard output and error) is
+// collected and also handed on line by line as it comes (a ping left
+// running reports each reply). The child is spawned without copying the
+// caller's address space (as posix_spawn does): after a fork every page the
+// program's other threads write faults once more, which stalled the window
+// for a hundred milliseconds per ping. The child never outlives the thread
+// that started it. Lives on one thread with an event loop.
 class PingProcess : public QObject
 {
     Q_OBJECT
@@ -44,6 +45,9 @@ private:
     void passOnLines(const char* data, qsizetype size);
     // Waits at most `waitMs` for the child to end, then kills it.
     int reap(int waitMs);
+    struct ChildStart;
+    static int childMain(void* start);
+    static pid_t spawnChild(ChildStart* start);
 
     pid_t m_pid = -1;
     int m_fd = -1;

@@ -175,6 +175,10 @@ void ChangePasswordDlg::onfinish(QNetworkReply* rep)
     }
     updateSavedPassword(rep);
     updateSessionPassword(rep);
+    // The old password is the session's: known only for the kind it logged in with.
+    if ((rep->property(KeyProperty).toString() == MasterPasswordKey) != isInvestorLogin)
+        emit passwordChanged(rep->property(LoginProperty).toLongLong(), rep->property(ServerProperty).toString(),
+                             rep->property(OldPasswordProperty).toString(), rep->property(PasswordProperty).toString());
     showMessage(false, tr("Password changed successfully!"));
     ui->txtMain->clear();
 }

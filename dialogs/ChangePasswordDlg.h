@@ -36,6 +36,11 @@ public:
     // WebSocket URL); invalid when that yields no usable host.
     static QUrl serviceUrl(const QString& serverUrl, quint16 port);
 
+signals:
+    // The account service took the new password (main or read-only).
+    void passwordChanged(qint64 login, const QString& serverName, const QString& oldPassword,
+                         const QString& newPassword);
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -59,9 +59,15 @@ LoginDialog::LoginDialog(QWidget* parent, AccountPasswords* passwords)
     // A password the user types is theirs to send anywhere.
     connect(ui->passwordLineEdit, &QLineEdit::textEdited, this, [this] {
         m_savedPasswordServer.clear();
+        m_passwordLogin = login();
         cancelOffers();
     });
     connect(ui->loginBox->lineEdit(), &QLineEdit::textEdited, this, &LoginDialog::cancelOffers);
+    // However the login shown changes (chosen, typed or set), its password
+    // and server follow it.
+    connect(ui->loginBox->lineEdit(), &QLineEdit::textChanged, this, [this] { onLoginShown(false); });
+    // Choosing the item already current changes no index.
+    connect(ui->loginBox, QOverload<int>::of(&QComboBox::activated), this, [this] { onLoginShown(true); });
 
     if (!m_passwords) {
         m_ownVault = std::make_unique<PasswordVault>(PasswordVault::Backend::SecretStore);
@@ -112,8 +118,24 @@ QString LoginDialog::password() const
 void LoginDialog::setPassword(const QString& password)
 {
     cancelOffers();
-    m_savedPasswordServer.clear();
+    showPassword(password, QString());
+}
+
+void LoginDialog::showPassword(const QString& password, const QString& savedServer)
+{
     ui->passwordLineEdit->setText(password);
+    m_savedPasswordServer = password.isEmpty() ? QString() : savedServer;
+    m_passwordLogin = login();
+}
+
+void LoginDialog::takeChangedPassword(qint64 changedLogin, const QString& changedServer, const QString& oldPassword,
+                                      const QString& newPassword)
+{
+    if (changedLogin <= 0 || changedLogin != login() || !sameText(serverName(), changedServer)
+        || password().isEmpty() || password() != oldPassword)
+        return;
+    cancelOffers();
+    showPassword(newPassword, m_savedPasswordServer);
 }
 
 bool LoginDialog::isSavePasswordChecked() const
@@ -132,11 +154,16 @@ void LoginDialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
 }
 
+QString LoginDialog::noServerReason() const
+{
+    return tr("No trade server is listed: the broker directory could not be read. "
+              "It is asked again every few seconds; F5 asks at once.");
+}
+
 QString LoginDialog::refusalReason() const
 {
     if (ui->serverBox->currentText().isEmpty())
-        return tr("No trade server is listed: the broker directory could not be read. "
-                  "It is asked again every few seconds; F5 asks at once.");
+        return noServerReason();
     if (ui->loginBox->currentText().isEmpty())
         return tr("Enter the account number.");
     if (password().isEmpty())
@@ -176,11 +203,25 @@ void LoginDialog::on_loginBox_currentIndexChanged(int index)
 {
     if (index < 0)
         return;
-    const qint64 number = numberOrZero(ui->loginBox->currentText());
-    if (number == 0)
-        return;
     if (!m_fillingLogins)
         m_lastEntryOffer.active = false; // the user chose a login
+    onLoginShown(true);
+}
+
+// A password shown belongs to one login: another login shown drops it, and
+// a login shown anew or chosen from the list takes its own saved account's
+// server and password, if it has one.
+void LoginDialog::onLoginShown(bool chosen)
+{
+    const qint64 number = login();
+    if (number == m_passwordLogin && (!chosen || number == 0))
+        return;
+    if (!m_fillingLogins && !m_offering)
+        m_lastEntryOffer.active = false;
+    m_offer.active = false;
+    showPassword(QString(), QString());
+    if (number == 0)
+        return;
     for (const SavedAccount& account : qAsConst(m_savedAccounts)) {
         if (account.login != number)
             continue;
@@ -189,7 +230,6 @@ void LoginDialog::on_loginBox_currentIndexChanged(int index)
         else if (!account.serverName.isEmpty())
             setServerName(account.serverName);
         // Empty until the password is read and its own server is selected.
-        fillSavedPassword(QString(), QString());
         m_offer = {true, account.login, account.serverName, account.serverAddress};
         offerSavedPassword();
         return;
@@ -233,8 +273,8 @@ void LoginDialog::takeLastEntryOffer()
     m_lastEntryOffer.active = false;
     if (m_passwords->cachedPreferred(last.login, last.serverName).isEmpty())
         return; // the last entry has no saved password: it changes nothing
-    m_offer.active = false;
     ui->loginBox->setEditText(QString::number(last.login));
+    m_offer.active = false;
     // Selects the server when listed, else the directory's reply will; the
     // password stays bound to that server (onOk).
     setServerAddress(last.serverAddress);
@@ -262,8 +302,7 @@ void LoginDialog::offerSavedPassword()
 
 void LoginDialog::fillSavedPassword(const QString& password, const QString& serverAddress)
 {
-    ui->passwordLineEdit->setText(password);
-    m_savedPasswordServer = password.isEmpty() ? QString() : serverAddress;
+    showPassword(password, serverAddress);
 }
 
 QString LoginDialog::serverName() const
@@ -301,6 +340,9 @@ void LoginDialog::addServer(const QString& name, const QString& address)
     });
     if (existing < 0)
         ui->serverBox->addItem(name, address);
+    // Once the list holds a server, saying it holds none would be stale.
+    if (!m_reason->isHidden() && m_reason->text() == noServerReason() && !serverName().isEmpty())
+        showReason(QString());
 }
 
 int LoginDialog::findServer(const std::function<bool(int)>& matches) const

@@ -45,6 +45,10 @@ public:
     QString password() const;
     void setPassword(const QString& password);
     bool isSavePasswordChecked() const;
+    // A password of the account was changed: a dialog showing that account
+    // with the old password offers the new one from now on.
+    void takeChangedPassword(qint64 login, const QString& serverName, const QString& oldPassword,
+                             const QString& newPassword);
     // The latest confirmation by the user (OK), handed over once: invalid
     // when the dialog was not confirmed since the last call.
     LoginConfirmation takeConfirmation();
@@ -81,6 +85,7 @@ protected:
 
 private:
     QString refusalReason() const;
+    QString noServerReason() const;
     void showReason(const QString& reason);
     class QLabel* m_reason = nullptr; // why the last OK did not log in
     // A saved password waiting for its store read and its server.
@@ -100,6 +105,10 @@ private:
     void cancelOffers();
     void fillLoginsFromAccountList();
     void fillSavedPassword(const QString& password, const QString& serverAddress);
+    // Shows a password of the login shown; `savedServer` binds a saved one
+    // to its server.
+    void showPassword(const QString& password, const QString& savedServer);
+    void onLoginShown(bool chosen);
     int findServer(const std::function<bool(int)>& matches) const;
     QString itemAddress(int index) const;
     void applyScreenSize();
@@ -111,6 +120,8 @@ private:
     // empty once the user or the main window set the password.
     QString m_savedPasswordServer;
     SavedPasswordOffer m_offer;
+    // The login the password field belongs to.
+    qint64 m_passwordLogin = 0;
     // The account list's last entry, shown in place of the login list's
     // choice once its saved password turns out to exist.
     SavedPasswordOffer m_lastEntryOffer;

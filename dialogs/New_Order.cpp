@@ -510,13 +510,16 @@ void New_Order::configurePendingOrder(bool editable)
     }
 }
 
-// The order's own expiry kind, or none shown when the server did not name
-// it: a modification then asks for one (see sendPendingOrder).
+// The order's own expiry kind; an order whose server names none waits
+// until cancelled. No expiry date comes with an order: the date shown
+// starts from now, never from the ticket shown before.
 void New_Order::showOrderExpiry(int kind, bool editable)
 {
-    ui->expTypeBox->setCurrentIndex(kind);
+    const int shown = kind < 0 ? 0 : kind;
+    ui->expTypeBox->setCurrentIndex(shown);
+    ui->expDateTimeEdit->setDateTime(QDateTime::currentDateTime());
     ui->expTypeBox->setEnabled(editable);
-    ui->expDateTimeEdit->setEnabled(editable && kind == SpecifiedExpiry);
+    ui->expDateTimeEdit->setEnabled(editable && shown == SpecifiedExpiry);
 }
 
 void New_Order::configurePosition(int type)

@@ -33,14 +33,18 @@ void AccountWorkspace::save(qint64 login, const QString& name, const QString& se
     files.writeWindowState(layout.state());
 }
 
-void AccountWorkspace::restore(qint64 login, const QString& name) const
+void AccountWorkspace::restore(qint64 login, const QString& name, Windows windows) const
 {
+    if (windows == KeepOpenWindows)
+        chartWindows->reloadAll();
     const WorkspaceFiles files = WorkspaceFiles::forAccount(name, login);
     if (!files.isValid() || !files.exists())
         return;
     const std::optional<QStringList> symbols = files.readSymbols();
     if (symbols)
         context->symbolStore()->setMarketWatchSymbols(*symbols, false);
+    if (windows == KeepOpenWindows)
+        return;
     if (const std::optional<QList<WorkspaceChart>> charts = files.readCharts())
         restoreCharts(login, name, *charts, symbols.value_or(QStringList()));
     if (const std::optional<QByteArray> saved = files.readLayout())

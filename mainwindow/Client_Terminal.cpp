@@ -36,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QActionGroup>
+#include <QMessageBox>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -139,6 +140,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     openDemoDialog = new OpenDemoDlg(this);
     connect(openDemoDialog, &OpenDemoDlg::relogin, this, &Client_Terminal::relogin);
     changePasswordDialog = new ChangePasswordDlg(tradeClient, this);
+    connect(changePasswordDialog, &ChangePasswordDlg::passwordChanged, loginDialog, &LoginDialog::takeChangedPassword);
 
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
@@ -297,6 +299,12 @@ void Client_Terminal::createSession()
     connect(session, &SessionController::loginStateChanged, this, &Client_Terminal::updateComponents);
     connect(session, &SessionController::tablesClearWanted, this, &Client_Terminal::clearSessionTables);
     connect(session, &SessionController::accountGone, this, &Client_Terminal::clearAccountFigures);
+    connect(session, &SessionController::sessionEnded, marketWatch, &MarketWatchPanel::showQuotesStale);
+    // A modal box left open would keep the login dialog from taking input.
+    connect(session, &SessionController::sessionEnded, this, [this] {
+        if (fibonacciHint)
+            fibonacciHint->reject();
+    });
     connect(session, &SessionController::accountTitleChanged, this, &Client_Terminal::showAccountTitle);
     connect(session, &SessionController::savedAccountsChanged, accounts, &AccountsPanel::refreshAccountsTree);
     connect(session, &SessionController::accountSwitching, marketWatch, &MarketWatchPanel::forgetAccount);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -20,6 +21,7 @@ class AccountWorkspace;
 class AccountsPanel;
 class ChangePasswordDlg;
 class ChartWindowManager;
+class QMessageBox;
 class ClientLanguage;
 class ConnectionStatusBar;
 class HistoryPanel;
@@ -253,4 +255,5 @@ private:
     qint64 closeAllTimestamp = 0;
     QJsonValue closeAllServerTime; // the close-all answer's server time
     bool titleNamesAccount = false; // the title shows an account, live or being logged in
+    QPointer<QMessageBox> fibonacciHint; // the Fibonacci tool's box while it is open
 };

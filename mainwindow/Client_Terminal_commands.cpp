@@ -83,7 +83,10 @@ void Client_Terminal::on_actionCursor_triggered() { chartWindows->setDrawState(S
 
 void Client_Terminal::on_actionFibonacciRetracement_triggered()
 {
-    QMessageBox::information(this, tr("Draw Fibonacci Retracement"), tr("Click on the highest Candle in chart first."));
+    QMessageBox box(QMessageBox::Information, tr("Draw Fibonacci Retracement"),
+                    tr("Click on the highest Candle in chart first."), QMessageBox::Ok, this);
+    fibonacciHint = &box;
+    box.exec();
     chartWindows->setDrawState(SymbolChartWidget::DrawFibonacci);
 }
 

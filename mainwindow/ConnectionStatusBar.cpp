@@ -161,6 +161,7 @@ void ConnectionStatusBar::setupLatency()
 {
     latencyProgram = QStringLiteral("ping");
     latencyArguments = PingReply::defaultArguments();
+    extraLatencyArguments = PingReply::singleArguments();
     latencyProbe = new LatencyProbe(this);
     latencyTimer = new QTimer(this);
     connect(latencyTimer, &QTimer::timeout, this, &ConnectionStatusBar::startLatencyPing);
@@ -224,12 +225,15 @@ void ConnectionStatusBar::startExtraLatencyPing()
 {
     if (m_latencyHost.isEmpty() || !PingReply::isAcceptableHost(m_latencyHost))
         return;
-    latencyProbe->start(LatencyProbe::Extra, latencyProgram, latencyArguments + QStringList{m_latencyHost});
+    // One reading, not a second ping left running beside the periodic one.
+    latencyProbe->start(LatencyProbe::Extra, latencyProgram, extraLatencyArguments + QStringList{m_latencyHost});
 }
 
 // Each reply of the running ping updates the reading; a missed one clears it.
 void ConnectionStatusBar::onPeriodicLine(const QByteArray& line)
 {
+    if (m_latencyHost.isEmpty())
+        return; // a line on its way when the reading ended
     if (PingReply::milliseconds(line)) {
         periodicAnswered = true;
         showLatencyFromOutput(line);
@@ -242,6 +246,8 @@ void ConnectionStatusBar::onPeriodicLine(const QByteArray& line)
 void ConnectionStatusBar::onLatencyPingFinished(int kind, int exitCode, QProcess::ExitStatus exitStatus,
                                                 const QByteArray& output)
 {
+    if (m_latencyHost.isEmpty())
+        return; // the reading ended: the label keeps what it was given
     if (kind == LatencyProbe::Periodic) {
         const bool answered = std::exchange(periodicAnswered, false);
         if (exitStatus != QProcess::NormalExit || exitCode != 0)

@@ -31,10 +31,12 @@ public:
     void resetLatencyLabel(const QString& text);
 
     // Where the latency ping goes; set by each connection attempt.
-    // A new host ends the running ping and starts one to it.
+    // A new host ends the running ping and starts one to it; an empty one
+    // ends the reading: no ping, and no late result shown.
     void setLatencyHost(const QString& host);
     QString latencyHost() const { return m_latencyHost; }
-    // The ping command; tests point it at a stand-in.
+    // The ping command and the periodic ping's options; tests point it at a
+    // stand-in. The extra ping keeps its own options, which end it.
     void setLatencyCommand(const QString& program, const QStringList& arguments);
     // One ping besides the periodic ones, read whatever its exit.
     void startExtraLatencyPing();
@@ -65,7 +67,8 @@ private:
     QTimer* latencyTimer = nullptr;
     LatencyProbe* latencyProbe = nullptr; // runs the pings off the GUI thread
     QString latencyProgram;
-    QStringList latencyArguments;
+    QStringList latencyArguments;      // the periodic ping's, left running
+    QStringList extraLatencyArguments; // the extra ping's, which ends by itself
     QString m_latencyHost;
     ConnectionState m_state = ConnectionState::Disconnected;
     bool periodicAnswered = false; // the running periodic ping has shown a reading

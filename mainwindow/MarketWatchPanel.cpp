@@ -130,6 +130,14 @@ void MarketWatchPanel::forgetAccount()
     shownSymbolSelection.clear();
 }
 
+void MarketWatchPanel::showQuotesStale()
+{
+    // Quotes kept for rows out of view are shown first: they are the last.
+    if (watchRows.hasKept())
+        watchRows.showKept(tradeClient->timeZone());
+    watchRows.showStale();
+}
+
 void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
 {
     const QTimeZone zone = tradeClient->timeZone();

@@ -35,6 +35,8 @@ public:
     void setSelectedSymbol(const QString& symbol) { m_selectedSymbol = symbol; }
     // A new account: no symbol selected, no choice of shown symbols read yet.
     void forgetAccount();
+    // The session ended: the last quotes shown are no longer live.
+    void showQuotesStale();
     // Every column as wide as its header and cells ask (after the headers
     // changed language), the dock widened where they need it.
     void refitColumns();

@@ -161,6 +161,8 @@ QColor MarketWatchRows::toneColour(Tone tone)
         return Qt::red;
     case SameTone:
         return Qt::black;
+    case StaleTone:
+        return Qt::gray;
     default:
         return QColor();
     }
@@ -174,6 +176,19 @@ QRegion MarketWatchRows::unite(const QVector<ShownCell>& cells, int from, int to
         return QRegion(cells.at(from).area);
     const int middle = from + (to - from) / 2;
     return unite(cells, from, middle).united(unite(cells, middle, to));
+}
+
+void MarketWatchRows::showStale()
+{
+    if (m_stale)
+        rebuild();
+    for (int row = 0; row < m_rows.size(); ++row) {
+        for (int column = 0; column < MarketColumnCount; ++column) {
+            const QTableWidgetItem* item = m_table->item(row, column);
+            if (column != SymbolColumn && item && !item->text().isEmpty())
+                setTone(row, column, StaleTone);
+        }
+    }
 }
 
 void MarketWatchRows::cellChanged(int row, int column)

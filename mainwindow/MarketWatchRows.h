@@ -62,11 +62,14 @@ public:
     bool hasKept() const { return !m_kept.isEmpty(); }
     // The rows were filled afresh from the symbols' latest quotes.
     void dropKept() { m_kept.clear(); }
+    // No quote is live any more (the session ended): the quotes shown keep
+    // their texts, in grey, until the next quote of each.
+    void showStale();
     // The Time column's text of a server time.
     QString clockText(qint64 serverTime, const QTimeZone& zone);
 
 private:
-    enum Tone { UnknownTone, UpTone, DownTone, SameTone };
+    enum Tone { UnknownTone, UpTone, DownTone, SameTone, StaleTone };
 
     struct Cell
     {

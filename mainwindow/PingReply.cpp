@@ -14,6 +14,15 @@ QStringList defaultArguments()
 #endif
 }
 
+QStringList singleArguments()
+{
+#ifdef Q_OS_WIN
+    return {QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("-w"), QStringLiteral("1000")};
+#else
+    return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("1")};
+#endif
+}
+
 bool isAcceptableHost(const QString& host)
 {
     return !host.trimmed().isEmpty() && !host.startsWith(QLatin1Char('-'));

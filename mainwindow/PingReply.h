@@ -13,6 +13,10 @@ namespace PingReply {
 // elsewhere one echo request with a one-second wait per run.
 QStringList defaultArguments();
 
+// The options of a ping that must end by itself: one echo request, a reply
+// awaited for at most one second.
+QStringList singleArguments();
+
 // A host is handed to ping as one argument; one that would read as an
 // option is refused.
 bool isAcceptableHost(const QString& host);

@@ -76,6 +76,11 @@ SessionController::SessionController(const Services& services, QObject* parent)
     , boxParent(services.boxParent)
 {
     connect(loginDialog, &QDialog::accepted, this, &SessionController::connectToBroker);
+    // The saved charts follow a chart's period at once, not only at logout.
+    connect(chartWindows, &ChartWindowManager::chartPeriodChanged, this, [this] {
+        if (context->session()->isLoggedIn())
+            workspace->saveOpenCharts();
+    });
     connect(brokerDirectory, &BrokerDirectoryClient::directoryReceived, this, &SessionController::onBrokerDirectory);
     brokerDirectory->start();
     // Prepared for a broker-status channel that no deployment opens yet.
@@ -204,7 +209,8 @@ void SessionController::onLogin(const QJsonObject& obj)
 
     const qint64 login = readLogin(obj.value(Protocol::Key::Login));
     const QString broker = tradeClient->brokerName();
-    if (login != currentLogin() || broker != serverName()) {
+    const bool sameAccount = login == currentLogin() && broker == serverName();
+    if (!sameAccount) {
         // Windows of another account never live on under this one.
         workspace->saveOpenCharts();
         chartWindows->closeAll();
@@ -212,7 +218,11 @@ void SessionController::onLogin(const QJsonObject& obj)
     // Before any window opens: reopened charts read this account's colours,
     // bars and drawings.
     context->chartManager()->setAccount(login, broker);
-    workspace->restore(login, broker);
+    // A re-login of the account shown (the connection's own reconnect) keeps
+    // its windows as the user left them: nothing is reopened from the file.
+    const bool keepWindows = sameAccount && !chartWindows->charts().isEmpty();
+    workspace->restore(login, broker,
+                       keepWindows ? AccountWorkspace::KeepOpenWindows : AccountWorkspace::ReopenSavedWindows);
     showChartsKeptHidden();
     emit shownSymbolsDue();
 
@@ -293,7 +303,7 @@ void SessionController::onLoginFailed()
     loginTimeoutTimer->stop();
     connectionWasLoggedIn = false;
     setConnectionState(ConnectionState::LoginFailed);
-    emit latencyTextReset(QStringLiteral("--"));
+    endLatencyReading();
     emit loginStateChanged(false);
     sounds->play(TerminalSounds::Disconnected);
     clearSessionKeepingCharts();
@@ -328,7 +338,7 @@ void SessionController::onLoginTimeout()
         return;
     loginPending = false;
     setConnectionState(ConnectionState::LoginTimeout);
-    emit latencyTextReset(QStringLiteral("--"));
+    endLatencyReading();
     emit loginStateChanged(false);
     disconnectRequested = true; // the closing socket must not replace this outcome
     tradeClient->logout();
@@ -343,6 +353,7 @@ void SessionController::onLoginTimeout()
 // account's next login) and its tables empty.
 void SessionController::clearUI()
 {
+    endChartDialogs();
     workspace->saveOpenCharts();
     chartWindows->closeAll();
     chartsHiddenUntilLogin = false;
@@ -351,8 +362,25 @@ void SessionController::clearUI()
 
 void SessionController::clearSessionKeepingCharts()
 {
+    endChartDialogs();
     hideChartsUntilLogin();
     emit tablesClearWanted();
+}
+
+// No reading of a server that no session uses: the ping stops, and the
+// label keeps "--" instead of a time that looks live.
+void SessionController::endLatencyReading()
+{
+    emit latencyTextReset(QStringLiteral("--"));
+    emit latencyHostChanged(QString());
+}
+
+// A dialog of a chart (its object list, a Fibonacci step, a colour) is
+// modal: left open it would keep the login dialog from taking input.
+void SessionController::endChartDialogs()
+{
+    chartWindows->closeChartDialogs();
+    emit sessionEnded();
 }
 
 void SessionController::hideChartsUntilLogin()
@@ -395,7 +423,9 @@ void SessionController::onConnectionLost()
         setConnectionState(ConnectionState::Reconnecting);
     } else {
         setConnectionState(ConnectionState::Disconnected);
+        endLatencyReading();
         emit accountGone();
+        endChartDialogs();
     }
     // The chart windows stay shown while the worker reconnects: a short
     // drop must not blank the chart area. Only a failed login hides them.
@@ -413,7 +443,7 @@ void SessionController::endAttempt(ConnectionState outcome)
     loginTimeoutTimer->stop();
     loginPending = false;
     setConnectionState(outcome);
-    emit latencyTextReset(QStringLiteral("--"));
+    endLatencyReading();
     emit loginStateChanged(false);
 }
 
@@ -426,7 +456,7 @@ void SessionController::disconnectToBroker()
     connectionWasLoggedIn = false;
     disconnectRequested = true;
     setConnectionState(ConnectionState::Disconnecting);
-    emit latencyTextReset(QStringLiteral("--"));
+    endLatencyReading();
     tradeClient->logout();
     context->session()->setLoggedIn(false);
     setConnectionState(ConnectionState::Disconnected);

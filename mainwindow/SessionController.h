@@ -84,6 +84,9 @@ signals:
     void shownSymbolsSettled();
     void loggedIn();
     void attemptStarted();
+    // The session's data ended (a logout, a refused or timed-out login, a
+    // lost connection not retried): nothing live may look live any more.
+    void sessionEnded();
 
 private:
     void connectTradeClient();
@@ -114,6 +117,8 @@ private:
     void markAccountOnline();
     void clearUI();
     void clearSessionKeepingCharts();
+    void endLatencyReading();
+    void endChartDialogs();
     void hideChartsUntilLogin();
     void showChartsKeptHidden();
     qint64 currentLogin() const;

@@ -58,6 +58,20 @@ QList<CrashLog> crashLogs(const QString& folder)
     return logs;
 }
 
+// A process that still runs: neither gone nor a zombie waiting for its reaper.
+bool isRunning(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int nameEnd = text.lastIndexOf(')');
+    if (nameEnd < 0 || text.size() < nameEnd + 3)
+        return false;
+    const char state = text.at(nameEnd + 2);
+    return state != 'Z' && state != 'X';
+}
+
 } // namespace
 
 class TestAppProcess : public QObject
@@ -74,6 +88,7 @@ private slots:
     void fatalQtMessageKeepsBothLogs();
     void startsWithTheSystemPythonHidden();
     void scriptIgnoringStopAtExitEndsCleanly();
+    void killedProgramLeavesNoPing();
 
 private:
     bool startProgram(const QString& platform = QStringLiteral("offscreen"));
@@ -81,6 +96,7 @@ private:
 
     QString m_folder;
     QProcess m_program;
+    QList<pid_t> m_leftOver; // processes a failed check leaves to cleanup()
 };
 
 void TestAppProcess::init()
@@ -94,6 +110,9 @@ void TestAppProcess::init()
 
 void TestAppProcess::cleanup()
 {
+    for (const pid_t pid : qAsConst(m_leftOver))
+        ::kill(pid, SIGKILL);
+    m_leftOver.clear();
     if (m_program.state() != QProcess::NotRunning) {
         m_program.kill();
         m_program.waitForFinished(5000);
@@ -259,6 +278,51 @@ void TestAppProcess::scriptIgnoringStopAtExitEndsCleanly()
     const QString log = m_folder + QStringLiteral("/Logs/")
                         + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
     QVERIFY(TestHelpers::readTextFile(log).contains(QLatin1String("did not stop in time")));
+}
+
+// No child outlives the program, not even one killed outright. The ping
+// here prints nothing, so no closed pipe would ever stop it: it ends with
+// the program or not at all.
+void TestAppProcess::killedProgramLeavesNoPing()
+{
+    const QString bin = m_folder + QStringLiteral("/bin");
+    QVERIFY(QDir().mkpath(bin));
+    const QString ping = bin + QStringLiteral("/ping");
+    QFile script(ping);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ >> \"$0.pids\"\nexec sleep 600\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto started = [&] {
+        QList<pid_t> pids;
+        for (const QString& line : TestHelpers::readTextFile(ping + QStringLiteral(".pids")).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            pids << pid_t(line.toInt());
+        return pids;
+    };
+
+    // The start-up login pings its server.
+    TradeServerPeer server;
+    QVERIFY(server.listen());
+    QVERIFY(AccountList().write(QJsonArray{QJsonObject{
+        {"account", "3004"}, {"server", server.url()}, {"server_name", "Local"}, {"name", "Term"}, {"status", "online"}}}));
+    PasswordVault vault;
+    QVERIFY(VaultCalls::write(vault, 3004, "Local", "saved-pw").ok());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    m_program.setProcessEnvironment(env);
+    m_program.setWorkingDirectory(m_folder);
+    m_program.start(m_folder + QStringLiteral("/velmarix"), QStringList());
+    QVERIFY(m_program.waitForStarted(10000));
+    QVERIFY(waitUntil([&] { return !started().isEmpty(); }, 20000));
+    m_leftOver = started();
+    for (const pid_t pid : qAsConst(m_leftOver))
+        QVERIFY(waitUntil([&] { return isRunning(pid); }));
+
+    ::kill(pid_t(m_program.processId()), SIGKILL);
+    QVERIFY(m_program.waitForFinished(15000));
+    for (const pid_t pid : qAsConst(m_leftOver))
+        QVERIFY2(waitUntil([&] { return !isRunning(pid); }, 20000), qPrintable(QString::number(pid)));
 }
 
 QTEST_GUILESS_MAIN(TestAppProcess)

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -105,6 +106,7 @@ private slots:
     void pingOnlyWhileItsReadingIsShown();
     void periodicPingRunsOneAtATime();
     void closingEndsRunningPings();
+    void extraPingEndsByItself();
     void journalShowsLogLines();
     void viewEntriesShowAndHideTheDocks();
     void readOnlyLoginRefusesNewOrder();
@@ -412,6 +414,35 @@ void TestClientTerminal::closingEndsRunningPings()
     for (const QString& pid : startedPings(ping))
         QVERIFY2(::kill(pid_t(pid.toInt()), 0) != 0, qPrintable(pid));
 
+    client->logout();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+// The start-up login's extra ping, with the system's ping, takes one
+// reading and ends: only the periodic ping is left running.
+void TestClientTerminal::extraPingEndsByItself()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty())
+        QSKIP("no ping command");
+    TradeServerPeer peer;
+    QVERIFY(peer.listen());
+    peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
+    QVERIFY(AccountList().write(QJsonArray{QJsonObject{
+        {"account", "4005"}, {"server", peer.url()}, {"server_name", "Local"}, {"status", "online"}}}));
+    PasswordVault vault;
+    QVERIFY(VaultCalls::write(vault, 4005, "Local", "saved-pw").ok());
+    window.reset();
+    window = std::make_unique<TestWindow>(client);
+    auto* probe = window->findChild<LatencyProbe*>();
+    QVERIFY(probe);
+    bool extraStarted = false;
+    bool extraEnded = false;
+    connect(probe, &LatencyProbe::processStarted, this, [&](int kind) { extraStarted |= kind == LatencyProbe::Extra; });
+    connect(probe, &LatencyProbe::finished, this, [&](int kind) { extraEnded |= kind == LatencyProbe::Extra; });
+    QVERIFY(waitUntil([&] { return extraStarted; }, 10000));
+    QVERIFY(waitUntil([&] { return extraEnded; }, 20000));
+
+    window.reset();
     client->logout();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }

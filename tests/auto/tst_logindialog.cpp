@@ -91,9 +91,13 @@ private slots:
     void loginText();
     void okNeedsLoginPasswordAndServer_data();
     void okNeedsLoginPasswordAndServer();
+    void noServerReasonGoesOnceTheListFills();
     void scanFindsAccountFolders();
     void choosingASavedLoginFillsItsOwnServerOnly();
     void savedPasswordNeverGoesToAnotherServer();
+    void passwordAndServerFollowTheLoginShown();
+    void changedPasswordIsOfferedNext_data();
+    void changedPasswordIsOfferedNext();
     void loginListFromAccountList();
     void lastAccountWithoutSavedPasswordChangesNothing();
     void accountListThatIsNoArrayGivesNoLogins();
@@ -330,6 +334,23 @@ void TestLoginDialog::okNeedsLoginPasswordAndServer()
     QCOMPARE(shown->isVisible() ? shown->text() : QString(), reason);
 }
 
+// The reason that no server is listed goes once the directory lists one.
+void TestLoginDialog::noServerReasonGoesOnceTheListFills()
+{
+    auto dialog = makeDialog();
+    dialog->setLogin(5001);
+    dialog->setPassword("pw");
+    dialog->show();
+    dialog->onOk();
+    auto* shown = dialog->findChild<QLabel*>(QStringLiteral("reasonLabel"));
+    QVERIFY(shown->isVisible());
+    refill(*dialog, {"Live=10.0.0.5"});
+    QVERIFY(!shown->isVisible());
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    dialog->onOk();
+    QCOMPARE(accepted.count(), 1);
+}
+
 void TestLoginDialog::scanFindsAccountFolders()
 {
     writeLoginFile("Live", "12345", "1;;ws://10.0.0.5:9001");
@@ -398,6 +419,80 @@ void TestLoginDialog::savedPasswordNeverGoesToAnotherServer()
     // A password the user types goes wherever the user says.
     dialog->findChild<QLineEdit*>("passwordLineEdit")->setFocus();
     QTest::keyClicks(dialog->findChild<QLineEdit*>("passwordLineEdit"), "typed");
+    dialog->onOk();
+    QCOMPARE(accepted.count(), 1);
+}
+
+// The password and server shown always belong to the login shown, however
+// it came there: chosen from the list (also the item that was already
+// current), typed, or set by the main window.
+void TestLoginDialog::passwordAndServerFollowTheLoginShown()
+{
+    writeLoginFile("A", "5001", "5001;;ws://10.0.0.5:9001");
+    QVERIFY(VaultCalls::write(*m_vault, 5001, "A", "pwA").ok());
+    AccountList().write({accountEntry("5001", "A", "ws://10.0.0.5:9001")});
+    auto dialog = makeDialog();
+    fillServers(*dialog, {"A=10.0.0.5:9001", "D=10.0.0.9"});
+
+    // A demo account just opened logs in with its own password and server
+    // ("Proceed to Login"); the main account's item stays the current one.
+    dialog->setLogin(7001);
+    dialog->setPassword("demo-pw");
+    QVERIFY(dialog->selectServer("D", "10.0.0.9"));
+    QCOMPARE(loginBox(*dialog)->currentIndex(), 0);
+    QCOMPARE(loginBox(*dialog)->itemText(0), QString("5001"));
+
+    // Choosing the main account: its own server and saved password.
+    loginBox(*dialog)->setCurrentIndex(0);
+    QCOMPARE(dialog->login(), qint64(5001));
+    QCOMPARE(dialog->serverName(), QString("A"));
+    QTRY_COMPARE(dialog->password(), QString("pwA"));
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    dialog->onOk();
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(dialog->takeConfirmation().password, QString("pwA"));
+
+    // A login typed over it never keeps that password.
+    auto* loginEdit = loginBox(*dialog)->lineEdit();
+    loginEdit->selectAll();
+    QTest::keyClicks(loginEdit, "7001");
+    QCOMPARE(dialog->login(), qint64(7001));
+    QCOMPARE(dialog->password(), QString());
+    // Nor one set by the main window.
+    dialog->setPassword("typed-for-7001");
+    dialog->setLogin(8001);
+    QCOMPARE(dialog->password(), QString());
+}
+
+void TestLoginDialog::changedPasswordIsOfferedNext_data()
+{
+    QTest::addColumn<QString>("changedServer");
+    QTest::addColumn<qint64>("changedLogin");
+    QTest::addColumn<QString>("oldPassword");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the account shown") << "A" << qint64(5001) << "pwA" << "pwA-new";
+    QTest::newRow("another login") << "A" << qint64(5002) << "pwA" << "pwA";
+    QTest::newRow("another server") << "B" << qint64(5001) << "pwA" << "pwA";
+    QTest::newRow("another password") << "A" << qint64(5001) << "other" << "pwA";
+}
+
+// The secret store takes a changed password; the dialog, which showed the
+// old one, offers the new one from then on.
+void TestLoginDialog::changedPasswordIsOfferedNext()
+{
+    QFETCH(QString, changedServer);
+    QFETCH(qint64, changedLogin);
+    QFETCH(QString, oldPassword);
+    writeLoginFile("A", "5001", "5001;;ws://10.0.0.5:9001");
+    QVERIFY(VaultCalls::write(*m_vault, 5001, "A", "pwA").ok());
+    AccountList().write({accountEntry("5001", "A", "ws://10.0.0.5:9001")});
+    auto dialog = makeDialog();
+    refill(*dialog, {"A=10.0.0.5:9001"});
+    QCOMPARE(dialog->password(), QString("pwA"));
+    dialog->takeChangedPassword(changedLogin, changedServer, oldPassword, "pwA-new");
+    QTEST(dialog->password(), "shown");
+    // Still bound to its own server.
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
     dialog->onOk();
     QCOMPARE(accepted.count(), 1);
 }

@@ -4,6 +4,11 @@
 #include "AppConstants.h"
 #include "TestWindow.h"
 #include "ChangePasswordDlg.h"
+#include "ChartObjectListDialog.h"
+#include "ChartWindowManager.h"
+#include "SessionController.h"
+#include "SymbolChartWidget.h"
+#include "WorkspaceFiles.h"
 #include "DirectoryPeer.h"
 #include "HttpPeer.h"
 #include "LoginDialog.h"
@@ -29,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QPointer>
+#include <csignal>
 #include <memory>
 
 using TestHelpers::waitUntil;
@@ -84,8 +91,12 @@ private slots:
     void silentServerTimesOut();
     void unreachableServerDoesNotLeaveReconnecting();
     void logoutEndsTheConnection();
+    void logoutEndsTheLatencyReading();
+    void refusedLoginClosesChartDialogs();
     void lostConnectionShowsReconnecting();
+    void reconnectKeepsTheOpenCharts();
     void reconnectAfterPasswordChangeSendsTheNewOne();
+    void connectAfterPasswordChangeOffersTheNewOne();
     void accountFiguresGoWithTheAccount_data();
     void accountFiguresGoWithTheAccount();
     void withdrawnServerSuspendsTheAccount();
@@ -394,6 +405,71 @@ void TestLoginFlow::logoutEndsTheConnection()
     QVERIFY(!window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->isEnabled());
 }
 
+// After a logout no ping goes on and the latency stays "--" in grey: no
+// reading of a session that ended looks live.
+void TestLoginFlow::logoutEndsTheLatencyReading()
+{
+    makeWindow();
+    const QString ping = QDir::currentPath() + QStringLiteral("/replying-ping");
+    QFile script(ping);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ >> \"$0.pids\"\nwhile :; do\n"
+                 "echo '64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.04 ms'\nsleep 0.2\ndone\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::remove(ping + QStringLiteral(".pids"));
+    window->setLatencyCommand(ping, {});
+    auto* latency = window->findChild<QLabel*>(QStringLiteral("latencyLabel"));
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && latency->text() == QLatin1String("0 ms"); }, 10000));
+    const QStringList pids = TestHelpers::readTextFile(ping + QStringLiteral(".pids")).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(!pids.isEmpty());
+
+    window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->trigger();
+    for (const QString& pid : pids)
+        QVERIFY2(waitUntil([&] { return ::kill(pid_t(pid.toInt()), 0) != 0; }, 10000), qPrintable(pid));
+    QCoreApplication::processEvents(); // a reading still on its way arrives now
+    QCOMPARE(latency->text(), QStringLiteral("--"));
+    QVERIFY2(latency->styleSheet().contains(QLatin1String("#888888")), qPrintable(latency->styleSheet()));
+}
+
+// A modal dialog of a chart window left open when a login is refused is
+// closed with the session: the login dialog that follows takes input.
+void TestLoginFlow::refusedLoginClosesChartDialogs()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(QStringLiteral("Demo"), 1001);
+    QVERIFY(files.writeSymbols({QStringLiteral("EURUSD")}));
+    WorkspaceChart saved;
+    saved.symbol = QStringLiteral("EURUSD");
+    saved.period = 60;
+    QVERIFY(files.writeCharts({saved}));
+    makeWindow();
+    BoxAnswerer boxes;
+    auto* charts = window->findChild<ChartWindowManager*>();
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && charts->charts().size() == 1; }));
+
+    // The connection drops and its own re-login is refused: the chart
+    // windows stay (hidden) for the next login.
+    QTimer::singleShot(0, this, [this] {
+        server->setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
+        server->dropConnection();
+    });
+    QPointer<ChartObjectListDialog> objects = new ChartObjectListDialog(charts->charts().first());
+    bool endedByTheTest = false;
+    QTimer::singleShot(20000, objects, [&] {
+        endedByTheTest = true;
+        objects->reject();
+    });
+    objects->exec(); // the object list, open while the login is refused
+    QVERIFY(!endedByTheTest);
+    QVERIFY(waitUntil([&] { return boxes.seen().contains(QStringLiteral(
+        "Login Failed|Connecting to trade server failed. Please check your credentials and try again.")); }));
+    QVERIFY(waitUntil([&] { return dialog()->isVisible(); }));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    delete objects;
+}
+
 void TestLoginFlow::lostConnectionShowsReconnecting()
 {
     makeWindow();
@@ -404,6 +480,43 @@ void TestLoginFlow::lostConnectionShowsReconnecting()
     // The worker logs in again by itself.
     QVERIFY(waitUntil([&] { return server->connectionCount() == 2 && client->isLoggedIn(); }, 10000));
     QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
+}
+
+// The connection's own re-login keeps the account's chart windows as they
+// are; the saved charts follow a period change at once.
+void TestLoginFlow::reconnectKeepsTheOpenCharts()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(QStringLiteral("Demo"), 1001);
+    QVERIFY(files.writeSymbols({QStringLiteral("EURUSD")}));
+    WorkspaceChart saved;
+    saved.symbol = QStringLiteral("EURUSD");
+    saved.period = 60;
+    QVERIFY(files.writeCharts({saved}));
+    makeWindow();
+    auto* charts = window->findChild<ChartWindowManager*>();
+    QVERIFY(charts);
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && charts->charts().size() == 1; }));
+    QCOMPARE(charts->charts().first()->period(), 60);
+
+    // H1 to M5 from the toolbar.
+    QVERIFY(charts->activateChart(QStringLiteral("EURUSD")));
+    window->findChild<QAction*>(QStringLiteral("actionM5"))->trigger();
+    QCOMPARE(charts->charts().first()->period(), 5);
+    const auto savedPeriods = [&] {
+        QList<int> periods;
+        for (const WorkspaceChart& line : files.readCharts().value_or(QList<WorkspaceChart>()))
+            periods << line.period;
+        return periods;
+    };
+    QCOMPARE(savedPeriods(), QList<int>{5});
+
+    QSignalSpy loggedIn(window->findChild<SessionController*>(), &SessionController::loggedIn);
+    server->dropConnection();
+    QVERIFY(waitUntil([&] { return loggedIn.count() == 1; }, 10000));
+    QCOMPARE(charts->charts().size(), 1);
+    QCOMPARE(charts->charts().first()->period(), 5);
+    QCOMPARE(savedPeriods(), QList<int>{5});
 }
 
 void TestLoginFlow::reconnectAfterPasswordChangeSendsTheNewOne()
@@ -429,6 +542,37 @@ void TestLoginFlow::reconnectAfterPasswordChangeSendsTheNewOne()
     QCOMPARE(server->connectionCount(), 2);
     QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("fresh-pw"));
     QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
+}
+
+// Disconnect, then Connect: the login dialog offers the password that the
+// account has now, not the one it was logged in with.
+void TestLoginFlow::connectAfterPasswordChangeOffersTheNewOne()
+{
+    makeWindow();
+    BoxAnswerer boxes;
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    HttpPeer service;
+    QVERIFY(service.listen());
+    auto* change = window->findChild<ChangePasswordDlg*>();
+    change->setServicePort(service.port());
+    window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->trigger();
+    change->findChild<QLineEdit*>(QStringLiteral("txtMain"))->setText(QStringLiteral("secret-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("fresh-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew2"))->setText(QStringLiteral("fresh-pw"));
+    QTest::mouseClick(change->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return boxes.seen().contains(QStringLiteral("Change Password|Password changed successfully!")); }));
+
+    window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->trigger();
+    QVERIFY(waitUntil([&] { return !server->hasClient(); }));
+    server->clearFrames();
+    window->findChild<QAction*>(QStringLiteral("actionConnect"))->trigger();
+    QVERIFY(dialog()->isVisible());
+    QCOMPARE(dialog()->login(), qint64(1001));
+    dialog()->onOk(); // as the user's OK
+    QVERIFY(waitUntil([&] { return !server->firstLoginRequest().isEmpty(); }, 10000));
+    QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("fresh-pw"));
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
 }
 
 void TestLoginFlow::accountFiguresGoWithTheAccount_data()

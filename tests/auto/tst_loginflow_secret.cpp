@@ -49,6 +49,7 @@ private slots:
     void savedAccountGoesOnlyToItsOwnServer();
     void savedPasswordSurvivesOtherLogins();
     void changedPasswordReplacesTheSavedOne();
+    void connectAfterChangeOffersTheNewSavedPassword();
     void holderNameWithDashes();
 
 private:
@@ -348,6 +349,51 @@ void TestLoginFlowSecret::changedPasswordReplacesTheSavedOne()
     QVERIFY(waitUntil([&] { return VaultCalls::read(vault, 2002, "Demo").password == QLatin1String("after-change"); }));
     QCOMPARE(VaultCalls::read(vault, 2002, "Demo", PasswordVault::Kind::ReadOnly).status,
              PasswordVault::Status::NotFound);
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+// The start-up login filled the dialog with the saved password; after a
+// change, Disconnect and Connect, OK sends the new one.
+void TestLoginFlowSecret::connectAfterChangeOffersTheNewSavedPassword()
+{
+    HttpPeer service;
+    QVERIFY(service.listen());
+    service.setReply(200, "{}");
+    PasswordVault vault;
+    QVERIFY(VaultCalls::write(vault, 2002, "Demo", "startup-pw").ok());
+    auto window = newWindow();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && client->password() == QLatin1String("startup-pw"); }, 10000));
+    auto* dialog = window->findChild<LoginDialog*>();
+    QVERIFY(waitUntil([&] { return dialog->password() == QLatin1String("startup-pw"); }));
+
+    window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->trigger();
+    auto* change = window->findChild<ChangePasswordDlg*>();
+    change->setServicePort(service.port());
+    QStringList boxes;
+    Answerer answerer([&](QWidget* widget) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            boxes << box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    change->findChild<QComboBox*>(QStringLiteral("cmbPasswordType"))->setCurrentIndex(0);
+    change->findChild<QLineEdit*>(QStringLiteral("txtMain"))->setText(QStringLiteral("startup-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("changed-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew2"))->setText(QStringLiteral("changed-pw"));
+    change->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    QVERIFY(waitUntil([&] { return boxes.contains(QStringLiteral("Password changed successfully!")); }));
+    QVERIFY(waitUntil([&] { return VaultCalls::read(vault, 2002, "Demo").password == QLatin1String("changed-pw"); }));
+
+    window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->trigger();
+    QVERIFY(waitUntil([&] { return !client->isConnected() && !server->hasClient(); }));
+    server->clearFrames();
+    window->findChild<QAction*>(QStringLiteral("actionConnect"))->trigger();
+    QVERIFY(dialog->isVisible());
+    dialog->onOk(); // as the user's OK
+    QVERIFY(waitUntil([&] { return !server->requests().isEmpty(); }, 10000));
+    QCOMPARE(server->requests().first().value("password").toString(), QStringLiteral("changed-pw"));
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }

@@ -132,6 +132,7 @@ private slots:
     void quoteTexts_data();
     void quoteTexts();
     void directionColours();
+    void endedSessionGreysTheLastQuotes();
     void quotesFindTheirRowsAfterTheRowsChange();
     void quoteRepaintsItsChangedCellsOnly();
     void quoteBatchShowsWhatAWholeRepaintShows_data();
@@ -317,6 +318,26 @@ void TestMarketWatch::directionColours()
     // The tick batch hands the same quote over again: the colours stay.
     QTest::qWait(350);
     QCOMPARE(colours(), (QList<QColor>{up, up, same}));
+}
+
+// Once the session ends the last quotes stay, in grey: nothing looks live.
+// The next session's first quote colours its cells again.
+void TestMarketWatch::endedSessionGreysTheLastQuotes()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    const int row = TerminalSession::rowOf(watch(), "EURUSD");
+    auto colours = [&] {
+        return QList<QColor>{watch()->item(row, Bid)->foreground().color(),
+                             watch()->item(row, Ask)->foreground().color(),
+                             watch()->item(row, Spread)->foreground().color()};
+    };
+    QVERIFY(pushQuote({"EURUSD", 1.10000, 1.10012}));
+    QCOMPARE(colours(), (QList<QColor>{Qt::blue, Qt::blue, Qt::blue}));
+    const QString bid = TerminalSession::text(watch(), row, Bid);
+
+    session->window->disconnectToBroker();
+    QCOMPARE(TerminalSession::text(watch(), row, Bid), bid);
+    QCOMPARE(colours(), (QList<QColor>{Qt::gray, Qt::gray, Qt::gray}));
 }
 
 // A quote repaints the cells whose text or colour it changed, and leaves

@@ -963,9 +963,8 @@ void TestOrderTicket::closeByWithoutOppositesDisablesPlace()
     QVERIFY(widget<QComboBox>("cmbOppositePositions")->isHidden());
 }
 
-// An order ticket shows how the order expires as the server names it, and
-// no guess when it does not: a deletion goes out all the same, a
-// modification asks for a choice.
+// An order ticket shows how the order expires as the server names it; an
+// order whose server names no kind waits until cancelled (GTC).
 void TestOrderTicket::orderTicketShowsTheOrdersExpiry_data()
 {
     QTest::addColumn<int>("type");
@@ -974,8 +973,9 @@ void TestOrderTicket::orderTicketShowsTheOrdersExpiry_data()
     QTest::addColumn<int>("sentKind"); // -1: nothing sent
     QTest::newRow("delete a Today order") << int(New_Order::DeleteOrder) << 1 << "Today" << 1;
     QTest::newRow("modify a Today order") << int(New_Order::ModifyOrder) << 1 << "Today" << 1;
-    QTest::newRow("delete, kind not named") << int(New_Order::DeleteOrder) << -1 << "" << 0;
-    QTest::newRow("modify, kind not named") << int(New_Order::ModifyOrder) << -1 << "" << -1;
+    QTest::newRow("modify a GTC order") << int(New_Order::ModifyOrder) << 0 << "GTC" << 0;
+    QTest::newRow("delete, kind not named") << int(New_Order::DeleteOrder) << -1 << "GTC" << 0;
+    QTest::newRow("modify, kind not named") << int(New_Order::ModifyOrder) << -1 << "GTC" << 0;
 }
 
 void TestOrderTicket::orderTicketShowsTheOrdersExpiry()
@@ -997,10 +997,17 @@ void TestOrderTicket::orderTicketShowsTheOrdersExpiry()
         }
         return false;
     }));
+    // The ticket before chose an expiry date of its own.
     ticket->setCurrentSymbol("GBPUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    choose("orederTypeComboBox", 1);
+    choose("expTypeBox", 2);
+    const QDateTime previous = QDateTime::currentDateTime().addDays(3);
+    widget<QDateTimeEdit>("expDateTimeEdit")->setDateTime(previous);
     ticket->setRequestType(type, OrderTicket);
     ticket->show();
     QCOMPARE(widget<QComboBox>("expTypeBox")->currentText(), shown);
+    QVERIFY(widget<QDateTimeEdit>("expDateTimeEdit")->dateTime() < previous.addDays(-1));
     click("placeButton");
     const QList<QJsonObject> sent = tradeRequestsUpToMarker();
     if (sentKind < 0) {
