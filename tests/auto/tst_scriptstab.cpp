@@ -226,8 +226,9 @@ void TestScriptsTab::ignoringStopLosesTheBridge()
     QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }));
 }
 
-// A thread the script started keeps trading after Stop: nothing it asks for
-// reaches the server once the run ended, and what waited in the queue goes.
+// A thread the script started keeps trading after Stop, and the run itself
+// ends only a while later: nothing it asks for reaches the server from Stop
+// on, and what waited in the queue goes.
 void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
 {
     QTemporaryDir folder;
@@ -244,7 +245,11 @@ void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
                                                   "            return\n"
                                                   "        time.sleep(0.02)\n"
                                                   "threading.Thread(target=trade, daemon=True).start()\n"
-                                                  "time.sleep(60)\n")
+                                                  "try:\n"
+                                                  "    time.sleep(60)\n"
+                                                  "except KeyboardInterrupt:\n"
+                                                  "    time.sleep(2)\n" // the run stays open past Stop a while
+                                                  "    raise\n")
                                        .arg(QStringLiteral("'%1'").arg(refused)));
     auto orders = [this] {
         int count = 0;
