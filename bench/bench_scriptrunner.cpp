@@ -15,6 +15,8 @@
 //    (mallinfo2): bytes in use, and bytes freed but kept by the allocator,
 //    which tells real growth from caching. The bench keeps only the tail of
 //    what the script printed, so its own memory does not grow with the print.
+//  - one printed line of 10 MB, with the same probe running: its worst
+//    lateness while the line reaches the panes. Target: under 100 ms.
 // Also shown: how long after the script's end the Scripts tab's output pane
 // shows the script's last line, and the GUI thread's CPU share. The print
 // runs twice: each output batch is a journal row, and the journal fills to
@@ -62,6 +64,7 @@ constexpr double LoopRatioTarget = 2.5;
 constexpr double LatenessTarget = 30;
 constexpr double FlatAfterSecond = 3;
 constexpr double FlatGrowthMb = 4;
+constexpr double HugeLineTarget = 100;
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {
@@ -311,6 +314,28 @@ bool measurePrinting(TestWindow* window, ScriptRun& run, const char* label)
     return true;
 }
 
+// The panes show a capped part of a huge line: the GUI thread stays free.
+bool measureHugeLine(TestWindow* window, ScriptRun& run)
+{
+    FixedScheduleProbe probe(ProbeMs);
+    probe.start();
+    run.start(QStringLiteral("print('z' * 10000000)\nprint('huge line done')\n"));
+    QPlainTextEdit* pane = scriptsTabPane(window);
+    const bool shown = run.wait(60000)
+        && waitFor([&] { return pane && pane->toPlainText().contains(QStringLiteral("huge line done")); }, 60000);
+    runEventLoop(300); // the panes' timed steps after the last line
+    probe.stop();
+    if (!shown) {
+        std::printf("the huge-line script did not finish or was not shown\n");
+        return false;
+    }
+    const std::vector<double>& lateness = probe.lateness();
+    const double worst = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+    std::printf("one 10 MB line: GUI probe worst lateness %.1f ms (target under %.0f ms): %s\n", worst,
+                HugeLineTarget, verdict(worst < HugeLineTarget));
+    return true;
+}
+
 int runBenchmark(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -330,7 +355,7 @@ int runBenchmark(int argc, char** argv)
     }
     // The second print shows memory once the journal holds its most rows.
     const bool ok = measureLoops(run) && measurePrinting(window.get(), run, "first")
-        && measurePrinting(window.get(), run, "second");
+        && measurePrinting(window.get(), run, "second") && measureHugeLine(window.get(), run);
     window.reset();
     return ok ? 0 : 1;
 }

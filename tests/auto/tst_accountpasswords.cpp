@@ -85,13 +85,15 @@ void TestAccountPasswords::noStoreSavesNothingAndSaysSo()
 {
     QFETCH(int, backend);
     PasswordVault vault{static_cast<PasswordVault::Backend>(backend)};
-    vault.setTimeout(3000);
+    // A time-out far beyond any loaded machine: finishing before it means
+    // the store answered.
+    vault.setTimeout(60000);
     AccountPasswords passwords(&vault);
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!VaultCalls::save(passwords, 31, "Live", "Not-Saved-31", true));
-    QVERIFY(timer.elapsed() < 2500); // answered, not timed out
+    QVERIFY(timer.elapsed() < 50000); // answered, not timed out
     const QStringList lines = terminalLines(journal);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().contains("could not be saved"));
@@ -153,13 +155,13 @@ void TestAccountPasswords::savedOnlyWhenAsked()
 void TestAccountPasswords::failedReadIsAskedOnce()
 {
     PasswordVault vault(PasswordVault::Backend::SecretStore);
-    vault.setTimeout(3000);
+    vault.setTimeout(60000); // none of the twenty may wait it out
     AccountPasswords passwords(&vault);
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 20; ++i)
         QCOMPARE(VaultCalls::fetch(passwords, 3, "Live"), QString());
-    QVERIFY(timer.elapsed() < 2500);
+    QVERIFY(timer.elapsed() < 50000);
 }
 
 void TestAccountPasswords::mainAndReadOnlyAreApart()

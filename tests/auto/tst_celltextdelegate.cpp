@@ -484,26 +484,32 @@ void TestCellTextDelegate::keptCellPartsLookAsPaintedAndStayBounded()
     const QRect area(20, 2, 40, 16); // the last digits of a price
     QImage fromParts(option.rect.size(), QImage::Format_RGB32);
     QImage whole(option.rect.size(), QImage::Format_RGB32);
-    auto paintBoth = [&](const QString& text) {
+    auto paintBoth = [&](const QString& text, const QColor& colour) {
         whole.fill(Qt::green);
         QPainter cell(&whole);
-        delegate->paintShown(&cell, option, table.model()->index(0, 0), text, Qt::blue);
+        delegate->paintShown(&cell, option, table.model()->index(0, 0), text, colour);
         cell.end();
         fromParts.fill(Qt::green);
         QPainter part(&fromParts);
-        const bool painted = patches.paint(&part, option, table.model()->index(0, 0), text, Qt::blue, area);
+        const bool painted = patches.paint(&part, option, table.model()->index(0, 0), text, colour, area);
         return painted && fromParts.copy(area) == whole.copy(area);
     };
+    // A price up, down and unchanged: the table's three colours, each text
+    // in each of them, so no part is taken for another colour's.
+    const QColor colours[] = {Qt::blue, Qt::red, Qt::black};
     qint64 most = 0;
     for (int i = 0; i < 3000; ++i) {
         const QString price = QString::number(1.0 + i * 0.00001, 'f', 5);
-        QVERIFY2(paintBoth(price), qPrintable(price));
+        for (int c = 0; c < 3; ++c) {
+            const QColor& colour = colours[(i + c) % 3];
+            QVERIFY2(paintBoth(price, colour), qPrintable(price + QLatin1Char(' ') + colour.name()));
+        }
         most = qMax(most, patches.keptPixels());
     }
     QVERIFY2(most > CellPatchCache::PixelLimit / 2, "the parts were not kept");
     QVERIFY(most <= CellPatchCache::PixelLimit);
     const qint64 reused = patches.reused();
-    QVERIFY(paintBoth(QStringLiteral("1.02999")));
+    QVERIFY(paintBoth(QStringLiteral("1.02999"), colours[(2999 + 2) % 3]));
     QCOMPARE(patches.reused(), reused + 1);
 }
 
@@ -588,10 +594,12 @@ void TestCellTextDelegate::windowTablesAreDrawnByIt()
     QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
     QTableWidget* watch = session.table("symbolTableWidget");
     QTableWidget* trades = session.table("tradeTableWidget");
+    // A window's first showing under the sanitizers on a loaded machine
+    // takes seconds: the wait allows for it.
     QVERIFY(TestHelpers::waitUntil([&] {
         const int row = TerminalSession::rowOf(watch, "EURUSD");
         return trades->rowCount() == 3 && row >= 0 && TerminalSession::text(watch, row, 1) == "1.10002";
-    }));
+    }, 30000));
     watch->selectRow(1);
     trades->selectRow(0);
 

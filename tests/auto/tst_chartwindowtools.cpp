@@ -26,6 +26,7 @@ private slots:
     void initTestCase() { registerMetaTypes(); }
     void toolActionsReachEveryChart();
     void openPositionsBecomePositionLines();
+    void positionLinesShowOnceBarsAndQuotesArrive_data();
     void positionLinesShowOnceBarsAndQuotesArrive();
 };
 
@@ -94,11 +95,20 @@ void TestChartWindowTools::openPositionsBecomePositionLines()
     QCOMPARE(chart->positionLines().size(), 3);
 }
 
+void TestChartWindowTools::positionLinesShowOnceBarsAndQuotesArrive_data()
+{
+    QTest::addColumn<bool>("quoteFirst");
+    QTest::newRow("quote, then bars (the usual order after a login)") << true;
+    QTest::newRow("bars, then the quote") << false;
+}
+
 // As after a login: the chart opens (say from the workspace), the positions
 // come before its bars and its first quote. Then every line must lie over
-// the bars in view, labelled with the symbol's digits.
+// the bars in view, labelled with the symbol's digits, whichever of the
+// two came last and laid the lines out.
 void TestChartWindowTools::positionLinesShowOnceBarsAndQuotesArrive()
 {
+    QFETCH(bool, quoteFirst);
     TerminalSession session;
     QVERIFY(session.start());
     SymbolChartWidget* chart = session.window->createNewChart("EURUSD", 60);
@@ -122,13 +132,19 @@ void TestChartWindowTools::positionLinesShowOnceBarsAndQuotesArrive()
     QList<CandleStick> history;
     for (int i = 999; i >= 0; --i)
         history.append(CandleStick{hourStart - qint64(i) * 3600, 1.1, 1.102, 1.099, 1.1012});
-    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
-    session.peer.push(TradeReplies::chartHistory("EURUSD", 60, history));
-    QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 1000; }));
     TradeReplies::Quote quote{"EURUSD", 1.1012, 1.1014};
     quote.timestamp = hourStart + 30;
-    session.peer.push(TradeReplies::price(quote));
-    QVERIFY(waitUntil([&] { return chart->digits() == 5; }));
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    if (quoteFirst) {
+        session.peer.push(TradeReplies::price(quote));
+        QVERIFY(waitUntil([&] { return chart->digits() == 5; }));
+    }
+    session.peer.push(TradeReplies::chartHistory("EURUSD", 60, history));
+    QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 1000; }));
+    if (!quoteFirst) {
+        session.peer.push(TradeReplies::price(quote));
+        QVERIFY(waitUntil([&] { return chart->digits() == 5; }));
+    }
 
     const QCPRange view = chart->barAxis()->range();
     QCOMPARE(view, QCPRange(875, 1000));

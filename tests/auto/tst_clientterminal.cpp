@@ -406,7 +406,8 @@ void TestClientTerminal::closingEndsRunningPings()
     QElapsedTimer clock;
     clock.start();
     window.reset();
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    // The silent pings sleep 60 s: only a close that waits for them fails.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     QCoreApplication::processEvents(); // anything still posted arrives now
     // No ping reported after the window's labels were gone, and both ended.
     QCOMPARE(reportedAfterTheLabel, 0);

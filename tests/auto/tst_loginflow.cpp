@@ -320,9 +320,12 @@ void TestLoginFlow::repeatedRefusalsShowOneBox()
         return shown;
     };
     QVERIFY(waitUntil([&] { return boxes() == 1; }));
+    QSignalSpy failed(client, &TradeClient::loginFail);
     for (int i = 0; i < 300; ++i)
         server->push(TradeServerPeer::loginReply(false, 1001));
-    QTest::qWait(1000);
+    // Every refusal was heard, or the connection went with the first.
+    QVERIFY(waitUntil([&] { return failed.count() >= 300 || !server->hasClient(); }, 30000));
+    QCoreApplication::processEvents();
     QCOMPARE(boxes(), 1);
     QCOMPARE(status()->text(), QStringLiteral("Login Failed"));
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -331,8 +334,10 @@ void TestLoginFlow::repeatedRefusalsShowOneBox()
     }
     QVERIFY(waitUntil([&] { return dialog()->isVisible(); })); // Ok offers the login dialog again
     dialog()->hide();
+    failed.clear();
     server->push(TradeServerPeer::loginReply(false, 1001));
-    QTest::qWait(300);
+    QVERIFY(waitUntil([&] { return !failed.isEmpty() || !server->hasClient(); }, 30000));
+    QCoreApplication::processEvents();
     QCOMPARE(boxes(), 0);
 }
 

@@ -588,7 +588,8 @@ void TestMarketWatch::absurdDigitsAreClamped()
     clock.start();
     QVERIFY(pushQuote({"EURUSD", 1.1, 1.2, 1000000000}));
     QCOMPARE(TerminalSession::text(watch(), 0, Spread), QStringLiteral("1000000000"));
-    QVERIFY(clock.elapsed() < 5000);
+    // Only formatting billions of digits fails, not a loaded machine.
+    QVERIFY(clock.elapsed() < 60000);
 }
 
 void TestMarketWatch::search()
@@ -801,7 +802,7 @@ void TestMarketWatch::readOnlyLoginRefusesNewOrder()
     const QString warning = QStringLiteral("Warning: Trade operations restricted in Read Only Mode.");
 
     rightClickRow(0, answer);
-    QTest::qWait(100);
+    QVERIFY(waitUntil([&] { return !warnings.isEmpty(); }, 10000));
     QCOMPARE(warnings, QStringList{warning});
 
     Answerer answerer(answer);

@@ -307,7 +307,14 @@ void TestPriceDataBuffer::concurrentTicksLandWhole()
     QVERIFY(TestHelpers::waitUntil([&] { return done.load(); }, 30000));
     producer->wait();
     delete producer;
-    QTest::qWait(200);
+    // The last batches end on each symbol's last tick.
+    QVERIFY(TestHelpers::waitUntil([&] {
+        for (int s = 0; s < 10; ++s) {
+            if (lastSeen.value(QStringLiteral("S%1").arg(s)) != double(Count - 10 + s))
+                return false;
+        }
+        return true;
+    }, 30000));
     QVERIFY(!duplicates);
     QCOMPARE(lastSeen.size(), 10);
     for (int s = 0; s < 10; ++s)

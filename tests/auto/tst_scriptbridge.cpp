@@ -435,25 +435,32 @@ void TestScriptBridge::fullQueueDropsRequests()
     QVERIFY(scriptLog.filter("Request dropped").size() < 100);
 }
 
+// Requests are taken in one go on the GUI thread, so the stall below
+// starts before the first waiting one is due, however slow the machine;
+// each records when it really ran on the GUI thread.
 void TestScriptBridge::pacingHoldsWhileTheGuiThreadIsBlocked()
 {
     QVERIFY(startSession());
     QElapsedTimer clock;
     clock.start();
-    QList<qint64> arrivals;
-    connect(&session->peer, &TradeServerPeer::frameReceived, this, [&](const QString& text) {
-        if (text.contains(QLatin1String("\"volume\"")))
-            arrivals << clock.elapsed();
-    });
-    // Ten go at once; five wait for their turn, 100 ms apart.
-    QCOMPARE(run("for i in range(1, 16): bridge.create_buy_order('EURUSD', i / 100)").error, QString());
-    QVERIFY(waitUntil([&] { return arrivals.size() >= 10; }, 10000));
-    QThread::msleep(800); // the GUI thread is stuck past every due time
-    QVERIFY(waitUntil([&] { return arrivals.size() == 15; }, 10000));
+    QList<qint64> ran;
+    bridge()->beginRun();
+    for (int i = 0; i < 15; ++i) {
+        QVERIFY(bridge()->runRateLimited(QStringLiteral("pacing"), ScriptBridge::RequestRate, ScriptBridge::RequestBurst,
+                                         [&] { ran << clock.elapsed(); }));
+    }
+    // Ten went at once; five wait for their turn, due 100 ms apart, and the
+    // GUI thread is stuck past every due time.
+    QCOMPARE(ran.size(), 10);
+    QThread::msleep(800);
+    const qint64 stallEnded = clock.elapsed();
+    QVERIFY(waitUntil([&] { return ran.size() == 15; }, 10000));
+    bridge()->endRun({});
+    QVERIFY2(ran.at(10) >= stallEnded, qPrintable(QString::number(ran.at(10))));
     // After the stall the waiting ones still leave one at a time, not as a burst.
     for (int i = 11; i < 15; ++i)
-        QVERIFY2(arrivals.at(i) - arrivals.at(i - 1) >= 60,
-                 qPrintable(QStringLiteral("%1 -> %2").arg(arrivals.at(i - 1)).arg(arrivals.at(i))));
+        QVERIFY2(ran.at(i) - ran.at(i - 1) >= 60,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(ran.at(i - 1)).arg(ran.at(i))));
 }
 
 void TestScriptBridge::lastTradeResponseGoesWithTheLogin()

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@ using TestHelpers::waitUntil;
 
 namespace {
 const QString Stopped = QStringLiteral("Script stopped by user");
+// Set in the child process that runs one case of a test function.
+const char* const InChildVariable = "VELMARIX_TEST_IN_CHILD";
 }
 
 class TestScriptExecutor : public QObject
@@ -325,9 +328,34 @@ void TestScriptExecutor::processExitsEndOnlyTheScript_data()
     QTest::newRow("posix._exit") << "import posix\nposix._exit(0)\n";
 }
 
+// Each case runs in a child test process of its own: an exit let through
+// would end this process, with status 0 for posix._exit(0), and the test
+// functions after it would never run. The child must end with its totals.
 void TestScriptExecutor::processExitsEndOnlyTheScript()
 {
     QFETCH(QString, code);
+    if (!qEnvironmentVariableIsSet(InChildVariable)) {
+        const QString function = QStringLiteral("processExitsEndOnlyTheScript");
+        QTemporaryDir folder;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(InChildVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(folder.path());
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {function + QLatin1Char(':') + QString::fromUtf8(QTest::currentDataTag())});
+        QVERIFY(child.waitForFinished(TestHelpers::scaledTimeout(120000)));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        const QString passed = QStringLiteral("PASS   : TestScriptExecutor::%1(%2)")
+                                   .arg(function, QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY2(output.contains(passed), qPrintable(output));
+        QVERIFY2(output.contains(QRegularExpression(QStringLiteral("^Totals: \\d+ passed, 0 failed"),
+                                                    QRegularExpression::MultilineOption)),
+                 qPrintable(output));
+        return;
+    }
     QVERIFY(runToEnd(code)); // the test process is still here
     QCOMPARE(errors().size(), 1);
     QVERIFY2(errors().first().contains(QStringLiteral("would end the whole terminal")), qPrintable(errors().first()));

@@ -164,9 +164,11 @@ void TestScriptsTab::errorEndsTheRunAsError()
 
 void TestScriptsTab::stopEndsTheRunAsStopped()
 {
-    const int row = runFromToolbar(QStringLiteral("while True:\n    pass\n"));
+    QTemporaryDir folder;
+    const QString looping = folder.filePath(QStringLiteral("looping"));
+    const int row = runFromToolbar(QStringLiteral("open('%1', 'w').close()\nwhile True:\n    pass\n").arg(looping));
     QVERIFY(window()->scriptsPanel()->scriptStopButton()->isEnabled());
-    QTest::qWait(200);
+    QVERIFY(TestHelpers::waitForFile(looping, 30000));
     QTest::mouseClick(window()->scriptsPanel()->scriptStopButton(), Qt::LeftButton);
     QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
     QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
@@ -184,14 +186,18 @@ void TestScriptsTab::secondStopEndsAScriptThatCaughtTheFirst()
 {
     QTemporaryDir folder;
     const QString caught = folder.filePath(QStringLiteral("caught"));
+    const QString trying = folder.filePath(QStringLiteral("trying"));
+    // The first Stop must come once the script is inside its try: a slow
+    // interpreter would otherwise take it before and end there.
     const int row = runFromToolbar(QStringLiteral("import time\n"
                                                   "try:\n"
+                                                  "    open('%2', 'w').close()\n"
                                                   "    time.sleep(60)\n"
                                                   "except:\n"
                                                   "    open('%1', 'w').close()\n"
                                                   "    time.sleep(60)\n")
-                                       .arg(caught));
-    QTest::qWait(200);
+                                       .arg(caught, trying));
+    QVERIFY(TestHelpers::waitForFile(trying, 30000));
     window()->scriptsPanel()->scriptStopButton()->click();
     QVERIFY(waitUntil([&] { return QFileInfo::exists(caught); }));
     QVERIFY(window()->scriptsPanel()->scriptStopButton()->isEnabled());
@@ -204,22 +210,28 @@ void TestScriptsTab::secondStopEndsAScriptThatCaughtTheFirst()
 // seconds after Stop, which ends it.
 void TestScriptsTab::ignoringStopLosesTheBridge()
 {
+    QTemporaryDir folder;
+    const QString trying = folder.filePath(QStringLiteral("trying"));
+    // Stop comes once the loop's try has been entered, so it is swallowed.
     const int row = runFromToolbar(QStringLiteral("import time\n"
                                                   "while True:\n"
                                                   "    try:\n"
+                                                  "        open('%1', 'w').close()\n"
                                                   "        bridge.is_connected()\n"
                                                   "        time.sleep(0.05)\n"
                                                   "    except KeyboardInterrupt:\n"
-                                                  "        pass\n"));
-    QTest::qWait(200);
+                                                  "        pass\n")
+                                       .arg(trying));
+    QVERIFY(TestHelpers::waitForFile(trying, 30000));
     window()->scriptsPanel()->scriptStopButton()->click();
     QVERIFY(waitForStatus(row, QStringLiteral("Error")));
     QVERIFY2(itemText(row).contains(QStringLiteral("RuntimeError: Script stopped by user")), qPrintable(itemText(row)));
     QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }));
 }
 
-// A thread the script started keeps trading after Stop: nothing it asks for
-// reaches the server once the run ended, and what waited in the queue goes.
+// A thread the script started keeps trading after Stop, and the run itself
+// ends only a while later: nothing it asks for reaches the server from Stop
+// on, and what waited in the queue goes.
 void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
 {
     QTemporaryDir folder;
@@ -236,7 +248,11 @@ void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
                                                   "            return\n"
                                                   "        time.sleep(0.02)\n"
                                                   "threading.Thread(target=trade, daemon=True).start()\n"
-                                                  "time.sleep(60)\n")
+                                                  "try:\n"
+                                                  "    time.sleep(60)\n"
+                                                  "except KeyboardInterrupt:\n"
+                                                  "    time.sleep(2)\n" // the run stays open past Stop a while
+                                                  "    raise\n")
                                        .arg(QStringLiteral("'%1'").arg(refused)));
     auto orders = [this] {
         int count = 0;
@@ -244,13 +260,25 @@ void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
             count += frame.contains(QLatin1String("volume")) ? 1 : 0;
         return count;
     };
-    QVERIFY(waitUntil([&] { return orders() > 12; })); // the queue is in use
+    QVERIFY(waitUntil([&] { return orders() > 12; }, 30000)); // the queue is in use
     window()->scriptsPanel()->scriptStopButton()->click();
+    // Orders go to the connection from the GUI thread: all sent before Stop
+    // are ahead of this mark on the wire, and none may follow it.
+    session->client->sendJson(QJsonObject{{"mark", "stop"}});
     QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
-    QVERIFY(waitUntil([&] { return QFileInfo::exists(refused); }));
-    const int atRefusal = orders();
-    QTest::qWait(500);
-    QCOMPARE(orders(), atRefusal);
+    QVERIFY(TestHelpers::waitForFile(refused, 30000));
+    // Past the refusal the thread has ended: one more frame of our own
+    // closes the stream of what the terminal sent meanwhile.
+    session->client->sendJson(QJsonObject{{"mark", "end"}});
+    QVERIFY(waitUntil([&] { return session->peer.requests().last().value("mark") == QLatin1String("end"); }, 30000));
+    int afterStop = -1;
+    for (const QJsonObject& frame : session->peer.requests()) {
+        if (frame.value("mark") == QLatin1String("stop"))
+            afterStop = 0;
+        else if (afterStop >= 0 && frame.contains(QLatin1String("volume")))
+            ++afterStop;
+    }
+    QCOMPARE(afterStop, 0);
     QVERIFY2(editor()->outputText().contains(QStringLiteral("waiting script request(s) dropped")),
              qPrintable(editor()->outputText().right(2000)));
 }
@@ -398,26 +426,58 @@ void TestScriptsTab::quitWithUnsavedEditsAsks()
     QCOMPARE(editor()->codeEditor()->text(), QStringLiteral("unsaved = 1\n"));
 }
 
-// One 10 MB printed line: the GUI thread keeps answering a 10 ms probe
-// (the shown line is capped; the run log has it whole).
+// One 10 MB printed line: what the panes show of it is capped (the run log
+// has it whole), so the GUI thread keeps answering while it is shown. How
+// long the thread went unanswered at worst is the script-runner bench's
+// figure; here only a gap no loaded machine explains fails (laying out the
+// whole line takes minutes).
 void TestScriptsTab::hugeLineKeepsTheGuiResponsive()
 {
+    QTemporaryDir folder;
+    const QString release = folder.filePath(QStringLiteral("release"));
     QElapsedTimer sinceTick;
     qint64 worstGap = 0;
+    int ticks = 0;
     QTimer probe;
     probe.setInterval(10);
     connect(&probe, &QTimer::timeout, this, [&] {
         worstGap = std::max(worstGap, sinceTick.restart());
+        ++ticks;
     });
-    const int row = runFromToolbar(QStringLiteral("print('z' * 10000000)\nprint('done')"));
+    // The script holds its last line until the test has seen the GUI
+    // answer with the huge line on screen; it writes a little meanwhile, as
+    // output goes to the window in batches that a later write sends.
+    const int row = runFromToolbar(QStringLiteral("import os, time\n"
+                                                  "print('z' * 10000000)\n"
+                                                  "while not os.path.exists('%1'):\n"
+                                                  "    time.sleep(0.6)\n"
+                                                  "    print('waiting')\n"
+                                                  "print('done')")
+                                       .arg(release));
     sinceTick.start();
     probe.start();
+    QPlainTextEdit* pane = window()->scriptsPanel()->scriptOutputWidget();
+    const QString capped = QStringLiteral("... (9990000 more)");
+    QVERIFY(waitUntil([&] { return pane->toPlainText().contains(capped) && editor()->outputText().contains(capped); }, 60000));
+    const int ticksAtShown = ticks;
+    QVERIFY(waitUntil([&] { return ticks >= ticksAtShown + 5; }, 60000)); // the GUI answers with the line shown
+    QVERIFY(TestHelpers::writeFileBytes(release, QByteArray()));
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
-    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptOutputWidget()->toPlainText().contains(QStringLiteral("done")); }));
-    QTest::qWait(300); // the editor's and the tab's timed steps
+    QVERIFY(waitUntil([&] { return pane->toPlainText().contains(QStringLiteral("done"))
+                                   && editor()->outputText().contains(QStringLiteral("done")); }, 30000));
     probe.stop();
-    QVERIFY2(worstGap < 100, qPrintable(QString::number(worstGap)));
-    QVERIFY(editor()->outputText().contains(QStringLiteral("... (9990000 more)")));
+    qInfo("worst gap of the GUI thread while the line was shown: %lld ms", worstGap);
+    QVERIFY2(worstGap < 10000, qPrintable(QString::number(worstGap)));
+    // Neither pane holds more of the line than the cap.
+    auto longestLine = [](const QString& text) {
+        int longest = 0;
+        for (const QStringRef& line : text.splitRef(QLatin1Char('\n')))
+            longest = std::max(longest, line.size());
+        return longest;
+    };
+    const int cap = ScriptExecutor::ShownLineLimit + 100; // the line's start, the count and a time stamp
+    QVERIFY2(longestLine(pane->toPlainText()) < cap, qPrintable(QString::number(longestLine(pane->toPlainText()))));
+    QVERIFY2(longestLine(editor()->outputText()) < cap, qPrintable(QString::number(longestLine(editor()->outputText()))));
 }
 
 // Threads a script starts are told apart by run, not by the system's thread

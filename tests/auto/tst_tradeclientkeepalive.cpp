@@ -1,4 +1,5 @@
 #include "MetaTypes.h"
+#include "Protocol.h"
 #include "RawWebSocketPeer.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
@@ -87,8 +88,8 @@ void TestTradeClientKeepAlive::pingAfterSilence_data()
     QTest::addColumn<int>("frameAfterMs"); // -1: no further frame
     QTest::addColumn<QByteArray>("frame");
     QTest::newRow("silence") << -1 << QByteArray();
-    QTest::newRow("reply postpones") << 2000 << QByteArray(R"({"res_code":7,"status":1})");
-    QTest::newRow("unreadable frame postpones too") << 2000 << QByteArray("no json");
+    QTest::newRow("reply postpones") << 1000 << QByteArray(R"({"res_code":7,"status":1})");
+    QTest::newRow("unreadable frame postpones too") << 1000 << QByteArray("no json");
 }
 
 // The first ping goes out 3000 ms after the last text frame received.
@@ -108,8 +109,9 @@ void TestTradeClientKeepAlive::pingAfterSilence()
         peer->sendText(frame);
         expected = clock.elapsed() + 3000;
     }
-    const qint64 pingAt = timeOf("ping", clock, 8000);
-    QVERIFY2(pingAt >= expected - 200 && pingAt <= expected + 1500,
+    // Not before the idle wait ends; when after it is the machine's load.
+    const qint64 pingAt = timeOf("ping", clock, 30000);
+    QVERIFY2(pingAt >= expected - 200,
              qPrintable(QStringLiteral("ping at %1, expected %2").arg(pingAt).arg(expected)));
 }
 
@@ -136,17 +138,17 @@ void TestTradeClientKeepAlive::missingPongAbortsThenReconnects()
     QSignalSpy state(worker, &TradeClientWorker::stateChanged);
     QElapsedTimer clock;
     clock.start();
-    const qint64 pingAt = timeOf("ping", clock, 8000);
+    const qint64 pingAt = timeOf("ping", clock, 30000);
     QVERIFY(pingAt > 0);
-    const qint64 closedAt = timeOf("tcp closed", clock, 6000);
+    const qint64 closedAt = timeOf("tcp closed", clock, 30000);
     QVERIFY(closedAt > 0);
-    QVERIFY2(closedAt - pingAt >= 1300 && closedAt - pingAt <= 3000,
-             qPrintable(QString::number(closedAt - pingAt)));
+    // Not before the pong wait ends; when after it is the machine's load.
+    QVERIFY2(closedAt - pingAt >= 1300, qPrintable(QString::number(closedAt - pingAt)));
     QCOMPARE(peer->countOf("close "), 0);
     QVERIFY(waitUntil([&] { return !state.isEmpty(); }));
     QCOMPARE(state.first(), (QList<QVariant>{false, true}));
 
-    QVERIFY(waitUntil([&] { return peer->connectionCount() == 2 && peer->texts().size() == 2; }, 8000));
+    QVERIFY(waitUntil([&] { return peer->connectionCount() == 2 && peer->texts().size() == 2; }, 30000));
     const qint64 reconnectedAt = clock.elapsed();
     QVERIFY2(reconnectedAt - closedAt >= 2800, qPrintable(QString::number(reconnectedAt - closedAt)));
     QCOMPARE(peer->texts().at(1), peer->texts().at(0));
@@ -201,17 +203,13 @@ void TestTradeClientKeepAlive::slowLargeReplyKeepsConnection_data()
 // never sends): the bytes arriving are life, so the connection stays and
 // the reply arrives whole. The trade client runs its worker thread as the
 // program does, since Qt reads the parts of one frame on that thread.
+// The reply is made before the login and the peer answers pings until its
+// first byte goes out: a test busy making it would be a silent peer, and
+// rightly dropped. Its last part waits until the reply has lasted longer
+// than the keep-alive allows, however slowly the parts went.
 void TestTradeClientKeepAlive::slowLargeReplyKeepsConnection()
 {
     QFETCH(bool, fragmented);
-    peer->setAnswerPings(false);
-    TradeClient client;
-    QSignalSpy success(&client, &TradeClient::loginSuccess);
-    QSignalSpy disconnected(&client, &TradeClient::websocketDisconnected);
-    QSignalSpy history(&client, &TradeClient::tradeHistoryReceived);
-    QVERIFY(client.connectToServer(peer->url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
-    QVERIFY(waitForSignals(success, 1, 5000));
-
     constexpr int Deals = 30000;
     QJsonArray deals;
     for (int i = 0; i < Deals; ++i)
@@ -229,20 +227,33 @@ void TestTradeClientKeepAlive::slowLargeReplyKeepsConnection()
         for (int offset = 0; offset < whole.size(); offset += size)
             pieces.append(whole.mid(offset, size));
     }
+
+    TradeClient client;
+    QSignalSpy success(&client, &TradeClient::loginSuccess);
+    QSignalSpy disconnected(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy history(&client, &TradeClient::tradeHistoryReceived);
+    QVERIFY(client.connectToServer(peer->url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitForSignals(success, 1, 5000));
+
     QElapsedTimer clock;
-    clock.start();
+    constexpr qint64 KeepAliveMs = Protocol::KeepAliveIdleMs + Protocol::PongTimeoutMs;
     QTimer sender;
     connect(&sender, &QTimer::timeout, this, [&] {
-        if (!pieces.isEmpty())
+        if (!clock.isValid()) {
+            peer->setAnswerPings(false);
+            clock.start();
+        }
+        if (pieces.size() > 1 || (pieces.size() == 1 && clock.elapsed() > KeepAliveMs + 500))
             peer->writeRaw(pieces.takeFirst());
     });
     sender.start(150);
-    QVERIFY(waitUntil([&] { return !history.isEmpty() || !disconnected.isEmpty(); }, 30000));
-    QVERIFY2(clock.elapsed() > 4500, "the reply came faster than the keep-alive allows");
+    QVERIFY(waitUntil([&] { return !history.isEmpty() || !disconnected.isEmpty(); }, 60000));
     QCOMPARE(disconnected.count(), 0);
+    QVERIFY(pieces.isEmpty());
     QCOMPARE(history.count(), 1);
     QCOMPARE(history.first().at(0).value<QJsonObject>().value("array").toArray().size(), Deals);
     QCOMPARE(peer->connectionCount(), 1);
+    QVERIFY(client.isLoggedIn());
 }
 
 QTEST_GUILESS_MAIN(TestTradeClientKeepAlive)

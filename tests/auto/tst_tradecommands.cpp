@@ -92,6 +92,8 @@ private slots:
     void lookupsByTicket();
     void responseSounds_data();
     void responseSounds();
+    void verdictsAsShown_data();
+    void verdictsAsShown();
     void longServerReasonIsCapped_data();
     void longServerReasonIsCapped();
     void permissions_data();
@@ -451,6 +453,49 @@ void TestTradeCommands::responseSounds()
     QFETCH(QStringList, played);
     QVERIFY(start());
     QCOMPARE(soundsOf({response}), played);
+}
+
+void TestTradeCommands::verdictsAsShown_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("failure"); // empty: a success, which shows no failure
+    QTest::newRow("placed") << QJsonObject{{"status", 10003}, {"msg", "Order placed"}} << "";
+    QTest::newRow("accepted") << QJsonObject{{"status", 10008}, {"msg", "Order placed"}} << "";
+    QTest::newRow("done") << QJsonObject{{"status", 10009}, {"msg", "Done"}} << "";
+    QTest::newRow("done without a message") << QJsonObject{{"status", 10009}} << "";
+    QTest::newRow("done, refused by the group")
+        << QJsonObject{{"status", 10009}, {"msg", "M"}, {"fail_reason", "Trading disabled by group settings"}}
+        << "M - Trading disabled by group settings";
+    QTest::newRow("market closed") << QJsonObject{{"status", 10018}, {"msg", "M"}, {"symbol", "EURUSD"}}
+                                   << "Market is closed for EURUSD.";
+    QTest::newRow("market closed, no symbol, no message")
+        << QJsonObject{{"status", 10018}} << "The trade server refused the request (status 10018).";
+    QTest::newRow("reason alone") << QJsonObject{{"status", 10030}, {"fail_reason", "R"}} << "R";
+}
+
+// What a user sees of a trade response: a failure in the status bar and
+// once in the journal, both in the same words; a success in neither.
+void TestTradeCommands::verdictsAsShown()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, failure);
+    QVERIFY(start());
+    session->window->statusBar()->clearMessage();
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    const QStringList played = soundsOf({reply});
+    QCOMPARE(played, QStringList{failure.isEmpty() ? tradeSound : errorSound});
+    QStringList failures;
+    for (const QList<QVariant>& line : qAsConst(journal)) {
+        if (line.at(2).toString().startsWith(QLatin1String("Trade failed")))
+            failures << line.at(2).toString();
+    }
+    if (failure.isEmpty()) {
+        QCOMPARE(session->window->statusBar()->currentMessage(), QString());
+        QCOMPARE(failures, QStringList());
+    } else {
+        QCOMPARE(session->window->statusBar()->currentMessage(), QStringLiteral("Trade failed: ") + failure);
+        QCOMPARE(failures, QStringList{QStringLiteral("Trade failed: ") + failure});
+    }
 }
 
 void TestTradeCommands::longServerReasonIsCapped_data()

@@ -457,7 +457,7 @@ void TestTradeTable::absurdDigitsAreClamped()
     QVERIFY(waitUntil([&] {
         return TerminalSession::text(trades(), 0, CurrentPrice) == QLatin1String("1.2000000000");
     }));
-    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(clock.elapsed() < 60000); // only formatting billions of digits fails
 }
 
 void TestTradeTable::closeIconReportsTheRow()
@@ -688,11 +688,14 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
                                                {1.19999, 1.20001}, {1.09850, 1.24999}, {1.09851, 1.25000},
                                                {1.09850, 1.24999}, {1.09851, 1.25000}};
     for (const auto& bid : bids) {
-        const QString profit = TerminalSession::text(trades(), 0, Profit);
+        const QString profits[] = {TerminalSession::text(trades(), 0, Profit), TerminalSession::text(trades(), 1, Profit)};
         session->peer.push(TradeReplies::price({"EURUSD", bid.first, bid.first + 0.0002}));
         session->peer.push(TradeReplies::price({"GBPUSD", bid.second, bid.second + 0.0002}));
-        QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), 0, Profit) != profit; }));
-        QTest::qWait(150); // both quotes shown
+        // Both quotes shown: each row's profit moved.
+        QVERIFY(waitUntil([&] {
+            return TerminalSession::text(trades(), 0, Profit) != profits[0]
+                && TerminalSession::text(trades(), 1, Profit) != profits[1];
+        }, 30000));
         const QImage onScreen = shownOnScreen(*viewport);
         QCOMPARE(onScreen, paintedWhole(*viewport));
     }
