@@ -727,23 +727,32 @@ void TestScriptBridge::refusalFloodIsCountedNotLoggedLineByLine()
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
     QCOMPARE(run("for i in range(5000): bridge.create_buy_order('EURUSD', float('nan'))").error, QString());
     bridge()->endRun(0);
-    QVERIFY(waitUntil([&] { return !scriptLog.filter("not reported one by one").isEmpty(); }));
+    // The script thread's lines and the journal's come queued, the summary of
+    // endRun() at once: wait until every refusal is shown or counted.
+    const QRegularExpression number(QStringLiteral("(\\d+) more"));
+    const auto counted = [&] {
+        int sum = 0;
+        for (const QString& line : qAsConst(scriptLog)) {
+            const QRegularExpressionMatch match = number.match(line);
+            if (match.hasMatch())
+                sum += match.captured(1).toInt();
+        }
+        return sum;
+    };
+    const auto journalLines = [&] {
+        int lines = 0;
+        for (const QList<QVariant>& line : qAsConst(journal))
+            lines += line.at(2).toString().startsWith(refused) ? 1 : 0;
+        return lines;
+    };
+    QVERIFY(waitUntil([&] {
+        const int shown = scriptLog.filter(refused).size();
+        return shown + counted() == 5000 && journalLines() == shown;
+    }));
     const int refusedLines = scriptLog.filter(refused).size();
     QVERIFY2(refusedLines >= 1 && refusedLines <= 2 * ScriptRefusalReports::LinesPerPeriod,
              qPrintable(QString::number(refusedLines)));
-    int journalLines = 0;
-    for (const QList<QVariant>& line : qAsConst(journal))
-        journalLines += line.at(2).toString().startsWith(refused) ? 1 : 0;
-    QCOMPARE(journalLines, refusedLines);
-    // Every refusal is accounted for: those shown and those counted.
-    int counted = 0;
-    const QRegularExpression number(QStringLiteral("(\\d+) more"));
-    for (const QString& line : qAsConst(scriptLog)) {
-        const QRegularExpressionMatch match = number.match(line);
-        if (match.hasMatch())
-            counted += match.captured(1).toInt();
-    }
-    QCOMPARE(refusedLines + counted, 5000);
+    QVERIFY(!scriptLog.filter("not reported one by one").isEmpty());
 }
 
 QTEST_MAIN(TestScriptBridge)
