@@ -115,6 +115,12 @@ void TradeClient::setMaxReplyBytes(qint64 bytes)
     d->post([worker, bytes] { worker->setMaxReplyBytes(bytes); });
 }
 
+void TradeClient::setPongTimeout(int ms)
+{
+    TradeClientWorker* worker = d->worker;
+    d->post([worker, ms] { worker->setPongTimeout(ms); });
+}
+
 QString TradeClient::brokerName() const
 {
     QMutexLocker locker(&d->mutex);

@@ -47,6 +47,10 @@ public:
 
     // The largest reply accepted (Protocol::MaxReplyBytes); tests lower it.
     void setMaxReplyBytes(qint64 bytes);
+    // How long a ping waits for its pong (Protocol::PongTimeoutMs). Tests
+    // whose server peer shares the busy GUI thread lengthen it: a peer that
+    // cannot read while the thread works would look dead to the client.
+    void setPongTimeout(int ms);
 
     QString brokerName() const;
     QString password() const;

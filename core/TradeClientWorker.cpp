@@ -219,6 +219,11 @@ void TradeClientWorker::handleConnected()
 }
 
 // A reply larger than this is refused by the socket rather than held.
+void TradeClientWorker::setPongTimeout(int ms)
+{
+    pongTimeoutMs = ms;
+}
+
 void TradeClientWorker::setMaxReplyBytes(qint64 bytes)
 {
     maxReplyBytes = bytes;
@@ -233,7 +238,7 @@ LogText TradeClientWorker::disconnectText() const
 {
     if (pongMissed) {
         return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server did not answer a ping within %2 ms"),
-                       {broker, QString::number(Protocol::PongTimeoutMs)});
+                       {broker, QString::number(pongTimeoutMs)});
     }
     if (socket->closeCode() == QWebSocketProtocol::CloseCodeWrongDatatype) {
         return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server sent a reply that is not valid "
@@ -304,7 +309,7 @@ void TradeClientWorker::pingServer()
     pingTimer->start(Protocol::KeepAliveIdleMs);
     socket->ping();
     awaitingPong = true;
-    QTimer::singleShot(Protocol::PongTimeoutMs, this, &TradeClientWorker::onPongTimeout);
+    QTimer::singleShot(pongTimeoutMs, this, &TradeClientWorker::onPongTimeout);
 }
 
 void TradeClientWorker::handlePong()

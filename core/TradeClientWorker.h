@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <functional>
 
+#include "Protocol.h"
+
 #include "LogThrottle.h"
 
 class PriceDataBuffer;
@@ -40,6 +42,7 @@ public:
     void setRawPriceListenerCheck(const std::function<bool()>& check);
     // The largest reply accepted (Protocol::MaxReplyBytes); tests lower it.
     Q_INVOKABLE void setMaxReplyBytes(qint64 bytes);
+    void setPongTimeout(int ms);
 
 public slots:
     void startConnection(const QUrl& url, qlonglong login, const QString& password,
@@ -113,6 +116,7 @@ private:
     bool pongMissed = false; // the connection is being dropped for it
     QElapsedTimer lastTraffic;   // the keep-alive's idle wait counts from here
     qint64 maxReplyBytes = 0;
+    int pongTimeoutMs = Protocol::PongTimeoutMs;
     qint64 partialReplyBytes = 0; // of the reply whose frames are still arriving
     bool sendingEnabled = false; // from startConnection to stopConnection
     std::function<bool()> rawPriceWanted;

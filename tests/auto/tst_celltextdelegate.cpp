@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
@@ -226,6 +228,7 @@ private slots:
     void numberTextsNotDrawnAsRunsAreCached_data();
     void numberTextsNotDrawnAsRunsAreCached();
     void windowTablesAreDrawnByIt();
+    void busyGuiThreadKeepsTheSessionsQuotes();
 };
 
 void TestCellTextDelegate::initTestCase()
@@ -614,4 +617,31 @@ void TestCellTextDelegate::windowTablesAreDrawnByIt()
 }
 
 QTEST_MAIN(TestCellTextDelegate)
+// The window's tests keep the GUI thread busy for seconds under load: the
+// session (whose test peer reads on that thread) must outlive it, with the
+// quotes the peer pushed once, as a real server's stream would refill them.
+void TestCellTextDelegate::busyGuiThreadKeepsTheSessionsQuotes()
+{
+    TerminalSession session;
+    QVERIFY(session.start(QJsonObject{{"timezone", "+00:00"}}));
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    session.peer.push(TradeReplies::price({"EURUSD", 1.10002, 1.10035, 5}));
+    QTableWidget* watch = session.table("symbolTableWidget");
+    const auto bidShown = [&](const char* bid) {
+        return [watch, bid] {
+            const int row = TerminalSession::rowOf(watch, "EURUSD");
+            return row >= 0 && TerminalSession::text(watch, row, 1) == QLatin1String(bid);
+        };
+    };
+    QVERIFY(TestHelpers::waitUntil(bidShown("1.10002"), 30000));
+    // Longer than a ping's idle time and its pong wait together.
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 6000)
+        QThread::msleep(50);
+    session.peer.push(TradeReplies::price({"EURUSD", 1.10010, 1.10035, 5}));
+    QVERIFY(TestHelpers::waitUntil(bidShown("1.10010"), 30000));
+    QCOMPARE(session.peer.connectionCount(), 1);
+}
+
 #include "tst_celltextdelegate.moc"

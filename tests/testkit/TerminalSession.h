@@ -41,6 +41,10 @@ struct TerminalSession
             return false;
         peer.setLoginReplyExtra(loginExtra);
         client = std::make_unique<TradeClient>();
+        // The peer answers pings on this (GUI) thread: while the window keeps
+        // the thread busy under load, a pong comes late for a reason no real
+        // server has, and the re-login would clear what the test pushed.
+        client->setPongTimeout(60000);
         window = std::make_unique<TestWindow>(client.get());
         QSignalSpy loggedIn(client.get(), &TradeClient::loginSuccess);
         if (!client->connectToServer(peer.url(), Login, QStringLiteral("pw"), server()))
