@@ -353,9 +353,9 @@ Level measureLevel(TcpTradeReplicator* replicator, const QJsonObject& message, i
     level.replicator = Way{"replicator broadcast()", [&] {
                                replicator->broadcast(message);
                                return true;
-                           }};
-    level.bareWrite = Way{"bare write() loop", [&] { return writeEach(serverFds, line); }};
-    level.bareSend = Way{"bare send(MSG_NOSIGNAL) loop", [&] { return sendEach(serverFds, line); }};
+                           }, {}, {}};
+    level.bareWrite = Way{"bare write() loop", [&] { return writeEach(serverFds, line); }, {}, {}};
+    level.bareSend = Way{"bare send(MSG_NOSIGNAL) loop", [&] { return sendEach(serverFds, line); }, {}, {}};
     {
         Drain drain(std::move(clientFds));
         level.complete = runRounds(drain, sockets, line.size() * qint64(clients), rounds,

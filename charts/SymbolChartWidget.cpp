@@ -47,8 +47,8 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     , symbol(std::move(symbolName))
     , chartManager(manager)
     , m_period(period)
-    , m_colors(initialColors())
     , liveEdge(std::make_shared<LiveEdge>())
+    , m_colors(initialColors())
 {
     QPixmap icon(1, 1);
     icon.fill(Qt::transparent);

@@ -27,6 +27,8 @@ public:
 
     int interval() const;
     void setInterval(int ms);
+    // What is left of the running batch period in ms; -1 when none runs.
+    int remainingInterval() const { return m_flushTimer.remainingTime(); }
 
     // Worker thread: forgets the ticks of every symbol not in `symbols`
     // (a new symbol list of the session).

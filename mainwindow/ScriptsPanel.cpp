@@ -212,7 +212,7 @@ QString ScriptsPanel::scriptRunItemText(int runId) const
 void ScriptsPanel::addScriptRun(const QString& name)
 {
     const int id = nextScriptRunId++;
-    scriptRuns.insert(id, ScriptRunInfo {name, QDateTime::currentDateTime(), QStringLiteral("Running"), {}});
+    scriptRuns.insert(id, ScriptRunInfo {name, QDateTime::currentDateTime(), QStringLiteral("Running"), {}, 0, {}});
     currentScriptRunId = id;
     auto* item = new QListWidgetItem(scriptRunItemText(id));
     item->setData(Qt::UserRole, id);

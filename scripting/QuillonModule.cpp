@@ -40,13 +40,6 @@ auto guarded(R (ScriptBridge::*method)(Args...))
     };
 }
 
-py::object optionalDict(const std::optional<py::dict>& dict)
-{
-    if (!dict)
-        return py::none();
-    return *dict;
-}
-
 void defineReads(py::class_<ScriptBridge>& bridge)
 {
     bridge.def("is_connected", [](ScriptBridge& self) {

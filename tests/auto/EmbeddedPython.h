@@ -19,7 +19,8 @@
 #include <pybind11/embed.h>
 #pragma pop_macro("slots")
 
-class EmbeddedPython
+// Hidden as pybind11's own types are: its members hold them.
+class __attribute__((visibility("hidden"))) EmbeddedPython
 {
 public:
     struct Run

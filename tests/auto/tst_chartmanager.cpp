@@ -238,7 +238,7 @@ void TestChartManager::repliesTakenOnlyWhenListedAndAskedFor()
 
     QCOMPARE(ready.count(), 1);
     QCOMPARE(manager.candles("EURUSD", 60).size(), 2);
-    for (const QString& symbol : {"GBPUSD", "INVENTED", "SYM7"})
+    for (const char* symbol : {"GBPUSD", "INVENTED", "SYM7"})
         QVERIFY(manager.candles(symbol, 60).isEmpty());
     QVERIFY(manager.candles("EURUSD", 5).isEmpty());
     QCOMPARE(QDir(ChartPaths::historyFolder(Server, Account)).entryList(QDir::Files).size(), 1);

@@ -252,7 +252,7 @@ void TestClientTerminal::connectionStatus()
     QVERIFY(label("connectionLabel")->styleSheet().contains(QStringLiteral("color: %1;").arg(colour.name())));
     QLabel* icon = label("connectionIndicator");
     QCOMPARE(!icon->isHidden(), indicator);
-    QCOMPARE(icon->pixmap() && !icon->pixmap()->isNull(), indicator);
+    QCOMPARE(!icon->pixmap(Qt::ReturnByValue).isNull(), indicator);
 }
 
 void TestClientTerminal::connectionFollowsTheSocket()

@@ -251,18 +251,18 @@ void TestPriceDataBuffer::flushesOncePerInterval()
 void TestPriceDataBuffer::setIntervalRestartsOnlyOnChange_data()
 {
     QTest::addColumn<int>("newInterval");
-    QTest::addColumn<int>("minWait");
-    QTest::addColumn<int>("maxWait");
-    // Started at 1000 ms; the call comes 600 ms in.
-    QTest::newRow("same value keeps the running period") << 1000 << 0 << 900;
-    QTest::newRow("new value restarts at once") << 1600 << 1450 << 5000;
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("same value keeps the running period") << 1000 << false;
+    QTest::newRow("new value restarts at once") << 1600 << true;
 }
 
+// Started at 1000 ms; the call comes some 600 ms in. What is left of the
+// period before and after the call tells a kept period from a new one,
+// however slowly the machine runs.
 void TestPriceDataBuffer::setIntervalRestartsOnlyOnChange()
 {
     QFETCH(int, newInterval);
-    QFETCH(int, minWait);
-    QFETCH(int, maxWait);
+    QFETCH(bool, restarts);
 
     PriceDataBuffer buffer;
     buffer.setInterval(1000);
@@ -270,13 +270,19 @@ void TestPriceDataBuffer::setIntervalRestartsOnlyOnChange()
     buffer.beginTimer();
     QTest::qWait(600);
     buffer.addTick(tick("EURUSD", 1.1));
-    QElapsedTimer clock;
-    clock.start();
+    // A period that found nothing to send rests until a tick comes.
+    QVERIFY(TestHelpers::waitUntil([&] { return buffer.remainingInterval() >= 0; }, 30000));
+    const int before = buffer.remainingInterval();
     buffer.setInterval(newInterval);
     QCOMPARE(buffer.interval(), newInterval);
-    QVERIFY(TestHelpers::waitForSignals(spy, 1, 6000));
-    const qint64 waited = clock.elapsed();
-    QVERIFY2(waited >= minWait && waited <= maxWait, qPrintable(QString::number(waited)));
+    const int after = buffer.remainingInterval();
+    const QString figures = QStringLiteral("%1 ms left before, %2 after").arg(before).arg(after);
+    if (restarts)
+        QVERIFY2(after > 1000 && after > before, qPrintable(figures));
+    else
+        QVERIFY2(after >= 0 && after <= before, qPrintable(figures));
+    // The batch still goes out when the period ends.
+    QVERIFY(TestHelpers::waitForSignals(spy, 1, 30000));
 }
 
 // Ticks from another thread, flushed meanwhile: every batch holds each symbol
