@@ -10,8 +10,10 @@ ChartTiler::ChartTiler(QMdiArea* chartArea, QObject* parent)
     : QObject(parent)
     , area(chartArea)
 {
-    if (area)
-        area->viewport()->installEventFilter(this);
+    if (area) {
+        viewport = area->viewport();
+        viewport->installEventFilter(this);
+    }
 }
 
 // Minimized windows keep their place in the area's corner, as the area's own
@@ -71,7 +73,7 @@ bool ChartTiler::stillTiled() const
 
 bool ChartTiler::eventFilter(QObject* watched, QEvent* event)
 {
-    if (area && watched == area->viewport() && event->type() == QEvent::Resize && stillTiled())
+    if (event->type() == QEvent::Resize && watched == viewport && area && stillTiled())
         tile();
     return QObject::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 class QMdiArea;
@@ -31,6 +32,9 @@ private:
     QList<QMdiSubWindow*> tiledWindows() const;
     bool stillTiled() const;
 
-    QMdiArea* area;
+    QPointer<QMdiArea> area;
+    // Kept apart from the area: while the area is torn down its viewport's
+    // last events must not call into the half-destroyed area.
+    QPointer<QWidget> viewport;
     QHash<const QMdiSubWindow*, QRect> placed; // where the last tiling put each window
 };
