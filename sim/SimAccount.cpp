@@ -98,10 +98,7 @@ void SimAccount::seed(qint64 now)
 SimTradeResult SimAccount::marketOrder(const SimOrderRequest& request, qint64 now)
 {
     const SimInstrument* quote = instrument(request.symbol);
-    if (!quote)
-        return SimTradeResult::refused(Protocol::TradeStatus::NoPrice, QStringLiteral("Unknown symbol"),
-                                       QStringLiteral("%1 is not traded here").arg(request.symbol));
-    if (auto refusal = SimOrderRules::checkVolume(request.volume))
+    if (auto refusal = checkOrder(quote, request))
         return *refusal;
     const bool sell = request.type == OT::Sell;
     // A buy closes at the bid, a sell at the ask: its stops lie around that.
@@ -134,10 +131,7 @@ SimTradeResult SimAccount::marketOrder(const SimOrderRequest& request, qint64 no
 SimTradeResult SimAccount::placeOrder(const SimOrderRequest& request, qint64 now)
 {
     const SimInstrument* quote = instrument(request.symbol);
-    if (!quote)
-        return SimTradeResult::refused(Protocol::TradeStatus::NoPrice, QStringLiteral("Unknown symbol"),
-                                       QStringLiteral("%1 is not traded here").arg(request.symbol));
-    if (auto refusal = SimOrderRules::checkVolume(request.volume))
+    if (auto refusal = checkOrder(quote, request))
         return *refusal;
     if (auto refusal = SimOrderRules::checkPendingPrice(*quote, request))
         return *refusal;
@@ -583,6 +577,16 @@ double SimAccount::profitRate(const SimInstrument& instrument) const
     if (const SimInstrument* inverse = this->instrument(usd + quoted))
         return 1.0 / inverse->bid;
     return 1.0;
+}
+
+// What every new order is checked for first: a symbol quoted here, a volume
+// within its limits.
+std::optional<SimTradeResult> SimAccount::checkOrder(const SimInstrument* quote, const SimOrderRequest& request)
+{
+    if (!quote)
+        return SimTradeResult::refused(Protocol::TradeStatus::NoPrice, QStringLiteral("Unknown symbol"),
+                                       QStringLiteral("%1 is not traded here").arg(request.symbol));
+    return SimOrderRules::checkVolume(request.volume);
 }
 
 const SimInstrument* SimAccount::instrument(const QString& symbol) const

@@ -96,6 +96,7 @@ private:
     void finishOrder(const Order& order, int state, qint64 now);
     bool triggerOrder(const Order& order, const SimInstrument& quote, qint64 now);
     bool hitStops(const Position& position, const SimInstrument& quote, qint64 now);
+    static std::optional<SimTradeResult> checkOrder(const SimInstrument* quote, const SimOrderRequest& request);
     std::optional<SimTradeResult> checkMoney(const SimInstrument& instrument, qint64 volume, double price) const;
     double commission(const SimInstrument& instrument, qint64 volume) const;
     double profit(const Position& position) const;

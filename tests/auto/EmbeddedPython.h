@@ -19,8 +19,7 @@
 #include <pybind11/embed.h>
 #pragma pop_macro("slots")
 
-// Hidden as pybind11's own types are: its members hold them.
-class __attribute__((visibility("hidden"))) EmbeddedPython
+class EmbeddedPython
 {
 public:
     struct Run

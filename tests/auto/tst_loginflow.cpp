@@ -110,6 +110,8 @@ private:
     void makeWindow();
     void selectDemoServer();
     void loginThroughDialog(const QString& password = QStringLiteral("secret-pw"));
+    // Changes "secret-pw" to "fresh-pw" through the window's dialog, answered by `service`.
+    bool changePassword(HttpPeer& service, BoxAnswerer& boxes);
 
     TradeClient* client = nullptr;
     std::unique_ptr<DirectoryPeer> directory;
@@ -158,6 +160,18 @@ void TestLoginFlow::selectDemoServer()
     QVERIFY(waitUntil([&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 2; }));
     dialog()->setServerName(QStringLiteral("Demo"));
     QCOMPARE(dialog()->serverAddress(), serverAddress);
+}
+
+bool TestLoginFlow::changePassword(HttpPeer& service, BoxAnswerer& boxes)
+{
+    auto* change = window->findChild<ChangePasswordDlg*>();
+    change->setServicePort(service.port());
+    window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->trigger();
+    change->findChild<QLineEdit*>(QStringLiteral("txtMain"))->setText(QStringLiteral("secret-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("fresh-pw"));
+    change->findChild<QLineEdit*>(QStringLiteral("txtNew2"))->setText(QStringLiteral("fresh-pw"));
+    QTest::mouseClick(change->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    return waitUntil([&] { return boxes.seen().contains(QStringLiteral("Change Password|Password changed successfully!")); });
 }
 
 void TestLoginFlow::loginThroughDialog(const QString& password)
@@ -532,14 +546,7 @@ void TestLoginFlow::reconnectAfterPasswordChangeSendsTheNewOne()
     QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     HttpPeer service;
     QVERIFY(service.listen());
-    auto* change = window->findChild<ChangePasswordDlg*>();
-    change->setServicePort(service.port());
-    window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->trigger();
-    change->findChild<QLineEdit*>(QStringLiteral("txtMain"))->setText(QStringLiteral("secret-pw"));
-    change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("fresh-pw"));
-    change->findChild<QLineEdit*>(QStringLiteral("txtNew2"))->setText(QStringLiteral("fresh-pw"));
-    QTest::mouseClick(change->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return boxes.seen().contains(QStringLiteral("Change Password|Password changed successfully!")); }));
+    QVERIFY(changePassword(service, boxes));
 
     server->clearFrames();
     server->dropConnection();
@@ -559,14 +566,7 @@ void TestLoginFlow::connectAfterPasswordChangeOffersTheNewOne()
     QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     HttpPeer service;
     QVERIFY(service.listen());
-    auto* change = window->findChild<ChangePasswordDlg*>();
-    change->setServicePort(service.port());
-    window->findChild<QAction*>(QStringLiteral("actionChangePassword"))->trigger();
-    change->findChild<QLineEdit*>(QStringLiteral("txtMain"))->setText(QStringLiteral("secret-pw"));
-    change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("fresh-pw"));
-    change->findChild<QLineEdit*>(QStringLiteral("txtNew2"))->setText(QStringLiteral("fresh-pw"));
-    QTest::mouseClick(change->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return boxes.seen().contains(QStringLiteral("Change Password|Password changed successfully!")); }));
+    QVERIFY(changePassword(service, boxes));
 
     window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->trigger();
     QVERIFY(waitUntil([&] { return !server->hasClient(); }));
