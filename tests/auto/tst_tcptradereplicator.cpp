@@ -297,10 +297,6 @@ void TestTcpTradeReplicator::secondStartKeepsListeningWhereItWas()
 {
     QVERIFY(replicator->start(0, QHostAddress(QHostAddress::LocalHost)));
     const quint16 first = replicator->port();
-    QTcpServer other;
-    QVERIFY(other.listen(QHostAddress::LocalHost));
-    const quint16 free = other.serverPort();
-    other.close();
     // Started again where it listens: that is what was asked for.
     QVERIFY(replicator->start(first, QHostAddress(QHostAddress::LocalHost)));
     QVERIFY(replicator->startOnHost(0, QStringLiteral("localhost")));
