@@ -10,7 +10,8 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 ./scripts/install-deps.sh
-cmake -S . -B build -DPython_EXECUTABLE=/usr/bin/python3 "${launcher[@]}"
+# Warnings fail the build here, so none can land.
+cmake -S . -B build -DPython_EXECUTABLE=/usr/bin/python3 -DVELMARIX_WERROR=ON "${launcher[@]}"
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
@@ -18,6 +19,6 @@ cmake --build build -j"$jobs"
 # what this run looks for.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cmake -S . -B build-asan -DPython_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=Debug -DVELMARIX_SANITIZE=ON -DVELMARIX_BENCH=OFF "${launcher[@]}"
+cmake -S . -B build-asan -DPython_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=Debug -DVELMARIX_SANITIZE=ON -DVELMARIX_BENCH=OFF -DVELMARIX_WERROR=ON "${launcher[@]}"
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
