@@ -112,6 +112,8 @@ private:
     void loginThroughDialog(const QString& password = QStringLiteral("secret-pw"));
     // Changes "secret-pw" to "fresh-pw" through the window's dialog, answered by `service`.
     bool changePassword(HttpPeer& service, BoxAnswerer& boxes);
+    // The account's saved workspace: EURUSD shown, one EURUSD H1 chart.
+    static bool saveEurusdH1Chart(const WorkspaceFiles& files);
 
     TradeClient* client = nullptr;
     std::unique_ptr<DirectoryPeer> directory;
@@ -160,6 +162,14 @@ void TestLoginFlow::selectDemoServer()
     QVERIFY(waitUntil([&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 2; }));
     dialog()->setServerName(QStringLiteral("Demo"));
     QCOMPARE(dialog()->serverAddress(), serverAddress);
+}
+
+bool TestLoginFlow::saveEurusdH1Chart(const WorkspaceFiles& files)
+{
+    WorkspaceChart saved;
+    saved.symbol = QStringLiteral("EURUSD");
+    saved.period = 60;
+    return files.writeSymbols({QStringLiteral("EURUSD")}) && files.writeCharts({saved});
 }
 
 bool TestLoginFlow::changePassword(HttpPeer& service, BoxAnswerer& boxes)
@@ -457,11 +467,7 @@ void TestLoginFlow::logoutEndsTheLatencyReading()
 void TestLoginFlow::refusedLoginClosesChartDialogs()
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount(QStringLiteral("Demo"), 1001);
-    QVERIFY(files.writeSymbols({QStringLiteral("EURUSD")}));
-    WorkspaceChart saved;
-    saved.symbol = QStringLiteral("EURUSD");
-    saved.period = 60;
-    QVERIFY(files.writeCharts({saved}));
+    QVERIFY(saveEurusdH1Chart(files));
     makeWindow();
     BoxAnswerer boxes;
     auto* charts = window->findChild<ChartWindowManager*>();
@@ -506,11 +512,7 @@ void TestLoginFlow::lostConnectionShowsReconnecting()
 void TestLoginFlow::reconnectKeepsTheOpenCharts()
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount(QStringLiteral("Demo"), 1001);
-    QVERIFY(files.writeSymbols({QStringLiteral("EURUSD")}));
-    WorkspaceChart saved;
-    saved.symbol = QStringLiteral("EURUSD");
-    saved.period = 60;
-    QVERIFY(files.writeCharts({saved}));
+    QVERIFY(saveEurusdH1Chart(files));
     makeWindow();
     auto* charts = window->findChild<ChartWindowManager*>();
     QVERIFY(charts);
