@@ -94,6 +94,21 @@ private:
     TradeServerPeer* peer = nullptr;
 };
 
+// The journal's "Disconnected from Demo..." line, once it is there; empty
+// when none came.
+static QString disconnectedLine(const QSignalSpy& journal)
+{
+    QString line;
+    waitUntil([&] {
+        for (const QList<QVariant>& entry : journal) {
+            if (entry.at(2).toString().startsWith(QLatin1String("Disconnected from Demo")))
+                line = entry.at(2).toString();
+        }
+        return !line.isEmpty();
+    });
+    return line;
+}
+
 void TestTradeClient::initTestCase()
 {
     registerMetaTypes();
@@ -394,14 +409,8 @@ void TestTradeClient::oversizeReplyIsExplained()
     QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
     peer->push({{"res_code", 5}, {"text", QString(3000, QLatin1Char('x'))}});
     QVERIFY(waitForSignals(lost, 1, 5000));
-    QString line;
-    QVERIFY(waitUntil([&] {
-        for (const QList<QVariant>& entry : qAsConst(journal)) {
-            if (entry.at(2).toString().startsWith(QLatin1String("Disconnected from Demo")))
-                line = entry.at(2).toString();
-        }
-        return !line.isEmpty();
-    }));
+    const QString line = disconnectedLine(journal);
+    QVERIFY(!line.isEmpty());
     QVERIFY2(line.contains(QLatin1String("larger than the limit of 1000 bytes")), qPrintable(line));
 }
 
@@ -539,14 +548,8 @@ void TestTradeClient::droppedReplyIsExplained()
     for (const QByteArray& frame : qAsConst(frames))
         raw.writeRaw(frame);
     QVERIFY(waitForSignals(lost, 1, 60000));
-    QString line;
-    QVERIFY(waitUntil([&] {
-        for (const QList<QVariant>& entry : qAsConst(journal)) {
-            if (entry.at(2).toString().startsWith(QLatin1String("Disconnected from Demo")))
-                line = entry.at(2).toString();
-        }
-        return !line.isEmpty();
-    }));
+    const QString line = disconnectedLine(journal);
+    QVERIFY(!line.isEmpty());
     QVERIFY2(line.contains(reason), qPrintable(line));
     QCOMPARE(trades.count(), 0);
 }
