@@ -13,6 +13,7 @@ PACKAGES=(
   qttranslations5-l10n
   qtkeychain-qt5-dev gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xauth iputils-ping procps
+  gdb  # a hung test shows its threads' stacks
   fonts-dejavu-core
 )
 

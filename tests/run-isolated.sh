@@ -16,9 +16,36 @@ cd "$dir/work" || exit 1
 # the code under test, a crash the shell did not see) ran only part of its
 # functions: it fails even when its exit status is 0. The output goes to a
 # file, not a pipe, so a daemon the test leaves behind cannot hold the run.
-"$@" >"$dir/output" 2>&1
+# A test still running after VELMARIX_TEST_TIMEOUT seconds (kept under
+# CTest's own limit) is stopped here, not by CTest: its output so far and
+# its threads' stacks are shown, so a hang says where it hangs.
+"$@" >"$dir/output" 2>&1 &
+pid=$!
+limit="${VELMARIX_TEST_TIMEOUT:-270}"
+(
+    waited=0
+    while [ "$waited" -lt "$limit" ] && kill -0 "$pid" 2>/dev/null; do
+        sleep 1
+        waited=$((waited + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "run-isolated.sh: the test was still running after $limit s; its threads:" >"$dir/stacks"
+        if command -v gdb >/dev/null; then
+            timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 30" >>"$dir/stacks" 2>&1
+        fi
+        kill -KILL "$pid" 2>/dev/null
+    fi
+) &
+watchdog=$!
+wait "$pid"
 status=$?
+kill "$watchdog" 2>/dev/null
+wait "$watchdog" 2>/dev/null
 cat "$dir/output"
+if [ -f "$dir/stacks" ]; then
+    cat "$dir/stacks" >&2
+    exit 124
+fi
 if [ "$status" -eq 0 ] && ! grep -q '^Totals: ' "$dir/output"; then
     echo "run-isolated.sh: the test ended without QTest's closing totals" >&2
     exit 1

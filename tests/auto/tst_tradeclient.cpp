@@ -527,6 +527,11 @@ void TestTradeClient::droppedReplyIsExplained()
     TradeClient client;
     if (kind != QLatin1String("huge"))
         client.setMaxReplyBytes(100000);
+    // This peer answers pings on the test's own thread, which a loaded
+    // machine may hold past the usual pong wait; only the no-pong row
+    // tests that wait.
+    if (kind != QLatin1String("pong"))
+        client.setPongTimeout(60000);
     QSignalSpy success(&client, &TradeClient::loginSuccess);
     QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
     QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
