@@ -232,6 +232,9 @@ void TestReplyFuzz::hostileFramesNeitherCrashNorGrow()
     TradeServerPeer peer;
     QVERIFY(peer.listen());
     TradeClient client;
+    // The peer answers pings on this thread, busy making frames: a loaded
+    // machine must not make it look dead (a reconnect would lose the pushes).
+    client.setPongTimeout(60000);
     PriceDataBuffer buffer;
     buffer.setInterval(20);
     SymbolDataStorage symbols;

@@ -485,14 +485,18 @@ void TestTradeClient::repliesAmidStreamingPricesAreReadAtOnce()
 // next reply as ever (the thread is not stalled on it).
 void TestTradeClient::priceFrameWithManyKeysLeavesConnectionAnswering()
 {
-    TradeClient client;
-    logIn(client);
-    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
-    QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
+    // Built before the login: the peer answers pings on this thread, and a
+    // loaded machine building the frame meanwhile would look like a dead
+    // server (the client would reconnect and the pushes below go nowhere).
     QString frame = QStringLiteral("{\"res_code\":2");
     for (int i = 0; i < 300000; ++i)
         frame += QStringLiteral(",\"k%1\":%1").arg(i);
     frame += QLatin1Char('}');
+    TradeClient client;
+    client.setPongTimeout(60000);
+    logIn(client);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    QSignalSpy trades(&client, &TradeClient::tradeResponseReceived);
     peer->pushText(frame);
     peer->push(QJsonObject{{"res_code", 7}, {"ticket", 1}});
     QVERIFY(waitForSignals(trades, 1, 60000));
