@@ -130,12 +130,9 @@ double basePrice(int symbol)
 // shown bid tells which quote of the stream it is.
 constexpr int MarkPoints = 5000;
 
-// Frame n of a stream over `symbols` names: symbol n % symbols, its quote
-// number n / symbols + 1, stamped `now`.
-QByteArray priceFrame(qint64 n, int symbols, qint64 now, bool marked = false)
+// Quote `sequence` of `symbol`, stamped `now`.
+QByteArray quoteFrame(int symbol, qint64 sequence, qint64 now, bool marked)
 {
-    const int symbol = int(n % symbols);
-    const qint64 sequence = n / symbols + 1;
     const double bid = basePrice(symbol) + (marked ? MarkPoints + sequence : sequence % MarkPoints) * Step;
     TradeReplies::Quote quote{symbolName(symbol), bid, bid + 12 * Step, 5};
     quote.askHigh = bid + 0.01;
@@ -143,6 +140,13 @@ QByteArray priceFrame(qint64 n, int symbols, qint64 now, bool marked = false)
     quote.timestamp = now;
     quote.serverTime = now;
     return QJsonDocument(TradeReplies::price(quote)).toJson(QJsonDocument::Compact);
+}
+
+// Frame n of a stream over `symbols` names: symbol n % symbols, its quote
+// number n / symbols + 1, stamped `now`.
+QByteArray priceFrame(qint64 n, int symbols, qint64 now)
+{
+    return quoteFrame(int(n % symbols), n / symbols + 1, now, false);
 }
 
 QJsonObject symbolList(int count)
@@ -360,13 +364,31 @@ private:
         m_terminal.push(reply);
     }
 
+    // A marked stream's next frame: a symbol drawn at random, as quotes of a
+    // market come (a fixed round of the symbols would keep each one's quote
+    // at the same distance from the terminal's batch period, and the
+    // latency of the rows in view would depend on where that round began),
+    // with its send time logged as (symbol, quote number, ns).
+    QByteArray markedFrame(qint64 now)
+    {
+        const int symbol = int(m_random.bounded(m_symbols));
+        if (int(m_sequences.size()) < m_symbols)
+            m_sequences.resize(size_t(m_symbols), 0);
+        const qint64 sequence = ++m_sequences[size_t(symbol)];
+        if (m_sentAt.size() + 3 <= MaxSendTimes)
+            m_sentAt.insert(m_sentAt.end(), {qint64(symbol), sequence, monotonicNs()});
+        return quoteFrame(symbol, sequence, now, true);
+    }
+
     void setRate(int perSecond, int symbols, bool marked)
     {
         m_rate = perSecond;
         m_symbols = symbols;
         m_marked = marked;
-        if (marked) // the times of the last marked stream stay until the next
+        if (marked) { // the times of the last marked stream stay until the next
             m_sentAt.clear();
+            m_sequences.assign(size_t(symbols), 0);
+        }
         m_next = 0;
         m_sentAtStart = m_sent;
         m_started.start();
@@ -383,9 +405,7 @@ private:
         const qint64 owed = m_sentAtStart + m_started.nsecsElapsed() / 1000 * m_rate / 1000000;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         while (m_sent < owed && m_terminal.hasClient()) {
-            const QString text = QString::fromUtf8(priceFrame(m_next++, m_symbols, now, m_marked));
-            if (m_marked && m_sentAt.size() < MaxSendTimes)
-                m_sentAt.push_back(monotonicNs());
+            const QString text = QString::fromUtf8(m_marked ? markedFrame(now) : priceFrame(m_next++, m_symbols, now));
             m_terminal.pushText(text);
             for (TradeServerPeer* bare : {&m_bare, &m_restingBare}) {
                 if (bare->hasClient())
@@ -413,6 +433,8 @@ private:
     int m_symbols = SymbolCount;
     bool m_marked = false;
     std::vector<qint64> m_sentAt;
+    std::vector<qint64> m_sequences; // per symbol, of the marked stream
+    QRandomGenerator m_random{20261216};
 };
 
 int runPeer(int argc, char** argv)
@@ -825,7 +847,7 @@ public:
         }
         const QByteArray bytes = file.readAll();
         const auto* sentAt = reinterpret_cast<const qint64*>(bytes.constData());
-        const qint64 frames = qMin<qint64>(count, bytes.size() / qint64(sizeof(qint64)));
+        const qint64 values = qMin<qint64>(count, bytes.size() / qint64(sizeof(qint64)));
 
         // Per row in view: the times its newest quote so far went on screen.
         const auto [first, last] = log.rowsInView();
@@ -837,18 +859,21 @@ public:
         }
         std::vector<double> latency;
         qint64 neverShown = 0;
-        for (int row = first; row <= last; ++row) {
-            const int symbol = symbolOfRow[size_t(row)];
-            const auto& shown = newest[size_t(row)];
-            for (qint64 n = symbol; n < frames; n += SymbolCount) {
-                const int quote = int(n / SymbolCount + 1);
-                const auto at = std::lower_bound(shown.begin(), shown.end(), quote,
-                                                 [](const ShownQuoteLog::Shown& s, int q) { return s.quote < q; });
-                if (at == shown.end())
-                    ++neverShown;
-                else
-                    latency.push_back((at->atNs - sentAt[n]) / 1e6);
-            }
+        std::vector<int> rowOfSymbol(SymbolCount, -1);
+        for (int row = first; row <= last; ++row)
+            rowOfSymbol[size_t(symbolOfRow[size_t(row)])] = row;
+        for (qint64 i = 0; i + 2 < values; i += 3) {
+            const int symbol = int(sentAt[i]);
+            const int quote = int(sentAt[i + 1]);
+            if (symbol < 0 || symbol >= SymbolCount || rowOfSymbol[size_t(symbol)] < 0)
+                continue; // a row out of view
+            const auto& shown = newest[size_t(rowOfSymbol[size_t(symbol)])];
+            const auto at = std::lower_bound(shown.begin(), shown.end(), quote,
+                                             [](const ShownQuoteLog::Shown& s, int q) { return s.quote < q; });
+            if (at == shown.end())
+                ++neverShown;
+            else
+                latency.push_back((at->atNs - sentAt[i + 2]) / 1e6);
         }
         const double median = percentile(latency, 0.5);
         const double p99 = percentile(latency, 0.99);
