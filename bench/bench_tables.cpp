@@ -259,6 +259,7 @@ int runBenchmark(int argc, char** argv)
             store->setMarketWatchSymbols(store->symbols(), true);
         }, Qt::QueuedConnection);
     std::vector<double> watchTimes;
+    int inView = 0, unhidden = 0, rows = 0;
     for (int run = 0; run < Runs; ++run) {
         const QJsonObject reply = symbolList(run);
         const QString firstName = QStringLiteral("S0_%1").arg(run);
@@ -269,24 +270,29 @@ int runBenchmark(int argc, char** argv)
         handled = false;
         peer.push(reply);
         if (!waitFor([&] { return handled && shown(); }, 60000)) {
-            std::printf("the market watch did not show the new list (run %d)\n", run);
+            std::printf("the market watch did not show the new list (run %d): %d rows, the first %s%s\n", run,
+                        watch->rowCount(), watch->item(0, 0) ? qPrintable(watch->item(0, 0)->text()) : "none",
+                        handled ? "" : "; the list was not handled");
             break;
         }
         settle();
         watchTimes.push_back(clock.nsecsElapsed() / 1e6);
+        // The rows in view as this run ended (a later run may lose the
+        // session: the peer answers pings on this thread, which stalls).
+        const int top = watch->rowAt(0);
+        const int bottom = watch->rowAt(watch->viewport()->height() - 1);
+        inView = top < 0 ? 0 : (bottom < 0 ? watch->rowCount() : bottom) - top + 1;
+        unhidden = 0;
+        for (int row = 0; row < watch->rowCount(); ++row)
+            unhidden += watch->isRowHidden(row) ? 0 : 1;
+        rows = watch->rowCount();
     }
     QObject::disconnect(showAll);
     if (watchTimes.empty())
         watchTimes.push_back(-1);
-    int unhidden = 0;
-    for (int row = 0; row < watch->rowCount(); ++row)
-        unhidden += watch->isRowHidden(row) ? 0 : 1;
-    const int top = watch->rowAt(0);
-    const int bottom = watch->rowAt(watch->viewport()->height() - 1);
-    const int inView = top < 0 ? 0 : (bottom < 0 ? watch->rowCount() : bottom) - top + 1;
-    std::printf("symbol list, %d new symbols, all put in the market watch: %.1f ms (rows: %d, not hidden: %d, "
-                "in view: %d, market watch %s)%s\n",
-                Rows, median(watchTimes), watch->rowCount(), unhidden, inView,
+    std::printf("symbol list, %d new symbols, all put in the market watch: %.1f ms, median of %zu runs (rows: %d, "
+                "not hidden: %d, in view: %d, market watch %s)%s\n",
+                Rows, median(watchTimes), watchTimes.size(), rows, unhidden, inView,
                 watch->isVisible() ? "visible" : "not visible",
                 inView > 0 && watch->isVisible() ? "" : "; NO ROW IN VIEW: the figure times nothing a user sees");
 
