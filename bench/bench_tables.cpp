@@ -6,7 +6,10 @@
 //   was parsed on the client's thread) to the History tab painted;
 // - the same reply with a 1 MB symbol in one position and one deal;
 // - an open-positions reply of 10,000 positions (trade and net tables);
-// - a symbol list of 10,000 symbols (market watch).
+// - a symbol list of 10,000 new names, all of them put in the market watch
+//   at once (as "Show All" does), so its rows are in view and painted: a
+//   list of names the watch does not show paints nothing, and would time
+//   nothing a user sees. The rows in view are printed with the figure.
 // Each figure is the time the GUI thread spends in the handler plus the
 // next pass of the event loop (the first paint of the new rows), as the
 // median of a few runs. Target: well under 200 ms each.
@@ -16,6 +19,8 @@
 #include "PrivateHomeChild.h"
 #include "TestWindow.h"
 #include "MetaTypes.h"
+#include "SymbolDataStorage.h"
+#include "TerminalContext.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
 #include "TradeServerPeer.h"
@@ -247,21 +252,49 @@ int runBenchmark(int argc, char** argv)
                 median(tradeTimes), trades->rowCount());
 
     auto* watch = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    SymbolDataStorage* store = window->terminal()->symbolStore();
+    // The new names go into the market watch within the timed pass.
+    const QMetaObject::Connection showAll =
+        QObject::connect(&client, &TradeClient::symbolListReceived, watch, [store] {
+            store->setMarketWatchSymbols(store->symbols(), true);
+        }, Qt::QueuedConnection);
     std::vector<double> watchTimes;
+    int inView = 0, unhidden = 0, rows = 0;
     for (int run = 0; run < Runs; ++run) {
         const QJsonObject reply = symbolList(run);
-        watchTimes.push_back(timeThroughSignal(clock, handled, [&] { peer.push(reply); }));
+        const QString firstName = QStringLiteral("S0_%1").arg(run);
+        const auto shown = [&] {
+            return watch->rowCount() == Rows && watch->item(0, 0) && watch->item(0, 0)->text() == firstName
+                && !watch->isRowHidden(0);
+        };
+        handled = false;
+        peer.push(reply);
+        if (!waitFor([&] { return handled && shown(); }, 60000)) {
+            std::printf("the market watch did not show the new list (run %d): %d rows, the first %s%s\n", run,
+                        watch->rowCount(), watch->item(0, 0) ? qPrintable(watch->item(0, 0)->text()) : "none",
+                        handled ? "" : "; the list was not handled");
+            break;
+        }
+        settle();
+        watchTimes.push_back(clock.nsecsElapsed() / 1e6);
+        // The rows in view as this run ended (a later run may lose the
+        // session: the peer answers pings on this thread, which stalls).
+        const int top = watch->rowAt(0);
+        const int bottom = watch->rowAt(watch->viewport()->height() - 1);
+        inView = top < 0 ? 0 : (bottom < 0 ? watch->rowCount() : bottom) - top + 1;
+        unhidden = 0;
+        for (int row = 0; row < watch->rowCount(); ++row)
+            unhidden += watch->isRowHidden(row) ? 0 : 1;
+        rows = watch->rowCount();
     }
-    int unhidden = 0;
-    for (int row = 0; row < watch->rowCount(); ++row)
-        unhidden += watch->isRowHidden(row) ? 0 : 1;
-    const int top = watch->rowAt(0);
-    const int bottom = watch->rowAt(watch->viewport()->height() - 1);
-    const int inView = top < 0 ? 0 : (bottom < 0 ? watch->rowCount() : bottom) - top + 1;
-    std::printf("symbol list, %d symbols (market watch): %.1f ms (rows: %d, not hidden: %d, in view: %d, "
-                "market watch %s)\n",
-                Rows, median(watchTimes), watch->rowCount(), unhidden, inView,
-                watch->isVisible() ? "visible" : "not visible");
+    QObject::disconnect(showAll);
+    if (watchTimes.empty())
+        watchTimes.push_back(-1);
+    std::printf("symbol list, %d new symbols, all put in the market watch: %.1f ms, median of %zu runs (rows: %d, "
+                "not hidden: %d, in view: %d, market watch %s)%s\n",
+                Rows, median(watchTimes), watchTimes.size(), rows, unhidden, inView,
+                watch->isVisible() ? "visible" : "not visible",
+                inView > 0 && watch->isVisible() ? "" : "; NO ROW IN VIEW: the figure times nothing a user sees");
 
     window.reset();
     client.logout();

@@ -2,16 +2,29 @@
 // services, logged in to a local trade-server peer that runs in a separate
 // process (so its CPU is not counted), with 100 symbols in the market watch,
 // 20 open positions and the four default charts holding the history the
-// peer serves. Beside it runs a bare client in a process of its own: a
-// plain QWebSocket that receives the same frames from the same kind of
-// server stream and only parses them with QJsonDocument, the floor of what
-// a tick costs. Measured in the terminal's process:
+// peer serves, and a broker directory (also in the peer's process) that the
+// terminal asks every few seconds, as the program asks its own. Beside it
+// run two bare clients, each in a process of its own: a plain QWebSocket
+// that receives the same frames from the same kind of server stream and
+// only parses them with QJsonDocument, the floor of what a tick costs. One
+// wakes for every frame; the other rests 50 ms after each wake-up, as the
+// trade connection once did, and reads what came meanwhile in one go.
+// Measured in the terminal's process:
 // - idle, logged in, no ticks: CPU % (the latency ping's finished child
 //   processes included; target at most 0.5 %) and wake-ups per second;
+//   offscreen unless QT_QPA_PLATFORM names another window system: with
+//   QT_QPA_PLATFORM=xcb on an X display (Xvfb) it paints and flushes as the
+//   program does on a desktop, which is what the program's idle costs;
+// - quote latency at 1,000 ticks per second over 100 symbols: from the
+//   peer's send of a quote to the moment the market watch's changed bid
+//   cell is on screen (painted and flushed to the window system), for the
+//   rows in view (target median at most 75 ms, 99th percentile at most
+//   130 ms);
 // - at 1,000 and 10,000 ticks per second, one tick per frame: process CPU
-//   time per tick, per thread, as a ratio to the bare client's CPU per
+//   time per tick, per thread, as a ratio to each bare client's CPU per
 //   frame over the same window (target at most 2 at 1,000 ticks per
-//   second; the 10,000 figure is shown beside it);
+//   second against the one that wakes per frame; whether the terminal's
+//   connection thread rests is printed, and both ratios);
 // - reply latency while quotes stream at 30, 200 and 1,000 ticks per
 //   second: an account-data request that the peer answers 20 ms after it
 //   arrives with the open positions; from the request to the reply on the
@@ -29,9 +42,13 @@
 #include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
 #include "RunEventLoop.h"
+#include "ShownQuoteLog.h"
 #include "TestWindow.h"
+#include "DirectoryPeer.h"
 #include "ChartWindowManager.h"
 #include "MetaTypes.h"
+#include "PriceDataBuffer.h"
+#include "TerminalContext.h"
 #include "ProtocolRequests.h"
 #include "SymbolChartWidget.h"
 #include "SymbolDataStorage.h"
@@ -54,6 +71,8 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 #include <algorithm>
@@ -85,6 +104,10 @@ constexpr int TicksPerChart = 50;
 constexpr int ReplyDelayMs = 20;  // the peer's own time to answer
 constexpr int ReplySamples = 60;
 constexpr double Step = 0.00001;
+constexpr int RestMs = 50; // the resting bare client's sleep after a wake-up
+constexpr size_t MaxSendTimes = 4000000;
+constexpr double TargetQuoteMedianMs = 75;
+constexpr double TargetQuoteP99Ms = 130;
 constexpr double TargetRatio = 2.0;
 constexpr int TargetRate = 1000; // ticks per second
 constexpr double TargetIdlePercent = 0.5;
@@ -102,19 +125,28 @@ double basePrice(int symbol)
     return 1.0 + symbol * 0.1;
 }
 
-// Frame n of a stream over `symbols` names: symbol n % symbols, its quote
-// number n / symbols, stamped `now`.
-QByteArray priceFrame(qint64 n, int symbols, qint64 now)
+// A marked stream's bids sit this many points above the symbol's base,
+// above any bid of an unmarked one, and count up without wrapping, so a
+// shown bid tells which quote of the stream it is.
+constexpr int MarkPoints = 5000;
+
+// Quote `sequence` of `symbol`, stamped `now`.
+QByteArray quoteFrame(int symbol, qint64 sequence, qint64 now, bool marked)
 {
-    const int symbol = int(n % symbols);
-    const qint64 sequence = n / symbols + 1;
-    const double bid = basePrice(symbol) + (sequence % 5000) * Step;
+    const double bid = basePrice(symbol) + (marked ? MarkPoints + sequence : sequence % MarkPoints) * Step;
     TradeReplies::Quote quote{symbolName(symbol), bid, bid + 12 * Step, 5};
     quote.askHigh = bid + 0.01;
     quote.bidLow = bid - 0.01;
     quote.timestamp = now;
     quote.serverTime = now;
     return QJsonDocument(TradeReplies::price(quote)).toJson(QJsonDocument::Compact);
+}
+
+// Frame n of a stream over `symbols` names: symbol n % symbols, its quote
+// number n / symbols + 1, stamped `now`.
+QByteArray priceFrame(qint64 n, int symbols, qint64 now)
+{
+    return quoteFrame(int(n % symbols), n / symbols + 1, now, false);
 }
 
 QJsonObject symbolList(int count)
@@ -259,10 +291,12 @@ qint64 runningPingCpuNs(const QMap<int, qint64>& before, const QMap<int, qint64>
 }
 
 // ---------------------------------------------------------------------------
-// The peer process: two trade-server streams, one for the terminal and one
-// for the bare client, pushing the same price frames at the rate it is told
-// on its standard input ("fill N", "rate N S" over S symbols, "sent",
-// "histories", "quit"); it answers each command with one line. The
+// The peer process: three trade-server streams, one for the terminal and one
+// for each bare client, pushing the same price frames at the rate it is told
+// on its standard input ("fill N", "rate N S [marked]" over S symbols,
+// "sent", "sendtimes PATH", "histories", "quit"); it answers each command
+// with one line. A marked stream's send times (CLOCK_MONOTONIC, one per
+// frame since the rate was set) are written to PATH on "sendtimes". The
 // terminal's chart-history requests are answered with bars.
 
 class PeerProcess : public QObject
@@ -278,9 +312,11 @@ public:
 
     bool start()
     {
-        if (!m_terminal.listen() || !m_bare.listen())
+        if (!m_terminal.listen() || !m_bare.listen() || !m_restingBare.listen() || !m_directory.listen())
             return false;
-        answerLine(QStringLiteral("ports %1 %2").arg(m_terminal.port()).arg(m_bare.port()));
+        m_directory.setServers({{QStringLiteral("Bench-Server"), QStringLiteral("127.0.0.1:%1").arg(m_terminal.port())}});
+        answerLine(QStringLiteral("ports %1 %2 %3 %4")
+                       .arg(m_terminal.port()).arg(m_bare.port()).arg(m_restingBare.port()).arg(m_directory.port()));
         return true;
     }
 
@@ -294,10 +330,16 @@ private:
             m_terminal.push(openPositions());
             answerLine(QStringLiteral("filled"));
         } else if (verb == QLatin1String("rate")) {
-            setRate(words.value(1).toInt(), qMax(1, words.value(2).toInt()));
+            setRate(words.value(1).toInt(), qMax(1, words.value(2).toInt()), words.value(3) == QLatin1String("marked"));
             answerLine(QStringLiteral("rate set"));
         } else if (verb == QLatin1String("sent")) {
             answerLine(QStringLiteral("sent %1").arg(m_sent));
+        } else if (verb == QLatin1String("sendtimes")) {
+            QFile file(words.value(1));
+            const bool written = file.open(QIODevice::WriteOnly)
+                && file.write(reinterpret_cast<const char*>(m_sentAt.data()), qint64(m_sentAt.size() * sizeof(qint64)))
+                    == qint64(m_sentAt.size() * sizeof(qint64));
+            answerLine(QStringLiteral("sendtimes %1").arg(written ? qint64(m_sentAt.size()) : -1));
         } else if (verb == QLatin1String("histories")) {
             answerLine(QStringLiteral("histories %1 %2").arg(m_histories).arg(m_historyBars));
         } else if (verb == QLatin1String("quit")) {
@@ -322,10 +364,31 @@ private:
         m_terminal.push(reply);
     }
 
-    void setRate(int perSecond, int symbols)
+    // A marked stream's next frame: a symbol drawn at random, as quotes of a
+    // market come (a fixed round of the symbols would keep each one's quote
+    // at the same distance from the terminal's batch period, and the
+    // latency of the rows in view would depend on where that round began),
+    // with its send time logged as (symbol, quote number, ns).
+    QByteArray markedFrame(qint64 now)
+    {
+        const int symbol = int(m_random.bounded(m_symbols));
+        if (int(m_sequences.size()) < m_symbols)
+            m_sequences.resize(size_t(m_symbols), 0);
+        const qint64 sequence = ++m_sequences[size_t(symbol)];
+        if (m_sentAt.size() + 3 <= MaxSendTimes)
+            m_sentAt.insert(m_sentAt.end(), {qint64(symbol), sequence, monotonicNs()});
+        return quoteFrame(symbol, sequence, now, true);
+    }
+
+    void setRate(int perSecond, int symbols, bool marked)
     {
         m_rate = perSecond;
         m_symbols = symbols;
+        m_marked = marked;
+        if (marked) { // the times of the last marked stream stay until the next
+            m_sentAt.clear();
+            m_sequences.assign(size_t(symbols), 0);
+        }
         m_next = 0;
         m_sentAtStart = m_sent;
         m_started.start();
@@ -342,16 +405,22 @@ private:
         const qint64 owed = m_sentAtStart + m_started.nsecsElapsed() / 1000 * m_rate / 1000000;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         while (m_sent < owed && m_terminal.hasClient()) {
-            const QString text = QString::fromUtf8(priceFrame(m_next++, m_symbols, now));
+            const QString text = QString::fromUtf8(m_marked ? markedFrame(now) : priceFrame(m_next++, m_symbols, now));
             m_terminal.pushText(text);
-            if (m_bare.hasClient())
-                m_bare.pushText(text);
+            for (TradeServerPeer* bare : {&m_bare, &m_restingBare}) {
+                if (bare->hasClient())
+                    bare->pushText(text);
+            }
             ++m_sent;
         }
     }
 
     TradeServerPeer m_terminal;
     TradeServerPeer m_bare;
+    TradeServerPeer m_restingBare;
+    // The broker directory the terminal asks every few seconds, as the
+    // program asks its own, listing the terminal's stream.
+    DirectoryPeer m_directory;
     CommandReader m_commands;
     QTimer m_pace;
     QElapsedTimer m_started;
@@ -362,6 +431,10 @@ private:
     qint64 m_historyBars = 0;
     int m_rate = 0;
     int m_symbols = SymbolCount;
+    bool m_marked = false;
+    std::vector<qint64> m_sentAt;
+    std::vector<qint64> m_sequences; // per symbol, of the marked stream
+    QRandomGenerator m_random{20261216};
 };
 
 int runPeer(int argc, char** argv)
@@ -374,9 +447,12 @@ int runPeer(int argc, char** argv)
 }
 
 // ---------------------------------------------------------------------------
-// The bare client process: a QWebSocket on the peer's second stream that
-// parses every text frame with QJsonDocument and does nothing else. It
+// The bare client process: a QWebSocket on one of the peer's bare streams
+// that parses every text frame with QJsonDocument and does nothing else. It
 // answers "cpu" with its process CPU time in ns and the frames received.
+// One wakes for every frame as it comes; the resting one, after each
+// wake-up that found work, sleeps `rest` ms before it waits again, so it
+// reads the frames that came meanwhile in one go.
 
 class BareClient : public QObject
 {
@@ -389,6 +465,7 @@ public:
     }
 
     void open(const QString& url) { m_socket.open(QUrl(url)); }
+    bool quitting() const { return m_quitting; }
 
 private:
     void parse(const QString& text)
@@ -400,9 +477,14 @@ private:
     void run(const QString& command)
     {
         if (command == QLatin1String("cpu")) {
-            answerLine(QStringLiteral("cpu %1 %2 %3").arg(processCpuNs()).arg(m_frames).arg(m_keys > 0 ? 1 : 0));
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            answerLine(QStringLiteral("cpu %1 %2 %3 %4")
+                           .arg(processCpuNs()).arg(m_frames).arg(m_keys > 0 ? 1 : 0)
+                           .arg(qint64(usage.ru_nvcsw) + qint64(usage.ru_nivcsw)));
         } else if (command == QLatin1String("quit")) {
             answerLine(QStringLiteral("bye"));
+            m_quitting = true;
             QCoreApplication::quit();
         }
     }
@@ -411,14 +493,21 @@ private:
     CommandReader m_commands;
     qint64 m_frames = 0;
     qint64 m_keys = 0;
+    bool m_quitting = false;
 };
 
-int runBare(int argc, char** argv, const char* url)
+int runBare(int argc, char** argv, const char* url, int restMs)
 {
     QCoreApplication app(argc, argv);
     BareClient client;
     client.open(QString::fromLatin1(url));
-    return app.exec();
+    if (restMs <= 0)
+        return app.exec();
+    while (!client.quitting()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QThread::msleep(restMs);
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -608,12 +697,19 @@ struct BareSample
 {
     qint64 cpuNs = 0;
     qint64 frames = 0;
+    qint64 wakeUps = 0;
 };
+
+double perFrameUs(const BareSample& before, const BareSample& after)
+{
+    const qint64 frames = after.frames - before.frames;
+    return frames > 0 ? (after.cpuNs - before.cpuNs) / 1e3 / frames : 0;
+}
 
 BareSample sampleBare(ChildControl& bare)
 {
     const QStringList words = bare.ask(QStringLiteral("cpu")).split(QLatin1Char(' '));
-    return BareSample{words.value(1).toLongLong(), words.value(2).toLongLong()};
+    return BareSample{words.value(1).toLongLong(), words.value(2).toLongLong(), words.value(4).toLongLong()};
 }
 
 qint64 sentBy(ChildControl& peer)
@@ -636,10 +732,11 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 class Bench
 {
 public:
-    Bench(int phaseSeconds, ChildControl& peer, ChildControl& bare, TestWindow* window)
+    Bench(int phaseSeconds, ChildControl& peer, ChildControl& bare, ChildControl& restingBare, TestWindow* window)
         : m_phaseMs(phaseSeconds * 1000)
         , m_peer(peer)
         , m_bare(bare)
+        , m_restingBare(restingBare)
         , m_window(window)
     {
     }
@@ -692,6 +789,7 @@ public:
                     100.0 * measured.window.processNs / (measured.window.seconds * 1e9),
                     measured.window.switches() / measured.window.seconds, measured.perTickUs * 1e3 / m_parseNs);
         printThreads(measured.window, double(qMax<qint64>(measured.ticks, 1)), "us/tick");
+        printRest(measured);
         printLateness(qPrintable(QStringLiteral("at %1 ticks/s").arg(rate)), probeLateness(probeMs()), false);
         stopTicks();
         printUptime();
@@ -715,6 +813,77 @@ public:
         printLateness(qPrintable(QStringLiteral("%1 ticks/s, %2 symbols").arg(rate).arg(symbols)), probe.lateness(),
                       true);
         stopTicks();
+        printUptime();
+    }
+
+    // Quotes at TargetRate ticks/s over the market watch's symbols, from the
+    // peer's send to the moment the changed bid cell is on screen, for the
+    // rows in view. A quote that a newer one replaced before it was shown
+    // counts until the newer one is shown: how stale the row looked.
+    void measureQuoteLatency(SettlingApplication& app, QTableWidget* watch)
+    {
+        std::vector<int> symbolOfRow(size_t(watch->rowCount()), -1);
+        for (int row = 0; row < watch->rowCount(); ++row)
+            symbolOfRow[size_t(row)] = watch->item(row, 0)->text().mid(3).toInt();
+        ShownQuoteLog log(watch, 1, [&](int row, const QString& text) {
+            const int points = int(std::lround((text.toDouble() - basePrice(symbolOfRow[size_t(row)])) / Step));
+            return points > MarkPoints ? points - MarkPoints : 0;
+        });
+        app.setLog(&log);
+        log.setRecording(true);
+        m_peer.ask(QStringLiteral("rate %1 %2 marked").arg(TargetRate).arg(SymbolCount));
+        runEventLoop(m_phaseMs);
+        m_peer.ask(QStringLiteral("rate 0"));
+        runEventLoop(1000);
+        log.setRecording(false);
+        app.setLog(nullptr);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("sendtimes"));
+        const qint64 count = m_peer.ask(QStringLiteral("sendtimes %1").arg(path)).mid(10).toLongLong();
+        QFile file(path);
+        if (count <= 0 || !file.open(QIODevice::ReadOnly)) {
+            std::printf("quote latency: the peer's send times could not be read\n");
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        const auto* sentAt = reinterpret_cast<const qint64*>(bytes.constData());
+        const qint64 values = qMin<qint64>(count, bytes.size() / qint64(sizeof(qint64)));
+
+        // Per row in view: the times its newest quote so far went on screen.
+        const auto [first, last] = log.rowsInView();
+        std::vector<std::vector<ShownQuoteLog::Shown>> newest(size_t(watch->rowCount()));
+        for (const ShownQuoteLog::Shown& shown : log.shown()) {
+            auto& row = newest[size_t(shown.row)];
+            if (row.empty() || shown.quote > row.back().quote)
+                row.push_back(shown);
+        }
+        std::vector<double> latency;
+        qint64 neverShown = 0;
+        std::vector<int> rowOfSymbol(SymbolCount, -1);
+        for (int row = first; row <= last; ++row)
+            rowOfSymbol[size_t(symbolOfRow[size_t(row)])] = row;
+        for (qint64 i = 0; i + 2 < values; i += 3) {
+            const int symbol = int(sentAt[i]);
+            const int quote = int(sentAt[i + 1]);
+            if (symbol < 0 || symbol >= SymbolCount || rowOfSymbol[size_t(symbol)] < 0)
+                continue; // a row out of view
+            const auto& shown = newest[size_t(rowOfSymbol[size_t(symbol)])];
+            const auto at = std::lower_bound(shown.begin(), shown.end(), quote,
+                                             [](const ShownQuoteLog::Shown& s, int q) { return s.quote < q; });
+            if (at == shown.end())
+                ++neverShown;
+            else
+                latency.push_back((at->atNs - sentAt[i + 2]) / 1e6);
+        }
+        const double median = percentile(latency, 0.5);
+        const double p99 = percentile(latency, 0.99);
+        std::printf("quote latency at %d ticks/s over %d symbols, rows %d-%d in view, batches of %d ms: %zu quotes, "
+                    "send to changed bid on screen median %.1f ms, p99 %.1f ms, max %.1f ms "
+                    "(target median <= %.0f, p99 <= %.0f: %s); %lld never shown\n",
+                    TargetRate, SymbolCount, first, last, m_window->terminal()->priceBuffer()->interval(),
+                    latency.size(), median, p99, percentile(latency, 1.0), TargetQuoteMedianMs, TargetQuoteP99Ms,
+                    median <= TargetQuoteMedianMs && p99 <= TargetQuoteP99Ms ? "met" : "missed",
+                    (long long)neverShown);
         printUptime();
     }
 
@@ -754,8 +923,36 @@ private:
         qint64 ticks = 0;
         double perTickUs = 0;
         double barePerFrameUs = 0;
+        double restingBarePerFrameUs = 0;
+        double restingFramesPerWakeUp = 0;
         double ratio() const { return barePerFrameUs > 0 ? perTickUs / barePerFrameUs : 0; }
+        double restingRatio() const { return restingBarePerFrameUs > 0 ? perTickUs / restingBarePerFrameUs : 0; }
     };
+
+    // The like-for-like comparison: does the terminal's connection thread
+    // rest between reads as the resting bare client does?
+    void printRest(const Measured& measured) const
+    {
+        qint64 connectionWakeUps = 0;
+        const auto names = measured.window.byName();
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            if (it.key().startsWith(QLatin1String("TradeClientWork")))
+                connectionWakeUps += it->second;
+        }
+        const double framesPerWakeUp = connectionWakeUps > 0 ? double(measured.ticks) / connectionWakeUps : 0;
+        // Resting as the resting client does: at least half as many frames
+        // read per wake-up.
+        const bool rests = framesPerWakeUp >= measured.restingFramesPerWakeUp / 2;
+        std::printf("    the terminal's connection thread read %.1f frames per wake-up, the resting bare client "
+                    "%.1f: the terminal %s; "
+                    "%.2f us per tick = %.2f x the bare client that wakes per frame (%.2f us), "
+                    "%.2f x the bare client that rests %d ms after each wake-up (%.2f us)%s\n",
+                    framesPerWakeUp, measured.restingFramesPerWakeUp,
+                    rests ? "rests between reads as it does" : "does not rest, it reads frames as they come",
+                    measured.perTickUs, measured.ratio(), measured.barePerFrameUs, measured.restingRatio(), RestMs,
+                    measured.restingBarePerFrameUs,
+                    rests ? "" : "; the like-for-like comparison is the one with the bare client that wakes per frame");
+    }
 
     void startTicks(int rate, int symbols)
     {
@@ -774,18 +971,24 @@ private:
         Measured measured;
         const qint64 sentBefore = sentBy(m_peer);
         const BareSample bareBefore = sampleBare(m_bare);
+        const BareSample restingBefore = sampleBare(m_restingBare);
         measured.window = measureWindow(m_phaseMs);
         const BareSample bareAfter = sampleBare(m_bare);
+        const BareSample restingAfter = sampleBare(m_restingBare);
         measured.ticks = sentBy(m_peer) - sentBefore;
-        const qint64 bareFrames = bareAfter.frames - bareBefore.frames;
         measured.perTickUs = measured.ticks > 0 ? measured.window.processNs / 1e3 / measured.ticks : 0;
-        measured.barePerFrameUs = bareFrames > 0 ? (bareAfter.cpuNs - bareBefore.cpuNs) / 1e3 / bareFrames : 0;
+        measured.barePerFrameUs = perFrameUs(bareBefore, bareAfter);
+        measured.restingBarePerFrameUs = perFrameUs(restingBefore, restingAfter);
+        const qint64 restingWakeUps = restingAfter.wakeUps - restingBefore.wakeUps;
+        measured.restingFramesPerWakeUp =
+            restingWakeUps > 0 ? double(restingAfter.frames - restingBefore.frames) / restingWakeUps : 0;
         return measured;
     }
 
     const int m_phaseMs;
     ChildControl& m_peer;
     ChildControl& m_bare;
+    ChildControl& m_restingBare;
     TestWindow* m_window;
     double m_parseNs = 1;
 };
@@ -834,7 +1037,7 @@ int phaseSecondsFrom(int argc, char** argv)
 
 int runTerminal(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    SettlingApplication app(argc, argv);
     registerMetaTypes();
     const int phaseSeconds = phaseSecondsFrom(argc, argv);
 
@@ -849,7 +1052,7 @@ int runTerminal(int argc, char** argv)
     ChildControl peer;
     const QStringList ports = peer.start("VELMARIX_BENCH_PEER", QStringLiteral("1"))
         ? peer.readLine().split(QLatin1Char(' ')) : QStringList();
-    if (ports.size() != 3 || ports.first() != QLatin1String("ports")) {
+    if (ports.size() != 5 || ports.first() != QLatin1String("ports")) {
         std::printf("the peer process did not start\n");
         return 1;
     }
@@ -859,9 +1062,16 @@ int runTerminal(int argc, char** argv)
         std::printf("the bare client did not connect\n");
         return 1;
     }
+    ChildControl restingBare;
+    if (!restingBare.start("VELMARIX_BENCH_RESTING_BARE", QStringLiteral("ws://127.0.0.1:%1").arg(ports.at(3)))
+        || restingBare.readLine() != QLatin1String("ready")) {
+        std::printf("the resting bare client did not connect\n");
+        return 1;
+    }
 
     TradeClient client;
-    auto window = std::make_unique<TestWindow>(&client);
+    auto window = std::make_unique<TestWindow>(
+        &client, QUrl(QStringLiteral("http://127.0.0.1:%1/brokers").arg(ports.at(4))));
     window->resize(1600, 1000);
     window->show();
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
@@ -890,7 +1100,7 @@ int runTerminal(int argc, char** argv)
         window->setLatencyCommand(QStringLiteral("true"), {});
     runEventLoop(2000); // past the login's own delayed work
 
-    Bench bench(phaseSeconds, peer, bare, window.get());
+    Bench bench(phaseSeconds, peer, bare, restingBare, window.get());
     const double bareNs = bareParseNs(frames);
     bench.setParseNs(bareNs);
     std::printf("phases of %d s; frames: %d distinct, %.0f bytes on average; bare QJsonDocument parse in this "
@@ -898,12 +1108,16 @@ int runTerminal(int argc, char** argv)
                 phaseSeconds, DistinctFrames, double(bytes) / DistinctFrames, bareNs / 1e3);
     std::printf("charts: %s; history served: %s\n", qPrintable(describeCharts(charts)),
                 qPrintable(peer.ask(QStringLiteral("histories")).mid(10)));
-    std::printf("latency ping: %s\n", ping.isEmpty() ? "stand-in 'true'" : qPrintable(ping));
+    std::printf("latency ping: %s; window system: %s (offscreen unless QT_QPA_PLATFORM says otherwise; "
+                "QT_QPA_PLATFORM=xcb under Xvfb paints and flushes as the program does on a desktop); "
+                "broker directory asked every few seconds, as the program asks its own\n",
+                ping.isEmpty() ? "stand-in 'true'" : qPrintable(ping), qPrintable(QGuiApplication::platformName()));
     printUptime();
     bench.measureIdle();
     for (const int rate : {30, 200, 1000})
         bench.measureReplies(client, rate);
     printUptime();
+    bench.measureQuoteLatency(app, watch);
     bench.measureRatio(TargetRate);
     bench.measureRatio(10000);
     std::printf("market watch first row bid: %s; trade table first profit: %s\n",
@@ -955,7 +1169,9 @@ int main(int argc, char** argv)
     if (std::getenv("VELMARIX_BENCH_PEER"))
         return runPeer(argc, argv);
     if (const char* url = std::getenv("VELMARIX_BENCH_BARE"))
-        return runBare(argc, argv, url);
+        return runBare(argc, argv, url, 0);
+    if (const char* url = std::getenv("VELMARIX_BENCH_RESTING_BARE"))
+        return runBare(argc, argv, url, RestMs);
     if (isPrivateHomeChild())
         return runTerminal(argc, argv);
     return runInPrivateHome("bench_terminal", argv);

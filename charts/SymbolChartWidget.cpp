@@ -156,9 +156,9 @@ void SymbolChartWidget::installLiveLayer()
     mLayers.insert(at, liveLayer);
     updateLayerIndices();
     liveLayer->setMode(QCPLayer::lmBuffered);
-    // Last in the buffer the layers below the live one share.
+    // First in the buffer the layers below the live one share.
     const QString underlayName = QStringLiteral("underlay");
-    addLayer(underlayName, liveLayer, limBelow);
+    addLayer(underlayName, layer(0), limBelow);
     underlay = new BackgroundUnderlay(this, underlayName);
     setupPaintBuffers();
 }
@@ -171,14 +171,8 @@ bool SymbolChartWidget::isBaseBufferOpaque() const
         || !mBackgroundPixmap.isNull() || mPaintBuffers.isEmpty()
         || mPaintBuffers.first()->invalidated())
         return false;
-    // The layers below the underlay's all draw into the first buffer.
-    for (QCPLayer* below : mLayers) {
-        if (below == underlay->layer())
-            return true;
-        if (below->mode() != QCPLayer::lmLogical)
-            return false;
-    }
-    return false;
+    // The underlay's layer draws first into the first buffer.
+    return !mLayers.isEmpty() && mLayers.first() == underlay->layer();
 }
 
 void SymbolChartWidget::createPanes()

@@ -662,13 +662,28 @@ QList<BrokerServer> SessionController::servers() const
 
 void SessionController::onBrokerDirectory(const BrokerDirectory& directory)
 {
+    listServers(directory.servers);
+    checkServerStateChanges(directory.states);
+}
+
+// The directory answers every few seconds, mostly with the same list: the
+// dialog's list is rebuilt only when the servers changed, so an idle
+// terminal does not relayout a hidden dialog at each answer and an open
+// dialog's list is not emptied and refilled under the user's eyes.
+void SessionController::listServers(const QList<BrokerServer>& servers)
+{
+    QList<QPair<QString, QString>> listed;
+    for (const BrokerServer& server : servers)
+        listed.append({server.name, server.address});
+    if (listed == listedServers)
+        return;
+    listedServers = listed;
     const QString selectedName = loginDialog->serverName();
     const QString selectedAddress = loginDialog->serverAddress();
     loginDialog->clearServers();
-    for (const BrokerServer& server : directory.servers)
-        loginDialog->addServer(server.name, server.address);
+    for (const auto& [name, address] : qAsConst(listed))
+        loginDialog->addServer(name, address);
     loginDialog->selectServer(selectedName, selectedAddress);
-    checkServerStateChanges(directory.states);
 }
 
 bool SessionController::isServerSuspended(const QString& name, const QString& address) const

@@ -111,6 +111,7 @@ private:
     void takeAccountOffline();
     void onBrokerDirectory(const BrokerDirectory& directory);
     void checkServerStateChanges(const QHash<QString, bool>& currentStates);
+    void listServers(const QList<BrokerServer>& servers);
     void onSuspensionTimer();
     void handleSuspendedServerDisconnection();
     void saveAccountEntry(const QJsonObject& entry);
@@ -148,6 +149,8 @@ private:
     bool disconnectRequested = false;   // the user ended the connection: no loss to report
     bool reconnectingShown = false;
     QHash<QString, bool> previousServerStates;
+    // The servers (name, address) the login dialog was last given.
+    QList<QPair<QString, QString>> listedServers;
     bool suspendedBoxShown = false;
     bool suspensionDetectionEnabled = true;
     bool firstServerStateCheck = true;

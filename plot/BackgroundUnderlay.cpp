@@ -10,15 +10,16 @@ void BackgroundUnderlay::applyDefaultAntialiasingHint(QCPPainter* painter) const
     painter->setAntialiasing(false);
 }
 
-// Under what is there: destination over a solid colour adds the colour's
-// share that each pixel leaves uncovered, as the paint event's blend of
-// the buffer over the filled background does.
+// First in the freshly cleared buffer: a plain fill, which the layers
+// above blend over as the paint event blends them over its filled
+// background. (Laid under the layers afterwards instead, it had to blend
+// every pixel of the buffer, costing more than the candles themselves.)
 void BackgroundUnderlay::draw(QCPPainter* painter)
 {
     m_laid = QColor();
     if (!m_colour.isValid() || m_colour.alpha() != 255)
         return;
-    painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->fillRect(mParentPlot->viewport(), m_colour);
     m_laid = m_colour;
 }

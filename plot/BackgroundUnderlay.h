@@ -2,12 +2,12 @@
 
 #include <qcustomplot.h>
 
-// Lays the plot's background colour under all that the layers before it
-// drew into their shared paint buffer, as the plot's paint event lays the
-// colour under that buffer: the same sum, pixel for pixel. An opaque
-// colour leaves the buffer opaque, so the window can take it as it is,
-// without filling the background first and blending the buffer over it.
-// Belongs on a layer of its own above every layer of that buffer.
+// Fills the plot's background colour into the paint buffer the first
+// layers share, before they draw, as the plot's paint event fills the
+// colour before it blends that buffer over it. An opaque colour leaves the
+// buffer opaque, so the window can take it as it is, without filling the
+// background first and blending the buffer over it. Belongs on a layer of
+// its own below every layer of that buffer.
 class BackgroundUnderlay : public QCPLayerable
 {
     Q_OBJECT

@@ -79,6 +79,7 @@ private slots:
     void init();
     void cleanup();
     void directoryFillsTheServerList();
+    void unchangedDirectoryLeavesTheServerList();
     void malformedDirectoryChangesNothing_data();
     void malformedDirectoryChangesNothing();
     void directoryRequestsDoNotPileUp();
@@ -207,6 +208,26 @@ void TestLoginFlow::directoryFillsTheServerList()
     const int seen = directory->requestCount();
     QVERIFY(waitUntil([&] { return directory->requestCount() > seen + 1; }, 10000));
     QCOMPARE(box->currentText(), QStringLiteral("Other"));
+}
+
+void TestLoginFlow::unchangedDirectoryLeavesTheServerList()
+{
+    makeWindow();
+    auto* box = dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"));
+    QVERIFY(waitUntil([&] { return box->count() == 2; }));
+    QSignalSpy removed(box->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(box->model(), &QAbstractItemModel::rowsInserted);
+    // Two more answers handled: one request at a time, so the second
+    // request went out after the first answer was read.
+    int seen = directory->requestCount();
+    QVERIFY(waitUntil([&] { return directory->requestCount() > seen + 1; }, 10000));
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(inserted.count(), 0);
+    // A changed list still reaches the dialog.
+    directory->setServers({{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Third"), QStringLiteral("127.0.0.1:2")}});
+    QVERIFY(waitUntil([&] { return box->findText(QStringLiteral("Third")) >= 0; }, 10000));
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->findText(QStringLiteral("Other")), -1);
 }
 
 void TestLoginFlow::malformedDirectoryChangesNothing_data()

@@ -7,6 +7,8 @@
 
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <cmath>
 #include <memory>
@@ -203,8 +205,8 @@ void TestPlotPieces::tagLabelLooksAsAPlotText()
         QCOMPARE(ownLabel->anchors().at(anchor)->pixelPosition(), stockLabel->anchors().at(anchor)->pixelPosition());
 }
 
-// The background laid under the buffer sums as the plot's paint event
-// blends the buffer over it, antialiased edges and translucent fills
+// The background filled first into the buffer sums as the plot's paint
+// event blends the buffer over it, antialiased edges and translucent fills
 // included, and leaves no pixel of the buffer uncovered.
 void TestPlotPieces::underlayAddsTheBackgroundAsThePaintEventDoes()
 {
@@ -228,13 +230,26 @@ void TestPlotPieces::underlayAddsTheBackgroundAsThePaintEventDoes()
     QCustomPlot stock;
     drawOn(stock);
     QCustomPlot laid;
-    // Above all layers of the first buffer; the overlay has a buffer of its own.
-    laid.addLayer(QStringLiteral("underlay"), laid.layer(QStringLiteral("overlay")), QCustomPlot::limBelow);
+    // Below all layers of the first buffer; the overlay has a buffer of its own.
+    laid.addLayer(QStringLiteral("underlay"), laid.layer(0), QCustomPlot::limBelow);
     auto* underlay = new BackgroundUnderlay(&laid, QStringLiteral("underlay"));
     underlay->setColour(background);
     drawOn(laid);
     QCOMPARE(underlay->laidColour(), background);
-    QCOMPARE(laid.grab().toImage(), stock.grab().toImage());
+    // Blended over the colour rather than under it: the same sum, up to a
+    // rounding of one step per channel where a pixel is partly covered.
+    const QImage laidImage = laid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage stockImage = stock.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(laidImage.size(), stockImage.size());
+    int worst = 0;
+    for (int y = 0; y < laidImage.height(); ++y) {
+        for (int x = 0; x < laidImage.width(); ++x) {
+            const QRgb a = laidImage.pixel(x, y), b = stockImage.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
 
     // Opaque everywhere: a fill of another colour under the buffer no
     // longer shows through.

@@ -53,6 +53,28 @@ QList<qint64> timesOf(const QList<CandleStick>& bars)
     return times;
 }
 
+// Reads, as its layer draws, the buffer pixel under the middle of the plot.
+class BufferProbe : public QCPLayerable
+{
+public:
+    BufferProbe(QCustomPlot* plot, const QString& layer)
+        : QCPLayerable(plot, layer)
+    {
+    }
+    QColor seen;
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter*) const override {}
+    void draw(QCPPainter* painter) override
+    {
+        const QPaintDevice* device = painter->device();
+        const QImage image = device->devType() == QInternal::Pixmap ? static_cast<const QPixmap*>(device)->toImage()
+                                                                     : *static_cast<const QImage*>(device);
+        const QPoint middle = mParentPlot->viewport().center();
+        seen = image.pixelColor(middle);
+    }
+};
+
 } // namespace
 
 class TestSymbolChartWidget : public QObject
@@ -76,6 +98,7 @@ private slots:
     void timeframeSwitchShowsOnlyTheNewPeriod();
     void invalidTimeframeLabelKeepsPeriod();
     void redrawOnlyWhenDirty();
+    void layersDrawOverTheBackground();
     void oneFrameClockSkipsHiddenCharts();
     void oneReplotPerDragStep_data();
     void oneReplotPerDragStep();
@@ -154,6 +177,24 @@ void TestSymbolChartWidget::cacheShownAtOnceThenReplyMerged()
     QVERIFY(waitUntil([&] { return !rig.charts()->candles(Symbol, 5).isEmpty(); }));
     QTest::qWait(50);
     QCOMPARE(chart.priceSeries().size(), 4);
+}
+
+// The background colour is in the shared buffer before its layers draw, so
+// a replot fills it once rather than blending it under every pixel after.
+void TestSymbolChartWidget::layersDrawOverTheBackground()
+{
+    ChartRig rig;
+    QVERIFY(rig.start());
+    rig.cache(60, risingBars(1700000000 - 1700000000 % 3600, 60, 30));
+    SymbolChartWidget chart(rig.charts(), Symbol, 60);
+    chart.resize(400, 300);
+    const QColor background(20, 24, 31);
+    chart.setBackgroundColor(background);
+    auto* probe = new BufferProbe(&chart, QStringLiteral("background"));
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    QCOMPARE(probe->seen, background);
+    // What the window shows starts from the same colour.
+    QCOMPARE(chart.grab().toImage().pixelColor(0, 0), background);
 }
 
 void TestSymbolChartWidget::lastBarFollowsTicksAndClosesWithFinalPrices()

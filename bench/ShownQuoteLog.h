@@ -1,0 +1,123 @@
+#pragma once
+
+// When the quotes a table shows reach the screen. A paint of the table's
+// viewport is watched as it happens: every row in view whose quote cell the
+// paint covers is read then (the text the cell is being painted with), and
+// counts as on screen once the event that caused the paint has been handled
+// whole, i.e. once the window's back buffer went to the window system.
+// SettlingApplication tells the log when that is.
+
+#include <QApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QTableWidget>
+#include <ctime>
+#include <functional>
+#include <utility>
+#include <vector>
+
+inline qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+class ShownQuoteLog : public QObject
+{
+public:
+    // A shown cell's text as a quote number of the row's stream; 0 when it
+    // is none of the stream's.
+    using Decode = std::function<int(int row, const QString& text)>;
+
+    struct Shown
+    {
+        qint64 atNs = 0;
+        int row = 0;
+        int quote = 0;
+    };
+
+    ShownQuoteLog(QTableWidget* table, int column, Decode decode)
+        : m_table(table)
+        , m_column(column)
+        , m_decode(std::move(decode))
+    {
+        table->viewport()->installEventFilter(this);
+    }
+
+    void setRecording(bool on)
+    {
+        m_recording = on;
+        m_pending.clear();
+    }
+
+    // The event being handled is done: what its paints drew is on screen.
+    void settled()
+    {
+        if (m_pending.empty())
+            return;
+        const qint64 now = monotonicNs();
+        for (const auto& [row, quote] : m_pending)
+            m_shown.push_back(Shown{now, row, quote});
+        m_pending.clear();
+    }
+
+    const std::vector<Shown>& shown() const { return m_shown; }
+
+    // The first and last row in view.
+    std::pair<int, int> rowsInView() const
+    {
+        const int first = qMax(0, m_table->rowAt(0));
+        const int last = m_table->rowAt(m_table->viewport()->height() - 1);
+        return {first, last < 0 ? m_table->rowCount() - 1 : last};
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!m_recording || event->type() != QEvent::Paint)
+            return false;
+        const QRegion painted = static_cast<QPaintEvent*>(event)->region();
+        const auto [first, last] = rowsInView();
+        for (int row = first; row <= last; ++row) {
+            const QTableWidgetItem* cell = m_table->item(row, m_column);
+            if (!cell || !painted.intersects(m_table->visualItemRect(cell)))
+                continue;
+            const int quote = m_decode(row, cell->text());
+            if (quote > 0)
+                m_pending.emplace_back(row, quote);
+        }
+        return false;
+    }
+
+private:
+    QTableWidget* m_table;
+    int m_column;
+    Decode m_decode;
+    bool m_recording = false;
+    std::vector<std::pair<int, int>> m_pending;
+    std::vector<Shown> m_shown;
+};
+
+// Tells a ShownQuoteLog when each event handled from the event loop is done
+// (an event sent while another is handled is part of that one).
+class SettlingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    void setLog(ShownQuoteLog* log) { m_log = log; }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        if (--m_depth == 0 && m_log)
+            m_log->settled();
+        return handled;
+    }
+
+private:
+    ShownQuoteLog* m_log = nullptr;
+    int m_depth = 0;
+};
