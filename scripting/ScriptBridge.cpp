@@ -400,6 +400,15 @@ void ScriptBridge::rememberTradeResponse(const QJsonObject& response)
 
 bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst, std::function<void()> action)
 {
+    // After Stop the script may still run a while (to clean up, or until it
+    // is refused outright), but what it asks for now is never sent: a request
+    // let through at once must pass the same check as one sent when due.
+    if (!isRunCurrent(currentRun())) {
+        reportRefusal(LogText(QT_TRANSLATE_NOOP("Journal", "Request refused: %1"),
+                              {QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "the script was stopped"))})
+                          .withWordAt(0));
+        return false;
+    }
     const ScriptRateLimiter::Decision decision = limiter.take(key, rate, burst, ScriptRequestPacer::now());
     switch (decision.verdict) {
     case ScriptRateLimiter::Verdict::RunNow:

@@ -78,6 +78,7 @@ private slots:
     void kindsHaveTheirOwnBuckets();
     void fullQueueDropsRequests();
     void pacingHoldsWhileTheGuiThreadIsBlocked();
+    void aStoppedRunSendsNothingAtOnce();
     void lastTradeResponseGoesWithTheLogin();
     void readOnlyLoginTradesNothing();
     void everyTradeResponseIsKept();
@@ -461,6 +462,30 @@ void TestScriptBridge::pacingHoldsWhileTheGuiThreadIsBlocked()
     for (int i = 11; i < 15; ++i)
         QVERIFY2(ran.at(i) - ran.at(i - 1) >= 60,
                  qPrintable(QStringLiteral("%1 -> %2").arg(ran.at(i - 1)).arg(ran.at(i))));
+}
+
+// A script goes on for a while after Stop (it may catch the interrupt), and
+// a request with tokens to spare would go out at once: it must not.
+void TestScriptBridge::aStoppedRunSendsNothingAtOnce()
+{
+    QVERIFY(startSession());
+    int ran = 0;
+    const auto request = [&] {
+        return bridge()->runRateLimited(QStringLiteral("stop"), ScriptBridge::RequestRate, ScriptBridge::RequestBurst,
+                                        [&] { ++ran; });
+    };
+    bridge()->beginRun();
+    QVERIFY(request());
+    QCOMPARE(ran, 1);
+    bridge()->noteStopRequested();
+    QVERIFY(!request());
+    QCOMPARE(ran, 1);
+    QVERIFY(waitUntil([&] { return !scriptLog.filter("Request refused: the script was stopped").isEmpty(); }));
+    bridge()->endRun({});
+    bridge()->beginRun(); // the next run sends again
+    QVERIFY(request());
+    QCOMPARE(ran, 2);
+    bridge()->endRun({});
 }
 
 void TestScriptBridge::lastTradeResponseGoesWithTheLogin()
