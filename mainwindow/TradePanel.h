@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AccountSummary.h"
 #include "ChangedCells.h"
 #include "ColumnFitter.h"
 #include "PendingOrder.h"
@@ -8,7 +7,6 @@
 
 #include <QFont>
 #include <QHash>
-#include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QRegion>
@@ -29,8 +27,8 @@ class TradeHistoryRefresh;
 // The Trade and Net Trade tabs of the toolbox and its title line. It owns
 // the trade table (open positions and pending orders, their close icons,
 // double click and context menu), the net table (a row per symbol and a
-// totals row) and the account summary line with the account figures it is
-// made of. Commands go to TradeCommands; an order ticket it wants opened is
+// totals row) and the account summary line, which shows the account
+// store's figures. Commands go to TradeCommands; an order ticket it wants opened is
 // announced for the window to open.
 class TradePanel : public QObject
 {
