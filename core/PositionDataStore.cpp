@@ -7,14 +7,22 @@
 namespace {
 
 template<typename Record>
-QMap<qint64, Record> parseByTicket(const QJsonArray& array, qint64 Record::*ticket)
+QList<Record> parseAll(const QJsonArray& array)
 {
-    QMap<qint64, Record> parsed;
-    for (const QJsonValue& element : array) {
-        const Record record = Record::fromJson(element.toObject());
-        parsed.insert(record.*ticket, record);
-    }
+    QList<Record> parsed;
+    parsed.reserve(array.size());
+    for (const QJsonValue& element : array)
+        parsed.append(Record::fromJson(element.toObject()));
     return parsed;
+}
+
+template<typename Record>
+QMap<qint64, Record> byTicket(const QList<Record>& records, qint64 Record::*ticket)
+{
+    QMap<qint64, Record> keyed;
+    for (const Record& record : records)
+        keyed.insert(record.*ticket, record);
+    return keyed;
 }
 } // namespace
 
@@ -31,7 +39,17 @@ double PositionDataStore::sidePrice(const Position& position, const TickData& ti
 
 void PositionDataStore::setOpenPositions(const QJsonArray& array)
 {
-    const QMap<qint64, Position> parsed = parseByTicket(array, &Position::ticket);
+    setOpenPositions(parseAll<Position>(array));
+}
+
+void PositionDataStore::setPendingOrders(const QJsonArray& array)
+{
+    setPendingOrders(parseAll<PendingOrder>(array));
+}
+
+void PositionDataStore::setOpenPositions(const QList<Position>& list)
+{
+    const QMap<qint64, Position> parsed = byTicket(list, &Position::ticket);
     {
         QWriteLocker locker(&lock);
         if (parsed == positions)
@@ -48,9 +66,9 @@ void PositionDataStore::setOpenPositions(const QJsonArray& array)
     emit openPositionChanged();
 }
 
-void PositionDataStore::setPendingOrders(const QJsonArray& array)
+void PositionDataStore::setPendingOrders(const QList<PendingOrder>& list)
 {
-    const QMap<qint64, PendingOrder> parsed = parseByTicket(array, &PendingOrder::order);
+    const QMap<qint64, PendingOrder> parsed = byTicket(list, &PendingOrder::order);
     {
         QWriteLocker locker(&lock);
         orders = parsed;
@@ -60,7 +78,7 @@ void PositionDataStore::setPendingOrders(const QJsonArray& array)
 
 void PositionDataStore::setHistoryPositions(const QJsonArray& array)
 {
-    const QMap<qint64, Position> parsed = parseByTicket(array, &Position::ticket);
+    const QMap<qint64, Position> parsed = byTicket(parseAll<Position>(array), &Position::ticket);
     QWriteLocker locker(&lock);
     for (auto it = parsed.cbegin(); it != parsed.cend(); ++it)
         history.insert(it.key(), it.value());

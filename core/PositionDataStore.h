@@ -24,6 +24,10 @@ class PositionDataStore : public QObject
 public:
     explicit PositionDataStore(QObject* parent = nullptr);
 
+    // The lists of a reply; a ticket sent twice keeps its last record.
+    void setOpenPositions(const QList<Position>& positions);
+    void setPendingOrders(const QList<PendingOrder>& orders);
+    // The same, read from a reply's "array".
     void setOpenPositions(const QJsonArray& positions);
     void setPendingOrders(const QJsonArray& orders);
     void setHistoryPositions(const QJsonArray& positions);

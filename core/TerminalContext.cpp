@@ -1,9 +1,12 @@
 #include "TerminalContext.h"
 
 #include "AccountSession.h"
+#include "AccountStore.h"
 #include "BrokerDirectoryClient.h"
 #include "ChartManager.h"
 #include "ChartWindowRegistry.h"
+#include "OpenPositionsReply.h"
+#include "PendingOrdersReply.h"
 #include "PositionDataStore.h"
 #include "PriceDataBuffer.h"
 #include "SymbolDataStorage.h"
@@ -18,6 +21,7 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
     : QObject(parent)
     , client(client)
     , positions(new PositionDataStore(this))
+    , account(new AccountStore(positions, this))
     , symbols(new SymbolDataStorage(this))
     , buffer(new PriceDataBuffer(this))
     , charts(new ChartManager(client, this))
@@ -34,6 +38,8 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
     // announces it once to every consumer.
     connect(buffer, &PriceDataBuffer::tickUpdated, symbols, &SymbolDataStorage::onUpdatedTicks);
     connect(symbols, &SymbolDataStorage::ticksUpdated, positions, &PositionDataStore::onTicksUpdated);
+    connect(client, &TradeClient::openPositionsReceived, this, &TerminalContext::readOpenPositions);
+    connect(client, &TradeClient::pendingOrdersReceived, this, &TerminalContext::readPendingOrders);
     connect(client, &TradeClient::symbolListReceived, symbols, &SymbolDataStorage::onSymbolListReceived);
     connect(client, &TradeClient::chartHistoryReceived, charts, &ChartManager::onChartHistoryReply);
     // History is taken only for listed symbols; before the first list
@@ -46,3 +52,13 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
 }
 
 TerminalContext::~TerminalContext() = default;
+
+void TerminalContext::readOpenPositions(const QJsonObject& reply)
+{
+    account->takeOpenPositions(OpenPositionsReply::fromJson(reply));
+}
+
+void TerminalContext::readPendingOrders(const QJsonObject& reply)
+{
+    account->takePendingOrders(PendingOrdersReply::fromJson(reply));
+}

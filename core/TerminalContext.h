@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 
 class AccountSession;
+class AccountStore;
 class BrokerDirectoryClient;
 class ChartManager;
 class ChartWindowRegistry;
@@ -16,6 +18,10 @@ class TradeCommands;
 // main window and to everything that trades, charts or quotes: the trade
 // client, the tick buffer, the symbol and position stores, the chart data,
 // the account session, the trade commands and the broker directory.
+//
+// Positions, orders and the account's figures take one route too: the
+// client's replies are read into records here and handed to the account
+// store, whatever panels exist.
 //
 // Ticks take one route: the buffer's batch goes to the symbol store, which
 // announces it once (SymbolDataStorage::ticksUpdated); every consumer
@@ -33,6 +39,7 @@ public:
     PriceDataBuffer* priceBuffer() const { return buffer; }
     SymbolDataStorage* symbolStore() const { return symbols; }
     PositionDataStore* positionStore() const { return positions; }
+    AccountStore* accountStore() const { return account; }
     ChartManager* chartManager() const { return charts; }
     AccountSession* session() const { return accountSession; }
     TradeCommands* tradeCommands() const { return commands; }
@@ -41,8 +48,12 @@ public:
     ChartWindowRegistry* chartWindows() const { return chartRegistry; }
 
 private:
+    void readOpenPositions(const QJsonObject& reply);
+    void readPendingOrders(const QJsonObject& reply);
+
     TradeClient* client;
     PositionDataStore* positions;
+    AccountStore* account;
     SymbolDataStorage* symbols;
     PriceDataBuffer* buffer;
     ChartManager* charts;

@@ -5,31 +5,35 @@
 #include <QStringList>
 
 AccountSummary::AccountSummary(double balance, double credit, double usedMargin, double swap)
-    : m_balance(balance)
-    , m_credit(credit)
-    , m_usedMargin(usedMargin)
-    , m_swap(swap)
+    : m_figures{balance, credit, usedMargin, swap, 0.0}
 {
 }
 
 AccountSummary::AccountSummary(const Figures& figures)
-    : AccountSummary(figures.balance, figures.credit, figures.usedMargin, figures.swap)
+    : m_figures(figures)
 {
+}
+
+AccountSummary::Figures AccountSummary::with(double netProfit) const
+{
+    Figures figures = m_figures;
+    figures.netProfit = netProfit;
+    return figures;
 }
 
 double AccountSummary::equity(double netProfit) const
 {
-    return m_balance + m_credit + netProfit + m_swap;
+    return with(netProfit).equity();
 }
 
 double AccountSummary::freeMargin(double netProfit) const
 {
-    return equity(netProfit) - m_usedMargin;
+    return with(netProfit).freeMargin();
 }
 
 bool AccountSummary::isMarginCall(double netProfit) const
 {
-    return freeMargin(netProfit) < 0.0;
+    return with(netProfit).isMarginCall();
 }
 
 QString AccountSummary::text(double netProfit, const QString& currency) const
@@ -39,11 +43,11 @@ QString AccountSummary::text(double netProfit, const QString& currency) const
     auto field = [](const QString& label, const QString& value) {
         return label + QStringLiteral(": ") + value;
     };
-    QStringList fields{field(tr("Balance"), amount(m_balance) + suffix), field(tr("Net profit"), amount(netProfit)),
+    QStringList fields{field(tr("Balance"), amount(m_figures.balance) + suffix), field(tr("Net profit"), amount(netProfit)),
                        field(tr("Equity"), amount(equity(netProfit)) + suffix)};
-    if (m_credit != 0.0)
-        fields << field(tr("Credit"), amount(m_credit));
-    fields << field(tr("Used margin"), amount(m_usedMargin))
+    if (m_figures.credit != 0.0)
+        fields << field(tr("Credit"), amount(m_figures.credit));
+    fields << field(tr("Used margin"), amount(m_figures.usedMargin))
            << field(tr("Free margin"), amount(freeMargin(netProfit)));
     const QString line = QLatin1Char(' ') + fields.join(QStringLiteral(", "));
     if (isMarginCall(netProfit)) {

@@ -1,26 +1,18 @@
 #pragma once
 
+#include "AccountFigures.h"
+
 #include <QCoreApplication>
 #include <QString>
 
-// The account figures of the summary line. Equity counts the floating
-// profit and the swap; free margin is that equity less the used margin, so
-// the two figures on the line always agree.
+// The account summary line: the account's figures (see AccountFigures) in
+// words, with the floating profit handed in.
 class AccountSummary
 {
     Q_DECLARE_TR_FUNCTIONS(AccountSummary)
 
 public:
-    // What the trade server last told of the account, and the floating
-    // profit of its open positions.
-    struct Figures
-    {
-        double balance = 0.0;
-        double credit = 0.0;
-        double usedMargin = 0.0;
-        double swap = 0.0;
-        double netProfit = 0.0;
-    };
+    using Figures = AccountFigures;
 
     AccountSummary(double balance, double credit, double usedMargin, double swap);
     explicit AccountSummary(const Figures& figures);
@@ -35,8 +27,7 @@ public:
     QString text(double netProfit, const QString& currency) const;
 
 private:
-    double m_balance;
-    double m_credit;
-    double m_usedMargin;
-    double m_swap;
+    Figures with(double netProfit) const;
+
+    Figures m_figures;
 };

@@ -3,7 +3,7 @@
 
 #include "AboutDialog.h"
 #include "AccountSession.h"
-#include "AccountSummary.h"
+#include "AccountStore.h"
 #include "AccountWorkspace.h"
 #include "AccountsPanel.h"
 #include "AppConstants.h"
@@ -145,9 +145,10 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 
     trades = new TradePanel({ui->tradeTableWidget, ui->netTableWidget}, ui->toolboxDockWidget, tradeClient,
-                            context->positionStore(), tradeCommands, historyRefresh, this);
+                            context->accountStore(), tradeCommands, historyRefresh, this);
     connect(trades, &TradePanel::orderTicketRequested, this, &Client_Terminal::openOrderTicket);
-    connect(trades, &TradePanel::positionsReplied, chartWindows, &ChartWindowManager::refreshPositionLines);
+    connect(context->accountStore(), &AccountStore::positionsReplied, chartWindows,
+            &ChartWindowManager::refreshPositionLines);
     connect(trades, &TradePanel::netVolumeSymbolsChanged, chartWindows, &ChartWindowManager::updateNetVolumes);
     connectTradeCommands();
     createDrawingAndTimeframeGroups();
@@ -399,8 +400,9 @@ void Client_Terminal::closeEvent(QCloseEvent* event)
 }
 
 // The statement's account facts, open trades and account figures come from
-// outside the history panel: figures, never texts read back, so the
-// statement holds the same numbers in every language.
+// outside the history panel: the account store's records and figures, never
+// texts read back, so the statement holds the same numbers in every
+// language, and whether the trade table was ever shown or not.
 void Client_Terminal::connectStatementSource()
 {
     history->setStatementSource([this](StatementReport::Input& input) {
@@ -408,10 +410,11 @@ void Client_Terminal::connectStatementSource()
         input.clientName = context->session()->accountName();
         input.accountGroup = session->accountGroup();
         input.serverName = serverName();
-        input.openRows = HistoryPanel::tableTexts(trades->tradeTable()->model());
-        input.balance = trades->balance();
-        const AccountSummary::Figures& account = trades->accountFigures();
-        input.figures.equity = AccountSummary(account).equity(account.netProfit);
+        const PositionDataStore* positions = context->positionStore();
+        input.openRows = StatementReport::openRows(positions->openPositions(), positions->pendingOrders(),
+                                                   context->tradeClient()->timeZone());
+        input.balance = context->accountStore()->accountBalance();
+        input.figures.equity = context->accountStore()->equity();
     });
 }
 

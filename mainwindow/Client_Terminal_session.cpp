@@ -11,6 +11,7 @@
 #include "HistoryPanel.h"
 #include "LoginDialog.h"
 #include "OpenDemoDlg.h"
+#include "AccountStore.h"
 #include "PositionDataStore.h"
 #include "SessionController.h"
 #include "TerminalContext.h"
@@ -124,7 +125,8 @@ void Client_Terminal::clearSessionTables()
 // No account is live: no balance or account name may stay on show as if it were.
 void Client_Terminal::clearAccountFigures()
 {
-    trades->clearAccountFigures();
+    context->accountStore()->clearFigures();
+    trades->clearSummaryLine();
     titleNamesAccount = false;
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 }

@@ -1,6 +1,7 @@
 #include "StatementReport.h"
 
 #include "PriceText.h"
+#include "TradeRowTexts.h"
 
 #include <QBuffer>
 #include <QXmlStreamWriter>
@@ -90,6 +91,18 @@ void figureCell(QXmlStreamWriter& xml, const QString& label, double value, const
 StatementReport::StatementReport(Input input)
     : m_input(std::move(input))
 {
+}
+
+QList<QStringList> StatementReport::openRows(const QList<Position>& positions, const QList<PendingOrder>& orders,
+                                            const QTimeZone& zone)
+{
+    QList<QStringList> rows;
+    rows.reserve(positions.size() + orders.size());
+    for (const Position& position : positions)
+        rows << TradeRowTexts::position(position, zone);
+    for (const PendingOrder& order : orders)
+        rows << TradeRowTexts::order(order, zone);
+    return rows;
 }
 
 QString StatementReport::fileName(qint64 login)

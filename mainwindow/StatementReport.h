@@ -1,11 +1,15 @@
 #pragma once
 
+#include "PendingOrder.h"
+#include "Position.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class QIODevice;
+class QTimeZone;
 class QXmlStreamWriter;
 
 // The HTML account statement: the account, the closed positions with their
@@ -31,7 +35,7 @@ public:
         QString accountGroup;
         QString serverName;
         QList<QStringList> closedRows; // the closed-positions table, totals row included
-        QList<QStringList> openRows;   // the trade table
+        QList<QStringList> openRows;   // the open positions, then the pending orders
         double balance = 0.0;
         Figures figures;
         QDate date; // the day the statement is dated
@@ -39,6 +43,10 @@ public:
 
     explicit StatementReport(Input input);
 
+    // The open-positions section's rows: the positions, then the orders,
+    // as the trade table words them in English.
+    static QList<QStringList> openRows(const QList<Position>& positions, const QList<PendingOrder>& orders,
+                                       const QTimeZone& zone);
     // "ReportHistory-<login>.html"
     static QString fileName(qint64 login);
     // A figure as printed: money, two decimals.

@@ -2,11 +2,11 @@
 // were made there.
 #include "TradePanel.h"
 
+#include "AccountStore.h"
 #include "AccountSummary.h"
 #include "AppConstants.h"
 #include "ColumnFitter.h"
 #include "FooterItem.h"
-#include "JsonRead.h"
 #include "Logger.h"
 #include "MessageBox.h"
 #include "NetTradeRow.h"
@@ -25,13 +25,13 @@
 #include "ViewportBackground.h"
 #include "TradeHistoryRefresh.h"
 #include "TradeRowKind.h"
+#include "TradeRowTexts.h"
 #include "TableWords.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -51,16 +51,6 @@ enum NetColumn { NetSymbolColumn, NetPositionsColumn, BuyVolumeColumn, BuyPriceC
                  SellPriceColumn, NetVolumeColumn, NetProfitColumn };
 
 constexpr Qt::ItemFlags readOnlyFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-
-QString orderTypeText(int type)
-{
-    return QLatin1String(Protocol::OrderType::text(type));
-}
-
-QString priceOrEmpty(double value, int digits)
-{
-    return value == 0.0 ? QString() : PriceText::price(value, digits);
-}
 
 QTableWidgetItem* readOnly(QTableWidgetItem* item)
 {
@@ -125,23 +115,10 @@ bool isPositionRow(const QTableWidget* table, int row, qint64 ticket)
 
 void fillPositionRow(QTableWidget* table, int row, const Position& position, const QTimeZone& zone)
 {
-    const int digits = position.digits;
-    const QString texts[] = {
-        position.symbol,
-        QString::number(position.ticket),
-        formatServerDateTime(position.openTime, zone),
-        position.type,
-        PriceText::amount(position.volume),
-        PriceText::price(position.price, digits),
-        priceOrEmpty(position.sl, digits),
-        priceOrEmpty(position.tp, digits),
-        PriceText::price(position.currentPrice, digits),
-        PriceText::amount(position.swap),
-        PriceText::amount(position.profit),
-    };
+    const QStringList texts = TradeRowTexts::position(position, zone);
     for (int column = SymbolColumn; column <= ProfitColumn; ++column)
-        table->setItem(row, column, readOnly(new FooterItem(cellText(texts[column]))));
-    TableWords::setWord(table->item(row, TypeColumn), cellText(position.type));
+        table->setItem(row, column, readOnly(new FooterItem(texts[column])));
+    TableWords::setWord(table->item(row, TypeColumn), texts[TypeColumn]);
     QTableWidgetItem* symbol = table->item(row, SymbolColumn);
     symbol->setData(Qt::UserRole, QString(TradeRowKind::Position));
     symbol->setIcon(QIcon(position.isSell() ? QStringLiteral(":/icon/sell.png") : QStringLiteral(":/icon/buy.png")));
@@ -149,24 +126,17 @@ void fillPositionRow(QTableWidget* table, int row, const Position& position, con
 
 void fillOrderRow(QTableWidget* table, int row, const PendingOrder& order, const QTimeZone& zone)
 {
-    const int digits = order.digits;
-    auto put = [&](int column, const QString& text) {
-        table->setItem(row, column, readOnly(new FooterItem(cellText(text))));
-    };
-    put(SymbolColumn, order.symbol);
-    put(TicketColumn, QString::number(order.order));
-    put(TimeColumn, formatServerDateTime(order.time, zone));
-    put(VolumeColumn, PriceText::amount(order.volume));
-    put(OpenPriceColumn, PriceText::price(order.price, digits));
-    put(StopLossColumn, priceOrEmpty(order.sl, digits));
-    put(TakeProfitColumn, priceOrEmpty(order.tp, digits));
-    put(CurrentPriceColumn, priceOrEmpty(order.triggerPrice, digits));
-    put(SwapColumn, QString());
-    TableWords::setWord(table->item(row, SwapColumn), QStringLiteral("Placed"));
+    const QStringList texts = TradeRowTexts::order(order, zone);
+    for (int column = SymbolColumn; column <= CurrentPriceColumn; ++column) {
+        if (column != TypeColumn)
+            table->setItem(row, column, readOnly(new FooterItem(texts[column])));
+    }
+    table->setItem(row, SwapColumn, readOnly(new FooterItem()));
+    TableWords::setWord(table->item(row, SwapColumn), TradeRowTexts::placedWord());
 
     QTableWidgetItem* symbol = table->item(row, SymbolColumn);
     symbol->setData(Qt::UserRole, QString(TradeRowKind::Order));
-    const QString type = orderTypeText(order.type);
+    const QString type = texts[TypeColumn];
     if (!type.isEmpty()) {
         symbol->setIcon(QIcon(QStringLiteral(":/icon/pending_order.png")));
         table->setItem(row, TypeColumn, readOnly(new QTableWidgetItem()));
@@ -234,13 +204,14 @@ TradeRow tradeRow(const QTableWidget* table, int row)
 } // namespace
 
 TradePanel::TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient,
-                       PositionDataStore* positionStore, TradeCommands* tradeCommands,
+                       AccountStore* account, TradeCommands* tradeCommands,
                        TradeHistoryRefresh* historyRefresh, QObject* parent)
     : QObject(parent)
     , tables(tables)
     , toolbox(toolbox)
     , tradeClient(tradeClient)
-    , positionStore(positionStore)
+    , account(account)
+    , positionStore(account->positionStore())
     , tradeCommands(tradeCommands)
     , historyRefresh(historyRefresh)
 {
@@ -304,10 +275,8 @@ void TradePanel::clear()
     netRowOf.clear();
 }
 
-void TradePanel::clearAccountFigures()
+void TradePanel::clearSummaryLine()
 {
-    figures = AccountSummary::Figures();
-    accountFiguresKnown = false;
     if (auto* summary = qobject_cast<QLabel*>(toolbox->titleBarWidget()))
         summary->clear();
 }
@@ -320,8 +289,7 @@ QString TradePanel::summaryText() const
 
 void TradePanel::connectPositionStore()
 {
-    connect(tradeClient, &TradeClient::openPositionsReceived, this, &TradePanel::onPosition);
-    connect(tradeClient, &TradeClient::pendingOrdersReceived, this, &TradePanel::onOrder);
+    connect(account, &AccountStore::figuresChanged, this, &TradePanel::showAccountSummary);
     connect(positionStore, &PositionDataStore::openPositionChanged, this, &TradePanel::onOpenPositionChanged);
     connect(positionStore, &PositionDataStore::positionProfitChanged, this, &TradePanel::postionPriceChanged);
     connect(positionStore, &PositionDataStore::netProfitChanged, this, &TradePanel::showNetProfit);
@@ -344,45 +312,10 @@ void TradePanel::installTradeTableDelegate()
     new QuoteBatchPainter(tables.trades, cells, changedTradeCells.get());
 }
 
-void TradePanel::onPosition(QJsonObject obj)
-{
-    using JsonRead::toDouble;
-    figures.balance = toDouble(obj.value(Protocol::Key::Balance));
-    figures.usedMargin = toDouble(obj.value(Protocol::Key::Margin));
-    figures.credit = toDouble(obj.value(Protocol::Key::Credit));
-    const QJsonArray positions = obj.value(Protocol::Key::Array).toArray();
-    if (JsonRead::toInt(obj.value(Protocol::Key::IsLast)) == 0)
-        return;
-
-    double swap = 0.0;
-    for (const QJsonValue& position : positions) {
-        const QJsonValue value = position.toObject().value(Protocol::Key::Swap);
-        if (!value.isUndefined() && !value.isNull())
-            swap += toDouble(value);
-    }
-    positionStore->setOpenPositions(positions);
-    figures.swap = swap;
-    // The store's floating profit at once, so equity is right also while no ticks come.
-    updateAccountSummary(currentNetProfit());
-    // After every reply, changed or not: a chart opened before its bars or
-    // its first quote lays its lines out again.
-    emit positionsReplied();
-}
-
-void TradePanel::onOrder(QJsonObject obj)
-{
-    positionStore->setPendingOrders(obj.value(Protocol::Key::Array).toArray());
-}
-
 void TradePanel::onOpenPositionChanged()
 {
     tradeTableLoad();
     historyRefresh->refresh();
-}
-
-double TradePanel::currentNetProfit() const
-{
-    return positionStore->totalProfit();
 }
 
 void TradePanel::tradeTableLoad()
@@ -546,19 +479,12 @@ void TradePanel::refreshNetTotals()
     writeNetTotals(net, totals, boldFont);
 }
 
-void TradePanel::showNetProfit(double profit)
+// The summary line follows the account store's figures on its own signal.
+void TradePanel::showNetProfit(double)
 {
     repaintChangedText();
     if (netTotalsStale)
         refreshNetTotals();
-    updateAccountSummary(profit);
-}
-
-void TradePanel::updateAccountSummary(double netProfit)
-{
-    figures.netProfit = netProfit;
-    accountFiguresKnown = true;
-    showAccountSummary();
 }
 
 void TradePanel::retranslate()
@@ -567,7 +493,7 @@ void TradePanel::retranslate()
         TableWords::retranslate(table);
         ColumnFitter::fitColumns(table);
     }
-    if (accountFiguresKnown)
+    if (account->figuresKnown())
         showAccountSummary();
 }
 
@@ -576,6 +502,7 @@ void TradePanel::showAccountSummary()
     auto* label = qobject_cast<QLabel*>(toolbox->titleBarWidget());
     if (!label)
         return;
+    const AccountFigures figures = account->figures();
     label->setText(AccountSummary(figures).text(figures.netProfit, accountCurrency));
     QFont font = label->font();
     font.setPointSize(10);

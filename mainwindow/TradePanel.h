@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AccountSummary.h"
 #include "ChangedCells.h"
 #include "ColumnFitter.h"
 #include "PendingOrder.h"
@@ -8,7 +7,6 @@
 
 #include <QFont>
 #include <QHash>
-#include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QRegion>
@@ -16,6 +14,7 @@
 
 class QStyle;
 
+class AccountStore;
 class PositionDataStore;
 class QDockWidget;
 class QPoint;
@@ -28,8 +27,8 @@ class TradeHistoryRefresh;
 // The Trade and Net Trade tabs of the toolbox and its title line. It owns
 // the trade table (open positions and pending orders, their close icons,
 // double click and context menu), the net table (a row per symbol and a
-// totals row) and the account summary line with the account figures it is
-// made of. Commands go to TradeCommands; an order ticket it wants opened is
+// totals row) and the account summary line, which shows the account
+// store's figures. Commands go to TradeCommands; an order ticket it wants opened is
 // announced for the window to open.
 class TradePanel : public QObject
 {
@@ -41,16 +40,13 @@ public:
         QTableWidget* trades;
         QTableWidget* net;
     };
-    TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient, PositionDataStore* positionStore,
+    TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient, AccountStore* account,
                TradeCommands* tradeCommands, TradeHistoryRefresh* historyRefresh, QObject* parent = nullptr);
 
     QTableWidget* tradeTable() const { return tables.trades; }
     QTableWidget* netTable() const { return tables.net; }
     // The account summary line as shown.
     QString summaryText() const;
-    // The figures the summary line is made of.
-    const AccountSummary::Figures& accountFigures() const { return figures; }
-    double balance() const { return figures.balance; }
     // The currency the summary line names; the login's.
     void setAccountCurrency(const QString& currency) { accountCurrency = currency; }
 
@@ -64,15 +60,13 @@ public:
     void clear();
 
     // No account is live: no balance may stay on show as if it were.
-    void clearAccountFigures();
+    void clearSummaryLine();
     // The words of the tables and the summary line in the language installed now.
     void retranslate();
 
 signals:
     // The order ticket is to open for `symbol` in `mode` (for `ticket`).
     void orderTicketRequested(const QString& symbol, int mode, qint64 ticket);
-    // A positions reply was taken in, changed or not.
-    void positionsReplied();
     // These symbols' net volumes may have changed (their positions came or went).
     void netVolumeSymbolsChanged(const QStringList& symbols);
 
@@ -81,8 +75,6 @@ private:
     void createSummaryLine();
     void connectPositionStore();
     void installTradeTableDelegate();
-    void onPosition(QJsonObject obj);
-    void onOrder(QJsonObject obj);
     void onOpenPositionChanged();
     void postionPriceChanged(const Position& position);
     void showChangedText(int row, int column, const QString& text);
@@ -95,9 +87,7 @@ private:
     void tradeTableLoad();
     void rebuildNetTable();
     void applyProfitColor();
-    void updateAccountSummary(double netProfit);
     void showAccountSummary();
-    double currentNetProfit() const;
 
     void onCloseTrade(qint64 ticket, int type);
     void tradeItemDoubleClicked(QTableWidgetItem* item);
@@ -108,12 +98,11 @@ private:
     Tables tables;
     QDockWidget* toolbox;
     TradeClient* tradeClient;
+    AccountStore* account;
     PositionDataStore* positionStore;
     TradeCommands* tradeCommands;
     TradeHistoryRefresh* historyRefresh; // the trade-history requests, coalesced
     QString accountCurrency;
-    AccountSummary::Figures figures;
-    bool accountFiguresKnown = false; // a positions reply came since the last clear
     QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
     bool netTotalsStale = false; // a symbol's net row changed since the totals row was written
     QHash<QString, int> netRowOf; // row of each symbol in the net table

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "NetTradeRow.h"
+#include "Position.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+#include <QVector>
+
+class PositionDataStore;
+
+// The net-trade table over the position store: a row per symbol with open
+// positions, in ascending symbol order, and a totals row. A new position
+// list resets the model; a quote tells views of the cells whose text it
+// changed, the totals row once per tick batch.
+class NetTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { Symbol, Positions, BuyVolume, BuyPrice, SellVolume, SellPrice, NetVolume, Profit, ColumnCount };
+
+    explicit NetTableModel(PositionDataStore* store, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void setHeaderLabels(const QStringList& headers);
+    void setTotalsFont(const QFont& font) { totalsFont = font; }
+
+public slots:
+    void reload();
+    // Another language: the totals row's word anew.
+    void retranslate();
+
+private:
+    void onPositionProfitChanged(const Position& position);
+    void onSymbolChanged(const QString& symbol);
+    void onBatchDone();
+    static QStringList symbolTexts(const QString& symbol, const NetTradeRow& figures);
+    static QStringList totalsTexts(const NetTradeRow& totals);
+    NetTradeRow totals() const;
+    // Writes a row's texts, announcing each cell whose text changed.
+    void updateRow(int row, const QStringList& texts);
+
+    PositionDataStore* store;
+    QStringList headers;
+    QFont totalsFont;
+    QMap<QString, QList<Position>> positionsBySymbol; // profits kept current
+    QHash<QString, int> rowOf;
+    QVector<QStringList> rows; // symbol rows, then the totals row
+    bool totalsStale = false;
+};
