@@ -246,21 +246,21 @@ int runBenchmark(int argc, char** argv)
     std::printf("open positions, %d rows (trade and net tables): %.1f ms (rows shown: %d)\n", Rows,
                 median(tradeTimes), trades->rowCount());
 
-    auto* watch = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     std::vector<double> watchTimes;
     for (int run = 0; run < Runs; ++run) {
         const QJsonObject reply = symbolList(run);
         watchTimes.push_back(timeThroughSignal(clock, handled, [&] { peer.push(reply); }));
     }
     int unhidden = 0;
-    for (int row = 0; row < watch->rowCount(); ++row)
+    for (int row = 0; row < watch->model()->rowCount(); ++row)
         unhidden += watch->isRowHidden(row) ? 0 : 1;
     const int top = watch->rowAt(0);
     const int bottom = watch->rowAt(watch->viewport()->height() - 1);
-    const int inView = top < 0 ? 0 : (bottom < 0 ? watch->rowCount() : bottom) - top + 1;
+    const int inView = top < 0 ? 0 : (bottom < 0 ? watch->model()->rowCount() : bottom) - top + 1;
     std::printf("symbol list, %d symbols (market watch): %.1f ms (rows: %d, not hidden: %d, in view: %d, "
                 "market watch %s)\n",
-                Rows, median(watchTimes), watch->rowCount(), unhidden, inView,
+                Rows, median(watchTimes), watch->model()->rowCount(), unhidden, inView,
                 watch->isVisible() ? "visible" : "not visible");
 
     window.reset();

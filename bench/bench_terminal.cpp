@@ -871,12 +871,12 @@ int runTerminal(int argc, char** argv)
         std::printf("no login\n");
         return 1;
     }
-    auto* watch = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
     ChartWindowManager* charts = window->chartWindowManager();
     peer.ask(QStringLiteral("fill %1").arg(SymbolCount));
-    if (!waitFor([&] { return watch->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
-        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->rowCount(), trades->rowCount());
+    if (!waitFor([&] { return watch->model()->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
+        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->model()->rowCount(), trades->rowCount());
         return 1;
     }
     if (!waitFor([&] { return chartsHoldCandles(charts, ChartWindowManager::DefaultChartCount); }, 20000)) {
@@ -907,7 +907,7 @@ int runTerminal(int argc, char** argv)
     bench.measureRatio(TargetRate);
     bench.measureRatio(10000);
     std::printf("market watch first row bid: %s; trade table first profit: %s\n",
-                qPrintable(watch->item(0, 1)->text()), qPrintable(trades->item(0, 10)->text()));
+                qPrintable(watch->model()->index(0, 1).data().toString()), qPrintable(trades->item(0, 10)->text()));
 
     if (!openIndicatorCharts(charts)) {
         std::printf("the indicator charts did not fill: %s\n", qPrintable(describeCharts(charts)));
@@ -926,8 +926,8 @@ int runTerminal(int argc, char** argv)
     SymbolDataStorage* store = window->terminal()->symbolStore();
     if (waitFor([&] { return store->symbols().size() == ManySymbols; }, 20000))
         store->setMarketWatchSymbols(store->symbols(), true);
-    if (!waitFor([&] { return watch->rowCount() == ManySymbols; }, 20000)) {
-        std::printf("the market watch did not fill: %d symbols\n", watch->rowCount());
+    if (!waitFor([&] { return watch->model()->rowCount() == ManySymbols; }, 20000)) {
+        std::printf("the market watch did not fill: %d symbols\n", watch->model()->rowCount());
         return 1;
     }
     if (charts->charts().isEmpty()) // a new symbol list may have opened them already
