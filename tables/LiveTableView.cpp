@@ -45,6 +45,12 @@ void LiveTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
     }
 }
 
+void LiveTableView::reset()
+{
+    m_changes.clear();
+    QTableView::reset();
+}
+
 void LiveTableView::repaintChanged()
 {
     m_repaintDue = false;

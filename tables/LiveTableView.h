@@ -27,6 +27,9 @@ public:
     // Repaints of changed cells asked of the viewport, for tests.
     int changedRepaints() const { return m_repaints; }
 
+    // The rows are new: changes announced before no longer say where.
+    void reset() override;
+
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QVector<int>& roles = QVector<int>()) override;
