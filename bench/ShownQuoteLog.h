@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
-#include <QTableWidget>
+#include <QTableView>
 #include <ctime>
 #include <functional>
 #include <utility>
@@ -37,7 +37,7 @@ public:
         int quote = 0;
     };
 
-    ShownQuoteLog(QTableWidget* table, int column, Decode decode)
+    ShownQuoteLog(QTableView* table, int column, Decode decode)
         : m_table(table)
         , m_column(column)
         , m_decode(std::move(decode))
@@ -69,7 +69,7 @@ public:
     {
         const int first = qMax(0, m_table->rowAt(0));
         const int last = m_table->rowAt(m_table->viewport()->height() - 1);
-        return {first, last < 0 ? m_table->rowCount() - 1 : last};
+        return {first, last < 0 ? m_table->model()->rowCount() - 1 : last};
     }
 
 protected:
@@ -80,10 +80,10 @@ protected:
         const QRegion painted = static_cast<QPaintEvent*>(event)->region();
         const auto [first, last] = rowsInView();
         for (int row = first; row <= last; ++row) {
-            const QTableWidgetItem* cell = m_table->item(row, m_column);
-            if (!cell || !painted.intersects(m_table->visualItemRect(cell)))
+            const QModelIndex cell = m_table->model()->index(row, m_column);
+            if (!painted.intersects(m_table->visualRect(cell)))
                 continue;
-            const int quote = m_decode(row, cell->text());
+            const int quote = m_decode(row, cell.data().toString());
             if (quote > 0)
                 m_pending.emplace_back(row, quote);
         }
@@ -91,7 +91,7 @@ protected:
     }
 
 private:
-    QTableWidget* m_table;
+    QTableView* m_table;
     int m_column;
     Decode m_decode;
     bool m_recording = false;

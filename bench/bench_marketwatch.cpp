@@ -24,6 +24,7 @@
 // touched.
 
 #include "CellTextDelegate.h"
+#include "MarketWatchModel.h"
 #include "PriceDataBuffer.h"
 #include "TickData.h"
 #include "FixedScheduleProbe.h"
@@ -212,18 +213,23 @@ QJsonObject openPositions()
 // How the visible rows' bids and asks change before each painted frame.
 enum class TextChange { None, Wander, New };
 
-// The visible rows' bid and ask texts for frame `frame`.
-void changeQuotes(QTableWidget* watch, int firstRow, int rows, TextChange change, int frame,
+// The visible rows' bid and ask for frame `frame`, as quotes to their rows.
+void changeQuotes(QTableView* watch, int firstRow, int rows, TextChange change, int frame,
                   QRandomGenerator& random)
 {
     if (change == TextChange::None)
         return;
+    auto* quotes = qobject_cast<MarketWatchModel*>(watch->model());
     for (int row = firstRow; row < firstRow + rows; ++row) {
         // Wandering quotes stay within 40 points of the base, so texts recur.
         const int step = change == TextChange::New ? 1000 + frame : int(random.bounded(40));
-        const double bid = baseBid(row) + step * Step;
-        watch->item(row, BidColumnIndex)->setText(QString::number(bid, 'f', 5));
-        watch->item(row, AskColumnIndex)->setText(QString::number(bid + 12 * Step, 'f', 5));
+        TickData tick;
+        tick.symbol = quotes->symbolAt(row);
+        tick.timestamp = 1;
+        tick.digits = 5;
+        tick.bid = baseBid(row) + step * Step;
+        tick.ask = tick.bid + 12 * Step;
+        quotes->updateMarketWatchRow(tick);
     }
 }
 
@@ -245,7 +251,7 @@ struct PaintCosts
 // viewport with the stock delegate, with the cell delegate and with one
 // that paints no cell, in alternating rounds so that all meet the same
 // machine load.
-PaintCosts paintCosts(QTableWidget* watch, TextChange change)
+PaintCosts paintCosts(QTableView* watch, TextChange change)
 {
     QAbstractItemDelegate* own = watch->itemDelegate();
     QStyledItemDelegate stock;
@@ -255,7 +261,7 @@ PaintCosts paintCosts(QTableWidget* watch, TextChange change)
     QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     const int firstRow = watch->rowAt(0);
     const int lastRow = watch->rowAt(viewport->height() - 1);
-    const int rows = (lastRow < 0 ? watch->rowCount() - 1 : lastRow) - firstRow + 1;
+    const int rows = (lastRow < 0 ? watch->model()->rowCount() - 1 : lastRow) - firstRow + 1;
     QRandomGenerator random(7);
     double cpu[3] = {0, 0, 0};
     int frames[3] = {0, 0, 0};
@@ -277,7 +283,7 @@ PaintCosts paintCosts(QTableWidget* watch, TextChange change)
     return {cpu[0] / frames[0] * 1e6, cpu[1] / frames[1] * 1e6, cpu[2] / frames[2] * 1e6};
 }
 
-void printPaintCosts(QTableWidget* watch)
+void printPaintCosts(QTableView* watch)
 {
     if (!qobject_cast<CellTextDelegate*>(watch->itemDelegate())) {
         std::printf("the market watch has no cell delegate: painting not compared\n");
@@ -286,7 +292,7 @@ void printPaintCosts(QTableWidget* watch)
     const int firstRow = watch->rowAt(0);
     const int lastRow = watch->rowAt(watch->viewport()->height() - 1);
     int columns = 0;
-    for (int column = 0; column < watch->columnCount(); ++column)
+    for (int column = 0; column < watch->model()->columnCount(); ++column)
         columns += watch->isColumnHidden(column) ? 0 : 1;
     std::printf("market watch repaint, rows %d-%d x %d columns shown, %d frames per delegate:\n", firstRow, lastRow,
                 columns, PaintRounds * PaintFramesPerRound);
@@ -313,7 +319,7 @@ constexpr int BatchCount = 600;
 // symbol's quote moves one point (its bid, ask, high and low change, the
 // time now and then), the batch goes the tick route, then the window
 // paints what changed. In microseconds per batch, applying and painting.
-void printBatchCosts(PriceDataBuffer* buffer, QTableWidget* watch)
+void printBatchCosts(PriceDataBuffer* buffer, QTableView* watch)
 {
     const qint64 start = QDateTime::currentSecsSinceEpoch();
     double applyCpu = 0;
@@ -380,7 +386,7 @@ int runBenchmark(int argc, char** argv)
     window->show();
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
     client.connectToServer(peer->url(), 7001, QStringLiteral("pw"), QStringLiteral("Bench-Server"));
-    auto* watch = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
     if (!waitFor([&] { return loggedIn.count() > 0; }, 10000)) {
         std::printf("no login\n");
@@ -388,8 +394,8 @@ int runBenchmark(int argc, char** argv)
     }
     onPeerThread(peer, [&] { peer->push(symbolList()); });
     onPeerThread(peer, [&] { peer->push(openPositions()); });
-    if (!waitFor([&] { return watch->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
-        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->rowCount(), trades->rowCount());
+    if (!waitFor([&] { return watch->model()->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
+        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->model()->rowCount(), trades->rowCount());
         return 1;
     }
     // Past the login's own delayed work.
@@ -411,14 +417,14 @@ int runBenchmark(int argc, char** argv)
         return finish();
     }
 
-    std::vector<int> symbolOfRow(watch->rowCount(), -1);
-    for (int row = 0; row < watch->rowCount(); ++row)
-        symbolOfRow[row] = watch->item(row, 0)->text().mid(3).toInt();
+    std::vector<int> symbolOfRow(watch->model()->rowCount(), -1);
+    for (int row = 0; row < watch->model()->rowCount(); ++row)
+        symbolOfRow[row] = watch->model()->index(row, 0).data().toString().mid(3).toInt();
 
     // The rows in view; the window is not scrolled during the stream.
     const int firstInView = qMax(0, watch->rowAt(0));
     const int lastInView = watch->rowAt(watch->viewport()->height() - 1) < 0
-        ? watch->rowCount() - 1 : watch->rowAt(watch->viewport()->height() - 1);
+        ? watch->model()->rowCount() - 1 : watch->rowAt(watch->viewport()->height() - 1);
     std::vector<double> lateness;
     std::vector<double> behind;
     QElapsedTimer probeClock;
@@ -435,7 +441,7 @@ int runBenchmark(int argc, char** argv)
         double worst = 0;
         for (int row = firstInView; row <= lastInView; ++row) {
             const int symbol = symbolOfRow[row];
-            const int shown = int(std::lround((watch->item(row, 1)->text().toDouble() - baseBid(symbol)) / Step));
+            const int shown = int(std::lround((watch->model()->index(row, 1).data().toString().toDouble() - baseBid(symbol)) / Step));
             const int newest = log.newest[symbol];
             if (shown >= 0 && shown < newest && shown + 1 < MaxSequence)
                 worst = std::max(worst, (logNow - log.pushedAt[symbol * MaxSequence + shown + 1]) / 1e6);
@@ -480,7 +486,7 @@ int runBenchmark(int argc, char** argv)
     std::printf("frames pushed: %d in %.2f s (%.0f per second; target rate %d)\n", sent, seconds, sent / seconds,
                 FramesPerSecond);
     std::printf("market watch %d symbols, trade table %d positions (profit of the first: %s)\n",
-                watch->rowCount(), trades->rowCount(), qPrintable(firstProfit));
+                watch->model()->rowCount(), trades->rowCount(), qPrintable(firstProfit));
     std::printf("GUI thread CPU: %.2f s over the stream (%.0f %%), %.1f us per frame\n", guiCpu,
                 100.0 * guiCpu / seconds, sent > 0 ? guiCpu / sent * 1e6 : 0.0);
     std::printf("probe lateness (%zu due times, every %d ms): median %.2f ms, 99th percentile %.2f ms, max %.2f ms "

@@ -438,9 +438,9 @@ int runBenchmark(int argc, char** argv)
     if (!chart)
         chart = window->createNewChart(ChartSymbol, ChartPeriod);
     SymbolDataStorage* store = window->terminal()->symbolStore();
-    auto* watch = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     std::printf("set-up: %d market-watch rows, %d open positions, %d chart windows, %s period %d with %d bars\n",
-                watch ? watch->rowCount() : -1, window->terminal()->positionStore()->openPositions().size(),
+                watch ? watch->model()->rowCount() : -1, window->terminal()->positionStore()->openPositions().size(),
                 int(window->findChildren<SymbolChartWidget*>().size()), qPrintable(ChartSymbol),
                 chart ? chart->period() : 0,
                 int(window->terminal()->chartManager()->candles(ChartSymbol, chart ? chart->period() : 0).size()));

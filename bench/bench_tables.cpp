@@ -251,7 +251,7 @@ int runBenchmark(int argc, char** argv)
     std::printf("open positions, %d rows (trade and net tables): %.1f ms (rows shown: %d)\n", Rows,
                 median(tradeTimes), trades->rowCount());
 
-    auto* watch = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     SymbolDataStorage* store = window->terminal()->symbolStore();
     // The new names go into the market watch within the timed pass.
     const QMetaObject::Connection showAll =
@@ -264,14 +264,14 @@ int runBenchmark(int argc, char** argv)
         const QJsonObject reply = symbolList(run);
         const QString firstName = QStringLiteral("S0_%1").arg(run);
         const auto shown = [&] {
-            return watch->rowCount() == Rows && watch->item(0, 0) && watch->item(0, 0)->text() == firstName
+            return watch->model()->rowCount() == Rows && watch->model()->index(0, 0).data().toString() == firstName
                 && !watch->isRowHidden(0);
         };
         handled = false;
         peer.push(reply);
         if (!waitFor([&] { return handled && shown(); }, 60000)) {
             std::printf("the market watch did not show the new list (run %d): %d rows, the first %s%s\n", run,
-                        watch->rowCount(), watch->item(0, 0) ? qPrintable(watch->item(0, 0)->text()) : "none",
+                        watch->model()->rowCount(), qPrintable(watch->model()->index(0, 0).data().toString()),
                         handled ? "" : "; the list was not handled");
             break;
         }
@@ -281,11 +281,11 @@ int runBenchmark(int argc, char** argv)
         // session: the peer answers pings on this thread, which stalls).
         const int top = watch->rowAt(0);
         const int bottom = watch->rowAt(watch->viewport()->height() - 1);
-        inView = top < 0 ? 0 : (bottom < 0 ? watch->rowCount() : bottom) - top + 1;
+        inView = top < 0 ? 0 : (bottom < 0 ? watch->model()->rowCount() : bottom) - top + 1;
         unhidden = 0;
-        for (int row = 0; row < watch->rowCount(); ++row)
+        for (int row = 0; row < watch->model()->rowCount(); ++row)
             unhidden += watch->isRowHidden(row) ? 0 : 1;
-        rows = watch->rowCount();
+        rows = watch->model()->rowCount();
     }
     QObject::disconnect(showAll);
     if (watchTimes.empty())

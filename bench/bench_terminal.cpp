@@ -820,11 +820,11 @@ public:
     // peer's send to the moment the changed bid cell is on screen, for the
     // rows in view. A quote that a newer one replaced before it was shown
     // counts until the newer one is shown: how stale the row looked.
-    void measureQuoteLatency(SettlingApplication& app, QTableWidget* watch)
+    void measureQuoteLatency(SettlingApplication& app, QTableView* watch)
     {
-        std::vector<int> symbolOfRow(size_t(watch->rowCount()), -1);
-        for (int row = 0; row < watch->rowCount(); ++row)
-            symbolOfRow[size_t(row)] = watch->item(row, 0)->text().mid(3).toInt();
+        std::vector<int> symbolOfRow(size_t(watch->model()->rowCount()), -1);
+        for (int row = 0; row < watch->model()->rowCount(); ++row)
+            symbolOfRow[size_t(row)] = watch->model()->index(row, 0).data().toString().mid(3).toInt();
         ShownQuoteLog log(watch, 1, [&](int row, const QString& text) {
             const int points = int(std::lround((text.toDouble() - basePrice(symbolOfRow[size_t(row)])) / Step));
             return points > MarkPoints ? points - MarkPoints : 0;
@@ -851,7 +851,7 @@ public:
 
         // Per row in view: the times its newest quote so far went on screen.
         const auto [first, last] = log.rowsInView();
-        std::vector<std::vector<ShownQuoteLog::Shown>> newest(size_t(watch->rowCount()));
+        std::vector<std::vector<ShownQuoteLog::Shown>> newest(size_t(watch->model()->rowCount()));
         for (const ShownQuoteLog::Shown& shown : log.shown()) {
             auto& row = newest[size_t(shown.row)];
             if (row.empty() || shown.quote > row.back().quote)
@@ -1081,12 +1081,12 @@ int runTerminal(int argc, char** argv)
         std::printf("no login\n");
         return 1;
     }
-    auto* watch = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
     ChartWindowManager* charts = window->chartWindowManager();
     peer.ask(QStringLiteral("fill %1").arg(SymbolCount));
-    if (!waitFor([&] { return watch->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
-        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->rowCount(), trades->rowCount());
+    if (!waitFor([&] { return watch->model()->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
+        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->model()->rowCount(), trades->rowCount());
         return 1;
     }
     if (!waitFor([&] { return chartsHoldCandles(charts, ChartWindowManager::DefaultChartCount); }, 20000)) {
@@ -1121,7 +1121,7 @@ int runTerminal(int argc, char** argv)
     bench.measureRatio(TargetRate);
     bench.measureRatio(10000);
     std::printf("market watch first row bid: %s; trade table first profit: %s\n",
-                qPrintable(watch->item(0, 1)->text()), qPrintable(trades->item(0, 10)->text()));
+                qPrintable(watch->model()->index(0, 1).data().toString()), qPrintable(trades->item(0, 10)->text()));
 
     if (!openIndicatorCharts(charts)) {
         std::printf("the indicator charts did not fill: %s\n", qPrintable(describeCharts(charts)));
@@ -1140,8 +1140,8 @@ int runTerminal(int argc, char** argv)
     SymbolDataStorage* store = window->terminal()->symbolStore();
     if (waitFor([&] { return store->symbols().size() == ManySymbols; }, 20000))
         store->setMarketWatchSymbols(store->symbols(), true);
-    if (!waitFor([&] { return watch->rowCount() == ManySymbols; }, 20000)) {
-        std::printf("the market watch did not fill: %d symbols\n", watch->rowCount());
+    if (!waitFor([&] { return watch->model()->rowCount() == ManySymbols; }, 20000)) {
+        std::printf("the market watch did not fill: %d symbols\n", watch->model()->rowCount());
         return 1;
     }
     if (charts->charts().isEmpty()) // a new symbol list may have opened them already

@@ -469,8 +469,8 @@ QAction* Client_Terminal::dockToggle(QDockWidget* dock)
 // Column titles of the tables; the chart windows read cells, never these.
 void Client_Terminal::setTableHeaders()
 {
-    ui->symbolTableWidget->setHorizontalHeaderLabels({tr("Symbol"), tr("Bid"), tr("Ask"), tr("Spread"), tr("High"),
-                                                      tr("Low"), tr("Time"), tr("%H"), tr("%L")});
+    marketWatch->setHeaderLabels({tr("Symbol"), tr("Bid"), tr("Ask"), tr("Spread"), tr("High"), tr("Low"), tr("Time"),
+                                  tr("%H"), tr("%L")});
     ui->tradeTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"),
                                                      tr("open Price"), tr("S/L"), tr("T/P"), tr("current price"),
                                                      tr("swap"), tr("profit")});

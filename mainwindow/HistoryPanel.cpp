@@ -39,7 +39,6 @@ using JsonRead::toDouble;
 using JsonRead::toInt;
 using JsonRead::toString;
 using Icon = HistoryTableModel::Icon;
-using Tint = HistoryTableModel::Tint;
 
 enum PositionColumn { PosSymbol, PosTicket, PosOpenTime, PosType, PosVolume, PosStopLoss, PosTakeProfit,
                       PosOpenPrice, PosClosePrice, PosSwap, PosCommission, PosProfit, PosCloseTime };
@@ -147,17 +146,6 @@ void addClosedPositionRow(HistoryTableModel* table, const QJsonObject& position,
         table->setText(row, PosCloseTime, QString());
 }
 
-// Deals closed by take profit are tinted blue, by stop loss or stop out pink.
-Tint dealTint(const QString& comment)
-{
-    const QString text = comment.trimmed();
-    if (text == QLatin1String("TP"))
-        return Tint::TakeProfit;
-    if (text == QLatin1String("SL") || text == QLatin1String("SO"))
-        return Tint::StopLoss;
-    return Tint::None;
-}
-
 void addDealRow(HistoryTableModel* table, const QJsonObject& deal, HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
@@ -200,7 +188,7 @@ void addDealRow(HistoryTableModel* table, const QJsonObject& deal, HistoryLoad& 
     table->setAmount(row, DealCommission, toDouble(deal.value(Key::Commission)));
     table->setAmount(row, DealProfit, profit);
     table->setText(row, DealComment, comment);
-    table->setTint(row, dealTint(comment));
+    table->colorHistoryRow(row, comment);
     totals.swap += swap;
     totals.fee += toDouble(deal.value(Key::Fee));
 }

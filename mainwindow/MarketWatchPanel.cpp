@@ -4,20 +4,17 @@
 
 #include "AccountPaths.h"
 #include "AppConstants.h"
-#include "CellTextDelegate.h"
 #include "ColumnFitter.h"
+#include "LiveTableView.h"
 #include "Logger.h"
+#include "MarketWatchModel.h"
 #include "MessageBox.h"
 #include "New_Order.h"
-#include "PriceText.h"
-#include "QuoteBatchPainter.h"
-#include "ServerTime.h"
 #include "ShowSymbolDialog.h"
 #include "SymbolDataStorage.h"
 #include "SymbolSpecificationDialog.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
-#include "ViewportBackground.h"
 #include "WorkspaceFiles.h"
 
 #include <QAction>
@@ -28,23 +25,19 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
-#include <QTableWidget>
 #include <QTimer>
 #include <exception>
 
 namespace {
 
 constexpr int reapplyShownSymbolsDelayMs = 50;
-// How long a row out of view may keep its quote: its cells stay close to
-// current for anyone reading them.
-constexpr int keptQuotesDelayMs = 1000;
 const QLatin1String shownSymbolsFileName("shown_symbols.json");
 
 void warnReadOnly(QWidget* parent)
@@ -56,26 +49,20 @@ void warnReadOnly(QWidget* parent)
 
 } // namespace
 
-MarketWatchPanel::MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QAction* newOrderAction,
+MarketWatchPanel::MarketWatchPanel(LiveTableView* table, QLineEdit* filter, QAction* newOrderAction,
                                    SymbolDataStorage* symbolStore, TradeClient* tradeClient, QObject* parent)
     : QObject(parent)
     , m_table(table)
+    , m_model(new MarketWatchModel(symbolStore, this))
     , filter(filter)
     , newOrderAction(newOrderAction)
     , symbolStore(symbolStore)
     , tradeClient(tradeClient)
-    , watchRows(table)
 {
+    table->setModel(m_model);
     connect(symbolStore, &SymbolDataStorage::ticksUpdated, this, &MarketWatchPanel::onTicks);
-    // The row index follows every change of the rows, whoever makes it.
-    const QAbstractItemModel* model = table->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, &MarketWatchPanel::invalidateRows);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &MarketWatchPanel::invalidateRows);
-    connect(model, &QAbstractItemModel::rowsMoved, this, &MarketWatchPanel::invalidateRows);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &MarketWatchPanel::invalidateRows);
-    connect(model, &QAbstractItemModel::modelReset, this, &MarketWatchPanel::invalidateRows);
-    connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, &MarketWatchPanel::onColumnResized);
     connect(symbolStore, &SymbolDataStorage::symbolListChanged, this, &MarketWatchPanel::onSymbolListChanged);
+    connect(m_model, &MarketWatchModel::textLengthened, this, &MarketWatchPanel::widenColumnFor);
 
     // One pending re-application however many list changes arrive at once.
     shownSymbolsTimer = new QTimer(this);
@@ -83,45 +70,34 @@ MarketWatchPanel::MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QActi
     shownSymbolsTimer->setInterval(reapplyShownSymbolsDelayMs);
     connect(shownSymbolsTimer, &QTimer::timeout, this, &MarketWatchPanel::applyShownSymbols);
 
-    // Rows coming into view show their kept quotes at once.
-    keptQuotesTimer = new QTimer(this);
-    keptQuotesTimer->setSingleShot(true);
-    keptQuotesTimer->setInterval(keptQuotesDelayMs);
-    connect(keptQuotesTimer, &QTimer::timeout, this, &MarketWatchPanel::showKeptQuotes);
-    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarketWatchPanel::showKeptQuotes);
-    m_viewport = table->viewport();
-    table->viewport()->installEventFilter(this);
-
-    connect(table, &QTableWidget::itemDoubleClicked, this, &MarketWatchPanel::symbolDoubleClicked);
+    connect(table, &QAbstractItemView::doubleClicked, this, &MarketWatchPanel::symbolDoubleClicked);
     connect(table, &QWidget::customContextMenuRequested, this, &MarketWatchPanel::showTickContextMenu);
-    connect(table, &QTableWidget::itemSelectionChanged, this, &MarketWatchPanel::onSelectionChanged);
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MarketWatchPanel::onSelectionChanged);
+    connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &MarketWatchPanel::onSelectionChanged);
     filter->setPlaceholderText(QCoreApplication::translate("Client_Terminal", "Search market"));
     connect(filter, &QLineEdit::editingFinished, this, &MarketWatchPanel::onFilterSymbol);
     setupTable();
 }
 
+MarketWatchPanel::~MarketWatchPanel() = default;
+
 void MarketWatchPanel::setupTable()
 {
-    QTableWidget* symbols = m_table;
+    LiveTableView* symbols = m_table;
     symbols->setDragEnabled(true);
     symbols->setDragDropOverwriteMode(false);
     symbols->verticalHeader()->hide();
-    symbols->setColumnCount(MarketColumnCount);
-    symbols->setHorizontalHeaderLabels({QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
-                                        QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
-                                        QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L")});
     symbols->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    auto* cells = new CellTextDelegate(symbols);
-    symbols->setItemDelegate(cells);
-    cells->drawGridOf(symbols);
-    cells->drawRowsOf(symbols);
-    ViewportBackground::install(symbols);
-    // Installed after the background's filter, so it sees paints first; the
-    // viewport owns it.
-    new QuoteBatchPainter(symbols, cells, &watchRows);
     symbols->setColumnHidden(HighPercentColumn, true);
     symbols->setColumnHidden(LowPercentColumn, true);
     symbols->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void MarketWatchPanel::setHeaderLabels(const QStringList& labels)
+{
+    m_model->setHeaderLabels(labels);
 }
 
 void MarketWatchPanel::forgetAccount()
@@ -132,26 +108,19 @@ void MarketWatchPanel::forgetAccount()
 
 void MarketWatchPanel::showQuotesStale()
 {
-    // Quotes kept for rows out of view are shown first: they are the last.
-    if (watchRows.hasKept())
-        watchRows.showKept(tradeClient->timeZone());
-    watchRows.showStale();
+    m_model->showStale();
 }
 
 void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
 {
-    const QTimeZone zone = tradeClient->timeZone();
-    watchRows.followFont();
-    watchRows.beginBatch();
+    m_model->setTimeZone(tradeClient->timeZone());
     for (const TickData& tick : ticks)
-        onPrice(tick, zone);
-    watchRows.endBatch();
-    if (watchRows.hasKept() && !keptQuotesTimer->isActive())
-        keptQuotesTimer->start();
-    // A quote may have widened a column (a longer price, a wider time).
+        onPrice(tick);
+    // One repaint for the batch, of the cells it changed.
+    m_table->repaintChanged();
+    // A quote may have widened a column (a longer price).
     askForRoom();
-    // Announced once the rows show the batch and the table is itself again:
-    // a receiver may rebuild the rows.
+    // Announced once the rows show the batch: a receiver may rebuild them.
     for (const TickData& tick : ticks) {
         if (!tick.symbol.isEmpty() && tick.timestamp != 0)
             emit symbolPriceChanged(tick);
@@ -159,12 +128,12 @@ void MarketWatchPanel::onTicks(const QList<TickData>& ticks)
 }
 
 // The position store takes its ticks on the same route, before the window.
-void MarketWatchPanel::onPrice(const TickData& current_tick, const QTimeZone& zone)
+void MarketWatchPanel::onPrice(const TickData& current_tick)
 {
     if (current_tick.symbol.isEmpty() || current_tick.timestamp == 0)
         return;
     try {
-        watchRows.show(current_tick, zone);
+        m_model->updateMarketWatchRow(current_tick);
     } catch (const std::exception& e) {
         qCritical() << "[onPrice] Exception processing tick data:" << e.what() << "for symbol:"
                     << current_tick.symbol;
@@ -173,45 +142,19 @@ void MarketWatchPanel::onPrice(const TickData& current_tick, const QTimeZone& zo
     }
 }
 
-void MarketWatchPanel::showKeptQuotes()
+// A text grown longer (a price past a power of ten) widens its column;
+// columns never narrow here, so they do not twitch as quotes change.
+void MarketWatchPanel::widenColumnFor(int row, int column)
 {
-    // Rows that come into view within a batch (a column widened) show
-    // theirs once it ends.
-    if (watchRows.inBatch()) {
-        QMetaObject::invokeMethod(this, &MarketWatchPanel::showKeptQuotes, Qt::QueuedConnection);
+    if (m_table->isColumnHidden(column))
         return;
+    if (!m_fitter || m_table->font() != m_fitterFont) {
+        m_fitterFont = m_table->font();
+        m_fitter = std::make_unique<ColumnFitter>(m_table);
     }
-    keptQuotesTimer->stop();
-    if (!watchRows.hasKept())
-        return;
-    watchRows.beginBatch();
-    watchRows.showKept(tradeClient->timeZone());
-    watchRows.endBatch();
-    askForRoom();
-}
-
-// A taller or newly shown view brings rows into view.
-bool MarketWatchPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // Compared with the viewport known from the start: the viewport's own
-    // destruction sends it events, after the table is gone.
-    if (watched != m_viewport)
-        return false;
-    if (event->type() == QEvent::Show
-        || (event->type() == QEvent::Resize
-            && static_cast<QResizeEvent*>(event)->size().height() > static_cast<QResizeEvent*>(event)->oldSize().height()))
-        showKeptQuotes();
-    return false;
-}
-
-void MarketWatchPanel::onColumnResized(int column, int /*oldWidth*/, int newWidth)
-{
-    watchRows.columnResized(column, newWidth);
-}
-
-void MarketWatchPanel::invalidateRows()
-{
-    watchRows.invalidate();
+    const int width = m_fitter->plainCellWidth(m_model->index(row, column).data().toString());
+    if (width > m_table->columnWidth(column))
+        m_table->horizontalHeader()->resizeSection(column, width);
 }
 
 void MarketWatchPanel::fillMarketWatch()
@@ -222,33 +165,12 @@ void MarketWatchPanel::fillMarketWatch()
             rows.append(symbol);
     }
 
-    QTableWidget* table = m_table;
+    LiveTableView* table = m_table;
     table->setUpdatesEnabled(false);
-    table->setRowCount(0);
-    table->setRowCount(rows.size());
-    const QTimeZone zone = tradeClient->timeZone();
-    for (int row = 0; row < rows.size(); ++row) {
-        const QString& symbol = rows.at(row);
-        const TickData tick = symbolStore->tick(symbol);
-        const int digits = PriceText::clampDigits(symbolStore->digits(symbol));
-        const QString texts[MarketColumnCount] = {
-            cellText(symbol),
-            PriceText::price(tick.bid, digits),
-            PriceText::price(tick.ask, digits),
-            QString::number(PriceText::spreadPoints(tick.bid, tick.ask, digits)),
-            PriceText::price(tick.askHigh, digits),
-            PriceText::price(tick.bidLow, digits),
-            watchRows.clockText(tick.serverTime, zone),
-            QStringLiteral("0.00%"),
-            QStringLiteral("0.00%"),
-        };
-        for (int column = 0; column < MarketColumnCount; ++column)
-            table->setItem(row, column, new QTableWidgetItem(texts[column]));
-    }
-    watchRows.invalidate();
-    watchRows.dropKept();
+    m_model->setTimeZone(tradeClient->timeZone());
+    m_model->setSymbols(rows);
     styleTableWidget(table);
-    const int columnsWidth = ColumnFitter::fitColumns(table);
+    const int columnsWidth = fitColumns();
     table->setUpdatesEnabled(true);
     // Wider, up to the dock's limit, so that the fitted columns show whole
     // beside the vertical scroll bar.
@@ -260,10 +182,18 @@ void MarketWatchPanel::fillMarketWatch()
         askForRoom();
 }
 
+int MarketWatchPanel::fitColumns()
+{
+    QVector<QStringList> texts(MarketColumnCount);
+    for (int column = 0; column < MarketColumnCount; ++column)
+        texts[column] = m_model->widestTexts(column);
+    return ColumnFitter::fitColumns(m_table, texts, -1, {});
+}
+
 void MarketWatchPanel::refitColumns()
 {
     styleTableWidget(m_table);
-    ColumnFitter::fitColumns(m_table);
+    fitColumns();
     askForRoom();
 }
 
@@ -375,31 +305,25 @@ void MarketWatchPanel::saveShownSymbols()
 
 void MarketWatchPanel::hideUnshownSymbolRows()
 {
-    QTableWidget* table = m_table;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (const QTableWidgetItem* item = table->item(row, SymbolColumn))
-            table->setRowHidden(row, !symbolStore->symbolInfo(item->text()).shown);
-    }
-    showKeptQuotes();
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_table->setRowHidden(row, !symbolStore->symbolInfo(m_model->symbolAt(row)).shown);
 }
 
 void MarketWatchPanel::onSelectionChanged()
 {
-    const int row = m_table->currentRow();
-    if (row < 0)
-        return;
-    if (const QTableWidgetItem* item = m_table->item(row, SymbolColumn))
-        m_selectedSymbol = item->text();
+    const int row = m_table->currentIndex().row();
+    if (row >= 0)
+        m_selectedSymbol = m_model->symbolAt(row);
 }
 
-void MarketWatchPanel::symbolDoubleClicked(QTableWidgetItem* item)
+void MarketWatchPanel::symbolDoubleClicked(const QModelIndex& index)
 {
     if (isInvestorLogin) {
         warnReadOnly(m_table);
         return;
     }
-    if (const QTableWidgetItem* symbol = m_table->item(item->row(), SymbolColumn))
-        openNewOrderForSymbol(symbol->text());
+    if (index.isValid())
+        openNewOrderForSymbol(m_model->symbolAt(index.row()));
 }
 
 void MarketWatchPanel::openNewOrderForSymbol(const QString& symbol)
@@ -418,12 +342,11 @@ void MarketWatchPanel::showSymbolSpecification(const QString& symbol)
 
 void MarketWatchPanel::showTickContextMenu(QPoint pos)
 {
-    QTableWidget* table = m_table;
-    const QTableWidgetItem* item = table->itemAt(pos);
-    if (!item)
+    LiveTableView* table = m_table;
+    const QModelIndex index = table->indexAt(pos);
+    if (!index.isValid())
         return;
-    const QTableWidgetItem* symbolItem = table->item(item->row(), SymbolColumn);
-    const QString symbol = symbolItem ? symbolItem->text() : QString();
+    const QString symbol = m_model->symbolAt(index.row());
 
     QMenu menu(m_table);
     menu.addAction(newOrderAction);
@@ -475,13 +398,13 @@ void MarketWatchPanel::chooseMarketWatchColors()
         = box.addButton(QCoreApplication::translate("Client_Terminal", "custom design"), QMessageBox::ActionRole);
     box.exec();
 
-    QTableWidget* table = m_table;
+    LiveTableView* table = m_table;
     if (box.clickedButton() == oneColor) {
         const QColor color = QColorDialog::getColor(
             Qt::white, m_table, QCoreApplication::translate("Client_Terminal", "Select Table Color"));
         if (color.isValid())
             table->setStyleSheet(
-                QStringLiteral("QTableWidget { background-color: %1; alternate-background-color: %1;}")
+                QStringLiteral("QTableView { background-color: %1; alternate-background-color: %1;}")
                     .arg(color.name()));
     } else if (box.clickedButton() == custom) {
         const QColor base = QColorDialog::getColor(Qt::white, m_table,
@@ -493,7 +416,7 @@ void MarketWatchPanel::chooseMarketWatchColors()
         if (!alternate.isValid())
             return;
         table->setStyleSheet(
-            QStringLiteral("QTableWidget { background-color: %1; alternate-background-color: %2; }")
+            QStringLiteral("QTableView { background-color: %1; alternate-background-color: %2; }")
                 .arg(base.name(), alternate.name()));
     }
 }
@@ -508,7 +431,7 @@ void MarketWatchPanel::chooseMarketWatchFontSize()
         QCoreApplication::translate("Client_Terminal", "Font Size:"), sizes, 0, false, &accepted);
     if (!accepted || choice.isEmpty())
         return;
-    QTableWidget* table = m_table;
+    LiveTableView* table = m_table;
     const int size = choice.toInt();
     QFont font = table->font();
     font.setPointSize(size);

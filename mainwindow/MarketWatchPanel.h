@@ -1,17 +1,20 @@
 #pragma once
 
-#include "MarketWatchRows.h"
 #include "TickData.h"
 
 #include <QHash>
+#include <QFont>
 #include <QObject>
 #include <QStringList>
+#include <memory>
 
+class ColumnFitter;
+class LiveTableView;
+class MarketWatchModel;
 class QAction;
 class QLineEdit;
+class QModelIndex;
 class QPoint;
-class QTableWidget;
-class QTableWidgetItem;
 class QTimer;
 class SymbolDataStorage;
 class TradeClient;
@@ -27,10 +30,13 @@ class MarketWatchPanel : public QObject
     Q_OBJECT
 
 public:
-    MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QAction* newOrderAction, SymbolDataStorage* symbolStore,
+    MarketWatchPanel(LiveTableView* table, QLineEdit* filter, QAction* newOrderAction, SymbolDataStorage* symbolStore,
                      TradeClient* tradeClient, QObject* parent = nullptr);
 
-    QTableWidget* table() const { return m_table; }
+    ~MarketWatchPanel() override;
+
+    LiveTableView* table() const { return m_table; }
+    MarketWatchModel* model() const { return m_model; }
     QString selectedSymbol() const { return m_selectedSymbol; }
     void setSelectedSymbol(const QString& symbol) { m_selectedSymbol = symbol; }
     // A new account: no symbol selected, no choice of shown symbols read yet.
@@ -40,6 +46,8 @@ public:
     // Every column as wide as its header and cells ask (after the headers
     // changed language), the dock widened where they need it.
     void refitColumns();
+    // The column titles, in the language installed now.
+    void setHeaderLabels(const QStringList& labels);
 
 public slots:
     // Shows the symbols the account chose (all when it chose none yet).
@@ -54,25 +62,23 @@ signals:
     // The fitted columns need `pixels` more than the table shows.
     void widthWanted(int pixels);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void onFilterSymbol();
     void onTicks(const QList<TickData>& ticks);
-    void onPrice(const TickData& current_tick, const QTimeZone& zone);
-    void showKeptQuotes();
-    void onColumnResized(int column, int oldWidth, int newWidth);
-    void invalidateRows();
+    void onPrice(const TickData& current_tick);
+    void widenColumnFor(int row, int column);
     void onSymbolListChanged(QStringList symbols);
     void showTickContextMenu(QPoint pos);
-    void symbolDoubleClicked(QTableWidgetItem* item);
+    void symbolDoubleClicked(const QModelIndex& index);
     void onSelectionChanged();
     void setupTable();
     void askForRoom();
     void saveShownSymbols();
     void saveMarketWatchSymbols();
     void fillMarketWatch();
+    // Each column as wide as its header and its widest text; the width
+    // the shown columns take together.
+    int fitColumns();
     QString shownSymbolsFolder() const;
     void buildMarketWatchColumnsMenu();
     void chooseMarketWatchColors();
@@ -81,7 +87,8 @@ private:
     void showSymbolSpecification(const QString& symbol);
     void openNewOrderForSymbol(const QString& symbol);
 
-    QTableWidget* m_table;
+    LiveTableView* m_table;
+    MarketWatchModel* m_model;
     QLineEdit* filter;
     QAction* newOrderAction; // the window's New Order action, shared by the menu
     SymbolDataStorage* symbolStore;
@@ -90,10 +97,9 @@ private:
     QStringList shownSymbolSelection;
     QStringList marketWatchSymbols;
     QString symbolFilter;
-    MarketWatchRows watchRows; // what the rows show, kept with the table
     QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
-    QTimer* keptQuotesTimer = nullptr;    // shows the quotes rows out of view kept
-    const QObject* m_viewport = nullptr;  // the table's, watched for growing
+    std::unique_ptr<ColumnFitter> m_fitter; // measures quotes' texts in the table's font
+    QFont m_fitterFont;
     bool applyingShownSymbols = false;
     bool marketWatchFillPending = false;
 };

@@ -258,6 +258,17 @@ void HistoryTableModel::setTint(int row, Tint tint)
     m_rowLooks[row].tint = tint;
 }
 
+void HistoryTableModel::colorHistoryRow(int row, const QString& comment)
+{
+    const QString text = comment.trimmed();
+    if (text == QLatin1String("TP"))
+        setTint(row, Tint::TakeProfit);
+    else if (text == QLatin1String("SL") || text == QLatin1String("SO"))
+        setTint(row, Tint::StopLoss);
+    else
+        setTint(row, Tint::None);
+}
+
 void HistoryTableModel::endLoad(const QString& totalsText, const QString& englishTotals)
 {
     m_totals = ::cellText(totalsText);

@@ -50,6 +50,9 @@ public:
     void setTime(int row, int column, qint64 seconds);
     void setIcon(int row, Icon icon);
     void setTint(int row, Tint tint);
+    // Tints a deal's row by the comment it closed with: blue for a take
+    // profit ("TP"), pink for a stop loss or stop out ("SL", "SO").
+    void colorHistoryRow(int row, const QString& comment);
     // The totals row as shown and in English (as the statement writes it).
     void endLoad(const QString& totalsText, const QString& englishTotals);
     // Another language: the totals row's texts anew, the words as views ask.

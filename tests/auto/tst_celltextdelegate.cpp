@@ -595,7 +595,7 @@ void TestCellTextDelegate::windowTablesAreDrawnByIt()
     session.window->resize(1200, 800);
     session.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
-    QTableWidget* watch = session.table("symbolTableWidget");
+    QTableView* watch = session.view("symbolTableWidget");
     QTableWidget* trades = session.table("tradeTableWidget");
     // A window's first showing under the sanitizers on a loaded machine
     // takes seconds: the wait allows for it.
@@ -626,7 +626,7 @@ void TestCellTextDelegate::busyGuiThreadKeepsTheSessionsQuotes()
     QVERIFY(session.start(QJsonObject{{"timezone", "+00:00"}}));
     session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
     session.peer.push(TradeReplies::price({"EURUSD", 1.10002, 1.10035, 5}));
-    QTableWidget* watch = session.table("symbolTableWidget");
+    QTableView* watch = session.view("symbolTableWidget");
     const auto bidShown = [&](const char* bid) {
         return [watch, bid] {
             const int row = TerminalSession::rowOf(watch, "EURUSD");

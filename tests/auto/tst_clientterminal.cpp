@@ -201,7 +201,7 @@ void TestClientTerminal::tablesHaveTheirColumns()
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
     QCOMPARE(trades->horizontalHeaderItem(5)->text(), QStringLiteral("open Price"));
     QCOMPARE(trades->horizontalHeaderItem(10)->text(), QStringLiteral("profit"));
-    auto* symbols = window->findChild<QTableWidget*>(QStringLiteral("symbolTableWidget"));
+    auto* symbols = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     QVERIFY(symbols->isColumnHidden(7) && symbols->isColumnHidden(8) && !symbols->isColumnHidden(6));
 }
 

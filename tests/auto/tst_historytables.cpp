@@ -346,7 +346,7 @@ bool TestHistoryTables::start(const QJsonObject& loginExtra)
         return false;
     session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"USDJPY", 3}}));
     // The symbol store knows the digits once the market watch lists the symbols.
-    return waitUntil([&] { return TerminalSession::rowOf(session->table("symbolTableWidget"), "USDJPY") >= 0; });
+    return waitUntil([&] { return TerminalSession::rowOf(session->view("symbolTableWidget"), "USDJPY") >= 0; });
 }
 
 // Pushes a reply; the window's slot, connected first, has run once the

@@ -50,11 +50,9 @@ class FormWindow : public QMainWindow
 
 public:
     int newOrderTriggered = 0;
-    int symbolSelectionChanged = 0;
 
 private slots:
     void on_actionNew_Order_triggered() { ++newOrderTriggered; }
-    void on_symbolTableWidget_itemSelectionChanged() { ++symbolSelectionChanged; }
 };
 
 class TestMainWindowForm : public QObject
@@ -155,7 +153,7 @@ void TestMainWindowForm::objectsHaveTheirNamesAndClasses_data()
         {"tabWidget", "QTabWidget", "dockWidgetContents_37"},
         {"tab_7", "QWidget", ""},
         {"horizontalLayout_2", "QHBoxLayout", "tab_7"},
-        {"symbolTableWidget", "QTableWidget", "tab_7"},
+        {"symbolTableWidget", "LiveTableView", "tab_7"},
         {"tab_8", "QWidget", ""},
         {"verticalLayout_3", "QVBoxLayout", "tab_8"},
         {"accountTreeWidget", "QTreeWidget", "tab_8"},
@@ -609,13 +607,6 @@ void TestMainWindowForm::slotsConnectByName()
 {
     m_ui->actionNew_Order->trigger();
     QCOMPARE(m_window->newOrderTriggered, 1);
-
-    QTableWidget* symbols = m_ui->symbolTableWidget;
-    symbols->setRowCount(2);
-    symbols->setColumnCount(1);
-    symbols->setItem(0, 0, new QTableWidgetItem(QStringLiteral("EURUSD")));
-    symbols->selectRow(0);
-    QCOMPARE(m_window->symbolSelectionChanged, 1);
 }
 
 void TestMainWindowForm::placedShortcutsTrigger_data()

@@ -7,7 +7,8 @@
 #include "MetaTypes.h"
 #include "PaintRecorder.h"
 #include "PriceText.h"
-#include "QuoteBatchPainter.h"
+#include "LiveTableView.h"
+#include "MarketWatchModel.h"
 #include "SessionController.h"
 #include "ShowSymbolDialog.h"
 #include "ShownOnScreen.h"
@@ -137,9 +138,9 @@ private slots:
     void quoteRepaintsItsChangedCellsOnly();
     void quoteBatchShowsWhatAWholeRepaintShows_data();
     void quoteBatchShowsWhatAWholeRepaintShows();
-    void keptPartsShowWhatAWholeRepaintShows_data();
-    void keptPartsShowWhatAWholeRepaintShows();
-    void rowsOutOfViewShowTheirQuoteOnceInView();
+    void repeatedChangesShowWhatAWholeRepaintShows_data();
+    void repeatedChangesShowWhatAWholeRepaintShows();
+    void rowsOutOfViewShowTheirLatestQuote();
     void highLowTimeAndPercent();
     void absurdDigitsAreClamped();
     void search();
@@ -174,7 +175,14 @@ private:
     // Right-clicks the symbol cell of `row` and lets `answer` handle the
     // menu and whatever it opens.
     void rightClickRow(int row, std::function<void(QWidget*)> answer);
-    QTableWidget* watch() const { return session->table("symbolTableWidget"); }
+    LiveTableView* watch() const { return session->window->findChild<LiveTableView*>("symbolTableWidget"); }
+    int watchRows() const { return watch()->model()->rowCount(); }
+    QRect cellRect(int row, int column) const { return watch()->visualRect(watch()->model()->index(row, column)); }
+    // A cell's text colour; invalid for none.
+    static QColor colour(const QTableView* table, int row, int column)
+    {
+        return qvariant_cast<QBrush>(table->model()->index(row, column).data(Qt::ForegroundRole)).color();
+    }
 
     std::unique_ptr<TerminalSession> session;
 };
@@ -204,7 +212,7 @@ void TestMarketWatch::showWindow()
 void TestMarketWatch::rightClickRow(int row, std::function<void(QWidget*)> answer)
 {
     Answerer answerer(std::move(answer));
-    const QRect cell = watch()->visualItemRect(watch()->item(row, Symbol));
+    const QRect cell = cellRect(row, Symbol);
     emit watch()->customContextMenuRequested(cell.center());
 }
 
@@ -213,7 +221,7 @@ bool TestMarketWatch::startWithSymbols(const QList<QPair<QString, int>>& symbols
     if (!session->start(loginExtra))
         return false;
     session->peer.push(TradeReplies::symbolList(symbols));
-    return waitUntil([&] { return watch()->rowCount() > 0; });
+    return waitUntil([&] { return watchRows() > 0; });
 }
 
 // Pushes a quote and waits until its row shows the bid.
@@ -244,7 +252,7 @@ void TestMarketWatch::rowsFollowTheSymbolList()
 
     // A new list with one symbol less rebuilds the rows.
     session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"USDJPY", 3}}));
-    QVERIFY(waitUntil([&] { return watch()->rowCount() == 2; }));
+    QVERIFY(waitUntil([&] { return watchRows() == 2; }));
     QCOMPARE(TerminalSession::column(watch(), Symbol), (QStringList{"EURUSD", "USDJPY"}));
 }
 
@@ -252,11 +260,11 @@ void TestMarketWatch::sameListTwiceKeepsTheRows()
 {
     QVERIFY(startWithSymbols(fiveSymbols));
     QVERIFY(waitUntil([] { return QFile::exists(TerminalSession::shownSymbolsPath()); }));
-    QTableWidgetItem* before = watch()->item(0, Symbol);
+    QSignalSpy rebuilt(watch()->model(), &QAbstractItemModel::modelReset);
     session->peer.push(TradeReplies::symbolList(fiveSymbols));
     // A quote pushed after the list proves the list was handled.
     QVERIFY(pushQuote({"EURUSD", 1.1, 1.1001}));
-    QCOMPARE(watch()->item(0, Symbol), before);
+    QCOMPARE(rebuilt.count(), 0);
 }
 
 void TestMarketWatch::quoteTexts_data()
@@ -298,9 +306,9 @@ void TestMarketWatch::directionColours()
     QVERIFY(startWithSymbols(fiveSymbols));
     const int row = TerminalSession::rowOf(watch(), "EURUSD");
     auto colours = [&] {
-        return QList<QColor>{watch()->item(row, Bid)->foreground().color(),
-                             watch()->item(row, Ask)->foreground().color(),
-                             watch()->item(row, Spread)->foreground().color()};
+        return QList<QColor>{colour(watch(), row, Bid),
+                             colour(watch(), row, Ask),
+                             colour(watch(), row, Spread)};
     };
     const QColor up(Qt::blue), down(Qt::red), same(Qt::black);
 
@@ -327,9 +335,9 @@ void TestMarketWatch::endedSessionGreysTheLastQuotes()
     QVERIFY(startWithSymbols(fiveSymbols));
     const int row = TerminalSession::rowOf(watch(), "EURUSD");
     auto colours = [&] {
-        return QList<QColor>{watch()->item(row, Bid)->foreground().color(),
-                             watch()->item(row, Ask)->foreground().color(),
-                             watch()->item(row, Spread)->foreground().color()};
+        return QList<QColor>{colour(watch(), row, Bid),
+                             colour(watch(), row, Ask),
+                             colour(watch(), row, Spread)};
     };
     QVERIFY(pushQuote({"EURUSD", 1.10000, 1.10012}));
     QCOMPARE(colours(), (QList<QColor>{Qt::blue, Qt::blue, Qt::blue}));
@@ -357,11 +365,11 @@ void TestMarketWatch::quoteRepaintsItsChangedCellsOnly()
     // EURUSD's bid alone moves up; XAUUSD's bid and ask move down.
     session->peer.push(TradeReplies::price({"EURUSD", 1.10003, 1.10012}));
     QVERIFY(pushQuote({"XAUUSD", 2299.90, 2300.30, 2}));
-    QTRY_VERIFY(recorder.painted.contains(watch()->visualItemRect(watch()->item(xauusd, Ask)).center()));
+    QTRY_VERIFY(recorder.painted.contains(cellRect(xauusd, Ask).center()));
 
     // A cell whose text changed repaints the glyphs that changed at least.
     auto painted = [&](int row, int column) {
-        return recorder.painted.intersects(watch()->visualItemRect(watch()->item(row, column)));
+        return recorder.painted.intersects(cellRect(row, column));
     };
     QVERIFY(painted(eurusd, Bid));
     QVERIFY(painted(xauusd, Bid));
@@ -379,35 +387,30 @@ void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows_data()
     QTest::addColumn<Quote>("first");
     QTest::addColumn<Quote>("second");
     QTest::addColumn<bool>("selected"); // the quote's row selected, the table focused
-    // Painted from the rows' texts; a widened column repaints through the view.
-    QTest::addColumn<bool>("fromRows");
     QTest::addColumn<QString>("sheet"); // the table's colours chosen
     const Quote last{"EURUSD", 1.10003, 1.10012};
-    QTest::newRow("last digit") << Quote{"EURUSD", 1.10000, 1.10012} << last << false << true << QString();
+    QTest::newRow("last digit") << Quote{"EURUSD", 1.10000, 1.10012} << last << false << QString();
     QTest::newRow("carry") << Quote{"EURUSD", 1.09999, 1.10012} << Quote{"EURUSD", 1.10001, 1.10013} << false
-                           << true << QString();
+                           << QString();
     QTest::newRow("longer") << Quote{"EURUSD", 9.99999, 9.99999} << Quote{"EURUSD", 10.00001, 10.00011} << false
-                            << false << QString();
+                            << QString();
     QTest::newRow("shorter") << Quote{"EURUSD", 10.00001, 10.00011} << Quote{"EURUSD", 9.99991, 9.99999} << false
-                             << true << QString();
+                             << QString();
     QTest::newRow("turns down") << Quote{"EURUSD", 1.10003, 1.10015} << Quote{"EURUSD", 1.10002, 1.10014} << false
-                                << true << QString();
+                                << QString();
     QTest::newRow("two digits") << Quote{"XAUUSD", 2300.10, 2300.50, 2} << Quote{"XAUUSD", 2299.90, 2300.30, 2}
-                                << false << true << QString();
+                                << false << QString();
     QTest::newRow("colours chosen")
-        << Quote{"EURUSD", 1.10000, 1.10012} << last << false << true
-        << "QTableWidget { background-color: #123456; alternate-background-color: #abcdef; }";
-    QTest::newRow("selected row") << Quote{"EURUSD", 1.10000, 1.10012} << last << true << true << QString();
+        << Quote{"EURUSD", 1.10000, 1.10012} << last << false
+        << "QTableView { background-color: #123456; alternate-background-color: #abcdef; }";
+    QTest::newRow("selected row") << Quote{"EURUSD", 1.10000, 1.10012} << last << true << QString();
 }
 
-// Mostly the batch is painted from the texts the rows keep, not by the
-// view: the comparison covers both.
 void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows()
 {
     QFETCH(Quote, first);
     QFETCH(Quote, second);
     QFETCH(bool, selected);
-    QFETCH(bool, fromRows);
     QFETCH(QString, sheet);
     QVERIFY(startWithSymbols(fiveSymbols));
     showWindow();
@@ -416,35 +419,31 @@ void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows()
     if (selected) {
         watch()->setFocus();
         watch()->selectRow(TerminalSession::rowOf(watch(), first.symbol));
-        watch()->setCurrentCell(TerminalSession::rowOf(watch(), first.symbol), Bid);
+        watch()->setCurrentIndex(watch()->model()->index(TerminalSession::rowOf(watch(), first.symbol), Bid));
     }
     QTest::qWait(250); // past the batch that showed it
-    const auto* batches = watch()->viewport()->findChild<QuoteBatchPainter*>();
-    QVERIFY(batches);
-    const int painted = batches->paintedBatches();
+    const int painted = watch()->changedRepaints();
     QVERIFY(pushQuote(second));
     QWidget* viewport = watch()->viewport();
     const QImage onScreen = shownOnScreen(*viewport);
-    QCOMPARE(batches->paintedBatches(), painted + (fromRows ? 1 : 0));
+    // The quote's cells alone were repainted, in one go.
+    QCOMPARE(watch()->changedRepaints(), painted + 1);
     QCOMPARE(onScreen, paintedWhole(*viewport));
 }
 
-// A quote that changes a cell as an earlier one did (the same digits, the
-// same colour, the same row colour) is painted from what that one left,
-// even in another row; not when the rows' colour depends on where a row
-// lies (a texture).
-void TestMarketWatch::keptPartsShowWhatAWholeRepaintShows_data()
+// Quotes changing cells as earlier ones did, in other rows: each batch's
+// repaint of its cells shows what the whole table shows, also when the
+// rows' colour depends on where a row lies (a texture).
+void TestMarketWatch::repeatedChangesShowWhatAWholeRepaintShows_data()
 {
     QTest::addColumn<bool>("textured");
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("style's colours") << false << true;
-    QTest::newRow("textured rows") << true << false;
+    QTest::newRow("style's colours") << false;
+    QTest::newRow("textured rows") << true;
 }
 
-void TestMarketWatch::keptPartsShowWhatAWholeRepaintShows()
+void TestMarketWatch::repeatedChangesShowWhatAWholeRepaintShows()
 {
     QFETCH(bool, textured);
-    QFETCH(bool, kept);
     QVERIFY(startWithSymbols(fiveSymbols));
     showWindow();
     QWidget* viewport = watch()->viewport();
@@ -458,8 +457,6 @@ void TestMarketWatch::keptPartsShowWhatAWholeRepaintShows()
         palette.setBrush(QPalette::AlternateBase, QBrush(stripes));
         watch()->setPalette(palette);
     }
-    const auto* batches = viewport->findChild<QuoteBatchPainter*>();
-    QVERIFY(batches);
     // EURUSD and AUDCAD show in the first and third rows; AUDCAD rises as
     // EURUSD did, then EURUSD changes the same digit to another. Each batch
     // is painted before the next.
@@ -472,87 +469,77 @@ void TestMarketWatch::keptPartsShowWhatAWholeRepaintShows()
         QCOMPARE(onScreen, paintedWhole(*viewport));
     }
     QCOMPARE(TerminalSession::rowOf(watch(), "AUDCAD"), TerminalSession::rowOf(watch(), "EURUSD") + 2);
-    QCOMPARE(batches->patches().reused() > 0, kept);
 }
 
-// Rows sorted, removed or searched away: each quote still lands in the row
-// of its own symbol, and no other row changes.
+// Rows searched away and back: each quote still lands in the row of its
+// own symbol, and no other row changes.
 void TestMarketWatch::quotesFindTheirRowsAfterTheRowsChange()
 {
     QVERIFY(startWithSymbols(fiveSymbols));
     auto bids = [&] {
         QMap<QString, QString> shown;
-        for (int row = 0; row < watch()->rowCount(); ++row)
+        for (int row = 0; row < watchRows(); ++row)
             shown.insert(TerminalSession::text(watch(), row, Symbol), TerminalSession::text(watch(), row, Bid));
         return shown;
     };
     QVERIFY(pushQuote({"AUDCAD", 0.91, 0.9102}));
-
-    watch()->sortItems(Symbol, Qt::DescendingOrder);
-    QCOMPARE(TerminalSession::column(watch(), Symbol).first(), QStringLiteral("XAUUSD"));
-    QVERIFY(pushQuote({"GBPUSD", 1.27, 1.2702}));
     QVERIFY(pushQuote({"XAUUSD", 2000.5, 2000.9, 2}));
-    QCOMPARE(bids(), (QMap<QString, QString>{{"AUDCAD", "0.91000"}, {"EURUSD", "0.00000"}, {"GBPUSD", "1.27000"},
-                                             {"USDJPY", "0.000"}, {"XAUUSD", "2000.50"}}));
-
-    watch()->removeRow(TerminalSession::rowOf(watch(), "EURUSD"));
-    QVERIFY(pushQuote({"USDJPY", 150.5, 150.52, 3}));
-    QVERIFY(pushQuote({"AUDCAD", 0.92, 0.9202}));
-    QCOMPARE(bids(), (QMap<QString, QString>{{"AUDCAD", "0.92000"}, {"GBPUSD", "1.27000"}, {"USDJPY", "150.500"},
-                                             {"XAUUSD", "2000.50"}}));
 
     auto* field = session->window->findChild<QLineEdit*>("txt_symbol");
     field->setText("usd");
     emit field->editingFinished();
+    QCOMPARE(TerminalSession::column(watch(), Symbol).first(), QStringLiteral("EURUSD"));
     QVERIFY(pushQuote({"EURUSD", 1.1, 1.1002}));
     QVERIFY(pushQuote({"GBPUSD", 1.28, 1.2802}));
+    QVERIFY(pushQuote({"USDJPY", 150.5, 150.52, 3}));
     QCOMPARE(bids(), (QMap<QString, QString>{{"EURUSD", "1.10000"}, {"GBPUSD", "1.28000"}, {"USDJPY", "150.500"},
                                              {"XAUUSD", "2000.50"}}));
     // The colour follows the direction in the moved rows too.
-    QCOMPARE(watch()->item(TerminalSession::rowOf(watch(), "GBPUSD"), Bid)->foreground().color(), QColor(Qt::blue));
+    QCOMPARE(colour(watch(), TerminalSession::rowOf(watch(), "GBPUSD"), Bid), QColor(Qt::blue));
+
+    field->setText(QString());
+    emit field->editingFinished();
+    QVERIFY(pushQuote({"AUDCAD", 0.92, 0.9202}));
+    QCOMPARE(bids(), (QMap<QString, QString>{{"AUDCAD", "0.92000"}, {"EURUSD", "1.10000"}, {"GBPUSD", "1.28000"},
+                                             {"USDJPY", "150.500"}, {"XAUUSD", "2000.50"}}));
 }
 
-// A row scrolled out of view shows its symbol's latest quote as soon as it
-// is scrolled into view, and within a second in any case, its colours
-// following the direction against what it showed.
-void TestMarketWatch::rowsOutOfViewShowTheirQuoteOnceInView()
+// A row scrolled out of view holds its symbol's latest quote, its colours
+// following the direction against what it showed, and shows it as soon as
+// it is scrolled into view.
+void TestMarketWatch::rowsOutOfViewShowTheirLatestQuote()
 {
     QList<QPair<QString, int>> many;
     for (int i = 0; i < 80; ++i)
         many.append({QStringLiteral("SYM%1").arg(i, 3, 10, QLatin1Char('0')), 5});
     QVERIFY(startWithSymbols(many));
-    // Past the login's settling of the shown rows, which shows kept quotes
-    // too: the wait ends with it, or surely after it.
-    QSignalSpy settled(session->window->findChild<SessionController*>(), &SessionController::shownSymbolsSettled);
-    QVERIFY(settled.isValid());
-    settled.wait(2000);
     showWindow();
-    QTableWidget* table = watch();
+    LiveTableView* table = watch();
     table->scrollToTop();
     const int top = TerminalSession::rowOf(table, "SYM000");
     const int bottom = TerminalSession::rowOf(table, "SYM079");
     QVERIFY(table->rowViewportPosition(bottom) >= table->viewport()->height());
-    // Prices of these widths settle the columns first.
     session->peer.push(TradeReplies::price({"SYM079", 1.20000, 1.20012}));
     QVERIFY(pushQuote({"SYM000", 1.10000, 1.10012}));
     QVERIFY(waitUntil([&] { return TerminalSession::text(table, bottom, Bid) == QLatin1String("1.20000"); }, 3000));
 
     session->peer.push(TradeReplies::price({"SYM079", 1.20010, 1.20022}));
     QVERIFY(pushQuote({"SYM000", 1.10010, 1.10022}));
-    QCOMPARE(TerminalSession::text(table, bottom, Bid), QStringLiteral("1.20000"));
-    table->scrollToBottom();
     QCOMPARE(TerminalSession::text(table, bottom, Bid), QStringLiteral("1.20010"));
-    QCOMPARE(TerminalSession::text(table, bottom, Ask), QStringLiteral("1.20022"));
-    QCOMPARE(table->item(bottom, Bid)->foreground().color(), QColor(Qt::blue));
+    QCOMPARE(colour(table, bottom, Bid), QColor(Qt::blue));
+    table->scrollToBottom();
     QVERIFY(table->rowViewportPosition(top) < 0);
+    QWidget* viewport = table->viewport();
+    QCOMPARE(shownOnScreen(*viewport), paintedWhole(*viewport));
 
-    // The top row is out of view now: two quotes later it shows the last.
-    session->peer.push(TradeReplies::price({"SYM000", 1.09980, 1.09992}));
-    session->peer.push(TradeReplies::price({"SYM000", 1.10000, 1.10012}));
-    QVERIFY(waitUntil([&] { return TerminalSession::text(table, top, Bid) == QLatin1String("1.10000"); }, 3000));
-    QCOMPARE(TerminalSession::text(table, top, Ask), QStringLiteral("1.10012"));
-    QCOMPARE(table->item(top, Bid)->foreground().color(), QColor(Qt::red));
-    QCOMPARE(table->item(top, Spread)->foreground().color(), QColor(Qt::black));
+    // The top row is out of view now: it follows each quote.
+    QVERIFY(pushQuote({"SYM000", 1.09980, 1.09992}));
+    QCOMPARE(colour(table, top, Bid), QColor(Qt::red));
+    QVERIFY(pushQuote({"SYM000", 1.10000, 1.10012}));
+    QCOMPARE(colour(table, top, Bid), QColor(Qt::blue));
+    QCOMPARE(colour(table, top, Spread), QColor(Qt::black));
+    table->scrollToTop();
+    QCOMPARE(shownOnScreen(*viewport), paintedWhole(*viewport));
 }
 
 void TestMarketWatch::highLowTimeAndPercent()
@@ -565,9 +552,9 @@ void TestMarketWatch::highLowTimeAndPercent()
     quote.serverTime = 1700000000; // 22:13:20 UTC
     QVERIFY(pushQuote(quote));
     QCOMPARE(TerminalSession::text(watch(), row, High), QStringLiteral("1.2120"));
-    QCOMPARE(watch()->item(row, High)->foreground().color(), QColor(Qt::blue));
+    QCOMPARE(colour(watch(), row, High), QColor(Qt::blue));
     QCOMPARE(TerminalSession::text(watch(), row, Low), QStringLiteral("1.1760"));
-    QCOMPARE(watch()->item(row, Low)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(colour(watch(), row, Low), QColor(Qt::red));
     QCOMPARE(TerminalSession::text(watch(), row, Time), QStringLiteral("01:13:20"));
     QCOMPARE(TerminalSession::text(watch(), row, HighPercent), QStringLiteral("-1.00%"));
     QCOMPARE(TerminalSession::text(watch(), row, LowPercent), QStringLiteral("1.01%"));
@@ -607,7 +594,7 @@ void TestMarketWatch::search()
     // A quote of a symbol searched away changes no row.
     session->peer.push(TradeReplies::price({"EURUSD", 1.1, 1.2}));
     QVERIFY(pushQuote({"USDJPY", 150.0, 150.02, 3}));
-    QCOMPARE(watch()->rowCount(), 1);
+    QCOMPARE(watchRows(), 1);
     searchFor(QString());
     QCOMPARE(TerminalSession::column(watch(), Symbol), fiveInWatchOrder);
     // The quotes the store holds show at once in the rebuilt rows.
@@ -724,7 +711,7 @@ void TestMarketWatch::chooserHidesAndShowsSymbols()
                       }
                       static_cast<QDialog*>(chooser)->accept();
                   });
-        const QRect cell = watch()->visualItemRect(watch()->item(0, Symbol));
+        const QRect cell = cellRect(0, Symbol);
         emit watch()->customContextMenuRequested(cell.center());
         return toggled;
     };
@@ -779,7 +766,7 @@ void TestMarketWatch::contextMenuEntries()
             shown = true;
             popup->close();
         });
-        const QRect last = watch()->visualItemRect(watch()->item(watch()->rowCount() - 1, Symbol));
+        const QRect last = cellRect(watchRows() - 1, Symbol);
         emit watch()->customContextMenuRequested(QPoint(last.center().x(), last.bottom() + 3 * last.height()));
         QTest::qWait(200);
     }
@@ -806,7 +793,7 @@ void TestMarketWatch::readOnlyLoginRefusesNewOrder()
     QCOMPARE(warnings, QStringList{warning});
 
     Answerer answerer(answer);
-    emit watch()->itemDoubleClicked(watch()->item(1, Bid));
+    emit watch()->doubleClicked(watch()->model()->index(1, Bid));
     QCOMPARE(warnings, (QStringList{warning, warning}));
 }
 
@@ -859,14 +846,14 @@ void TestMarketWatch::colourChoice_data()
     QTest::addColumn<QString>("styleSheet");
     QTest::newRow("one color") << "one color" << ColourAnswers{{"Select Table Color", "#123456"}}
                                << QStringList{"Select Table Color #ffffff"}
-                               << "QTableWidget { background-color: #123456; alternate-background-color: #123456;}";
+                               << "QTableView { background-color: #123456; alternate-background-color: #123456;}";
     QTest::newRow("one color cancelled") << "one color" << ColourAnswers{{"Select Table Color", ""}}
                                          << QStringList{"Select Table Color #ffffff"} << "";
     QTest::newRow("custom design")
         << "custom design"
         << ColourAnswers{{"Select Base Color", "#123456"}, {"Select Alternate Color", "#abcdef"}}
         << QStringList{"Select Base Color #ffffff", "Select Alternate Color #f0f0f0"}
-        << "QTableWidget { background-color: #123456; alternate-background-color: #abcdef; }";
+        << "QTableView { background-color: #123456; alternate-background-color: #abcdef; }";
     QTest::newRow("custom design, alternate cancelled")
         << "custom design" << ColourAnswers{{"Select Base Color", "#123456"}, {"Select Alternate Color", ""}}
         << QStringList{"Select Base Color #ffffff", "Select Alternate Color #f0f0f0"} << "";
@@ -948,7 +935,7 @@ void TestMarketWatch::columnChooser()
     QVERIFY(!header->isSectionHidden(1));
     // Hidden columns survive a rebuild of the rows.
     session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
-    QVERIFY(waitUntil([&] { return watch()->rowCount() == 1; }));
+    QVERIFY(waitUntil([&] { return watchRows() == 1; }));
     QVERIFY(!header->isSectionHidden(7));
     QVERIFY(header->isSectionHidden(8));
 }
@@ -1064,7 +1051,7 @@ void TestMarketWatch::columnsShowWholeTexts()
         const int margin = watch()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, watch()) + 1;
         const QFontMetrics metrics(watch()->font());
         QStringList cells;
-        for (int row = 0; row < watch()->rowCount(); ++row) {
+        for (int row = 0; row < watchRows(); ++row) {
             for (int column = Symbol; column <= Time; ++column) {
                 const QString text = TerminalSession::text(watch(), row, column);
                 const int needed = metrics.horizontalAdvance(text) + 2 * margin;
@@ -1089,7 +1076,7 @@ void TestMarketWatch::columnsShowWholeTexts()
     // A new list rebuilds the rows from the stored quotes; the widths follow.
     // (One name less: a new name would soon be hidden by the saved selection.)
     session->peer.push(TradeReplies::symbolList({{"BTCUSD", 2}, {"EURUSD", 5}}));
-    QVERIFY(waitUntil([&] { return watch()->rowCount() == 2; }));
+    QVERIFY(waitUntil([&] { return watchRows() == 2; }));
     QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "BTCUSD"), Bid), QString("98765.43"));
     QVERIFY2(cut().isEmpty(), qPrintable(cut().join("; ")));
     // The dock is wide enough for the columns: nothing hides behind a scroll.
@@ -1140,18 +1127,18 @@ void TestMarketWatch::columnsFitInEveryLanguage()
         quote.bidLow = 18141.3;
         QVERIFY(pushQuote(quote));
     }
-    QTableWidget* table = watch();
+    LiveTableView* table = watch();
     QCOMPARE(TerminalSession::text(table, 0, Time), QStringLiteral("23:59:59"));
     auto tooNarrow = [&] {
         QStringList columns;
-        for (int column = 0; column < table->columnCount(); ++column) {
+        for (int column = 0; column < table->model()->columnCount(); ++column) {
             if (table->isColumnHidden(column))
                 continue;
             const int wanted = qMax(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(column),
                                     table->horizontalHeader()->sectionSizeHint(column));
             if (table->columnWidth(column) < wanted)
                 columns << QStringLiteral("%1 %2 < %3")
-                               .arg(table->horizontalHeaderItem(column)->text())
+                               .arg(table->model()->headerData(column, Qt::Horizontal).toString())
                                .arg(table->columnWidth(column))
                                .arg(wanted);
         }
@@ -1174,13 +1161,13 @@ void TestMarketWatch::headersReadWholeBeforeAnyList()
     session->client = std::make_unique<TradeClient>();
     session->window = std::make_unique<TestWindow>(session->client.get());
     showWindow();
-    QTableWidget* table = watch();
-    QCOMPARE(table->rowCount(), 0);
+    LiveTableView* table = watch();
+    QCOMPARE(table->model()->rowCount(), 0);
     QStringList cut;
-    for (int column = 0; column < table->columnCount(); ++column) {
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
         if (!table->isColumnHidden(column)
             && table->columnWidth(column) < table->horizontalHeader()->sectionSizeHint(column))
-            cut << table->horizontalHeaderItem(column)->text();
+            cut << table->model()->headerData(column, Qt::Horizontal).toString();
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }

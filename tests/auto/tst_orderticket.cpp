@@ -1099,7 +1099,7 @@ void TestOrderTicket::mainWindowOpensTheTicket()
     QFETCH(QString, symbol);
     QFETCH(QString, caption);
     QVERIFY(start());
-    QTableWidget* watch = session->table("symbolTableWidget");
+    QTableView* watch = session->view("symbolTableWidget");
     QTableWidget* trades = session->table("tradeTableWidget");
     QVERIFY(waitUntil([&] { return TerminalSession::rowOf(watch, "GBPUSD") >= 0; }));
     const int watchRow = TerminalSession::rowOf(watch, "GBPUSD");
@@ -1113,9 +1113,9 @@ void TestOrderTicket::mainWindowOpensTheTicket()
     const int positionRow = rowOfTicket(BuyTicket);
     const int orderRow = rowOfTicket(OrderTicket);
     if (road == QLatin1String("watch")) {
-        emit watch->itemDoubleClicked(watch->item(watchRow, 0));
+        emit watch->doubleClicked(watch->model()->index(watchRow, 0));
     } else if (road == QLatin1String("action")) {
-        watch->setCurrentCell(watchRow, 0);
+        watch->setCurrentIndex(watch->model()->index(watchRow, 0));
         session->window->findChild<QAction*>("actionNew_Order")->trigger();
     } else if (road == QLatin1String("position") || road == QLatin1String("order")) {
         const int row = road == QLatin1String("position") ? positionRow : orderRow;
