@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class AccountSession;
+class SessionState;
 class BrokerDirectoryClient;
 class ChartManager;
 class ChartWindowRegistry;
@@ -11,6 +11,7 @@ class PriceDataBuffer;
 class SymbolDataStorage;
 class TradeClient;
 class TradeCommands;
+class TradeHistoryRefresh;
 
 // The terminal's services, built once at start and handed by pointer to the
 // main window and to everything that trades, charts or quotes: the trade
@@ -34,8 +35,11 @@ public:
     SymbolDataStorage* symbolStore() const { return symbols; }
     PositionDataStore* positionStore() const { return positions; }
     ChartManager* chartManager() const { return charts; }
-    AccountSession* session() const { return accountSession; }
+    // The session: connection, account, read-only flag; views follow it.
+    SessionState* session() const { return accountSession; }
     TradeCommands* tradeCommands() const { return commands; }
+    // The trade-history requests, coalesced.
+    TradeHistoryRefresh* historyRefresh() const { return history; }
     BrokerDirectoryClient* brokerDirectory() const { return directory; }
     // The open chart windows, for marking trades on them.
     ChartWindowRegistry* chartWindows() const { return chartRegistry; }
@@ -46,8 +50,9 @@ private:
     SymbolDataStorage* symbols;
     PriceDataBuffer* buffer;
     ChartManager* charts;
-    AccountSession* accountSession;
+    SessionState* accountSession;
     TradeCommands* commands;
+    TradeHistoryRefresh* history;
     BrokerDirectoryClient* directory;
     ChartWindowRegistry* chartRegistry;
 };

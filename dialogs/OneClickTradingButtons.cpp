@@ -2,7 +2,7 @@
 #include "OneClickTradingButtons.h"
 #include "ui_OneClickTradingButtons.h"
 
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "AppConstants.h"
 #include "ChartWindowRegistry.h"
 #include "Logger.h"
@@ -149,14 +149,15 @@ void OneClickTradingButtons::setClock(std::function<QDateTime()> clock)
     m_clock = std::move(clock);
 }
 
-void OneClickTradingButtons::setSession(AccountSession* session)
+void OneClickTradingButtons::setSession(SessionState* session)
 {
     if (m_session)
         disconnect(m_session, nullptr, this, nullptr);
     m_session = session;
     if (session) {
-        connect(session, &AccountSession::loggedIn, this, &OneClickTradingButtons::followSession);
-        connect(session, &AccountSession::loggedOut, this, &OneClickTradingButtons::followSession);
+        connect(session, &SessionState::loggedIn, this, &OneClickTradingButtons::followSession);
+        connect(session, &SessionState::loggedOut, this, &OneClickTradingButtons::followSession);
+        connect(session, &SessionState::readOnlyChanged, this, &OneClickTradingButtons::followSession);
     }
     followSession();
 }
@@ -327,7 +328,7 @@ void OneClickTradingButtons::on_buyButton_clicked()
 // refused one leaves no "Order" line behind.
 void OneClickTradingButtons::click(bool buy)
 {
-    if (isInvestorLogin) {
+    if (m_session && m_session->isReadOnly()) {
         Logger::instance()->log(buy ? QStringLiteral("Buy Order Attempt") : QStringLiteral("Sell Order Attempt"),
                                 LogText(buy ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Attempted to process BUY "
                                                                            "request in read-only mode (Investor login).")

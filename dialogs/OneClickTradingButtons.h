@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class AccountSession;
+class SessionState;
 class ChartWindowRegistry;
 class QLabel;
 class QTimer;
@@ -57,7 +57,7 @@ public:
     void setSellEnabled(bool on);
     void setTradeEnabled(bool buy, bool sell);
     // Both sides grey while the session is logged in read-only.
-    void setSession(AccountSession* session);
+    void setSession(SessionState* session);
     void setReadOnly(bool on);
 
     void setSymbol(const QString& symbol);
@@ -105,7 +105,7 @@ private:
     bool m_buyAllowed = true;   // the server lets the account buy the symbol
     bool m_sellAllowed = true;
     bool m_readOnly = false;
-    QPointer<AccountSession> m_session;
+    QPointer<SessionState> m_session;
     QTimer* m_flashTimer;
     QDateTime m_lastPriceTime;
     double m_bid = 0.0;

@@ -190,7 +190,9 @@ private:
     void showStatusMessage(const QString& text, int timeoutMs);
     void clearSessionTables();
     void clearAccountFigures();
-    void showAccountTitle(const QString& title);
+    void showAccountTitle();
+    QString accountTitle() const; // the window title naming the account
+    void followLoginState();
     void widenMarketDock(int pixels);
     void onSymbolSettingChanged();
     void openDemoAction();

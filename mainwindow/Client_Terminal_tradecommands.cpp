@@ -102,7 +102,7 @@ void Client_Terminal::applySymbolTradePermissions(const QString& symbol, SymbolT
 void Client_Terminal::onTradeResponse(const TradeResponse& response)
 {
     if (response.isSuccess()) {
-        playResponseSound(TerminalSounds::Trade);
+        playResponseSound(TerminalSounds::tradeSound);
         replicateTradeResponse(response.json);
         return;
     }
@@ -111,7 +111,7 @@ void Client_Terminal::onTradeResponse(const TradeResponse& response)
     // the language chosen later.
     Logger::instance()->log(QStringLiteral("Trade Info"), response.failureLine());
     statusBar()->showMessage(text, tradeFailureShownMs);
-    playResponseSound(TerminalSounds::Error);
+    playResponseSound(TerminalSounds::errorSound);
 }
 
 void Client_Terminal::playResponseSound(int sound)

@@ -2,6 +2,8 @@
 // were made there.
 #include "MarketWatchPanel.h"
 
+#include "SessionState.h"
+
 #include "AccountPaths.h"
 #include "AppConstants.h"
 #include "CellTextDelegate.h"
@@ -392,9 +394,14 @@ void MarketWatchPanel::onSelectionChanged()
         m_selectedSymbol = item->text();
 }
 
+bool MarketWatchPanel::isReadOnly() const
+{
+    return m_session && m_session->isReadOnly();
+}
+
 void MarketWatchPanel::symbolDoubleClicked(QTableWidgetItem* item)
 {
-    if (isInvestorLogin) {
+    if (isReadOnly()) {
         warnReadOnly(m_table);
         return;
     }
@@ -439,7 +446,7 @@ void MarketWatchPanel::showTickContextMenu(QPoint pos)
     if (!chosen)
         return;
     if (chosen == newOrderAction) {
-        if (!isInvestorLogin)
+        if (!isReadOnly())
             openNewOrderForSymbol(symbol);
     } else if (chosen == showChart) {
         emit chartRequested(symbol);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
+class SessionState;
 class QAction;
 class QLineEdit;
 class QPoint;
@@ -29,6 +30,8 @@ class MarketWatchPanel : public QObject
 public:
     MarketWatchPanel(QTableWidget* table, QLineEdit* filter, QAction* newOrderAction, SymbolDataStorage* symbolStore,
                      TradeClient* tradeClient, QObject* parent = nullptr);
+    // The session whose read-only login keeps the order ticket closed.
+    void setSession(const SessionState* session) { m_session = session; }
 
     QTableWidget* table() const { return m_table; }
     QString selectedSymbol() const { return m_selectedSymbol; }
@@ -66,6 +69,7 @@ private:
     void invalidateRows();
     void onSymbolListChanged(QStringList symbols);
     void showTickContextMenu(QPoint pos);
+    bool isReadOnly() const;
     void symbolDoubleClicked(QTableWidgetItem* item);
     void onSelectionChanged();
     void setupTable();
@@ -86,6 +90,7 @@ private:
     QAction* newOrderAction; // the window's New Order action, shared by the menu
     SymbolDataStorage* symbolStore;
     TradeClient* tradeClient;
+    const SessionState* m_session = nullptr;
     QString m_selectedSymbol;
     QStringList shownSymbolSelection;
     QStringList marketWatchSymbols;

@@ -12,6 +12,7 @@
 #include "ShowSymbolDialog.h"
 #include "ShownOnScreen.h"
 #include "SymbolDataStorage.h"
+#include "SessionState.h"
 #include "TerminalContext.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
@@ -192,7 +193,6 @@ void TestMarketWatch::init()
 void TestMarketWatch::cleanup()
 {
     session.reset();
-    isInvestorLogin = false;
 }
 
 void TestMarketWatch::showWindow()
@@ -523,7 +523,7 @@ void TestMarketWatch::rowsOutOfViewShowTheirQuoteOnceInView()
     QVERIFY(startWithSymbols(many));
     // Past the login's settling of the shown rows, which shows kept quotes
     // too: the wait ends with it, or surely after it.
-    QSignalSpy settled(session->window->findChild<SessionController*>(), &SessionController::shownSymbolsSettled);
+    QSignalSpy settled(static_cast<TestWindow*>(session->window.get())->terminal()->session(), &SessionState::loginSettled);
     QVERIFY(settled.isValid());
     settled.wait(2000);
     showWindow();
@@ -789,7 +789,7 @@ void TestMarketWatch::contextMenuEntries()
 void TestMarketWatch::readOnlyLoginRefusesNewOrder()
 {
     QVERIFY(startWithSymbols(fiveSymbols, QJsonObject{{"is_investor_password", true}}));
-    QVERIFY(isInvestorLogin);
+    QVERIFY(static_cast<TestWindow*>(session->window.get())->terminal()->session()->isReadOnly());
     showWindow();
     QStringList warnings;
     auto answer = [&](QWidget* widget) {

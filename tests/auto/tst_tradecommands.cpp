@@ -10,9 +10,12 @@
 #include "MetaTypes.h"
 #include "OneClickTradingButtons.h"
 #include "SummaryItemDelegate.h"
+#include "SessionState.h"
 #include "SymbolChartWidget.h"
 #include "PopupAnswerer.h"
+#include "TerminalContext.h"
 #include "TerminalSession.h"
+#include "TestWindow.h"
 #include "TestHelpers.h"
 #include "TradeReplicationMessage.h"
 #include "TradeReplies.h"
@@ -134,7 +137,6 @@ void TestTradeCommands::cleanup()
 {
     sounds.reset();
     session.reset();
-    isInvestorLogin = false;
 }
 
 // Logged in with one position (row 0) and one pending order (row 1).
@@ -305,7 +307,7 @@ void TestTradeCommands::menuEntries()
     QFETCH(int, row);
     QFETCH(QStringList, enabled);
     QVERIFY(start(QJsonObject{{"is_investor_password", readOnly}}));
-    QCOMPARE(bool(isInvestorLogin), readOnly);
+    QCOMPARE(static_cast<TestWindow*>(session->window.get())->terminal()->session()->isReadOnly(), readOnly);
     QStringList entries;
     QStringList seenEnabled;
     rightClickRow(row, [&](QWidget* widget) {
