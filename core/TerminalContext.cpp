@@ -10,6 +10,7 @@
 #include "TradeClient.h"
 #include "TradeCommands.h"
 #include "TradeHistoryRefresh.h"
+#include "TradeReplication.h"
 
 namespace {
 constexpr int tickBatchIntervalMs = 100;
@@ -25,6 +26,7 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
     , accountSession(new SessionState(this))
     , commands(new TradeCommands(client, accountSession, this))
     , history(new TradeHistoryRefresh(client, this))
+    , replicationService(new TradeReplication(client, commands, positions, this))
     , directory(new BrokerDirectoryClient(this))
     , chartRegistry(new ChartWindowRegistry(this))
 {

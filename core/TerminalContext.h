@@ -12,11 +12,13 @@ class SymbolDataStorage;
 class TradeClient;
 class TradeCommands;
 class TradeHistoryRefresh;
+class TradeReplication;
 
 // The terminal's services, built once at start and handed by pointer to the
 // main window and to everything that trades, charts or quotes: the trade
 // client, the tick buffer, the symbol and position stores, the chart data,
-// the account session, the trade commands and the broker directory.
+// the account session, the trade commands, the trade-history refresh, trade
+// replication and the broker directory.
 //
 // Ticks take one route: the buffer's batch goes to the symbol store, which
 // announces it once (SymbolDataStorage::ticksUpdated); every consumer
@@ -40,6 +42,8 @@ public:
     TradeCommands* tradeCommands() const { return commands; }
     // The trade-history requests, coalesced.
     TradeHistoryRefresh* historyRefresh() const { return history; }
+    // Successful trades written to local clients, while a script has it run.
+    TradeReplication* replication() const { return replicationService; }
     BrokerDirectoryClient* brokerDirectory() const { return directory; }
     // The open chart windows, for marking trades on them.
     ChartWindowRegistry* chartWindows() const { return chartRegistry; }
@@ -53,6 +57,7 @@ private:
     SessionState* accountSession;
     TradeCommands* commands;
     TradeHistoryRefresh* history;
+    TradeReplication* replicationService;
     BrokerDirectoryClient* directory;
     ChartWindowRegistry* chartRegistry;
 };

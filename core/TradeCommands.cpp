@@ -66,6 +66,8 @@ TradeCommands::Outcome TradeCommands::oneClickOrder(int orderType, const QString
                                 LogText(sell ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Sell Order: Symbol: %1, Volume: %2")
                                              : QT_TRANSLATE_NOOP("Journal", "(One Click trading) Buy Order: Symbol: %1, Volume: %2"),
                                         {symbol, QString::number(lots, 'g', 6)}));
+    } else {
+        emit oneClickRefused(outcome.reason);
     }
     return outcome;
 }

@@ -77,6 +77,9 @@ signals:
     void accountDisabled(TradeResponse response);
     // A response changed which sides of a symbol may be traded.
     void permissionsChanged(QString symbol, SymbolTradePermissions permissions);
+    // A one-click order was not sent: the panel that asked has no place to
+    // say why, so the window's status bar does.
+    void oneClickRefused(QString reason);
 
 private:
     Outcome send(const QJsonObject& request);

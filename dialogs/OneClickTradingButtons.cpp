@@ -7,6 +7,8 @@
 #include "ChartWindowRegistry.h"
 #include "Logger.h"
 #include "PriceDigits.h"
+#include "Protocol.h"
+#include "TradeCommands.h"
 #include "VolumeStep.h"
 
 #include <QEvent>
@@ -160,6 +162,11 @@ void OneClickTradingButtons::setSession(SessionState* session)
         connect(session, &SessionState::readOnlyChanged, this, &OneClickTradingButtons::followSession);
     }
     followSession();
+}
+
+void OneClickTradingButtons::setTradeCommands(TradeCommands* commands)
+{
+    m_commands = commands;
 }
 
 // A read-only login cannot trade at all: both sides look it.
@@ -349,6 +356,8 @@ void OneClickTradingButtons::click(bool buy)
         emit buyButtonClicked(m_symbol, lots);
     else
         emit sellButtonClicked(m_symbol, lots);
+    if (m_commands)
+        m_commands->oneClickOrder(buy ? Protocol::OrderType::Buy : Protocol::OrderType::Sell, m_symbol, lots);
 }
 
 // ---- size ----

@@ -11,6 +11,7 @@
 #include <optional>
 
 class SessionState;
+class TradeCommands;
 class ChartWindowRegistry;
 class QLabel;
 class QTimer;
@@ -58,6 +59,8 @@ public:
     void setTradeEnabled(bool buy, bool sell);
     // Both sides grey while the session is logged in read-only.
     void setSession(SessionState* session);
+    // Where clicks go as market orders; none: clicks are only announced.
+    void setTradeCommands(TradeCommands* commands);
     void setReadOnly(bool on);
 
     void setSymbol(const QString& symbol);
@@ -106,6 +109,7 @@ private:
     bool m_sellAllowed = true;
     bool m_readOnly = false;
     QPointer<SessionState> m_session;
+    QPointer<TradeCommands> m_commands;
     QTimer* m_flashTimer;
     QDateTime m_lastPriceTime;
     double m_bid = 0.0;

@@ -29,7 +29,6 @@
 #include "SummaryLineLabel.h"
 #include "TableStyle.h"
 #include "TerminalContext.h"
-#include "TcpTradeReplicator.h"
 #include "TradeClient.h"
 #include "TradeHistoryRefresh.h"
 #include "TradeCommands.h"
@@ -105,13 +104,8 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     historyRefresh = context->historyRefresh();
     accounts = new AccountsPanel(ui->accountTreeWidget, loginDialog, context->session(), this);
     chartWindows = new ChartWindowManager(context, ui->graphArea, this);
-    connect(chartWindows, &ChartWindowManager::buy, this, &Client_Terminal::doInstantBuy);
-    connect(chartWindows, &ChartWindowManager::sell, this, &Client_Terminal::doInstantSell);
     connect(chartWindows, &ChartWindowManager::timeframeChanged, this, &Client_Terminal::onTimeframeChanged);
     connect(chartWindows, &ChartWindowManager::drawStateFinished, this, &Client_Terminal::onDrawStateFinished);
-
-    // Idle until a script starts it.
-    tradeReplicator = new TcpTradeReplicator(this);
 
     journal = new JournalWidget();
     ui->tabWidget_3->addTab(journal, tr("Journal"));
@@ -122,7 +116,6 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     marketWatch = new MarketWatchPanel(ui->symbolTableWidget, ui->txt_symbol, ui->actionNew_Order, symbolStore,
                                        tradeClient, this);
     marketWatch->setSession(context->session());
-    connect(marketWatch, &MarketWatchPanel::symbolPriceChanged, this, &Client_Terminal::symbolPriceChanged);
     connect(marketWatch, &MarketWatchPanel::orderTicketRequested, this, &Client_Terminal::openOrderTicket);
     connect(marketWatch, &MarketWatchPanel::chartRequested, this, &Client_Terminal::showChartGraph);
     connect(marketWatch, &MarketWatchPanel::widthWanted, this, &Client_Terminal::widenMarketDock);
@@ -417,11 +410,6 @@ void Client_Terminal::connectStatementSource()
 void Client_Terminal::historyTableLoad(QJsonObject response)
 {
     history->historyTableLoad(response);
-}
-
-void Client_Terminal::historySwitch(int index)
-{
-    history->historySwitch(index);
 }
 
 TickData Client_Terminal::latestTick(const QString& symbol) const

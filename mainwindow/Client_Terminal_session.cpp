@@ -26,11 +26,6 @@ void Client_Terminal::setLatencyHost(const QString& host)
     connectionBar->setLatencyHost(host);
 }
 
-QString Client_Terminal::latencyHost() const
-{
-    return connectionBar->latencyHost();
-}
-
 void Client_Terminal::setLatencyCommand(const QString& program, const QStringList& arguments)
 {
     connectionBar->setLatencyCommand(program, arguments);

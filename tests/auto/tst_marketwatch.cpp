@@ -16,6 +16,7 @@
 #include "TerminalContext.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
+#include "MarketWatchPanel.h"
 #include "TestWindow.h"
 #include "TestHelpers.h"
 #include "TradeReplies.h"
@@ -617,7 +618,7 @@ void TestMarketWatch::search()
 void TestMarketWatch::tickHub()
 {
     QVERIFY(startWithSymbols(fiveSymbols));
-    QSignalSpy forwarded(session->window.get(), &Client_Terminal::symbolPriceChanged);
+    QSignalSpy forwarded(session->window->marketWatchPanel(), &MarketWatchPanel::symbolPriceChanged);
     // No time stamp: ignored everywhere.
     Quote stale{"EURUSD", 1.3, 1.4};
     stale.timestamp = 0;

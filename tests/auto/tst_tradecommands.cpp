@@ -10,12 +10,14 @@
 #include "MetaTypes.h"
 #include "OneClickTradingButtons.h"
 #include "SummaryItemDelegate.h"
+#include "Protocol.h"
 #include "SessionState.h"
 #include "SymbolChartWidget.h"
 #include "PopupAnswerer.h"
 #include "TerminalContext.h"
 #include "TerminalSession.h"
 #include "TestWindow.h"
+#include "TradeCommands.h"
 #include "TestHelpers.h"
 #include "TradeReplicationMessage.h"
 #include "TradeReplies.h"
@@ -217,10 +219,9 @@ void TestTradeCommands::instantOrders()
     QFETCH(int, orderType);
     QFETCH(qint64, volume);
     QVERIFY(start());
-    if (buy)
-        session->window->doInstantBuy(QStringLiteral("EURUSD"), lots);
-    else
-        session->window->doInstantSell(QStringLiteral("EURUSD"), lots);
+    TradeCommands* commands = static_cast<TestWindow*>(session->window.get())->terminal()->tradeCommands();
+    QVERIFY(commands->oneClickOrder(buy ? Protocol::OrderType::Buy : Protocol::OrderType::Sell,
+                                    QStringLiteral("EURUSD"), lots));
     const QStringList frames = framesUpToMarker();
     QCOMPARE(frames.size(), 2);
     const QJsonObject expected{{"req_code", 4}, {"type", 0},         {"order_type", orderType},
