@@ -33,6 +33,8 @@
 #include "MetaTypes.h"
 #include "TcpTradeReplicator.h"
 #include "TradeClient.h"
+#include "TerminalContext.h"
+#include "TradeReplication.h"
 #include "TradeReplicationMessage.h"
 
 #include <QApplication>
@@ -440,7 +442,7 @@ void printLoad()
 }
 
 // One client connects and never reads while the trades go out.
-bool measureMemory(Client_Terminal* window, TcpTradeReplicator* replicator, const QByteArray& line,
+bool measureMemory(TradeReplication* replication, TcpTradeReplicator* replicator, const QByteArray& line,
                    int receiveBufferBytes, int broadcasts)
 {
     settle(300);
@@ -458,7 +460,7 @@ bool measureMemory(Client_Terminal* window, TcpTradeReplicator* replicator, cons
     qint64 maxUnsent = 0;
     int droppedAt = 0;
     for (int sent = 1; sent <= broadcasts && !droppedAt; ++sent) {
-        window->replicateTradeResponse(response);
+        replication->replicateTradeResponse(response);
         if (socket)
             maxUnsent = std::max(maxUnsent, socket->bytesToWrite());
         if (!droppedAt && replicator->clientCount() == 0)
@@ -498,11 +500,12 @@ int runBenchmark(int argc, char** argv)
 
     TradeClient client;
     auto window = std::make_unique<TestWindow>(&client);
-    if (!window->startTradeReplication(0, QStringLiteral("127.0.0.1"))) {
+    TradeReplication* replication = window->terminal()->replication();
+    if (!replication->start(0, QStringLiteral("127.0.0.1"))) {
         std::printf("the replication server did not start\n");
         return 1;
     }
-    auto* replicator = window->findChild<TcpTradeReplicator*>();
+    auto* replicator = replication->findChild<TcpTradeReplicator*>();
     // The message as the window hands it over for a market buy.
     const QJsonObject message = TradeReplicationMessage::build(marketBuyResponse(), client.login(), 1700000123);
     const QByteArray line = lineOf(message);
@@ -529,14 +532,14 @@ int runBenchmark(int argc, char** argv)
     // Loopback buffers can swallow all 10,000 lines; a client with a small
     // receive buffer leaves them to the replicator and its limit.
     for (int receiveBuffer : {0, 4096}) {
-        if (!measureMemory(window.get(), replicator, line, receiveBuffer, MemoryBroadcasts))
+        if (!measureMemory(replication, replicator, line, receiveBuffer, MemoryBroadcasts))
             return 1;
     }
     // The kernel still took all of that here; go on until the limit drops
     // the client, to see what it bounds.
-    if (!measureMemory(window.get(), replicator, line, 4096, UntilDropBroadcasts))
+    if (!measureMemory(replication, replicator, line, 4096, UntilDropBroadcasts))
         return 1;
-    window->stopTradeReplication();
+    replication->stop();
     return 0;
 }
 

@@ -31,6 +31,7 @@
 #include "SymbolChartWidget.h"
 #include "SymbolDataStorage.h"
 #include "TestWindow.h"
+#include "TradeReplication.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
 
@@ -409,7 +410,7 @@ ScriptTerminalHooks windowHooks(TestWindow* window)
 {
     // The same hooks the main window gives its own bridge.
     ScriptTerminalHooks hooks;
-    hooks.isTradeReplicationRunning = [window] { return window->isTradeReplicationRunning(); };
+    hooks.isTradeReplicationRunning = [window] { return window->terminal()->replication()->isRunning(); };
     hooks.findChartForSymbol = [window](const QString& symbol) -> QObject* {
         return window->findChartForSymbol(symbol);
     };

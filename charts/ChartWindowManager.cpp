@@ -122,8 +122,6 @@ void ChartWindowManager::wire(SymbolChartWidget* chart)
 {
     const QString symbol = chart->symbol;
     connect(chart, &QObject::destroyed, this, [this, symbol] { chartItems.remove(symbol); });
-    connect(chart, &SymbolChartWidget::sell, this, &ChartWindowManager::sell);
-    connect(chart, &SymbolChartWidget::buy, this, &ChartWindowManager::buy);
     // The toolbar follows a period change of the chart in front only.
     const QPointer<SymbolChartWidget> changed(chart);
     connect(
@@ -186,16 +184,15 @@ void ChartWindowManager::setDrawState(int state)
 }
 
 // The panel shows the chart's quotes and volume limits, follows its trade
-// permissions and hands clicks to the chart's buy and sell signals.
+// permissions and sends its clicks to the trade commands itself.
 void ChartWindowManager::attachOneClickPanel(SymbolChartWidget* chart)
 {
     auto* panel = new OneClickTradingButtons(chart->symbol);
     panel->setVolume(0.1);
     panel->setChartWindows(context->chartWindows());
     panel->setSession(context->session());
+    panel->setTradeCommands(context->tradeCommands());
     chart->setOneClickPanel(panel);
-    connect(panel, &OneClickTradingButtons::buyButtonClicked, chart, &SymbolChartWidget::buy);
-    connect(panel, &OneClickTradingButtons::sellButtonClicked, chart, &SymbolChartWidget::sell);
     connect(chart, &SymbolChartWidget::tradeButtonsEnabledChanged, panel, &OneClickTradingButtons::setTradeEnabled);
     connect(chart, &SymbolChartWidget::quoteApplied, panel, &OneClickTradingButtons::setQuote);
     const TickData tick = context->symbolStore()->tick(chart->symbol);

@@ -98,8 +98,6 @@ public:
     static QList<PositionMark> positionMarks(const PositionDataStore* store, const QString& symbol);
 
 signals:
-    void buy(QString symbol, double volume);
-    void sell(QString symbol, double volume);
     void timeframeChanged(int period);
     // Any chart window changed its period.
     void chartPeriodChanged();

@@ -190,8 +190,6 @@ public:
     static QString markDisplayLabel(const QString& label);
 
 signals:
-    void sell(QString symbol, double volume);
-    void buy(QString symbol, double volume);
     void timeframeChanged(int new_period);
     void drawStateFinished();
     // Each applied quote and trade-permission change, for the one-click panel.

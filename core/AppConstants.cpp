@@ -11,5 +11,3 @@ const QString appVersion = QStringLiteral("1_1_49").replace(QLatin1Char('_'), QL
 const QString buildDate = QStringLiteral("25_March_2026").replace(QLatin1Char('_'), QLatin1Char(' '));
 
 const QString brokerDirectoryHost = QStringLiteral(VELMARIX_DIRECTORY_HOST);
-
-std::atomic<bool> isInvestorLogin{false};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <atomic>
 
 // Process-wide values, set once before the application object exists.
 extern const QString appDataPath;        // the user's writable application-data folder
@@ -18,7 +17,3 @@ constexpr int brokerId = 59;             // the broker whose servers the directo
 // come from the directory, and the account service answers on port 9004 of
 // a trade server's host, so neither has a host of its own.
 extern const QString brokerDirectoryHost;
-
-// Set by the trade-connection worker on every accepted login, read on the GUI
-// thread: trading commands are refused while it is true.
-extern std::atomic<bool> isInvestorLogin;

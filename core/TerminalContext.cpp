@@ -1,7 +1,7 @@
 #include "TerminalContext.h"
 
-#include "AccountSession.h"
 #include "AccountStore.h"
+#include "SessionState.h"
 #include "BrokerDirectoryClient.h"
 #include "ChartManager.h"
 #include "ChartWindowRegistry.h"
@@ -12,6 +12,8 @@
 #include "SymbolDataStorage.h"
 #include "TradeClient.h"
 #include "TradeCommands.h"
+#include "TradeHistoryRefresh.h"
+#include "TradeReplication.h"
 
 namespace {
 constexpr int tickBatchIntervalMs = 100;
@@ -25,11 +27,15 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
     , symbols(new SymbolDataStorage(this))
     , buffer(new PriceDataBuffer(this))
     , charts(new ChartManager(client, this))
-    , accountSession(new AccountSession(this))
+    , accountSession(new SessionState(this))
     , commands(new TradeCommands(client, accountSession, this))
+    , history(new TradeHistoryRefresh(client, this))
+    , replicationService(new TradeReplication(client, commands, positions, this))
     , directory(new BrokerDirectoryClient(this))
     , chartRegistry(new ChartWindowRegistry(this))
 {
+    // The connection marks a read-only login on the session itself.
+    client->setSessionState(accountSession);
     buffer->setInterval(tickBatchIntervalMs);
     // The connection's worker opens and closes the buffer's batching itself.
     client->setPriceDataBuffer(buffer);
@@ -51,7 +57,11 @@ TerminalContext::TerminalContext(TradeClient* client, QObject* parent)
     });
 }
 
-TerminalContext::~TerminalContext() = default;
+TerminalContext::~TerminalContext()
+{
+    // The client outlives this context: it must not keep the session.
+    client->setSessionState(nullptr);
+}
 
 void TerminalContext::readOpenPositions(const QJsonObject& reply)
 {

@@ -3,8 +3,8 @@
 #include <QJsonObject>
 #include <QObject>
 
-class AccountSession;
 class AccountStore;
+class SessionState;
 class BrokerDirectoryClient;
 class ChartManager;
 class ChartWindowRegistry;
@@ -13,11 +13,14 @@ class PriceDataBuffer;
 class SymbolDataStorage;
 class TradeClient;
 class TradeCommands;
+class TradeHistoryRefresh;
+class TradeReplication;
 
 // The terminal's services, built once at start and handed by pointer to the
 // main window and to everything that trades, charts or quotes: the trade
 // client, the tick buffer, the symbol and position stores, the chart data,
-// the account session, the trade commands and the broker directory.
+// the account session, the trade commands, the trade-history refresh, trade
+// replication and the broker directory.
 //
 // Positions, orders and the account's figures take one route too: the
 // client's replies are read into records here and handed to the account
@@ -41,8 +44,13 @@ public:
     PositionDataStore* positionStore() const { return positions; }
     AccountStore* accountStore() const { return account; }
     ChartManager* chartManager() const { return charts; }
-    AccountSession* session() const { return accountSession; }
+    // The session: connection, account, read-only flag; views follow it.
+    SessionState* session() const { return accountSession; }
     TradeCommands* tradeCommands() const { return commands; }
+    // The trade-history requests, coalesced.
+    TradeHistoryRefresh* historyRefresh() const { return history; }
+    // Successful trades written to local clients, while a script has it run.
+    TradeReplication* replication() const { return replicationService; }
     BrokerDirectoryClient* brokerDirectory() const { return directory; }
     // The open chart windows, for marking trades on them.
     ChartWindowRegistry* chartWindows() const { return chartRegistry; }
@@ -57,8 +65,10 @@ private:
     SymbolDataStorage* symbols;
     PriceDataBuffer* buffer;
     ChartManager* charts;
-    AccountSession* accountSession;
+    SessionState* accountSession;
     TradeCommands* commands;
+    TradeHistoryRefresh* history;
+    TradeReplication* replicationService;
     BrokerDirectoryClient* directory;
     ChartWindowRegistry* chartRegistry;
 };

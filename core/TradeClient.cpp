@@ -1,5 +1,7 @@
 #include "TradeClient.h"
 
+#include "SessionState.h"
+
 #include "Logger.h"
 #include "PriceDataBuffer.h"
 #include "TradeClientPrivate.h"
@@ -99,6 +101,14 @@ void TradeClient::setPriceDataBuffer(PriceDataBuffer* buffer)
     }
     TradeClientWorker* worker = d->worker;
     d->post([worker, buffer] { worker->setPriceDataBuffer(buffer); });
+}
+
+void TradeClient::setSessionState(SessionState* state)
+{
+    TradeClientWorker* worker = d->worker;
+    // Blocking: once it returns, the worker holds the new pointer, never
+    // an old one about to be destroyed.
+    d->runBlocking([worker, state] { worker->setSessionState(state); });
 }
 
 void TradeClient::releasePriceDataBuffer(PriceDataBuffer* buffer)

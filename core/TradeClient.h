@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 class PriceDataBuffer;
+class SessionState;
 class TradeClientPrivate;
 
 // The program's one way to the trade server. Lives on the GUI thread; the
@@ -44,6 +45,9 @@ public:
     // The buffer that receives every tick. A buffer being destroyed is
     // taken back from the worker before it goes.
     void setPriceDataBuffer(PriceDataBuffer* buffer);
+    // The session whose read-only flag the connection sets on each accepted
+    // login; null lets go of it (waits for the connection's thread).
+    void setSessionState(SessionState* state);
 
     // The largest reply accepted (Protocol::MaxReplyBytes); tests lower it.
     void setMaxReplyBytes(qint64 bytes);

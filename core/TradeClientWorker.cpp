@@ -1,6 +1,7 @@
 #include "TradeClientWorker.h"
 
 #include "AppConstants.h"
+#include "SessionState.h"
 #include "FastJsonObject.h"
 #include "JsonRead.h"
 #include "Logger.h"
@@ -445,7 +446,10 @@ void TradeClientWorker::handleLoginReply(const QJsonObject& reply)
     QJsonObject obj = reply;
     if (JsonRead::toInt(obj.value(K::State)) != 0 && isReplyForAccount(obj)) {
         loginSucceeded = true;
-        isInvestorLogin = obj.value(K::IsInvestorPassword).toBool();
+        // Set here, before anyone hears of the login: a trade asked for
+        // right after it is refused without waiting on the GUI thread.
+        if (session)
+            session->setReadOnly(obj.value(K::IsInvestorPassword).toBool());
         Logger::instance()->log(QStringLiteral("Terminal"),
                                 LogText(QT_TRANSLATE_NOOP("Journal", "%1 login to %2 successfully "), {account(), broker}));
         serverZone = timeZoneFromOffset(JsonRead::toString(obj.value(K::Timezone)));

@@ -16,6 +16,7 @@
 #include "LogThrottle.h"
 
 class PriceDataBuffer;
+class SessionState;
 struct TickData;
 class QTimer;
 class QWebSocket;
@@ -36,6 +37,8 @@ public:
     Q_INVOKABLE void setPriceDataBuffer(PriceDataBuffer* buffer);
     // Lets go of `buffer` if it is the one held; a newer buffer stays.
     Q_INVOKABLE void releasePriceDataBuffer(PriceDataBuffer* buffer);
+    // The session whose read-only flag every accepted login sets (none: null).
+    void setSessionState(SessionState* state) { session = state; }
     // Set before the worker starts: symbolPriceReceived is emitted only
     // while `check` says someone listens further on (every raw reply
     // crossing threads for nobody costs the GUI a wake-up per frame).
@@ -121,6 +124,7 @@ private:
     bool sendingEnabled = false; // from startConnection to stopConnection
     std::function<bool()> rawPriceWanted;
     PriceDataBuffer* priceBuffer = nullptr;
+    SessionState* session = nullptr;
     QTimeZone serverZone;
     // The names of the session's latest symbol list: only their ticks go
     // to the buffer, so invented names cannot pile up there.

@@ -1,6 +1,6 @@
 #include "TradeCommands.h"
 
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "Logger.h"
 #include "Protocol.h"
 #include "TradeClient.h"
@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <cmath>
 
-TradeCommands::TradeCommands(TradeClient* client, AccountSession* session, QObject* parent)
+TradeCommands::TradeCommands(TradeClient* client, SessionState* session, QObject* parent)
     : QObject(parent)
     , client(client)
     , session(session)
@@ -26,6 +26,11 @@ QString TradeCommands::readOnlyRefusal()
 QString TradeCommands::notConnectedRefusal()
 {
     return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "Not connected to a trade server."));
+}
+
+bool TradeCommands::isReadOnly() const
+{
+    return session->isReadOnly();
 }
 
 qint64 TradeCommands::lotUnits(double lots)
@@ -61,6 +66,8 @@ TradeCommands::Outcome TradeCommands::oneClickOrder(int orderType, const QString
                                 LogText(sell ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Sell Order: Symbol: %1, Volume: %2")
                                              : QT_TRANSLATE_NOOP("Journal", "(One Click trading) Buy Order: Symbol: %1, Volume: %2"),
                                         {symbol, QString::number(lots, 'g', 6)}));
+    } else {
+        emit oneClickRefused(outcome.reason);
     }
     return outcome;
 }

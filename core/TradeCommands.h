@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-class AccountSession;
+class SessionState;
 class TradeClient;
 
 // The one path for trade requests and their answers. Every sender (trade
@@ -28,12 +28,14 @@ public:
         explicit operator bool() const { return sent; }
     };
 
-    TradeCommands(TradeClient* client, AccountSession* session, QObject* parent = nullptr);
+    TradeCommands(TradeClient* client, SessionState* session, QObject* parent = nullptr);
 
     // Refusals in the program's English, words of the journal (shown
     // translated there; callers translate them for a box).
     static QString readOnlyRefusal();
     static QString notConnectedRefusal();
+    // The session is a read-only login: every trade is refused.
+    bool isReadOnly() const;
     // Lots leave the terminal as whole 1/10000 lots, halves rounded upward.
     static qint64 lotUnits(double lots);
 
@@ -75,6 +77,9 @@ signals:
     void accountDisabled(TradeResponse response);
     // A response changed which sides of a symbol may be traded.
     void permissionsChanged(QString symbol, SymbolTradePermissions permissions);
+    // A one-click order was not sent: the panel that asked has no place to
+    // say why, so the window's status bar does.
+    void oneClickRefused(QString reason);
 
 private:
     Outcome send(const QJsonObject& request);
@@ -84,6 +89,6 @@ private:
     void setPermissions(const QString& symbol, SymbolTradePermissions permissions);
 
     TradeClient* client;
-    AccountSession* session;
+    SessionState* session;
     QHash<QString, SymbolTradePermissions> tradePermissions;
 };

@@ -1,4 +1,6 @@
 #include "ChangePasswordDlg.h"
+
+#include "SessionState.h"
 #include "ui_ChangePasswordDlg.h"
 
 #include "AccountPasswords.h"
@@ -176,11 +178,16 @@ void ChangePasswordDlg::onfinish(QNetworkReply* rep)
     updateSavedPassword(rep);
     updateSessionPassword(rep);
     // The old password is the session's: known only for the kind it logged in with.
-    if ((rep->property(KeyProperty).toString() == MasterPasswordKey) != isInvestorLogin)
+    if ((rep->property(KeyProperty).toString() == MasterPasswordKey) != isReadOnlyLogin())
         emit passwordChanged(rep->property(LoginProperty).toLongLong(), rep->property(ServerProperty).toString(),
                              rep->property(OldPasswordProperty).toString(), rep->property(PasswordProperty).toString());
     showMessage(false, tr("Password changed successfully!"));
     ui->txtMain->clear();
+}
+
+bool ChangePasswordDlg::isReadOnlyLogin() const
+{
+    return m_session && m_session->isReadOnly();
 }
 
 void ChangePasswordDlg::updateSavedPassword(const QNetworkReply* reply)
@@ -199,7 +206,7 @@ void ChangePasswordDlg::updateSavedPassword(const QNetworkReply* reply)
 // must not go on sending it. A read-only change leaves the session alone.
 void ChangePasswordDlg::updateSessionPassword(const QNetworkReply* reply)
 {
-    if (!m_client || isInvestorLogin || reply->property(KeyProperty).toString() != MasterPasswordKey)
+    if (!m_client || isReadOnlyLogin() || reply->property(KeyProperty).toString() != MasterPasswordKey)
         return;
     m_client->replacePassword(reply->property(LoginProperty).toLongLong(), reply->property(ServerProperty).toString(),
                               reply->property(OldPasswordProperty).toString(),

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class SessionState;
 class AccountPasswords;
 class QNetworkReply;
 class QUrl;
@@ -28,6 +29,8 @@ public:
 
     // Where saved passwords are kept; none: nothing saved is touched.
     void setPasswords(AccountPasswords* passwords);
+    // The session whose login kind (main or read-only) the change follows.
+    void setSession(const SessionState* session) { m_session = session; }
 
     // The account service's port; only tests move it off the default.
     void setServicePort(quint16 port);
@@ -54,11 +57,13 @@ private:
     QByteArray requestBody() const;
     static void showMessage(bool error, const QString& text);
 
+    bool isReadOnlyLogin() const;
     void updateSavedPassword(const QNetworkReply* reply);
     void updateSessionPassword(const QNetworkReply* reply);
 
     Ui_ChangePasswordDlg* ui;
     AccountPasswords* m_passwords = nullptr;
     TradeClient* m_client;
+    const SessionState* m_session = nullptr;
     quint16 m_servicePort = DefaultServicePort;
 };

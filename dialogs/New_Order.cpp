@@ -4,7 +4,7 @@
 #include "New_Order.h"
 #include "ui_New_Order.h"
 
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "PositionDataStore.h"
 #include "PriceDigits.h"
 #include "SymbolDataStorage.h"
@@ -57,7 +57,7 @@ New_Order::New_Order(TerminalContext* context, QWidget* parent)
     connect(context->symbolStore(), &SymbolDataStorage::symbolListChanged, this, &New_Order::onSymbolListChanged);
     connect(context->tradeCommands(), &TradeCommands::tradeResponse, this, &New_Order::onTradeResponse);
     connect(context->tradeCommands(), &TradeCommands::accountDisabled, this, &New_Order::onAccountDisabled);
-    connect(context->session(), &AccountSession::loggedIn, this, &New_Order::onLoggedIn);
+    connect(context->session(), &SessionState::loggedIn, this, &New_Order::onLoggedIn);
     setSymbols(context->symbolStore()->symbols());
     onLoggedIn();
 }
@@ -131,7 +131,7 @@ void New_Order::retranslate()
 
 void New_Order::onLoggedIn()
 {
-    const AccountSession* session = m_context->session();
+    const SessionState* session = m_context->session();
     if (session->isLoggedIn())
         setAccountInfo(session->serverName(), session->accountName());
 }

@@ -2,11 +2,13 @@
 #include "OneClickTradingButtons.h"
 #include "ui_OneClickTradingButtons.h"
 
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "AppConstants.h"
 #include "ChartWindowRegistry.h"
 #include "Logger.h"
 #include "PriceDigits.h"
+#include "Protocol.h"
+#include "TradeCommands.h"
 #include "VolumeStep.h"
 
 #include <QEvent>
@@ -149,16 +151,22 @@ void OneClickTradingButtons::setClock(std::function<QDateTime()> clock)
     m_clock = std::move(clock);
 }
 
-void OneClickTradingButtons::setSession(AccountSession* session)
+void OneClickTradingButtons::setSession(SessionState* session)
 {
     if (m_session)
         disconnect(m_session, nullptr, this, nullptr);
     m_session = session;
     if (session) {
-        connect(session, &AccountSession::loggedIn, this, &OneClickTradingButtons::followSession);
-        connect(session, &AccountSession::loggedOut, this, &OneClickTradingButtons::followSession);
+        connect(session, &SessionState::loggedIn, this, &OneClickTradingButtons::followSession);
+        connect(session, &SessionState::loggedOut, this, &OneClickTradingButtons::followSession);
+        connect(session, &SessionState::readOnlyChanged, this, &OneClickTradingButtons::followSession);
     }
     followSession();
+}
+
+void OneClickTradingButtons::setTradeCommands(TradeCommands* commands)
+{
+    m_commands = commands;
 }
 
 // A read-only login cannot trade at all: both sides look it.
@@ -327,7 +335,7 @@ void OneClickTradingButtons::on_buyButton_clicked()
 // refused one leaves no "Order" line behind.
 void OneClickTradingButtons::click(bool buy)
 {
-    if (isInvestorLogin) {
+    if (m_session && m_session->isReadOnly()) {
         Logger::instance()->log(buy ? QStringLiteral("Buy Order Attempt") : QStringLiteral("Sell Order Attempt"),
                                 LogText(buy ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Attempted to process BUY "
                                                                            "request in read-only mode (Investor login).")
@@ -348,6 +356,8 @@ void OneClickTradingButtons::click(bool buy)
         emit buyButtonClicked(m_symbol, lots);
     else
         emit sellButtonClicked(m_symbol, lots);
+    if (m_commands)
+        m_commands->oneClickOrder(buy ? Protocol::OrderType::Buy : Protocol::OrderType::Sell, m_symbol, lots);
 }
 
 // ---- size ----

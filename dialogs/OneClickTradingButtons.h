@@ -10,7 +10,8 @@
 #include <functional>
 #include <optional>
 
-class AccountSession;
+class SessionState;
+class TradeCommands;
 class ChartWindowRegistry;
 class QLabel;
 class QTimer;
@@ -57,7 +58,9 @@ public:
     void setSellEnabled(bool on);
     void setTradeEnabled(bool buy, bool sell);
     // Both sides grey while the session is logged in read-only.
-    void setSession(AccountSession* session);
+    void setSession(SessionState* session);
+    // Where clicks go as market orders; none: clicks are only announced.
+    void setTradeCommands(TradeCommands* commands);
     void setReadOnly(bool on);
 
     void setSymbol(const QString& symbol);
@@ -105,7 +108,8 @@ private:
     bool m_buyAllowed = true;   // the server lets the account buy the symbol
     bool m_sellAllowed = true;
     bool m_readOnly = false;
-    QPointer<AccountSession> m_session;
+    QPointer<SessionState> m_session;
+    QPointer<TradeCommands> m_commands;
     QTimer* m_flashTimer;
     QDateTime m_lastPriceTime;
     double m_bid = 0.0;

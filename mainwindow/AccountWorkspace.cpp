@@ -1,6 +1,6 @@
 #include "AccountWorkspace.h"
 
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "ChartWindowManager.h"
 #include "Logger.h"
 #include "SymbolDataStorage.h"
@@ -14,7 +14,7 @@ AccountWorkspace::AccountWorkspace(TerminalContext* context, ChartWindowManager*
 {
 }
 
-void AccountWorkspace::save(qint64 login, const QString& name, const QString& serverUrl,
+void AccountWorkspace::saveWorkspace(qint64 login, const QString& name, const QString& serverUrl,
                             const QStringList& symbols) const
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount(name, login);
@@ -33,7 +33,7 @@ void AccountWorkspace::save(qint64 login, const QString& name, const QString& se
     files.writeWindowState(layout.state());
 }
 
-void AccountWorkspace::restore(qint64 login, const QString& name, Windows windows) const
+void AccountWorkspace::restoreWorkspace(qint64 login, const QString& name, Windows windows) const
 {
     if (windows == KeepOpenWindows)
         chartWindows->reloadAll();

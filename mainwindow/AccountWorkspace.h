@@ -25,12 +25,12 @@ public:
     };
     AccountWorkspace(TerminalContext* context, ChartWindowManager* chartWindows, const Layout& layout);
 
-    void save(qint64 login, const QString& serverName, const QString& serverUrl, const QStringList& symbols) const;
+    void saveWorkspace(qint64 login, const QString& serverName, const QString& serverUrl, const QStringList& symbols) const;
     enum Windows {
         ReopenSavedWindows, // the saved chart windows, layout and window state
         KeepOpenWindows,    // the open chart windows are reloaded, nothing else moves
     };
-    void restore(qint64 login, const QString& serverName, Windows windows = ReopenSavedWindows) const;
+    void restoreWorkspace(qint64 login, const QString& serverName, Windows windows = ReopenSavedWindows) const;
     // The session's chart windows are about to close: their lines are kept,
     // so the next login of the account reopens them.
     void saveOpenCharts() const;

@@ -3,7 +3,7 @@
 #include "AccountsPanel.h"
 
 #include "AccountList.h"
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "LoginDialog.h"
 #include "MessageBox.h"
 
@@ -27,7 +27,7 @@ QIcon currentAccountIcon()
 
 } // namespace
 
-AccountsPanel::AccountsPanel(QTreeWidget* tree, LoginDialog* loginDialog, AccountSession* session, QObject* parent)
+AccountsPanel::AccountsPanel(QTreeWidget* tree, LoginDialog* loginDialog, SessionState* session, QObject* parent)
     : QObject(parent)
     , m_tree(tree)
     , loginDialog(loginDialog)

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class AccountSession;
+class SessionState;
 class LoginDialog;
 class QPoint;
 class QTreeWidget;
@@ -18,7 +18,7 @@ class AccountsPanel : public QObject
     Q_OBJECT
 
 public:
-    AccountsPanel(QTreeWidget* tree, LoginDialog* loginDialog, AccountSession* session, QObject* parent = nullptr);
+    AccountsPanel(QTreeWidget* tree, LoginDialog* loginDialog, SessionState* session, QObject* parent = nullptr);
 
     QTreeWidget* tree() const { return m_tree; }
 
@@ -44,5 +44,5 @@ private:
 
     QTreeWidget* m_tree;
     LoginDialog* loginDialog;
-    AccountSession* session;
+    SessionState* session;
 };

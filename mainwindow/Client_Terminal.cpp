@@ -2,8 +2,9 @@
 #include "ui_Client_Terminal.h"
 
 #include "AboutDialog.h"
-#include "AccountSession.h"
 #include "AccountStore.h"
+#include "AccountSummary.h"
+#include "SessionState.h"
 #include "AccountWorkspace.h"
 #include "AccountsPanel.h"
 #include "AppConstants.h"
@@ -29,7 +30,6 @@
 #include "SummaryLineLabel.h"
 #include "TableStyle.h"
 #include "TerminalContext.h"
-#include "TcpTradeReplicator.h"
 #include "TradeClient.h"
 #include "TradeHistoryRefresh.h"
 #include "TradeCommands.h"
@@ -102,16 +102,11 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     aboutDialog = new AboutDialog(this);
     ui->setupUi(this);
     Logger::instance();
-    historyRefresh = new TradeHistoryRefresh(tradeClient, this);
+    historyRefresh = context->historyRefresh();
     accounts = new AccountsPanel(ui->accountTreeWidget, loginDialog, context->session(), this);
     chartWindows = new ChartWindowManager(context, ui->graphArea, this);
-    connect(chartWindows, &ChartWindowManager::buy, this, &Client_Terminal::doInstantBuy);
-    connect(chartWindows, &ChartWindowManager::sell, this, &Client_Terminal::doInstantSell);
     connect(chartWindows, &ChartWindowManager::timeframeChanged, this, &Client_Terminal::onTimeframeChanged);
     connect(chartWindows, &ChartWindowManager::drawStateFinished, this, &Client_Terminal::onDrawStateFinished);
-
-    // Idle until a script starts it.
-    tradeReplicator = new TcpTradeReplicator(this);
 
     journal = new JournalWidget();
     ui->tabWidget_3->addTab(journal, tr("Journal"));
@@ -121,7 +116,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
 
     marketWatch = new MarketWatchPanel(ui->symbolTableWidget, ui->txt_symbol, ui->actionNew_Order, symbolStore,
                                        tradeClient, this);
-    connect(marketWatch, &MarketWatchPanel::symbolPriceChanged, this, &Client_Terminal::symbolPriceChanged);
+    marketWatch->setSession(context->session());
     connect(marketWatch, &MarketWatchPanel::orderTicketRequested, this, &Client_Terminal::openOrderTicket);
     connect(marketWatch, &MarketWatchPanel::chartRequested, this, &Client_Terminal::showChartGraph);
     connect(marketWatch, &MarketWatchPanel::widthWanted, this, &Client_Terminal::widenMarketDock);
@@ -140,6 +135,7 @@ Client_Terminal::Client_Terminal(TerminalContext* context, QWidget* parent)
     openDemoDialog = new OpenDemoDlg(this);
     connect(openDemoDialog, &OpenDemoDlg::relogin, this, &Client_Terminal::relogin);
     changePasswordDialog = new ChangePasswordDlg(tradeClient, this);
+    changePasswordDialog->setSession(context->session());
     connect(changePasswordDialog, &ChangePasswordDlg::passwordChanged, loginDialog, &LoginDialog::takeChangedPassword);
 
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
@@ -281,8 +277,8 @@ void Client_Terminal::setupConnectionToolBar()
     ui->actionDisconnect->setEnabled(false);
 }
 
-// The session tells the window's parts of its turns through the window's
-// wiring; the parts never reach it or one another.
+// The session controller writes the context's SessionState; the window's
+// parts follow that state, never the controller or one another.
 void Client_Terminal::createSession()
 {
     workspace = new AccountWorkspace(context, chartWindows,
@@ -290,33 +286,30 @@ void Client_Terminal::createSession()
                                       [this](const QByteArray& bytes) { restoreGeometry(bytes); },
                                       [this](const QByteArray& bytes) { restoreState(bytes, 0); }});
     session = new SessionController(
-        {context, loginDialog, chartWindows, sounds, workspace, historyRefresh, ui->centralwidget}, this);
-    connect(session, &SessionController::statusChanged, connectionBar, &ConnectionStatusBar::setConnectionState);
-    connect(connectionBar, &ConnectionStatusBar::connectionStateChanged, session, &SessionController::setShownState);
-    connect(session, &SessionController::latencyTextReset, connectionBar, &ConnectionStatusBar::resetLatencyLabel);
-    connect(session, &SessionController::latencyHostChanged, connectionBar, &ConnectionStatusBar::setLatencyHost);
-    connect(session, &SessionController::extraLatencyPingWanted, connectionBar,
-            &ConnectionStatusBar::startExtraLatencyPing);
-    connect(session, &SessionController::loginStateChanged, this, &Client_Terminal::updateComponents);
-    connect(session, &SessionController::tablesClearWanted, this, &Client_Terminal::clearSessionTables);
-    connect(session, &SessionController::accountGone, this, &Client_Terminal::clearAccountFigures);
-    connect(session, &SessionController::sessionEnded, marketWatch, &MarketWatchPanel::showQuotesStale);
+        {context, loginDialog, chartWindows, sounds, workspace, ui->centralwidget}, this);
+    SessionState* state = context->session();
+    connectionBar->followSession(state);
+    connect(state, &SessionState::loggedInChanged, this, &Client_Terminal::followLoginState);
+    connect(state, &SessionState::attemptingChanged, this, &Client_Terminal::followLoginState);
+    connect(state, &SessionState::readOnlyChanged, this, &Client_Terminal::followLoginState);
+    connect(state, &SessionState::readOnlyChanged, this, &Client_Terminal::rebuildWindowTitle);
+    connect(state, &SessionState::accountChanged, this, &Client_Terminal::showAccountTitle);
+    connect(state, &SessionState::sessionEnded, marketWatch, &MarketWatchPanel::showQuotesStale);
     // A modal box left open would keep the login dialog from taking input.
-    connect(session, &SessionController::sessionEnded, this, [this] {
+    connect(state, &SessionState::sessionEnded, this, [this] {
         if (fibonacciHint)
             fibonacciHint->reject();
     });
-    connect(session, &SessionController::accountTitleChanged, this, &Client_Terminal::showAccountTitle);
+    connect(state, &SessionState::sessionEnded, this, &Client_Terminal::clearSessionTables);
+    connect(state, &SessionState::accountDetailsChanged, trades,
+            [this](const QString&, const QString& currency) { trades->setAccountCurrency(currency); });
+    // Each accepted login: the previous account's choices go.
+    connect(state, &SessionState::loggedIn, marketWatch, &MarketWatchPanel::forgetAccount);
+    connect(state, &SessionState::loggedIn, marketWatch, &MarketWatchPanel::applyShownSymbols);
+    connect(state, &SessionState::loginSettled, marketWatch, &MarketWatchPanel::applyShownSymbols);
+    connect(state, &SessionState::loginSettled, marketWatch, &MarketWatchPanel::hideUnshownSymbolRows);
+    connect(state, &SessionState::loggedIn, openDemoDialog, &QWidget::hide);
     connect(session, &SessionController::savedAccountsChanged, accounts, &AccountsPanel::refreshAccountsTree);
-    connect(session, &SessionController::accountSwitching, marketWatch, &MarketWatchPanel::forgetAccount);
-    connect(session, &SessionController::accountCurrencyChanged, trades, &TradePanel::setAccountCurrency);
-    connect(session, &SessionController::shownSymbolsDue, marketWatch, &MarketWatchPanel::applyShownSymbols);
-    connect(session, &SessionController::shownSymbolsSettled, marketWatch, &MarketWatchPanel::applyShownSymbols);
-    connect(session, &SessionController::shownSymbolsSettled, marketWatch, &MarketWatchPanel::hideUnshownSymbolRows);
-    connect(session, &SessionController::loggedIn, openDemoDialog, &QWidget::hide);
-    connect(session, &SessionController::attemptStarted, ui->actionDisconnect, [this] {
-        ui->actionDisconnect->setEnabled(true);
-    });
     connect(accounts, &AccountsPanel::accountChosen, session, &SessionController::switchToSavedAccount);
 }
 
@@ -408,7 +401,7 @@ void Client_Terminal::connectStatementSource()
     history->setStatementSource([this](StatementReport::Input& input) {
         input.login = currentLogin();
         input.clientName = context->session()->accountName();
-        input.accountGroup = session->accountGroup();
+        input.accountGroup = context->session()->accountGroup();
         input.serverName = serverName();
         const PositionDataStore* positions = context->positionStore();
         input.openRows = StatementReport::openRows(positions->openPositions(), positions->pendingOrders(),
@@ -421,11 +414,6 @@ void Client_Terminal::connectStatementSource()
 void Client_Terminal::historyTableLoad(QJsonObject response)
 {
     history->historyTableLoad(response);
-}
-
-void Client_Terminal::historySwitch(int index)
-{
-    history->historySwitch(index);
 }
 
 TickData Client_Terminal::latestTick(const QString& symbol) const

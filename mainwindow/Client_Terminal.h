@@ -35,7 +35,6 @@ class ScriptsPanel;
 class SessionController;
 class SymbolChartWidget;
 class SymbolDataStorage;
-class TcpTradeReplicator;
 class TerminalContext;
 class TerminalSounds;
 class TradeClient;
@@ -62,7 +61,6 @@ class Client_Terminal;
 // The window's own source files: Client_Terminal.cpp (construction, wiring, close),
 // _session.cpp (session and status bar calls), _commands.cpp (menu, toolbar, chart area),
 // _tradecommands.cpp (one-click orders, order ticket, trade responses),
-//   Client_Terminal_replication.cpp  trade replication to local clients
 //   Client_Terminal_language.cpp     language switching
 //   Client_Terminal_scripting.cpp    the script bridge and its hooks
 class Client_Terminal : public QMainWindow
@@ -86,7 +84,6 @@ public:
     void setConnectionState(ConnectionState state);
     // Where the latency ping goes; set by each connection attempt.
     void setLatencyHost(const QString& host);
-    QString latencyHost() const;
     // The ping command; tests point it at a stand-in.
     void setLatencyCommand(const QString& program, const QStringList& arguments);
     // How long a login attempt may take before it is given up (30000 ms).
@@ -99,7 +96,6 @@ public:
 
     // The store's latest tick of the symbol; a record with an empty symbol when none.
     TickData latestTick(const QString& symbol) const;
-    void executeScript(const QString& code, const QString& filename);
 
     // Chart windows: thin calls into the chart area's manager.
     SymbolChartWidget* createNewChart(QString symbol, int period);
@@ -114,16 +110,7 @@ public:
     PendingOrder pendingOrderByTicket(qint64 ticket) const;
     // Both sides open for a symbol no response has refused.
     SymbolTradePermissions symbolTradePermissions(const QString& symbol) const;
-    void sendCloseAllRequest(int subType);
 
-    // Scripts call these three from their own thread through blocking
-    // queued calls, so they always run on the GUI thread. The host is
-    // empty or "localhost" for 127.0.0.1, or a numeric loopback address.
-    Q_INVOKABLE bool startTradeReplication(quint16 port, const QString& host);
-    Q_INVOKABLE void stopTradeReplication();
-    Q_INVOKABLE bool isTradeReplicationRunning() const;
-    // A successful market order or position close goes to the clients.
-    void replicateTradeResponse(const QJsonObject& response);
     // A close asked for by the system (SIGTERM) asks the user nothing.
     void closeWithoutQuestions();
     // Ends the script runner (bounded); false when a script still runs and
@@ -131,7 +118,6 @@ public:
     bool shutdownScripting();
 
 signals:
-    void symbolPriceChanged(TickData tick);
     // The sound a trade response set off, by its resource URL.
     void responseSoundPlayed(QUrl sound);
 
@@ -145,11 +131,8 @@ public slots:
     void relogin(int login, const QString& password, const QString& server, const QString& serverAddress);
     void switchLanguage(const QString& languageFile);
     void historyTableLoad(QJsonObject response);
-    void historySwitch(int index);
     void showChartGraph(QString symbol);
     void updateChartWithnetVolume(QString symbol, SymbolChartWidget* chart);
-    void doInstantBuy(QString symbol, double volume);
-    void doInstantSell(QString symbol, double volume);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -190,7 +173,9 @@ private:
     void showStatusMessage(const QString& text, int timeoutMs);
     void clearSessionTables();
     void clearAccountFigures();
-    void showAccountTitle(const QString& title);
+    void showAccountTitle();
+    QString accountTitle() const; // the window title naming the account
+    void followLoginState();
     void widenMarketDock(int pixels);
     void onSymbolSettingChanged();
     void openDemoAction();
@@ -217,9 +202,6 @@ private:
     void applySymbolTradePermissions(const QString& symbol, SymbolTradePermissions permissions);
     void onTradeResponse(const TradeResponse& response);
     void playResponseSound(int sound);
-    void handOffReplication(const QJsonObject& message);
-    void awaitPositionsClosedByCloseAll(const QJsonObject& response);
-    void replicatePositionsClosedByCloseAll();
     // The account the window shows, kept by the session.
     qint64 currentLogin() const;
     QString serverName() const;
@@ -238,7 +220,6 @@ private:
     JournalWidget* journal = nullptr;
     ScriptBridge* scriptBridge = nullptr;
     ClientLanguage* language = nullptr;
-    TcpTradeReplicator* tradeReplicator = nullptr;
     TerminalSounds* sounds = nullptr;
     AccountWorkspace* workspace = nullptr;
     ChartWindowManager* chartWindows = nullptr;
@@ -250,10 +231,6 @@ private:
     ScriptsPanel* scripts = nullptr;
     AccountsPanel* accounts = nullptr;
     bool askBeforeClosing = true;
-    // Positions open when a close-all succeeded, until a positions reply shows which went.
-    QHash<qint64, Position> closeAllCandidates;
-    qint64 closeAllTimestamp = 0;
-    QJsonValue closeAllServerTime; // the close-all answer's server time
     bool titleNamesAccount = false; // the title shows an account, live or being logged in
     QPointer<QMessageBox> fibonacciHint; // the Fibonacci tool's box while it is open
 };

@@ -6,7 +6,10 @@
 #include "ui_Client_Terminal.h"
 
 #include "PositionDataStore.h"
+#include "SessionState.h"
 #include "SymbolDataStorage.h"
+
+#include "TerminalContext.h"
 
 #include "AboutDialog.h"
 #include "AccountsPanel.h"
@@ -36,7 +39,7 @@ void Client_Terminal::on_actionExit_triggered()
 
 void Client_Terminal::on_actionNew_Order_triggered()
 {
-    if (isInvestorLogin) {
+    if (context->session()->isReadOnly()) {
         MessageBox::warning(this, tr("Warning"),
                              tr("Trade operations restricted in Read Only Mode."));
         return;

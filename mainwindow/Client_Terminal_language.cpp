@@ -74,7 +74,7 @@ void Client_Terminal::switchLanguage(const QString& languageFile)
 void Client_Terminal::rebuildWindowTitle()
 {
     if (titleNamesAccount)
-        setWindowTitle(session->accountTitle());
+        setWindowTitle(accountTitle());
     else
         setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 }

@@ -5,6 +5,8 @@
 #include "ScriptBridge.h"
 #include "ScriptsPanel.h"
 #include "SymbolChartWidget.h"
+#include "TerminalContext.h"
+#include "TradeReplication.h"
 
 #include <QStatusBar>
 
@@ -12,11 +14,12 @@ void Client_Terminal::setupScriptBridge()
 {
     scriptBridge = new ScriptBridge(context, this);
     ScriptTerminalHooks hooks;
-    hooks.startTradeReplication = [this](quint16 port, const QString& host) {
-        return startTradeReplication(port, host);
+    TradeReplication* replication = context->replication();
+    hooks.startTradeReplication = [replication](quint16 port, const QString& host) {
+        return replication->start(port, host);
     };
-    hooks.stopTradeReplication = [this] { stopTradeReplication(); };
-    hooks.isTradeReplicationRunning = [this] { return isTradeReplicationRunning(); };
+    hooks.stopTradeReplication = [replication] { replication->stop(); };
+    hooks.isTradeReplicationRunning = [replication] { return replication->isRunning(); };
     hooks.findChartForSymbol = [this](const QString& symbol) -> QObject* { return findChartForSymbol(symbol); };
     hooks.indicatorSeries = [](QObject* chart, const QString& indicator) {
         auto* window = qobject_cast<SymbolChartWidget*>(chart);
@@ -35,11 +38,6 @@ void Client_Terminal::showStatusMessage(const QString& text, int timeoutMs)
 {
     if (statusBar())
         statusBar()->showMessage(text, timeoutMs);
-}
-
-void Client_Terminal::executeScript(const QString& code, const QString& filename)
-{
-    scripts->executeScript(code, filename);
 }
 
 bool Client_Terminal::shutdownScripting()

@@ -3,7 +3,7 @@
 #include "Client_Terminal.h"
 #include "ui_Client_Terminal.h"
 
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "AccountsPanel.h"
 #include "AppConstants.h"
 #include "ChangePasswordDlg.h"
@@ -19,17 +19,12 @@
 
 void Client_Terminal::setConnectionState(ConnectionState state)
 {
-    connectionBar->setConnectionState(state);
+    context->session()->setConnection(state);
 }
 
 void Client_Terminal::setLatencyHost(const QString& host)
 {
     connectionBar->setLatencyHost(host);
-}
-
-QString Client_Terminal::latencyHost() const
-{
-    return connectionBar->latencyHost();
 }
 
 void Client_Terminal::setLatencyCommand(const QString& program, const QStringList& arguments)
@@ -87,7 +82,16 @@ void Client_Terminal::updateComponents(bool isLogin)
 {
     ui->actionConnect->setEnabled(!isLogin);
     ui->actionDisconnect->setEnabled(isLogin);
-    ui->actionChangePassword->setEnabled(isLogin && !isInvestorLogin);
+    ui->actionChangePassword->setEnabled(isLogin && !context->session()->isReadOnly());
+}
+
+// An attempt under way can be called off, logged in or not.
+void Client_Terminal::followLoginState()
+{
+    const SessionState* state = context->session();
+    updateComponents(state->isLoggedIn());
+    if (state->isAttempting())
+        ui->actionDisconnect->setEnabled(true);
 }
 
 void Client_Terminal::openDemoAction()
@@ -131,8 +135,17 @@ void Client_Terminal::clearAccountFigures()
     setWindowTitle(productDisplayName + QLatin1Char(' ') + tr("Client Terminal"));
 }
 
-void Client_Terminal::showAccountTitle(const QString& title)
+void Client_Terminal::showAccountTitle()
 {
-    setWindowTitle(title);
     titleNamesAccount = true;
+    rebuildWindowTitle();
+}
+
+QString Client_Terminal::accountTitle() const
+{
+    const SessionState* state = context->session();
+    QString title = QStringLiteral("%1 (%2, %3)").arg(state->accountName()).arg(state->login()).arg(state->serverName());
+    if (state->isReadOnly())
+        title += QStringLiteral(" [READ-ONLY MODE]");
+    return title;
 }

@@ -1,6 +1,6 @@
 // Trade commands of the main window (one-click orders, the order ticket) and
 // its answer to every trade response: sounds, a disabled account,
-// per-symbol trade permissions and the hand-off to trade replication. The
+// per-symbol trade permissions. The
 // trade table's own commands are TradePanel's.
 #include "MessageBox.h"
 #include "Client_Terminal.h"
@@ -36,29 +36,15 @@ void Client_Terminal::connectTradeCommands()
 {
     connect(tradeCommands, &TradeCommands::tradeResponse, this, &Client_Terminal::onTradeResponse);
     connect(tradeCommands, &TradeCommands::permissionsChanged, this, &Client_Terminal::applySymbolTradePermissions);
+    connect(tradeCommands, &TradeCommands::oneClickRefused, this, &Client_Terminal::showQuietRefusal);
 }
 
 // A chart's one-click panel refuses read-only logins itself; any other
 // refusal is said in the status bar, without a box in the trader's way.
-void Client_Terminal::doInstantBuy(QString symbol, double volume)
-{
-    showQuietRefusal(tradeCommands->oneClickOrder(Protocol::OrderType::Buy, symbol, volume).reason);
-}
-
-void Client_Terminal::doInstantSell(QString symbol, double volume)
-{
-    showQuietRefusal(tradeCommands->oneClickOrder(Protocol::OrderType::Sell, symbol, volume).reason);
-}
-
 void Client_Terminal::showQuietRefusal(const QString& reason)
 {
     if (!reason.isEmpty())
         statusBar()->showMessage(TradePanel::refusalText(reason), tradeFailureShownMs);
-}
-
-void Client_Terminal::sendCloseAllRequest(int subType)
-{
-    trades->sendCloseAllRequest(subType);
 }
 
 // The ticket is shown without blocking; it reports in its own label.
@@ -96,14 +82,14 @@ void Client_Terminal::applySymbolTradePermissions(const QString& symbol, SymbolT
     chartWindows->applyTradePermissions(symbol, permissions);
 }
 
-// A successful trade plays the trade sound and is replicated; a failed one
+// A successful trade plays the trade sound (the context's replication
+// writes it to local clients); a failed one
 // is never silent: the server's reason goes to the status bar and the
 // journal, with the error sound.
 void Client_Terminal::onTradeResponse(const TradeResponse& response)
 {
     if (response.isSuccess()) {
-        playResponseSound(TerminalSounds::Trade);
-        replicateTradeResponse(response.json);
+        playResponseSound(TerminalSounds::tradeSound);
         return;
     }
     const QString text = tr("Trade failed: %1").arg(response.failureText());
@@ -111,7 +97,7 @@ void Client_Terminal::onTradeResponse(const TradeResponse& response)
     // the language chosen later.
     Logger::instance()->log(QStringLiteral("Trade Info"), response.failureLine());
     statusBar()->showMessage(text, tradeFailureShownMs);
-    playResponseSound(TerminalSounds::Error);
+    playResponseSound(TerminalSounds::errorSound);
 }
 
 void Client_Terminal::playResponseSound(int sound)

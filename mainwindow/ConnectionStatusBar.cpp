@@ -1,6 +1,7 @@
 #include "ConnectionStatusBar.h"
 
 #include "LatencyProbe.h"
+#include "SessionState.h"
 #include "PingReply.h"
 
 #include <QApplication>
@@ -99,7 +100,36 @@ void ConnectionStatusBar::createLabels()
     layout->addWidget(latencyLabel);
 }
 
-void ConnectionStatusBar::setConnectionState(ConnectionState state)
+void ConnectionStatusBar::followSession(const SessionState* session)
+{
+    connect(session, &SessionState::connectionChanged, this, &ConnectionStatusBar::showConnection);
+    connect(session, &SessionState::serverHostChanged, this, &ConnectionStatusBar::setLatencyHost);
+    connect(session, &SessionState::startUpLoginBegan, this, &ConnectionStatusBar::startExtraLatencyPing);
+}
+
+// No reading of a server that no session uses: "--" rather than a time
+// that looks live; "..." while an attempt is under way.
+void ConnectionStatusBar::showConnection(ConnectionState state)
+{
+    setConnectionStatus(state);
+    switch (state) {
+    case ConnectionState::Connecting:
+        resetLatencyLabel(QStringLiteral("..."));
+        break;
+    case ConnectionState::Disconnecting:
+    case ConnectionState::Disconnected:
+    case ConnectionState::LoginFailed:
+    case ConnectionState::InvalidParameters:
+    case ConnectionState::ConnectionFailed:
+    case ConnectionState::LoginTimeout:
+        resetLatencyLabel(QStringLiteral("--"));
+        break;
+    default:
+        break; // the reading goes on as it is
+    }
+}
+
+void ConnectionStatusBar::setConnectionStatus(ConnectionState state)
 {
     m_state = state;
     connectionLabel->setText(ConnectionStates::text(state));
@@ -117,7 +147,6 @@ void ConnectionStatusBar::setConnectionState(ConnectionState state)
         connectionIndicator->show();
     }
     applyStatusStyle();
-    emit connectionStateChanged(state);
 }
 
 void ConnectionStatusBar::applyStatusStyle()

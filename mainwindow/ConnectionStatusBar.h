@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectionState.h"
+#include "ConnectionStateText.h"
 
 #include <QColor>
 #include <QProcess>
@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class LatencyProbe;
+class SessionState;
 class QLabel;
 class QTimer;
 
@@ -22,8 +23,12 @@ class ConnectionStatusBar : public QWidget
 public:
     explicit ConnectionStatusBar(QWidget* parent = nullptr);
 
+    // Shows the session's connection and reads its server's latency from
+    // now on: an attempt starting shows "...", one ending "--", and the
+    // start-up login's extra ping runs.
+    void followSession(const SessionState* session);
     // The state's text, its colour and its indicator icon.
-    void setConnectionState(ConnectionState state);
+    void setConnectionStatus(ConnectionState state);
     ConnectionState connectionState() const { return m_state; }
     // The connection text as shown.
     QString statusText() const;
@@ -43,15 +48,12 @@ public:
     // Stops the pings: none may report after the labels they update are gone.
     void shutdown();
 
-signals:
-    // The state shown changed to `state`.
-    void connectionStateChanged(ConnectionState state);
-
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void createLabels();
+    void showConnection(ConnectionState state);
     // The connection text's colour, in a face that can draw the text.
     void applyStatusStyle();
     void setupLatency();

@@ -2,6 +2,8 @@
 // were made there.
 #include "MarketWatchPanel.h"
 
+#include "SessionState.h"
+
 #include "AccountPaths.h"
 #include "AppConstants.h"
 #include "ColumnFitter.h"
@@ -316,9 +318,14 @@ void MarketWatchPanel::onSelectionChanged()
         m_selectedSymbol = m_model->symbolAt(row);
 }
 
+bool MarketWatchPanel::isReadOnly() const
+{
+    return m_session && m_session->isReadOnly();
+}
+
 void MarketWatchPanel::symbolDoubleClicked(const QModelIndex& index)
 {
-    if (isInvestorLogin) {
+    if (isReadOnly()) {
         warnReadOnly(m_table);
         return;
     }
@@ -362,7 +369,7 @@ void MarketWatchPanel::showTickContextMenu(QPoint pos)
     if (!chosen)
         return;
     if (chosen == newOrderAction) {
-        if (!isInvestorLogin)
+        if (!isReadOnly())
             openNewOrderForSymbol(symbol);
     } else if (chosen == showChart) {
         emit chartRequested(symbol);

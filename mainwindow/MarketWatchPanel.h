@@ -11,6 +11,7 @@
 class ColumnFitter;
 class LiveTableView;
 class MarketWatchModel;
+class SessionState;
 class QAction;
 class QLineEdit;
 class QModelIndex;
@@ -32,6 +33,8 @@ class MarketWatchPanel : public QObject
 public:
     MarketWatchPanel(LiveTableView* table, QLineEdit* filter, QAction* newOrderAction, SymbolDataStorage* symbolStore,
                      TradeClient* tradeClient, QObject* parent = nullptr);
+    // The session whose read-only login keeps the order ticket closed.
+    void setSession(const SessionState* session) { m_session = session; }
 
     ~MarketWatchPanel() override;
 
@@ -69,6 +72,7 @@ private:
     void widenColumnFor(int row, int column);
     void onSymbolListChanged(QStringList symbols);
     void showTickContextMenu(QPoint pos);
+    bool isReadOnly() const;
     void symbolDoubleClicked(const QModelIndex& index);
     void onSelectionChanged();
     void setupTable();
@@ -93,6 +97,7 @@ private:
     QAction* newOrderAction; // the window's New Order action, shared by the menu
     SymbolDataStorage* symbolStore;
     TradeClient* tradeClient;
+    const SessionState* m_session = nullptr;
     QString m_selectedSymbol;
     QStringList shownSymbolSelection;
     QStringList marketWatchSymbols;

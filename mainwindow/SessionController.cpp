@@ -5,7 +5,7 @@
 #include "AccountAddress.h"
 #include "AccountList.h"
 #include "AccountPasswords.h"
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "AccountWorkspace.h"
 #include "AppConstants.h"
 #include "BrokerDirectoryClient.h"
@@ -65,6 +65,7 @@ qint64 readLogin(const QJsonValue& value)
 SessionController::SessionController(const Services& services, QObject* parent)
     : QObject(parent)
     , context(services.context)
+    , state(context->session())
     , tradeClient(context->tradeClient())
     , symbolStore(context->symbolStore())
     , brokerDirectory(context->brokerDirectory())
@@ -72,19 +73,18 @@ SessionController::SessionController(const Services& services, QObject* parent)
     , chartWindows(services.chartWindows)
     , sounds(services.sounds)
     , workspace(services.workspace)
-    , historyRefresh(services.historyRefresh)
+    , historyRefresh(context->historyRefresh())
     , boxParent(services.boxParent)
 {
     connect(loginDialog, &QDialog::accepted, this, &SessionController::connectToBroker);
     // The saved charts follow a chart's period at once, not only at logout.
     connect(chartWindows, &ChartWindowManager::chartPeriodChanged, this, [this] {
-        if (context->session()->isLoggedIn())
+        if (state->isLoggedIn())
             workspace->saveOpenCharts();
     });
     connect(brokerDirectory, &BrokerDirectoryClient::directoryReceived, this, &SessionController::onBrokerDirectory);
     brokerDirectory->start();
-    // Prepared for a broker-status channel that no deployment opens yet.
-    new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    setupBrokerStatusWebSocket();
     QTimer::singleShot(0, this, &SessionController::refreshBrokerList);
     QTimer::singleShot(0, this, &SessionController::autoLoginSavedAccount);
 
@@ -106,11 +106,15 @@ void SessionController::stop()
     loginTimeoutTimer->stop();
 }
 
+void SessionController::setupBrokerStatusWebSocket()
+{
+    new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+}
+
 void SessionController::connectTradeClient()
 {
     // The sound first: for one closed socket it runs before the state change.
-    connect(tradeClient, &TradeClient::websocketDisconnected, this,
-            [this] { sounds->play(TerminalSounds::Disconnected); });
+    connect(tradeClient, &TradeClient::websocketDisconnected, this, &SessionController::onWebsocketClosed);
     connect(tradeClient, &TradeClient::websocketConnected, this, &SessionController::onConnectionOpened);
     connect(tradeClient, &TradeClient::websocketDisconnected, this, &SessionController::onConnectionLost);
     connect(tradeClient, &TradeClient::loginSuccess, this, &SessionController::onLogin);
@@ -118,9 +122,14 @@ void SessionController::connectTradeClient()
     connect(tradeClient, &TradeClient::errorOccurred, this, &SessionController::onConnectionError);
 }
 
-void SessionController::setConnectionState(ConnectionState state)
+void SessionController::onWebsocketClosed()
 {
-    emit statusChanged(state);
+    sounds->play(TerminalSounds::disconnectedSound);
+}
+
+void SessionController::setConnectionState(ConnectionState connection)
+{
+    state->setConnection(connection);
 }
 
 void SessionController::setSuspensionDetectionEnabled(bool enabled)
@@ -134,7 +143,7 @@ void SessionController::setSuspensionDetectionEnabled(bool enabled)
 void SessionController::saveCurrentWorkspace()
 {
     if (currentLogin() > 0 && !serverName().isEmpty())
-        workspace->save(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
+        workspace->saveWorkspace(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
 }
 
 // The server disabled the account, its group or its login: the session
@@ -152,13 +161,18 @@ void SessionController::takeAccountOffline()
 void SessionController::beginLoginTimeout()
 {
     loginTimeoutTimer->start(loginTimeoutMs);
-    emit attemptStarted(); // the attempt can be called off
+    state->setAttempting(true); // the attempt can be called off
+}
+
+void SessionController::stopLoginTimeout()
+{
+    loginTimeoutTimer->stop();
+    state->setAttempting(false);
 }
 
 void SessionController::connectToBroker()
 {
     setConnectionState(ConnectionState::Connecting);
-    emit latencyTextReset(QStringLiteral("..."));
 
     // Only a login the user has just confirmed carries a "Save Password" choice.
     attemptConfirmation = loginDialog->takeConfirmation();
@@ -169,11 +183,10 @@ void SessionController::connectToBroker()
     const QString name = loginDialog->serverName();
     if (login == 0 || password.isEmpty() || address.isEmpty()) {
         setConnectionState(ConnectionState::InvalidParameters);
-        emit latencyTextReset(QStringLiteral("--"));
         return;
     }
 
-    emit latencyHostChanged(hostOf(address));
+    state->setServerHost(hostOf(address));
     QString url = QStringLiteral("ws://") + address;
     if (!address.contains(QLatin1Char(':')))
         url += QStringLiteral(":%1").arg(Protocol::DefaultTradePort);
@@ -186,23 +199,21 @@ void SessionController::connectToBroker()
         beginLoginTimeout();
     } else {
         setConnectionState(ConnectionState::ConnectionFailed);
-        emit latencyTextReset(QStringLiteral("--"));
     }
 }
 
 
 void SessionController::onLogin(const QJsonObject& obj)
 {
-    loginTimeoutTimer->stop();
+    stopLoginTimeout();
     loginPending = false;
     connectionWasLoggedIn = true;
     setConnectionState(ConnectionState::Connected);
-    sounds->play(TerminalSounds::Login);
+    sounds->play(TerminalSounds::loginSound);
 
     historyRefresh->reset();
     historyRefresh->refresh();
 
-    emit accountSwitching();
     context->positionStore()->clear();
     symbolStore->clear();
     symbolStore->clearSymbols();
@@ -221,22 +232,19 @@ void SessionController::onLogin(const QJsonObject& obj)
     // A re-login of the account shown (the connection's own reconnect) keeps
     // its windows as the user left them: nothing is reopened from the file.
     const bool keepWindows = sameAccount && !chartWindows->charts().isEmpty();
-    workspace->restore(login, broker,
-                       keepWindows ? AccountWorkspace::KeepOpenWindows : AccountWorkspace::ReopenSavedWindows);
+    workspace->restoreWorkspace(login, broker,
+                                keepWindows ? AccountWorkspace::KeepOpenWindows : AccountWorkspace::ReopenSavedWindows);
     showChartsKeptHidden();
-    emit shownSymbolsDue();
 
-    AccountSession* session = context->session();
-    session->setAccount(login, tradeClient->brokerName());
-    session->setAccountName(JsonRead::toString(obj.value(Protocol::Key::AccountName)));
-    m_accountGroup = JsonRead::toString(obj.value(Protocol::Key::AccountGroup));
+    state->setAccountName(JsonRead::toString(obj.value(Protocol::Key::AccountName)));
+    state->setAccount(login, tradeClient->brokerName());
     QString currency = JsonRead::toString(obj.value(Protocol::Key::Currency));
     if (currency.isEmpty())
         currency = JsonRead::toString(obj.value(Protocol::Key::DepositCurrency));
-    emit accountCurrencyChanged(currency);
+    state->setAccountDetails(JsonRead::toString(obj.value(Protocol::Key::AccountGroup)), currency);
     const QString password = tradeClient->password();
 
-    session->setLoggedIn(true);
+    state->setLoggedIn(true);
 
     const bool keepPassword = rememberConfirmedPassword(password);
     QJsonObject entry{{QStringLiteral("account"), QString::number(currentLogin())},
@@ -245,22 +253,19 @@ void SessionController::onLogin(const QJsonObject& obj)
                       {QStringLiteral("name"), accountName()},
                       {QStringLiteral("status"), QStringLiteral("online")}};
     if (keepPassword)
-        entry.insert(isInvestorLogin ? QStringLiteral("investor_password") : QStringLiteral("master_password"),
+        entry.insert(state->isReadOnly() ? QStringLiteral("investor_password") : QStringLiteral("master_password"),
                      QString());
     saveAccountEntry(entry);
 
     if (!password.isEmpty())
-        workspace->save(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
+        workspace->saveWorkspace(currentLogin(), serverName(), tradeClient->serverUrl(), symbolStore->shownSymbols());
     markAccountOnline();
     if (chartWindows->charts().isEmpty())
         chartWindows->openDefaultCharts();
 
-    emit accountTitleChanged(accountTitle());
     requestAccountData(currentLogin());
-    emit loginStateChanged(true);
-    emit loggedIn();
     emit savedAccountsChanged();
-    QTimer::singleShot(500, this, &SessionController::shownSymbolsSettled);
+    QTimer::singleShot(500, state, &SessionState::settleLogin);
 }
 
 // "Save Password" speaks only for the login the user confirmed in the
@@ -274,18 +279,10 @@ bool SessionController::rememberConfirmedPassword(const QString& password)
         || confirmed.password != password)
         return false;
     if (AccountPasswords* passwords = loginDialog->passwords()) {
-        const auto kind = isInvestorLogin ? AccountPasswords::Kind::ReadOnly : AccountPasswords::Kind::Main;
+        const auto kind = state->isReadOnly() ? AccountPasswords::Kind::ReadOnly : AccountPasswords::Kind::Main;
         passwords->save(currentLogin(), serverName(), kind, password, confirmed.savePassword);
     }
     return confirmed.savePassword;
-}
-
-QString SessionController::accountTitle() const
-{
-    QString title = QStringLiteral("%1 (%2, %3)").arg(accountName()).arg(currentLogin()).arg(serverName());
-    if (isInvestorLogin)
-        title += QStringLiteral(" [READ-ONLY MODE]");
-    return title;
 }
 
 void SessionController::requestAccountData(qint64 login)
@@ -300,12 +297,12 @@ void SessionController::onLoginFailed()
         return;
     loginPending = false;
     attemptConfirmation = LoginConfirmation();
-    loginTimeoutTimer->stop();
+    stopLoginTimeout();
     connectionWasLoggedIn = false;
     setConnectionState(ConnectionState::LoginFailed);
-    endLatencyReading();
-    emit loginStateChanged(false);
-    sounds->play(TerminalSounds::Disconnected);
+    endServerReading();
+    state->setLoggedIn(false);
+    sounds->play(TerminalSounds::disconnectedSound);
     clearSessionKeepingCharts();
     showLoginFailedBox();
 }
@@ -337,42 +334,39 @@ void SessionController::onLoginTimeout()
     if (tradeClient->isLoggedIn())
         return;
     loginPending = false;
+    state->setAttempting(false);
     setConnectionState(ConnectionState::LoginTimeout);
-    endLatencyReading();
-    emit loginStateChanged(false);
+    endServerReading();
+    state->setLoggedIn(false);
     disconnectRequested = true; // the closing socket must not replace this outcome
     tradeClient->logout();
     clearSessionKeepingCharts();
 }
 
-// A login that fails or times out ends the session's data but not its
-// chart windows: they stay, hidden, so that one refused reconnect does not
-// cost the layout. The next login shows them again; another account's
-// login closes them first.
 // The session ends: its chart windows close (their lines kept for the
-// account's next login) and its tables empty.
+// account's next login) and its data goes.
 void SessionController::clearUI()
 {
     endChartDialogs();
     workspace->saveOpenCharts();
     chartWindows->closeAll();
     chartsHiddenUntilLogin = false;
-    emit tablesClearWanted();
 }
 
+// A login that fails or times out ends the session's data but not its
+// chart windows: they stay, hidden, so that one refused reconnect does not
+// cost the layout. The next login shows them again; another account's
+// login closes them first.
 void SessionController::clearSessionKeepingCharts()
 {
     endChartDialogs();
     hideChartsUntilLogin();
-    emit tablesClearWanted();
 }
 
-// No reading of a server that no session uses: the ping stops, and the
-// label keeps "--" instead of a time that looks live.
-void SessionController::endLatencyReading()
+// No reading of a server that no session uses: the ping stops.
+void SessionController::endServerReading()
 {
-    emit latencyTextReset(QStringLiteral("--"));
-    emit latencyHostChanged(QString());
+    state->setServerHost(QString());
 }
 
 // A dialog of a chart (its object list, a Fibonacci step, a colour) is
@@ -380,7 +374,7 @@ void SessionController::endLatencyReading()
 void SessionController::endChartDialogs()
 {
     chartWindows->closeChartDialogs();
-    emit sessionEnded();
+    state->endSession();
 }
 
 void SessionController::hideChartsUntilLogin()
@@ -406,12 +400,12 @@ void SessionController::onConnectionOpened()
 void SessionController::onConnectionLost()
 {
     // A disconnect the user asked for has already said so.
-    if (disconnectRequested || shownState == ConnectionState::Disconnected || reconnectingShown)
+    if (disconnectRequested || state->connection() == ConnectionState::Disconnected || reconnectingShown)
         return;
     if (loginTimeoutTimer->isActive()) {
         // While an attempt runs, only the loss of its own opened socket ends
         // it; the previous connection closing on the way is no news.
-        if (shownState == ConnectionState::Connected)
+        if (state->connection() == ConnectionState::Connected)
             endAttempt(ConnectionState::ConnectionFailed);
         return;
     }
@@ -423,8 +417,7 @@ void SessionController::onConnectionLost()
         setConnectionState(ConnectionState::Reconnecting);
     } else {
         setConnectionState(ConnectionState::Disconnected);
-        endLatencyReading();
-        emit accountGone();
+        endServerReading();
         endChartDialogs();
     }
     // The chart windows stay shown while the worker reconnects: a short
@@ -440,27 +433,26 @@ void SessionController::onConnectionError()
 
 void SessionController::endAttempt(ConnectionState outcome)
 {
-    loginTimeoutTimer->stop();
+    stopLoginTimeout();
     loginPending = false;
     setConnectionState(outcome);
-    endLatencyReading();
-    emit loginStateChanged(false);
+    endServerReading();
+    state->setLoggedIn(false);
 }
 
 void SessionController::disconnectToBroker()
 {
-    loginTimeoutTimer->stop();
+    stopLoginTimeout();
     reconnectingShown = false;
     loginPending = false;
     ++savedLoginRequest;
     connectionWasLoggedIn = false;
     disconnectRequested = true;
     setConnectionState(ConnectionState::Disconnecting);
-    endLatencyReading();
+    endServerReading();
     tradeClient->logout();
-    context->session()->setLoggedIn(false);
+    state->setLoggedIn(false);
     setConnectionState(ConnectionState::Disconnected);
-    emit loginStateChanged(false);
     clearUI();
 }
 
@@ -484,7 +476,6 @@ void SessionController::relogin(int login, const QString& password, const QStrin
 void SessionController::loginWithSavedAccount(const QString& name, qint64 login)
 {
     setConnectionState(ConnectionState::Connecting);
-    emit latencyTextReset(QStringLiteral("..."));
     loginDialog->setServerName(name);
     loginDialog->setLogin(login);
 
@@ -539,7 +530,7 @@ void SessionController::continueSavedLogin(const QString& name, qint64 login, co
         return;
     }
     if (!address.isEmpty())
-        emit latencyHostChanged(hostOfUrl(address));
+        state->setServerHost(hostOfUrl(address));
     connectToBroker();
 }
 
@@ -612,11 +603,10 @@ void SessionController::connectStartUpAccount(const QJsonObject& entry, qint64 l
 {
     const QString server = entry.value(QLatin1String("server")).toString();
     const QString name = entry.value(QLatin1String("server_name")).toString();
-    context->session()->setAccount(login, name);
-    context->session()->setAccountName(entry.value(QLatin1String("name")).toString());
-    emit latencyTextReset(QStringLiteral("..."));
-    emit latencyHostChanged(hostOfUrl(server));
-    emit extraLatencyPingWanted();
+    state->setAccountName(entry.value(QLatin1String("name")).toString());
+    state->setAccount(login, name);
+    state->setServerHost(hostOfUrl(server));
+    state->beginStartUpLogin();
 
     // One attempt, ending visibly: success, a failure text or the timeout.
     setConnectionState(ConnectionState::Connecting);
@@ -626,7 +616,6 @@ void SessionController::connectStartUpAccount(const QJsonObject& entry, qint64 l
     if (tradeClient->connectToServer(server, login, password, name))
         loginPending = true;
     beginLoginTimeout();
-    emit accountTitleChanged(accountTitle());
 }
 
 void SessionController::showLoginDialog()
@@ -638,17 +627,17 @@ void SessionController::showLoginDialog()
 
 qint64 SessionController::currentLogin() const
 {
-    return context->session()->login();
+    return state->login();
 }
 
 QString SessionController::accountName() const
 {
-    return context->session()->accountName();
+    return state->accountName();
 }
 
 QString SessionController::serverName() const
 {
-    return context->session()->serverName();
+    return state->serverName();
 }
 void SessionController::refreshBrokerList()
 {
@@ -753,7 +742,7 @@ void SessionController::handleSuspendedServerDisconnection()
 
 void SessionController::saveAccountEntry(const QJsonObject& entry)
 {
-    AccountList().mergeEntry(entry, isInvestorLogin);
+    AccountList().mergeEntry(entry, state->isReadOnly());
 }
 
 void SessionController::markAccountOnline()

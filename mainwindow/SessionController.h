@@ -15,6 +15,7 @@ class ChartWindowManager;
 class LoginDialog;
 class QMessageBox;
 class QTimer;
+class SessionState;
 class SymbolDataStorage;
 class TerminalContext;
 class TerminalSounds;
@@ -25,7 +26,8 @@ class TradeHistoryRefresh;
 // and logging in (login dialog, saved account, start-up login), the login
 // timeout, relogin, the saved-password flow, the broker directory and the
 // suspension of a server it withdraws, each account's saved entry and
-// workspace files, and a lost connection. The window shows it by signals.
+// workspace files, and a lost connection. It writes what it decides into
+// the context's SessionState; the window's parts follow that state.
 class SessionController : public QObject
 {
     Q_OBJECT
@@ -38,7 +40,6 @@ public:
         ChartWindowManager* chartWindows;
         TerminalSounds* sounds;
         AccountWorkspace* workspace;
-        TradeHistoryRefresh* historyRefresh;
         QWidget* boxParent; // the widget its boxes are shown over
     };
     SessionController(const Services& services, QObject* parent = nullptr);
@@ -51,8 +52,6 @@ public:
     bool isSuspensionDetectionEnabled() const { return suspensionDetectionEnabled; }
     QList<BrokerServer> servers() const;
     bool isServerSuspended(const QString& serverName, const QString& serverAddress) const;
-    QString accountTitle() const; // the window title naming the account
-    QString accountGroup() const { return m_accountGroup; }
     void saveCurrentWorkspace(); // the logged-in account's, at the window's close
 
 public slots:
@@ -62,34 +61,17 @@ public slots:
     void refreshBrokerList();
     void showLoginDialog();
     void switchToSavedAccount(const QString& serverName, qint64 login);
-    void setShownState(ConnectionState state) { shownState = state; }
 
 signals:
-    void statusChanged(ConnectionState state);
-    void latencyTextReset(const QString& text);
-    void latencyHostChanged(const QString& host);
-    void extraLatencyPingWanted();
-    void loginStateChanged(bool loggedIn);
-    // The session's tables (and account figures) are to be emptied.
-    void tablesClearWanted();
-    // No account is live any more.
-    void accountGone();
-    void accountTitleChanged(const QString& title);
+    // The saved accounts' files were written (an accepted login's entry and
+    // workspace): lists of them are to be read again.
     void savedAccountsChanged();
-    // A login is being taken in: the previous account's choices go.
-    void accountSwitching();
-    void accountCurrencyChanged(const QString& currency);
-    // The account's shown symbols are to be applied (again, once settled).
-    void shownSymbolsDue();
-    void shownSymbolsSettled();
-    void loggedIn();
-    void attemptStarted();
-    // The session's data ended (a logout, a refused or timed-out login, a
-    // lost connection not retried): nothing live may look live any more.
-    void sessionEnded();
 
 private:
     void connectTradeClient();
+    // Prepared for a broker-status channel that no deployment opens yet.
+    void setupBrokerStatusWebSocket();
+    void onWebsocketClosed();
     void setConnectionState(ConnectionState state);
     void onConnectionOpened();
     void onConnectionLost();
@@ -99,6 +81,7 @@ private:
     void onConnectionError();
     void endAttempt(ConnectionState outcome);
     void beginLoginTimeout();
+    void stopLoginTimeout();
     bool rememberConfirmedPassword(const QString& password);
     void showLoginFailedBox();
     void requestAccountData(qint64 login);
@@ -118,7 +101,7 @@ private:
     void markAccountOnline();
     void clearUI();
     void clearSessionKeepingCharts();
-    void endLatencyReading();
+    void endServerReading();
     void endChartDialogs();
     void hideChartsUntilLogin();
     void showChartsKeptHidden();
@@ -127,6 +110,7 @@ private:
     QString serverName() const;
 
     TerminalContext* context;
+    SessionState* state;
     TradeClient* tradeClient;
     SymbolDataStorage* symbolStore;
     BrokerDirectoryClient* brokerDirectory;
@@ -142,8 +126,6 @@ private:
     bool loginPending = false;             // a login request is out, its answer not yet acted on
     QPointer<QMessageBox> loginFailedBox;
     quint64 savedLoginRequest = 0; // drops the answer of a saved-password read overtaken by a newer one
-    QString m_accountGroup;
-    ConnectionState shownState = ConnectionState::Disconnected; // as the status bar shows it
     int loginTimeoutMs = 30000;
     bool connectionWasLoggedIn = false; // the worker retries a lost logged-in socket on its own
     bool disconnectRequested = false;   // the user ended the connection: no loss to report

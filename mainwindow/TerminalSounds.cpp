@@ -7,7 +7,7 @@ TerminalSounds::TerminalSounds(QObject* parent)
 {
     const char* const urls[] = {"qrc:/sound/login.wav", "qrc:/sound/disconnected.wav", "qrc:/sound/trade.wav",
                                 "qrc:/sound/error.wav"};
-    for (int sound = Login; sound <= Error; ++sound) {
+    for (int sound = loginSound; sound <= errorSound; ++sound) {
         auto* player = new QMediaPlayer(this);
         player->setMedia(QUrl(QLatin1String(urls[sound])));
         player->setVolume(100);

@@ -6,13 +6,14 @@
 class QMediaPlayer;
 
 // The terminal's four sounds (login, disconnection, trade, error), each a
-// player made once and replayed from the start.
+// player made once and replayed from the start. The sounds carry their
+// players' names.
 class TerminalSounds : public QObject
 {
     Q_OBJECT
 
 public:
-    enum Sound { Login, Disconnected, Trade, Error };
+    enum Sound { loginSound, disconnectedSound, tradeSound, errorSound };
 
     explicit TerminalSounds(QObject* parent = nullptr);
 

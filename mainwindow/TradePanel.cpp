@@ -529,7 +529,7 @@ QString TradePanel::refusalText(const QString& reason)
 
 bool TradePanel::refuseReadOnly()
 {
-    return isInvestorLogin && showRefusal(TradeCommands::readOnlyRefusal());
+    return tradeCommands->isReadOnly() && showRefusal(TradeCommands::readOnlyRefusal());
 }
 
 void TradePanel::onCloseTrade(qint64 ticket, int type)
@@ -581,7 +581,7 @@ void TradePanel::contextTradeMenu(QPoint pos)
 
     const QList<QAction*> positionEntries = {closePosition, closeBy, closeAll, closeProfit, closeLoss, modifyPosition};
     const QList<QAction*> orderEntries = {deleteOrder, modifyOrder};
-    const bool mayTrade = !isInvestorLogin;
+    const bool mayTrade = !tradeCommands->isReadOnly();
     for (QAction* entry : positionEntries)
         entry->setEnabled(mayTrade && row.kind == TradeRowKind::Position);
     for (QAction* entry : orderEntries)

@@ -3,6 +3,8 @@
 #include "VaultCalls.h"
 #include "AccountList.h"
 #include "AppConstants.h"
+#include "SessionState.h"
+#include "TerminalContext.h"
 #include "TestWindow.h"
 #include "LatencyProbe.h"
 #include "Logger.h"
@@ -83,7 +85,6 @@ QStringList startedPings(const QString& ping)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ConnectionState)
 
 class TestClientTerminal : public QObject
 {
@@ -133,7 +134,6 @@ void TestClientTerminal::init()
 void TestClientTerminal::cleanup()
 {
     window.reset();
-    isInvestorLogin = false;
     QFile::remove(AccountList().path());
 }
 
@@ -475,7 +475,7 @@ void TestClientTerminal::readOnlyLoginRefusesNewOrder()
 {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    isInvestorLogin = true;
+    static_cast<TestWindow*>(window.get())->terminal()->session()->setReadOnly(true);
     MessageBox::clearAnsweredBoxes();
     MessageBox::setNextAnswer(QMessageBox::Ok);
     QTest::keyClick(window.get(), Qt::Key_F9);

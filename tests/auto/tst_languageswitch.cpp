@@ -210,7 +210,6 @@ void TestLanguageSwitch::cleanup()
         choose(QStringLiteral("English"));
     window.reset();
     session.reset();
-    isInvestorLogin = false;
     QFile::remove(AccountList().path());
 }
 
@@ -251,7 +250,7 @@ void TestLanguageSwitch::statusTextHasAFaceThatDrawsIt()
     choose(language);
     auto* bar = window->findChild<ConnectionStatusBar*>();
     QVERIFY(bar);
-    bar->setConnectionState(ConnectionState(state));
+    bar->setConnectionStatus(ConnectionState(state));
     auto* label = bar->findChild<QLabel*>(QStringLiteral("connectionLabel"));
     label->ensurePolished();
     const QRawFont face = QRawFont::fromFont(label->font());

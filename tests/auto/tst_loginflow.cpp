@@ -7,6 +7,8 @@
 #include "ChartObjectListDialog.h"
 #include "ChartWindowManager.h"
 #include "SessionController.h"
+#include "SessionState.h"
+#include "TerminalContext.h"
 #include "SymbolChartWidget.h"
 #include "WorkspaceFiles.h"
 #include "DirectoryPeer.h"
@@ -149,7 +151,6 @@ void TestLoginFlow::cleanup()
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
     server.reset();
     directory.reset();
-    isInvestorLogin = false;
 }
 
 void TestLoginFlow::makeWindow()
@@ -553,7 +554,7 @@ void TestLoginFlow::reconnectKeepsTheOpenCharts()
     };
     QCOMPARE(savedPeriods(), QList<int>{5});
 
-    QSignalSpy loggedIn(window->findChild<SessionController*>(), &SessionController::loggedIn);
+    QSignalSpy loggedIn(static_cast<TestWindow*>(window.get())->terminal()->session(), &SessionState::loggedIn);
     server->dropConnection();
     QVERIFY(waitUntil([&] { return loggedIn.count() == 1; }, 10000));
     QCOMPARE(charts->charts().size(), 1);

@@ -308,7 +308,6 @@ void TestLoginFlowSecret::savedPasswordSurvivesOtherLogins()
     QCOMPARE(VaultCalls::read(vault, 2002, "Demo", PasswordVault::Kind::ReadOnly).password, QStringLiteral("ro-saved"));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
-    isInvestorLogin = false;
 }
 
 void TestLoginFlowSecret::changedPasswordReplacesTheSavedOne()

@@ -13,9 +13,11 @@
 #include "ShowSymbolDialog.h"
 #include "ShownOnScreen.h"
 #include "SymbolDataStorage.h"
+#include "SessionState.h"
 #include "TerminalContext.h"
 #include "PopupAnswerer.h"
 #include "TerminalSession.h"
+#include "MarketWatchPanel.h"
 #include "TestWindow.h"
 #include "TestHelpers.h"
 #include "TradeReplies.h"
@@ -200,7 +202,6 @@ void TestMarketWatch::init()
 void TestMarketWatch::cleanup()
 {
     session.reset();
-    isInvestorLogin = false;
 }
 
 void TestMarketWatch::showWindow()
@@ -604,7 +605,7 @@ void TestMarketWatch::search()
 void TestMarketWatch::tickHub()
 {
     QVERIFY(startWithSymbols(fiveSymbols));
-    QSignalSpy forwarded(session->window.get(), &Client_Terminal::symbolPriceChanged);
+    QSignalSpy forwarded(session->window->marketWatchPanel(), &MarketWatchPanel::symbolPriceChanged);
     // No time stamp: ignored everywhere.
     Quote stale{"EURUSD", 1.3, 1.4};
     stale.timestamp = 0;
@@ -776,7 +777,7 @@ void TestMarketWatch::contextMenuEntries()
 void TestMarketWatch::readOnlyLoginRefusesNewOrder()
 {
     QVERIFY(startWithSymbols(fiveSymbols, QJsonObject{{"is_investor_password", true}}));
-    QVERIFY(isInvestorLogin);
+    QVERIFY(static_cast<TestWindow*>(session->window.get())->terminal()->session()->isReadOnly());
     showWindow();
     QStringList warnings;
     auto answer = [&](QWidget* widget) {

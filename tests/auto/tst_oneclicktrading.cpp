@@ -2,7 +2,7 @@
 // volume and read-only refusals, clicks), the chart-window registry it
 // marks trades through, and the order ticket's tick series.
 
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "AppConstants.h"
 #include "ChartWindowRegistry.h"
 #include "Logger.h"
@@ -138,7 +138,6 @@ void TestOneClickTrading::init()
 void TestOneClickTrading::cleanup()
 {
     panel.reset();
-    isInvestorLogin = false;
 }
 
 void TestOneClickTrading::priceSplit_data()
@@ -274,9 +273,9 @@ void TestOneClickTrading::greySidesStayGreyThroughTheFlash()
     QFETCH(bool, readOnly);
     QFETCH(bool, buyGrey);
     QFETCH(bool, sellGrey);
-    AccountSession session;
+    SessionState session;
     panel->setSession(&session);
-    isInvestorLogin = readOnly;
+    session.setReadOnly(readOnly);
     session.setLoggedIn(true);
     if (!readOnly)
         panel->setTradeEnabled(!buyGrey, !sellGrey);
@@ -303,7 +302,7 @@ void TestOneClickTrading::greySidesStayGreyThroughTheFlash()
     QVERIFY(sidesAre("filled again"));
     if (readOnly) {
         // The session ends: the panel is live again.
-        isInvestorLogin = false;
+        session.setReadOnly(false);
         session.setLoggedIn(false);
         QVERIFY(child<QLabel>("buyBackLabel")->styleSheet() != GreyBack);
         QVERIFY(child<QLabel>("sellLabel")->isEnabled());
@@ -430,7 +429,9 @@ void TestOneClickTrading::readOnlyRefuses_data()
 void TestOneClickTrading::readOnlyRefuses()
 {
     QFETCH(bool, buy);
-    isInvestorLogin = true;
+    SessionState session;
+    session.setReadOnly(true);
+    panel->setSession(&session);
     panel->show();
     QSignalSpy buys(panel.get(), &OneClickTradingButtons::buyButtonClicked);
     QSignalSpy sells(panel.get(), &OneClickTradingButtons::sellButtonClicked);

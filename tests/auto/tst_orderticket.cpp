@@ -15,6 +15,7 @@
 #include "SymbolDataStorage.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
+#include "SessionState.h"
 #include "TerminalContext.h"
 #include "TradeReplies.h"
 #include "VolumeSpinBox.h"
@@ -175,7 +176,6 @@ void TestOrderTicket::cleanup()
 {
     session.reset();
     ticket = nullptr;
-    isInvestorLogin = false;
 }
 
 // Logged in with two opposite EURUSD positions, one GBPUSD pending order
@@ -907,7 +907,7 @@ void TestOrderTicket::waitWithoutAnswerEnds()
 void TestOrderTicket::refusalIsShownAndNothingWaits()
 {
     QVERIFY(start());
-    isInvestorLogin = true;
+    context()->session()->setReadOnly(true);
     ticket->setCurrentSymbol("EURUSD");
     ticket->setRequestType(New_Order::NewOrder, 0);
     ticket->show();

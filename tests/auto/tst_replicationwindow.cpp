@@ -8,6 +8,8 @@
 #include "TerminalSession.h"
 #include "TestHelpers.h"
 #include "TestWindow.h"
+#include "TradeReplication.h"
+#include "TerminalContext.h"
 #include "TradeReplies.h"
 #include "PositionDataStore.h"
 #include "TerminalContext.h"
@@ -71,7 +73,11 @@ private slots:
     void refusedStartsAreLogged();
 
 private:
-    TcpTradeReplicator* replicator() const { return session->window->findChild<TcpTradeReplicator*>(); }
+    TradeReplication* replication() const
+    {
+        return static_cast<TestWindow*>(session->window.get())->terminal()->replication();
+    }
+    TcpTradeReplicator* replicator() const { return replication()->findChild<TcpTradeReplicator*>(); }
     std::unique_ptr<TerminalSession> session;
 };
 
@@ -93,11 +99,11 @@ void TestReplicationWindow::cleanup()
 
 void TestReplicationWindow::successfulTradesReachLocalClients()
 {
-    Client_Terminal& window = *session->window;
+    TradeReplication& window = *replication();
     QVERIFY(replicator());
-    QVERIFY(!window.isTradeReplicationRunning());
-    QVERIFY(window.startTradeReplication(0, QStringLiteral("127.0.0.1")));
-    QVERIFY(window.isTradeReplicationRunning());
+    QVERIFY(!window.isRunning());
+    QVERIFY(window.start(0, QStringLiteral("127.0.0.1")));
+    QVERIFY(window.isRunning());
     LineClient first(replicator()->port());
     LineClient second(replicator()->port());
     QVERIFY(waitUntil([&] { return replicator()->clientCount() == 2; }));
@@ -134,8 +140,8 @@ void TestReplicationWindow::successfulTradesReachLocalClients()
     }
 
     // Once stopped, the clients are let go.
-    window.stopTradeReplication();
-    QVERIFY(!window.isTradeReplicationRunning());
+    window.stop();
+    QVERIFY(!window.isRunning());
     QVERIFY(waitUntil([&] { return first.socket.state() == QAbstractSocket::UnconnectedState; }));
     QVERIFY(waitUntil([&] { return second.socket.state() == QAbstractSocket::UnconnectedState; }));
 }
@@ -144,8 +150,8 @@ void TestReplicationWindow::successfulTradesReachLocalClients()
 // reply are replicated, one "close" line each.
 void TestReplicationWindow::closeAllReplicatesEachClosedPosition()
 {
-    Client_Terminal& window = *session->window;
-    QVERIFY(window.startTradeReplication(0, QStringLiteral("127.0.0.1")));
+    TradeReplication& window = *replication();
+    QVERIFY(window.start(0, QStringLiteral("127.0.0.1")));
     LineClient client(replicator()->port());
     QVERIFY(waitUntil([&] { return replicator()->clientCount() == 1; }));
     PositionDataStore* positions = static_cast<TestWindow*>(session->window.get())->terminal()->positionStore();
@@ -177,8 +183,8 @@ void TestReplicationWindow::closeAllReplicatesEachClosedPosition()
 // same keys, the closing deal's order type, the answer's server time.
 void TestReplicationWindow::closeAllLinesCarryWhatASingleCloseCarries()
 {
-    Client_Terminal& window = *session->window;
-    QVERIFY(window.startTradeReplication(0, QStringLiteral("127.0.0.1")));
+    TradeReplication& window = *replication();
+    QVERIFY(window.start(0, QStringLiteral("127.0.0.1")));
     LineClient client(replicator()->port());
     QVERIFY(waitUntil([&] { return replicator()->clientCount() == 1; }));
     PositionDataStore* positions = static_cast<TestWindow*>(session->window.get())->terminal()->positionStore();
@@ -214,9 +220,9 @@ void TestReplicationWindow::closeAllLinesCarryWhatASingleCloseCarries()
 
 void TestReplicationWindow::startAndStopReportWhereTheServerListens()
 {
-    Client_Terminal& window = *session->window;
+    TradeReplication& window = *replication();
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
-    QVERIFY(window.startTradeReplication(0, QString()));
+    QVERIFY(window.start(0, QString()));
     const quint16 port = replicator()->port();
     QVERIFY(port != 0);
 
@@ -226,12 +232,12 @@ void TestReplicationWindow::startAndStopReportWhereTheServerListens()
     QVERIFY(other.listen(QHostAddress::LocalHost));
     const quint16 otherPort = other.serverPort();
     other.close();
-    QVERIFY(!window.startTradeReplication(otherPort, QStringLiteral("localhost")));
+    QVERIFY(!window.start(otherPort, QStringLiteral("localhost")));
     QCOMPARE(replicator()->port(), port);
-    QVERIFY(window.startTradeReplication(port, QStringLiteral("localhost")));
+    QVERIFY(window.start(port, QStringLiteral("localhost")));
 
-    window.stopTradeReplication();
-    QVERIFY(!window.isTradeReplicationRunning());
+    window.stop();
+    QVERIFY(!window.isRunning());
     const QString listening = QStringLiteral("Trade replication server listening on 127.0.0.1:%1").arg(port);
     const QString refused = QStringLiteral("Trade replication server failed to start: already listening on "
                                            "127.0.0.1:%1; stop it before starting on 127.0.0.1:%2")
@@ -241,7 +247,7 @@ void TestReplicationWindow::startAndStopReportWhereTheServerListens()
              QStringList({listening, refused, listening, QStringLiteral("Trade replication server stopped")}));
 
     // The replicator stays for the next start.
-    QVERIFY(window.startTradeReplication(otherPort, QStringLiteral("127.0.0.1")));
+    QVERIFY(window.start(otherPort, QStringLiteral("127.0.0.1")));
     QCOMPARE(replicator()->port(), otherPort);
 }
 
@@ -260,8 +266,8 @@ void TestReplicationWindow::refusedStartsAreLogged()
     QFETCH(QString, host);
     QFETCH(QString, reason);
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
-    QVERIFY(!session->window->startTradeReplication(17777, host));
-    QVERIFY(!session->window->isTradeReplicationRunning());
+    QVERIFY(!replication()->start(17777, host));
+    QVERIFY(!replication()->isRunning());
     const QStringList lines = replicationLog(journal);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.front().startsWith(QStringLiteral("Trade replication server failed to start: ")),

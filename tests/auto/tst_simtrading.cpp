@@ -1,4 +1,4 @@
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "HistoryPanel.h"
 #include "MetaTypes.h"
 #include "Protocol.h"
@@ -79,7 +79,7 @@ private:
 
     std::unique_ptr<SimTradeServer> server;
     std::unique_ptr<TradeClient> client;
-    std::unique_ptr<AccountSession> session;
+    std::unique_ptr<SessionState> session;
     std::unique_ptr<TradeCommands> commands;
     std::unique_ptr<QSignalSpy> positions;
     std::unique_ptr<QSignalSpy> orders;
@@ -103,7 +103,7 @@ void TestSimTrading::initTestCase()
     QVERIFY(server->listen(QHostAddress::LocalHost, 0));
 
     client = std::make_unique<TradeClient>();
-    session = std::make_unique<AccountSession>();
+    session = std::make_unique<SessionState>();
     commands = std::make_unique<TradeCommands>(client.get(), session.get());
     connect(client.get(), &TradeClient::tradeResponseReceived, commands.get(), &TradeCommands::onTradeResponse);
     positions = std::make_unique<QSignalSpy>(client.get(), &TradeClient::openPositionsReceived);

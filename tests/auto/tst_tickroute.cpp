@@ -6,6 +6,7 @@
 #include "SymbolDataStorage.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
+#include "MarketWatchPanel.h"
 #include "TestWindow.h"
 #include "TradeReplies.h"
 
@@ -36,7 +37,7 @@ void TestTickRoute::eachTickReachesEachConsumerOnce()
 
     QSignalSpy batches(terminal->priceBuffer(), &PriceDataBuffer::tickUpdated);
     QSignalSpy announced(terminal->symbolStore(), &SymbolDataStorage::ticksUpdated);
-    QSignalSpy forwarded(window, &Client_Terminal::symbolPriceChanged);
+    QSignalSpy forwarded(window->marketWatchPanel(), &MarketWatchPanel::symbolPriceChanged);
     QSignalSpy revalued(terminal->positionStore(), &PositionDataStore::positionProfitChanged);
 
     const QList<double> bids = {1.1001, 1.1002, 1.1003};

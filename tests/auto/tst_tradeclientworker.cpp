@@ -3,6 +3,7 @@
 #include "MetaTypes.h"
 #include "PriceDataBuffer.h"
 #include "ProtocolRequests.h"
+#include "SessionState.h"
 #include "TestHelpers.h"
 #include "TradeClientWorker.h"
 #include "TradeServerPeer.h"
@@ -304,7 +305,9 @@ void TestTradeClientWorker::loginReplyState()
     QFETCH(QJsonObject, extra);
     QFETCH(int, offsetSeconds);
     QFETCH(bool, investor);
-    isInvestorLogin = !investor;
+    SessionState session;
+    session.setReadOnly(!investor);
+    worker->setSessionState(&session);
     peer->setLoginReplyExtra(extra);
     QStringList order;
     int zoneOffset = 12345;
@@ -318,13 +321,14 @@ void TestTradeClientWorker::loginReplyState()
     });
     connect(worker, &TradeClientWorker::loginSuccess, this, [&](const QJsonObject& info) {
         order << "success";
-        investorAtSuccess = isInvestorLogin;
+        investorAtSuccess = session.isReadOnly();
         QCOMPARE(info.value("login").toInt(), 77);
     });
     connectAndLogIn();
     QCOMPARE(order, (QStringList{"state 1 0", "zone", "state 1 1", "success"}));
     QCOMPARE(zoneOffset, offsetSeconds);
     QCOMPARE(investorAtSuccess, investor);
+    worker->setSessionState(nullptr);
 }
 
 // Every price reply is announced; a buffer, once set, also gets the tick.

@@ -10,9 +10,14 @@
 #include "MetaTypes.h"
 #include "OneClickTradingButtons.h"
 #include "SummaryItemDelegate.h"
+#include "Protocol.h"
+#include "SessionState.h"
 #include "SymbolChartWidget.h"
 #include "PopupAnswerer.h"
+#include "TerminalContext.h"
 #include "TerminalSession.h"
+#include "TestWindow.h"
+#include "TradeCommands.h"
 #include "TestHelpers.h"
 #include "TradeReplicationMessage.h"
 #include "TradeReplies.h"
@@ -134,7 +139,6 @@ void TestTradeCommands::cleanup()
 {
     sounds.reset();
     session.reset();
-    isInvestorLogin = false;
 }
 
 // Logged in with one position (row 0) and one pending order (row 1).
@@ -215,10 +219,9 @@ void TestTradeCommands::instantOrders()
     QFETCH(int, orderType);
     QFETCH(qint64, volume);
     QVERIFY(start());
-    if (buy)
-        session->window->doInstantBuy(QStringLiteral("EURUSD"), lots);
-    else
-        session->window->doInstantSell(QStringLiteral("EURUSD"), lots);
+    TradeCommands* commands = static_cast<TestWindow*>(session->window.get())->terminal()->tradeCommands();
+    QVERIFY(commands->oneClickOrder(buy ? Protocol::OrderType::Buy : Protocol::OrderType::Sell,
+                                    QStringLiteral("EURUSD"), lots));
     const QStringList frames = framesUpToMarker();
     QCOMPARE(frames.size(), 2);
     const QJsonObject expected{{"req_code", 4}, {"type", 0},         {"order_type", orderType},
@@ -305,7 +308,7 @@ void TestTradeCommands::menuEntries()
     QFETCH(int, row);
     QFETCH(QStringList, enabled);
     QVERIFY(start(QJsonObject{{"is_investor_password", readOnly}}));
-    QCOMPARE(bool(isInvestorLogin), readOnly);
+    QCOMPARE(static_cast<TestWindow*>(session->window.get())->terminal()->session()->isReadOnly(), readOnly);
     QStringList entries;
     QStringList seenEnabled;
     rightClickRow(row, [&](QWidget* widget) {

@@ -1,6 +1,6 @@
 // The one trade path: refusals come back as reasons and send nothing, each
 // response is read once, permissions start afresh at every login.
-#include "AccountSession.h"
+#include "SessionState.h"
 #include "Logger.h"
 #include "MetaTypes.h"
 #include "TerminalContext.h"
@@ -38,6 +38,7 @@ private slots:
     void verdicts_data();
     void verdicts();
     void oneClickOrderIsLoggedOnlyWhenSent();
+    void readOnlyFollowsEachLogin();
 
 private:
     bool login(const QJsonObject& extra = QJsonObject());
@@ -266,6 +267,24 @@ void TestTradeCommandService::oneClickOrderIsLoggedOnlyWhenSent()
     QVERIFY(commands->oneClickOrder(1, "EURUSD", 0.57));
     QVERIFY(waitUntil([&] { return !orderLines().isEmpty(); }));
     QCOMPARE(orderLines(), QStringList{"Sell Order: (One Click trading) Sell Order: Symbol: EURUSD, Volume: 0.57"});
+}
+
+// The connection marks each accepted login on the session: read-only, then
+// writable again at the next login, each change announced.
+void TestTradeCommandService::readOnlyFollowsEachLogin()
+{
+    SessionState* session = terminal->session();
+    QSignalSpy changes(session, &SessionState::readOnlyChanged);
+    QVERIFY(login(QJsonObject{{"is_investor_password", true}}));
+    QVERIFY(session->isReadOnly());
+    QVERIFY(waitUntil([&] { return changes.size() == 1; }));
+    QCOMPARE(changes.last().at(0).toBool(), true);
+
+    QVERIFY(login(QJsonObject{{"is_investor_password", false}}));
+    QVERIFY(!session->isReadOnly());
+    QVERIFY(waitUntil([&] { return changes.size() == 2; }));
+    QCOMPARE(changes.last().at(0).toBool(), false);
+    QVERIFY(terminal->tradeCommands()->oneClickOrder(0, "EURUSD", 1));
 }
 
 QTEST_MAIN(TestTradeCommandService)

@@ -1,15 +1,13 @@
-// Trade replication: scripts start and stop the local replication server,
-// and every successful market order or position close is written to its
-// clients as one JSON line.
-#include "Client_Terminal.h"
+#include "TradeReplication.h"
 
 #include "Logger.h"
 #include "PositionDataStore.h"
 #include "Protocol.h"
 #include "TcpTradeReplicator.h"
-#include "TerminalContext.h"
 #include "TradeClient.h"
+#include "TradeCommands.h"
 #include "TradeReplicationMessage.h"
+#include "TradeResponse.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -23,39 +21,51 @@ void logReplication(const LogText& message)
 
 } // namespace
 
-bool Client_Terminal::startTradeReplication(quint16 port, const QString& host)
+TradeReplication::TradeReplication(TradeClient* client, TradeCommands* commands, PositionDataStore* positions,
+                                   QObject* parent)
+    : QObject(parent)
+    , client(client)
+    , positions(positions)
+    , replicator(new TcpTradeReplicator(this))
 {
-    if (!tradeReplicator)
-        tradeReplicator = new TcpTradeReplicator(this);
-    if (!tradeReplicator->startOnHost(port, host)) {
+    connect(commands, &TradeCommands::tradeResponse, this, &TradeReplication::onTradeResponse);
+}
+
+bool TradeReplication::start(quint16 port, const QString& host)
+{
+    if (!replicator->startOnHost(port, host)) {
         logReplication(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication server failed to start: %1"),
-                               {tradeReplicator->lastError()})
-                           .withLineAt(0, tradeReplicator->lastErrorLine()));
+                               {replicator->lastError()})
+                           .withLineAt(0, replicator->lastErrorLine()));
         return false;
     }
     // Where it really listens: a second start keeps the first address and
     // port, and port 0 stands for the free port the system chose.
     logReplication(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication server listening on %1:%2"),
-                           {tradeReplicator->address().toString(), QString::number(tradeReplicator->port())}));
+                           {replicator->address().toString(), QString::number(replicator->port())}));
     return true;
 }
 
-void Client_Terminal::stopTradeReplication()
+void TradeReplication::stop()
 {
-    if (!tradeReplicator)
-        return;
-    tradeReplicator->stop();
+    replicator->stop();
     logReplication(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication server stopped")));
 }
 
-bool Client_Terminal::isTradeReplicationRunning() const
+bool TradeReplication::isRunning() const
 {
-    return tradeReplicator && tradeReplicator->isListening();
+    return replicator->isListening();
 }
 
-void Client_Terminal::replicateTradeResponse(const QJsonObject& response)
+void TradeReplication::onTradeResponse(const TradeResponse& response)
 {
-    if (!isTradeReplicationRunning())
+    if (response.isSuccess())
+        replicateTradeResponse(response.json);
+}
+
+void TradeReplication::replicateTradeResponse(const QJsonObject& response)
+{
+    if (!isRunning())
         return;
     if (response.value(Protocol::Key::Status).toInt() == Protocol::TradeStatus::Done
         && response.value(Protocol::Key::Type).toInt(-1) == Protocol::TradeType::CloseAll) {
@@ -64,40 +74,38 @@ void Client_Terminal::replicateTradeResponse(const QJsonObject& response)
     }
     if (!TradeReplicationMessage::isReplicated(response))
         return;
-    const qint64 login = tradeClient ? tradeClient->login() : 0;
-    handOffReplication(TradeReplicationMessage::build(response, login, QDateTime::currentSecsSinceEpoch()));
+    replicator->broadcast(TradeReplicationMessage::build(response, client->login(), QDateTime::currentSecsSinceEpoch()));
 }
 
-void Client_Terminal::awaitPositionsClosedByCloseAll(const QJsonObject& response)
+void TradeReplication::awaitPositionsClosedByCloseAll(const QJsonObject& response)
 {
     closeAllCandidates.clear();
-    for (const Position& position : context->positionStore()->openPositions())
+    for (const Position& position : positions->openPositions())
         closeAllCandidates.insert(position.ticket, position);
     const QJsonValue timestamp = response.value(Protocol::Key::Timestamp);
     closeAllTimestamp = timestamp.isDouble() ? qint64(timestamp.toDouble()) : QDateTime::currentSecsSinceEpoch();
     const QJsonValue serverTime = response.value(Protocol::Key::ServerTime);
     closeAllServerTime = serverTime.isDouble() ? serverTime : QJsonValue(closeAllTimestamp);
-    connect(context->positionStore(), &PositionDataStore::openPositionChanged, this,
-            &Client_Terminal::replicatePositionsClosedByCloseAll, Qt::UniqueConnection);
+    connect(positions, &PositionDataStore::openPositionChanged, this,
+            &TradeReplication::replicatePositionsClosedByCloseAll, Qt::UniqueConnection);
 }
 
 // One "close" line per position the close-all took away, built as the
 // server's answer to closing that one position is: the order type is the
 // closing deal's side (a sell closes a buy), and the order and position ids
 // are the position's ticket.
-void Client_Terminal::replicatePositionsClosedByCloseAll()
+void TradeReplication::replicatePositionsClosedByCloseAll()
 {
     if (closeAllCandidates.isEmpty())
         return;
     QHash<qint64, Position> closed = closeAllCandidates;
-    for (const Position& position : context->positionStore()->openPositions())
+    for (const Position& position : positions->openPositions())
         closed.remove(position.ticket);
     if (closed.isEmpty())
         return; // a pending-orders reply, or the positions are not in yet
     closeAllCandidates.clear();
-    if (!isTradeReplicationRunning())
+    if (!isRunning())
         return;
-    const qint64 login = tradeClient ? tradeClient->login() : 0;
     QList<qint64> tickets = closed.keys();
     std::sort(tickets.begin(), tickets.end());
     for (qint64 ticket : tickets) {
@@ -115,11 +123,6 @@ void Client_Terminal::replicatePositionsClosedByCloseAll()
             {Protocol::Key::PositionId, ticket},
             {Protocol::Key::ServerTime, closeAllServerTime},
             {Protocol::Key::Timestamp, closeAllTimestamp}};
-        handOffReplication(TradeReplicationMessage::build(response, login, closeAllTimestamp));
+        replicator->broadcast(TradeReplicationMessage::build(response, client->login(), closeAllTimestamp));
     }
-}
-
-void Client_Terminal::handOffReplication(const QJsonObject& message)
-{
-    tradeReplicator->broadcast(message);
 }

@@ -1,4 +1,4 @@
-#include "ConnectionState.h"
+#include "ConnectionStateText.h"
 
 #include <QCoreApplication>
 
