@@ -233,7 +233,8 @@ void installSignalHandlers()
     gst_segtrap_set_enabled(FALSE);
 
     for (int s : {SIGABRT, SIGSEGV, SIGILL, SIGFPE, SIGTERM}) {
-        struct sigaction action{};
+        struct sigaction action
+        {};
         action.sa_handler = crashSignalHandler;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_ONSTACK;

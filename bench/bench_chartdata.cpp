@@ -75,8 +75,8 @@ QJsonObject replyOf(const QVector<CandleStick>& bars)
 {
     QJsonArray array;
     for (const CandleStick& c : bars)
-        array.append(QJsonObject{{"datetime", c.time}, {"open", c.open}, {"high", c.high},
-                                 {"low", c.low}, {"close", c.close}});
+        array.append(
+            QJsonObject{{"datetime", c.time}, {"open", c.open}, {"high", c.high}, {"low", c.low}, {"close", c.close}});
     return QJsonObject{{"res_code", 3}, {"symbol", "EURUSD"}, {"interval", 1}, {"array", array}};
 }
 
@@ -138,8 +138,8 @@ void mergeFigures()
     const QJsonObject json = replyOf(replyBars);
     const double slotMs = bestMs([&] { manager.updateChartHistoryFromServer(json); }, 3);
 
-    std::printf("merge of a %d-bar reply (half overlapping) into a %d-bar cache: %d bars after\n",
-                ReplyBars, CacheBars, size);
+    std::printf("merge of a %d-bar reply (half overlapping) into a %d-bar cache: %d bars after\n", ReplyBars, CacheBars,
+                size);
     std::printf("  series merge, room to grow           %8.2f ms\n", unsharedMs);
     std::printf("  series merge, shared or full (copy)  %8.2f ms\n", sharedMs);
     std::printf("  updateChartHistoryFromServer         %8.2f ms   (JSON reply of %d bars)\n", slotMs, ReplyBars);
@@ -150,9 +150,13 @@ void positionFigures()
     PositionDataStore store;
     QJsonArray array;
     for (int i = 0; i < Positions; ++i)
-        array.append(QJsonObject{{"ticket", 100000 + i}, {"symbol", "EURUSD"},
-                                 {"type", i % 2 ? "sell" : "buy"}, {"volume", 1000 + i},
-                                 {"price", 1.1 + i * 1e-5}, {"csize", 100000}, {"r_profit", 1},
+        array.append(QJsonObject{{"ticket", 100000 + i},
+                                 {"symbol", "EURUSD"},
+                                 {"type", i % 2 ? "sell" : "buy"},
+                                 {"volume", 1000 + i},
+                                 {"price", 1.1 + i * 1e-5},
+                                 {"csize", 100000},
+                                 {"r_profit", 1},
                                  {"digits", 5}});
     store.setOpenPositions(array);
     int emitted = 0;
@@ -170,8 +174,8 @@ void positionFigures()
         store.onPriceChanged(tick);
     }
     const double perTickUs = timer.nsecsElapsed() / 1e3 / Ticks;
-    std::printf("revaluing %d open positions on one tick (mean of %d ticks, %d profit signals)\n",
-                Positions, Ticks, emitted);
+    std::printf("revaluing %d open positions on one tick (mean of %d ticks, %d profit signals)\n", Positions, Ticks,
+                emitted);
     std::printf("  onPriceChanged                       %8.1f us per tick\n", perTickUs);
 }
 } // namespace

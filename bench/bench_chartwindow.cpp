@@ -147,14 +147,20 @@ void replotFigures(ChartManager* manager)
     double chartMs = 1e300;
     double bareMs = 1e300;
     for (int round = 0; round < Rounds; ++round) {
-        chartMs = std::min(chartMs, bestMs([&] {
-            for (int i = 0; i < ReplotsPerRound; ++i)
-                chart->replot(QCustomPlot::rpImmediateRefresh);
-        }, 1) / ReplotsPerRound);
-        bareMs = std::min(bareMs, bestMs([&] {
-            for (int i = 0; i < ReplotsPerRound; ++i)
-                bare->replot(QCustomPlot::rpImmediateRefresh);
-        }, 1) / ReplotsPerRound);
+        chartMs = std::min(chartMs, bestMs(
+                                        [&] {
+                                            for (int i = 0; i < ReplotsPerRound; ++i)
+                                                chart->replot(QCustomPlot::rpImmediateRefresh);
+                                        },
+                                        1)
+                                        / ReplotsPerRound);
+        bareMs = std::min(bareMs, bestMs(
+                                      [&] {
+                                          for (int i = 0; i < ReplotsPerRound; ++i)
+                                              bare->replot(QCustomPlot::rpImmediateRefresh);
+                                      },
+                                      1)
+                                      / ReplotsPerRound);
     }
     // The same window with the tick case's 5 indicator panes shown.
     auto panes = openChart(manager, QStringLiteral("REPLOT"));
@@ -164,10 +170,13 @@ void replotFigures(ChartManager* manager)
     showLast(panes.get(), ShownBars);
     double panesMs = 1e300;
     for (int round = 0; round < Rounds; ++round) {
-        panesMs = std::min(panesMs, bestMs([&] {
-            for (int i = 0; i < ReplotsPerRound; ++i)
-                panes->replot(QCustomPlot::rpImmediateRefresh);
-        }, 1) / ReplotsPerRound);
+        panesMs = std::min(panesMs, bestMs(
+                                        [&] {
+                                            for (int i = 0; i < ReplotsPerRound; ++i)
+                                                panes->replot(QCustomPlot::rpImmediateRefresh);
+                                        },
+                                        1)
+                                        / ReplotsPerRound);
     }
     const double ratio = chartMs / bareMs;
     std::printf("replot, %dx%d, %d of %d bars shown (best of %d rounds of %d)\n", WindowSize.width(),
@@ -179,14 +188,14 @@ void replotFigures(ChartManager* manager)
                 ratio <= 1.5 ? "MET" : "MISSED");
 }
 
-void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
 
-struct DragFigures {
+struct DragFigures
+{
     int minReplots = 1 << 30;
     int maxReplots = 0;
     int totalReplots = 0;
@@ -258,10 +267,12 @@ void reloadFigures(ChartManager* manager)
         auto chart = openChart(manager, symbol);
         const int rounds = bars >= 200000 ? 3 : Rounds;
         const double reloadMs = bestMs([&] { chart->reloadChart(); }, rounds);
-        const double fullMs = bestMs([&] {
-            chart->reloadChart();
-            chart->replot(QCustomPlot::rpImmediateRefresh);
-        }, rounds);
+        const double fullMs = bestMs(
+            [&] {
+                chart->reloadChart();
+                chart->replot(QCustomPlot::rpImmediateRefresh);
+            },
+            rounds);
         std::printf("  %7d bars: reload %9.2f ms, with replot %9.2f ms, %6.3f us per bar", bars, reloadMs, fullMs,
                     fullMs * 1000 / bars);
         if (previousBars > 0) {
@@ -377,19 +388,21 @@ void positionLineFigures(ChartManager* manager)
         chart->clearPositionLines();
         chart->refreshPositionLines();
     });
-    const double oneByOneMs = bestMs([&] {
-        chart->clearPositionLines();
-        for (const PositionMark& mark : marks)
-            chart->addPositionLine(mark);
-    }, 1);
+    const double oneByOneMs = bestMs(
+        [&] {
+            chart->clearPositionLines();
+            for (const PositionMark& mark : marks)
+                chart->addPositionLine(mark);
+        },
+        1);
     QObject::disconnect(connection);
     const double withLinesMs = bestMs([&] { chart->replot(QCustomPlot::rpImmediateRefresh); });
     chart->clearPositionLines();
     const double withoutLinesMs = bestMs([&] { chart->replot(QCustomPlot::rpImmediateRefresh); });
-    std::printf("position lines, %d open positions on the chart's symbol, %d of %d bars shown\n", Positions,
-                ShownBars, ReplotBars);
-    std::printf("  refresh over the lines there         %8.3f ms, %d replot(s) (target: a few ms, one) %s\n",
-                refreshMs, refreshReplots, refreshMs <= 10 && refreshReplots == 1 ? "MET" : "MISSED");
+    std::printf("position lines, %d open positions on the chart's symbol, %d of %d bars shown\n", Positions, ShownBars,
+                ReplotBars);
+    std::printf("  refresh over the lines there         %8.3f ms, %d replot(s) (target: a few ms, one) %s\n", refreshMs,
+                refreshReplots, refreshMs <= 10 && refreshReplots == 1 ? "MET" : "MISSED");
     std::printf("  replot with the lines / without      %8.3f ms / %.3f ms\n", withLinesMs, withoutLinesMs);
     std::printf("  clear, then refresh                  %8.3f ms\n", buildMs);
     std::printf("  one by one, a replot per line        %8.3f ms    (%.0fx the refresh)\n", oneByOneMs,

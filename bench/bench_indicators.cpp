@@ -108,8 +108,8 @@ void printSlowestExtensions(const PriceSeries& longer, const QVector<IndicatorLi
     QVector<QPair<double, QString>> costs;
     for (int i = 0; i < table.size(); ++i) {
         IndicatorLines out;
-        const double ms = bestMs([&] { out = ownCopies({filled.at(i)}).first(); },
-                                 [&] { table.at(i).compute(longer, out); });
+        const double ms =
+            bestMs([&] { out = ownCopies({filled.at(i)}).first(); }, [&] { table.at(i).compute(longer, out); });
         costs.append({ms, table.at(i).id});
     }
     std::sort(costs.begin(), costs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -126,8 +126,8 @@ double calculationFigures(int bars)
     const int count = IndicatorTable::all().size();
 
     QVector<IndicatorLines> outputs;
-    const double rebuildMs = bestMs([&] { outputs = QVector<IndicatorLines>(count); },
-                                    [&] { computeAll(longer, outputs); });
+    const double rebuildMs =
+        bestMs([&] { outputs = QVector<IndicatorLines>(count); }, [&] { computeAll(longer, outputs); });
 
     QVector<IndicatorLines> filled(count);
     computeAll(shorter, filled);
@@ -153,8 +153,8 @@ QList<CandleStick> candles(int n)
     return list;
 }
 
-const char* const shownIndicators[] = {"MACD", "RSI", "Adx", "CommodityChannelIndex", "WilliamsPercentRange",
-                                       "Bollinger", "Alligator", "MovingAverage"};
+const char* const shownIndicators[] = {
+    "MACD", "RSI", "Adx", "CommodityChannelIndex", "WilliamsPercentRange", "Bollinger", "Alligator", "MovingAverage"};
 
 // One replot as the window's redraw timer does it, painted at once; the
 // first replot after a change of layout is not counted.
@@ -251,8 +251,8 @@ double newBarFigures(int bars)
     std::sort(costs.begin(), costs.end());
     const double median = costs.at(costs.size() / 2);
     std::printf("a new bar on the chart window, %d bars, 5 panes + 3 overlays shown:\n", bars);
-    std::printf("  median %.3f ms, best %.3f ms, worst %.3f ms (round %d of %d)\n", median, costs.first(),
-                costs.last(), worstRound + 1, int(costs.size()));
+    std::printf("  median %.3f ms, best %.3f ms, worst %.3f ms (round %d of %d)\n", median, costs.first(), costs.last(),
+                worstRound + 1, int(costs.size()));
     return median;
 }
 

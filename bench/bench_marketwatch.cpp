@@ -76,7 +76,7 @@ constexpr int AskColumnIndex = 2;
 
 int SymbolCount = DefaultSymbolCount;
 bool BatchesOnly = false; // --batches: the batch costs alone, without the stream
-int MaxSequence = 0; // quotes per symbol over the stream, with room to spare
+int MaxSequence = 0;      // quotes per symbol over the stream, with room to spare
 
 QString symbolName(int index)
 {
@@ -190,7 +190,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-
 QJsonObject symbolList()
 {
     QList<QPair<QString, int>> symbols;
@@ -203,8 +202,8 @@ QJsonObject openPositions()
 {
     QJsonArray positions;
     for (int p = 0; p < PositionCount; ++p) {
-        TradeReplies::PositionSpec spec{1000 + p, symbolName(p), p % 2 ? "sell" : "buy", 0.1 * (p % 5 + 1),
-                                        baseBid(p), 5};
+        TradeReplies::PositionSpec spec{1000 + p,          symbolName(p), p % 2 ? "sell" : "buy",
+                                        0.1 * (p % 5 + 1), baseBid(p),    5};
         positions.append(TradeReplies::position(spec));
     }
     return TradeReplies::openPositions(positions, 100000, 5000, 0);
@@ -214,8 +213,7 @@ QJsonObject openPositions()
 enum class TextChange { None, Wander, New };
 
 // The visible rows' bid and ask for frame `frame`, as quotes to their rows.
-void changeQuotes(QTableView* watch, int firstRow, int rows, TextChange change, int frame,
-                  QRandomGenerator& random)
+void changeQuotes(QTableView* watch, int firstRow, int rows, TextChange change, int frame, QRandomGenerator& random)
 {
     if (change == TextChange::None)
         return;
@@ -394,8 +392,10 @@ int runBenchmark(int argc, char** argv)
     }
     onPeerThread(peer, [&] { peer->push(symbolList()); });
     onPeerThread(peer, [&] { peer->push(openPositions()); });
-    if (!waitFor([&] { return watch->model()->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
-        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->model()->rowCount(), trades->rowCount());
+    if (!waitFor([&] { return watch->model()->rowCount() == SymbolCount && trades->rowCount() == PositionCount; },
+                 10000)) {
+        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->model()->rowCount(),
+                    trades->rowCount());
         return 1;
     }
     // Past the login's own delayed work.
@@ -424,7 +424,8 @@ int runBenchmark(int argc, char** argv)
     // The rows in view; the window is not scrolled during the stream.
     const int firstInView = qMax(0, watch->rowAt(0));
     const int lastInView = watch->rowAt(watch->viewport()->height() - 1) < 0
-        ? watch->model()->rowCount() - 1 : watch->rowAt(watch->viewport()->height() - 1);
+                               ? watch->model()->rowCount() - 1
+                               : watch->rowAt(watch->viewport()->height() - 1);
     std::vector<double> lateness;
     std::vector<double> behind;
     QElapsedTimer probeClock;
@@ -441,7 +442,8 @@ int runBenchmark(int argc, char** argv)
         double worst = 0;
         for (int row = firstInView; row <= lastInView; ++row) {
             const int symbol = symbolOfRow[row];
-            const int shown = int(std::lround((watch->model()->index(row, 1).data().toString().toDouble() - baseBid(symbol)) / Step));
+            const int shown =
+                int(std::lround((watch->model()->index(row, 1).data().toString().toDouble() - baseBid(symbol)) / Step));
             const int newest = log.newest[symbol];
             if (shown >= 0 && shown < newest && shown + 1 < MaxSequence)
                 worst = std::max(worst, (logNow - log.pushedAt[symbol * MaxSequence + shown + 1]) / 1e6);

@@ -98,10 +98,10 @@ Figures figuresOf(std::vector<double> samplesUs)
 // every line has the same bytes.
 QJsonObject marketBuyResponse()
 {
-    return QJsonObject{{"status", 10009},   {"res_code", 7},        {"type", 0},
-                       {"order_type", 0},   {"symbol", "EURUSD"},   {"volume", 1000},
-                       {"price", 1.08734},  {"sl", 1.08234},        {"tp", 1.09734},
-                       {"ticket", 5123456}, {"order_id", 5123456},  {"position_id", 5123456},
+    return QJsonObject{{"status", 10009},           {"res_code", 7},          {"type", 0},
+                       {"order_type", 0},           {"symbol", "EURUSD"},     {"volume", 1000},
+                       {"price", 1.08734},          {"sl", 1.08234},          {"tp", 1.09734},
+                       {"ticket", 5123456},         {"order_id", 5123456},    {"position_id", 5123456},
                        {"server_time", 1700000123}, {"timestamp", 1700000123}};
 }
 
@@ -272,8 +272,7 @@ struct Level
 // its line first would not.
 void letReadersSleep()
 {
-    for (const qint64 until = nowNs() + ReaderSleepUs * 1000; nowNs() < until;) {
-    }
+    for (const qint64 until = nowNs() + ReaderSleepUs * 1000; nowNs() < until;) {}
 }
 
 // The three ways take turns in a rotating order; every round starts with
@@ -352,10 +351,13 @@ Level measureLevel(TcpTradeReplicator* replicator, const QJsonObject& message, i
         serverFds.push_back(int(socket->socketDescriptor()));
     std::reverse(serverFds.begin(), serverFds.end());
 
-    level.replicator = Way{"replicator broadcast()", [&] {
+    level.replicator = Way{"replicator broadcast()",
+                           [&] {
                                replicator->broadcast(message);
                                return true;
-                           }, {}, {}};
+                           },
+                           {},
+                           {}};
     level.bareWrite = Way{"bare write() loop", [&] { return writeEach(serverFds, line); }, {}, {}};
     level.bareSend = Way{"bare send(MSG_NOSIGNAL) loop", [&] { return sendEach(serverFds, line); }, {}, {}};
     {
@@ -488,8 +490,7 @@ bool measureMemory(TradeReplication* replication, TcpTradeReplicator* replicator
                           : "never dropped (the kernel buffers took the rest)");
     std::printf("  resident size: before %.2f MiB, peak %.2f MiB, after %.2f MiB; peak growth %.2f MiB "
                 "(target unsent <= limit and growth <= limit + 1 MiB: %s)\n",
-                before / 1048576.0, peak / 1048576.0, after / 1048576.0, growth / 1048576.0,
-                met ? "met" : "MISSED");
+                before / 1048576.0, peak / 1048576.0, after / 1048576.0, growth / 1048576.0, met ? "met" : "MISSED");
     return true;
 }
 

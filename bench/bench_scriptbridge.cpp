@@ -73,8 +73,7 @@ constexpr int ChartPeriod = 60; // the period of the window's default charts
 
 // The yardstick: a method of a bound class that does nothing.
 struct BareObject
-{
-};
+{};
 
 QString symbolName(int s)
 {
@@ -111,8 +110,8 @@ void fillStores(TestWindow* window)
     QList<CandleStick> bars;
     for (int i = 0; i < BarCount; ++i) {
         const double open = 1.0 + std::sin(i * 0.37) * 0.01;
-        bars.append(CandleStick{now - qint64(BarCount - 1 - i) * step, open, open + 0.0004, open - 0.0003,
-                                open + 0.0001});
+        bars.append(
+            CandleStick{now - qint64(BarCount - 1 - i) * step, open, open + 0.0004, open - 0.0003, open + 0.0001});
     }
     terminal->chartManager()->updateChartHistoryFromServer(TradeReplies::chartHistory(ChartSymbol, ChartPeriod, bars));
 }
@@ -192,8 +191,7 @@ class RouteFeeder
 public:
     explicit RouteFeeder(PriceDataBuffer* buffer)
         : buffer(buffer)
-    {
-    }
+    {}
     ~RouteFeeder() { stop(); }
 
     void start()
@@ -374,8 +372,8 @@ void printPerCall(const py::dict& r)
                 r["latest_tick_ok"].cast<bool>() ? "a tick" : "NO TICK");
     std::printf("  %-34s %10.1f us  %.1fx bare\n", "recent_candles, 100 bars", ns("candles_100") / 1e3,
                 ns("candles_100") / bare);
-    std::printf("  %-34s %10.1f us  %.0fx bare (%d bars)\n", "recent_candles, 10,000 bars",
-                ns("candles_10000") / 1e3, ns("candles_10000") / bare, r["candles_count"].cast<int>());
+    std::printf("  %-34s %10.1f us  %.0fx bare (%d bars)\n", "recent_candles, 10,000 bars", ns("candles_10000") / 1e3,
+                ns("candles_10000") / bare, r["candles_count"].cast<int>());
     std::printf("  %-34s %10.1f us  %.0fx bare (%d positions)\n", "get_open_positions, 1,000 positions",
                 ns("positions_1000") / 1e3, ns("positions_1000") / bare, r["positions_count"].cast<int>());
 }

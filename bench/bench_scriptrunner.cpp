@@ -87,7 +87,10 @@ double residentMb()
     return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
 }
 
-const char* verdict(bool met) { return met ? "target met" : "TARGET MISSED"; }
+const char* verdict(bool met)
+{
+    return met ? "target met" : "TARGET MISSED";
+}
 
 // Runs `code` as the user does (editor text, toolbar Run) and returns what
 // the script printed; empty when it did not finish in time.
@@ -99,7 +102,8 @@ public:
     {
         QObject::connect(window->scriptsPanel()->scriptRunner(), &ScriptExecutor::log, &context,
                          [this](const QString& text) { keepTail(text); });
-        QObject::connect(window->scriptsPanel()->scriptRunner(), &ScriptExecutor::finished, &context, [this] { ended = true; });
+        QObject::connect(window->scriptsPanel()->scriptRunner(), &ScriptExecutor::finished, &context,
+                         [this] { ended = true; });
     }
 
     void start(const QString& code)
@@ -110,7 +114,10 @@ public:
         window->scriptsPanel()->scriptRunAction()->trigger();
     }
 
-    bool wait(int ms) { return waitFor([this] { return ended; }, ms); }
+    bool wait(int ms)
+    {
+        return waitFor([this] { return ended; }, ms);
+    }
 
     QString run(const QString& code, int ms = 120000)
     {
@@ -240,7 +247,7 @@ void sampleMemory(PrintFigures& figures)
 
 double threadCpuSeconds()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
 }
@@ -321,7 +328,8 @@ bool measureHugeLine(TestWindow* window, ScriptRun& run)
     probe.start();
     run.start(QStringLiteral("print('z' * 10000000)\nprint('huge line done')\n"));
     QPlainTextEdit* pane = scriptsTabPane(window);
-    const bool shown = run.wait(60000)
+    const bool shown =
+        run.wait(60000)
         && waitFor([&] { return pane && pane->toPlainText().contains(QStringLiteral("huge line done")); }, 60000);
     runEventLoop(300); // the panes' timed steps after the last line
     probe.stop();
@@ -331,8 +339,8 @@ bool measureHugeLine(TestWindow* window, ScriptRun& run)
     }
     const std::vector<double>& lateness = probe.lateness();
     const double worst = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
-    std::printf("one 10 MB line: GUI probe worst lateness %.1f ms (target under %.0f ms): %s\n", worst,
-                HugeLineTarget, verdict(worst < HugeLineTarget));
+    std::printf("one 10 MB line: GUI probe worst lateness %.1f ms (target under %.0f ms): %s\n", worst, HugeLineTarget,
+                verdict(worst < HugeLineTarget));
     return true;
 }
 
@@ -355,7 +363,7 @@ int runBenchmark(int argc, char** argv)
     }
     // The second print shows memory once the journal holds its most rows.
     const bool ok = measureLoops(run) && measurePrinting(window.get(), run, "first")
-        && measurePrinting(window.get(), run, "second") && measureHugeLine(window.get(), run);
+                    && measurePrinting(window.get(), run, "second") && measureHugeLine(window.get(), run);
     window.reset();
     return ok ? 0 : 1;
 }

@@ -95,18 +95,44 @@ QJsonObject historyReply(const QString& longText)
     QJsonArray deals;
     for (int i = 0; i < Rows; ++i) {
         const QString symbol = i == Rows / 2 && !longText.isEmpty() ? longText : symbolName(i);
-        positions.append(QJsonObject{{"ticket", 100000 + i}, {"symbol", symbol}, {"type", i % 2 ? "sell" : "buy"},
-                                     {"time", 1765700000 + i}, {"time_c", 1765703600 + i}, {"digits", 5},
-                                     {"volume", 1000 * (i % 7 + 1)}, {"price_o", 1.1 + i * 1e-5},
-                                     {"price_c", 1.1012 + i * 1e-5}, {"sl", 1.09}, {"tp", 1.12},
-                                     {"profit", (i % 13 - 6) * 3.75}, {"swap", -0.35}, {"commission", -0.7}});
-        orders.append(QJsonObject{{"ticket", 200000 + i}, {"symbol", symbolName(i)}, {"type", i % 8},
-                                  {"time", 1765700000 + i}, {"volume", 1000}, {"price", 98765.43},
-                                  {"s_price", 0}, {"sl", 0}, {"tp", 0}, {"state", i % 7}, {"digits", 2}});
-        deals.append(QJsonObject{{"ticket", 300000 + i}, {"order", 200000 + i}, {"symbol", symbol},
-                                 {"type", i % 5}, {"time", 1765700000 + i}, {"volume", 1000}, {"price", 1.1},
-                                 {"profit", (i % 13 - 6) * 3.75}, {"swap", -0.35}, {"commission", -0.7},
-                                 {"fee", 0}, {"comment", i % 10 == 0 ? "TP" : "manual"}, {"digits", 5}});
+        positions.append(QJsonObject{{"ticket", 100000 + i},
+                                     {"symbol", symbol},
+                                     {"type", i % 2 ? "sell" : "buy"},
+                                     {"time", 1765700000 + i},
+                                     {"time_c", 1765703600 + i},
+                                     {"digits", 5},
+                                     {"volume", 1000 * (i % 7 + 1)},
+                                     {"price_o", 1.1 + i * 1e-5},
+                                     {"price_c", 1.1012 + i * 1e-5},
+                                     {"sl", 1.09},
+                                     {"tp", 1.12},
+                                     {"profit", (i % 13 - 6) * 3.75},
+                                     {"swap", -0.35},
+                                     {"commission", -0.7}});
+        orders.append(QJsonObject{{"ticket", 200000 + i},
+                                  {"symbol", symbolName(i)},
+                                  {"type", i % 8},
+                                  {"time", 1765700000 + i},
+                                  {"volume", 1000},
+                                  {"price", 98765.43},
+                                  {"s_price", 0},
+                                  {"sl", 0},
+                                  {"tp", 0},
+                                  {"state", i % 7},
+                                  {"digits", 2}});
+        deals.append(QJsonObject{{"ticket", 300000 + i},
+                                 {"order", 200000 + i},
+                                 {"symbol", symbol},
+                                 {"type", i % 5},
+                                 {"time", 1765700000 + i},
+                                 {"volume", 1000},
+                                 {"price", 1.1},
+                                 {"profit", (i % 13 - 6) * 3.75},
+                                 {"swap", -0.35},
+                                 {"commission", -0.7},
+                                 {"fee", 0},
+                                 {"comment", i % 10 == 0 ? "TP" : "manual"},
+                                 {"digits", 5}});
     }
     return QJsonObject{{"res_code", 5}, {"positions", positions}, {"orders", orders}, {"deals", deals}};
 }
@@ -115,8 +141,13 @@ QJsonObject openPositions(int salt)
 {
     QJsonArray positions;
     for (int i = 0; i < Rows; ++i) {
-        TradeReplies::PositionSpec spec{1000 + i, symbolName(i), i % 2 ? "sell" : "buy", 0.1 * (i % 5 + 1),
-                                        1.1 + i * 1e-5, 5, (i % 11 - 5) * 1.25 + salt * 0.01};
+        TradeReplies::PositionSpec spec{1000 + i,
+                                        symbolName(i),
+                                        i % 2 ? "sell" : "buy",
+                                        0.1 * (i % 5 + 1),
+                                        1.1 + i * 1e-5,
+                                        5,
+                                        (i % 11 - 5) * 1.25 + salt * 0.01};
         positions.append(TradeReplies::position(spec));
     }
     return TradeReplies::openPositions(positions, 100000, 5000, 0);
@@ -248,16 +279,15 @@ int runBenchmark(int argc, char** argv)
         const QJsonObject reply = openPositions(run);
         tradeTimes.push_back(timeThroughSignal(clock, handled, [&] { peer.push(reply); }));
     }
-    std::printf("open positions, %d rows (trade and net tables): %.1f ms (rows shown: %d)\n", Rows,
-                median(tradeTimes), trades->rowCount());
+    std::printf("open positions, %d rows (trade and net tables): %.1f ms (rows shown: %d)\n", Rows, median(tradeTimes),
+                trades->rowCount());
 
     auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     SymbolDataStorage* store = window->terminal()->symbolStore();
     // The new names go into the market watch within the timed pass.
-    const QMetaObject::Connection showAll =
-        QObject::connect(&client, &TradeClient::symbolListReceived, watch, [store] {
-            store->setMarketWatchSymbols(store->symbols(), true);
-        }, Qt::QueuedConnection);
+    const QMetaObject::Connection showAll = QObject::connect(
+        &client, &TradeClient::symbolListReceived, watch,
+        [store] { store->setMarketWatchSymbols(store->symbols(), true); }, Qt::QueuedConnection);
     std::vector<double> watchTimes;
     int inView = 0, unhidden = 0, rows = 0;
     for (int run = 0; run < Runs; ++run) {
@@ -265,7 +295,7 @@ int runBenchmark(int argc, char** argv)
         const QString firstName = QStringLiteral("S0_%1").arg(run);
         const auto shown = [&] {
             return watch->model()->rowCount() == Rows && watch->model()->index(0, 0).data().toString() == firstName
-                && !watch->isRowHidden(0);
+                   && !watch->isRowHidden(0);
         };
         handled = false;
         peer.push(reply);

@@ -101,7 +101,7 @@ constexpr int MaxHistoryBars = 5000;
 constexpr int ChartCount = 10;
 constexpr int ChartPeriod = 1; // M1
 constexpr int TicksPerChart = 50;
-constexpr int ReplyDelayMs = 20;  // the peer's own time to answer
+constexpr int ReplyDelayMs = 20; // the peer's own time to answer
 constexpr int ReplySamples = 60;
 constexpr double Step = 0.00001;
 constexpr int RestMs = 50; // the resting bare client's sleep after a wake-up
@@ -161,8 +161,8 @@ QJsonObject openPositions()
 {
     QJsonArray positions;
     for (int p = 0; p < PositionCount; ++p) {
-        TradeReplies::PositionSpec spec{1000 + p, symbolName(p), p % 2 ? "sell" : "buy", 0.1 * (p % 5 + 1),
-                                        basePrice(p), 5};
+        TradeReplies::PositionSpec spec{1000 + p,          symbolName(p), p % 2 ? "sell" : "buy",
+                                        0.1 * (p % 5 + 1), basePrice(p),  5};
         positions.append(TradeReplies::position(spec));
     }
     return TradeReplies::openPositions(positions, 100000, 5000, 0);
@@ -314,9 +314,13 @@ public:
     {
         if (!m_terminal.listen() || !m_bare.listen() || !m_restingBare.listen() || !m_directory.listen())
             return false;
-        m_directory.setServers({{QStringLiteral("Bench-Server"), QStringLiteral("127.0.0.1:%1").arg(m_terminal.port())}});
+        m_directory.setServers(
+            {{QStringLiteral("Bench-Server"), QStringLiteral("127.0.0.1:%1").arg(m_terminal.port())}});
         answerLine(QStringLiteral("ports %1 %2 %3 %4")
-                       .arg(m_terminal.port()).arg(m_bare.port()).arg(m_restingBare.port()).arg(m_directory.port()));
+                       .arg(m_terminal.port())
+                       .arg(m_bare.port())
+                       .arg(m_restingBare.port())
+                       .arg(m_directory.port()));
         return true;
     }
 
@@ -336,9 +340,10 @@ private:
             answerLine(QStringLiteral("sent %1").arg(m_sent));
         } else if (verb == QLatin1String("sendtimes")) {
             QFile file(words.value(1));
-            const bool written = file.open(QIODevice::WriteOnly)
+            const bool written =
+                file.open(QIODevice::WriteOnly)
                 && file.write(reinterpret_cast<const char*>(m_sentAt.data()), qint64(m_sentAt.size() * sizeof(qint64)))
-                    == qint64(m_sentAt.size() * sizeof(qint64));
+                       == qint64(m_sentAt.size() * sizeof(qint64));
             answerLine(QStringLiteral("sendtimes %1").arg(written ? qint64(m_sentAt.size()) : -1));
         } else if (verb == QLatin1String("histories")) {
             answerLine(QStringLiteral("histories %1 %2").arg(m_histories).arg(m_historyBars));
@@ -480,7 +485,9 @@ private:
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             answerLine(QStringLiteral("cpu %1 %2 %3 %4")
-                           .arg(processCpuNs()).arg(m_frames).arg(m_keys > 0 ? 1 : 0)
+                           .arg(processCpuNs())
+                           .arg(m_frames)
+                           .arg(m_keys > 0 ? 1 : 0)
                            .arg(qint64(usage.ru_nvcsw) + qint64(usage.ru_nivcsw)));
         } else if (command == QLatin1String("quit")) {
             answerLine(QStringLiteral("bye"));
@@ -548,8 +555,8 @@ Threads sampleThreads()
         sample.name = QString::fromLocal8Bit(readProcFile(dir + QStringLiteral("/comm"))).trimmed();
         sample.cpuNs = readProcFile(dir + QStringLiteral("/schedstat")).split(' ').value(0).toLongLong();
         const QByteArray status = readProcFile(dir + QStringLiteral("/status"));
-        sample.switches = statusField(status, "\nvoluntary_ctxt_switches:")
-            + statusField(status, "\nnonvoluntary_ctxt_switches:");
+        sample.switches =
+            statusField(status, "\nvoluntary_ctxt_switches:") + statusField(status, "\nnonvoluntary_ctxt_switches:");
         threads.insert(tid, sample);
     }
     return threads;
@@ -629,8 +636,8 @@ void printThreads(const Window& window, double divisor, const char* unit)
 void printUptime()
 {
     const QByteArray load = readProcFile(QStringLiteral("/proc/loadavg")).trimmed();
-    std::printf("  [%s load average %s]\n", qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss"))),
-                load.constData());
+    std::printf("  [%s load average %s]\n",
+                qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss"))), load.constData());
     std::fflush(stdout);
 }
 
@@ -738,8 +745,7 @@ public:
         , m_bare(bare)
         , m_restingBare(restingBare)
         , m_window(window)
-    {
-    }
+    {}
 
     // A third of a phase, at least 3 s: the probe's own wake-ups stay out
     // of the CPU figures measured before it.
@@ -784,8 +790,9 @@ public:
         std::printf("%d ticks/s, %d charts: %lld ticks in %.1f s (%.0f/s); process CPU %.2f us per tick = %.2f x the "
                     "bare client's %.2f us per frame (%s); %.1f %% CPU, %.0f wake-ups/s; "
                     "%.1f x the in-process bare parse\n",
-                    rate, chartCount(), measured.ticks, measured.window.seconds, measured.ticks / measured.window.seconds,
-                    measured.perTickUs, measured.ratio(), measured.barePerFrameUs, verdict.constData(),
+                    rate, chartCount(), measured.ticks, measured.window.seconds,
+                    measured.ticks / measured.window.seconds, measured.perTickUs, measured.ratio(),
+                    measured.barePerFrameUs, verdict.constData(),
                     100.0 * measured.window.processNs / (measured.window.seconds * 1e9),
                     measured.window.switches() / measured.window.seconds, measured.perTickUs * 1e3 / m_parseNs);
         printThreads(measured.window, double(qMax<qint64>(measured.ticks, 1)), "us/tick");
@@ -882,8 +889,7 @@ public:
                     "(target median <= %.0f, p99 <= %.0f: %s); %lld never shown\n",
                     TargetRate, SymbolCount, first, last, m_window->terminal()->priceBuffer()->interval(),
                     latency.size(), median, p99, percentile(latency, 1.0), TargetQuoteMedianMs, TargetQuoteP99Ms,
-                    median <= TargetQuoteMedianMs && p99 <= TargetQuoteP99Ms ? "met" : "missed",
-                    (long long)neverShown);
+                    median <= TargetQuoteMedianMs && p99 <= TargetQuoteP99Ms ? "met" : "missed", (long long)neverShown);
         printUptime();
     }
 
@@ -908,8 +914,8 @@ public:
         }
         std::printf("reply latency at %5d ticks/s: %zu replies, median %.2f ms, p99 %.2f ms, max %.2f ms "
                     "(request to reply on the GUI thread, less the peer's %d ms)\n",
-                    rate, latency.size(), percentile(latency, 0.5), percentile(latency, 0.99),
-                    percentile(latency, 1.0), ReplyDelayMs);
+                    rate, latency.size(), percentile(latency, 0.5), percentile(latency, 0.99), percentile(latency, 1.0),
+                    ReplyDelayMs);
         stopTicks();
     }
 
@@ -1051,7 +1057,8 @@ int runTerminal(int argc, char** argv)
 
     ChildControl peer;
     const QStringList ports = peer.start("VELMARIX_BENCH_PEER", QStringLiteral("1"))
-        ? peer.readLine().split(QLatin1Char(' ')) : QStringList();
+                                  ? peer.readLine().split(QLatin1Char(' '))
+                                  : QStringList();
     if (ports.size() != 5 || ports.first() != QLatin1String("ports")) {
         std::printf("the peer process did not start\n");
         return 1;
@@ -1070,8 +1077,8 @@ int runTerminal(int argc, char** argv)
     }
 
     TradeClient client;
-    auto window = std::make_unique<TestWindow>(
-        &client, QUrl(QStringLiteral("http://127.0.0.1:%1/brokers").arg(ports.at(4))));
+    auto window =
+        std::make_unique<TestWindow>(&client, QUrl(QStringLiteral("http://127.0.0.1:%1/brokers").arg(ports.at(4))));
     window->resize(1600, 1000);
     window->show();
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
@@ -1085,8 +1092,10 @@ int runTerminal(int argc, char** argv)
     auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
     ChartWindowManager* charts = window->chartWindowManager();
     peer.ask(QStringLiteral("fill %1").arg(SymbolCount));
-    if (!waitFor([&] { return watch->model()->rowCount() == SymbolCount && trades->rowCount() == PositionCount; }, 10000)) {
-        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->model()->rowCount(), trades->rowCount());
+    if (!waitFor([&] { return watch->model()->rowCount() == SymbolCount && trades->rowCount() == PositionCount; },
+                 10000)) {
+        std::printf("the tables did not fill: %d symbols, %d positions\n", watch->model()->rowCount(),
+                    trades->rowCount());
         return 1;
     }
     if (!waitFor([&] { return chartsHoldCandles(charts, ChartWindowManager::DefaultChartCount); }, 20000)) {
@@ -1130,7 +1139,9 @@ int runTerminal(int argc, char** argv)
     std::printf("charts: %s, each with %d indicators\n", qPrintable(describeCharts(charts)),
                 int(sizeof Indicators / sizeof *Indicators));
     bench.measureLateness(QStringLiteral("%1 M1 charts x %2 indicators, %3 ticks/s each")
-                              .arg(ChartCount).arg(sizeof Indicators / sizeof *Indicators).arg(TicksPerChart),
+                              .arg(ChartCount)
+                              .arg(sizeof Indicators / sizeof *Indicators)
+                              .arg(TicksPerChart),
                           ChartCount * TicksPerChart, ChartCount);
 
     charts->closeAll();
@@ -1151,8 +1162,9 @@ int runTerminal(int argc, char** argv)
         return 1;
     }
     runEventLoop(1000);
-    bench.measureLateness(QStringLiteral("%1 symbols, %2 charts, 20000 ticks/s").arg(ManySymbols).arg(bench.chartCount()),
-                          20000, ManySymbols);
+    bench.measureLateness(
+        QStringLiteral("%1 symbols, %2 charts, 20000 ticks/s").arg(ManySymbols).arg(bench.chartCount()), 20000,
+        ManySymbols);
 
     window.reset();
     client.logout();

@@ -30,7 +30,7 @@ namespace {
 constexpr int FrameCount = 300000;
 constexpr int Rounds = 3; // timed rounds after the warm-up
 constexpr int SymbolCount = 100;
-constexpr int Variants = 100;               // distinct frames per symbol
+constexpr int Variants = 100; // distinct frames per symbol
 constexpr int FramesPerChunk = 2000;
 constexpr qint64 MaxUnwrittenBytes = 4 << 20;
 constexpr int FlushSymbols = 1000;
@@ -126,7 +126,8 @@ double pipelineRate(const QList<QByteArray>& payloads, PriceDataBuffer* buffer)
     streamer->moveToThread(&peerThread);
     peerThread.start();
     bool listening = false;
-    QMetaObject::invokeMethod(peer, [&] { listening = peer->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        peer, [&] { listening = peer->listen(); }, Qt::BlockingQueuedConnection);
     if (!listening)
         return 0;
 
@@ -136,16 +137,22 @@ double pipelineRate(const QList<QByteArray>& payloads, PriceDataBuffer* buffer)
     worker->moveToThread(&workerThread);
     std::atomic<int> received{0};
     std::atomic<qint64> doneAt{0};
-    QObject::connect(worker, &TradeClientWorker::symbolPriceReceived, worker, [&] {
-        if (++received == FrameCount)
-            doneAt = clock.nsecsElapsed();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        worker, &TradeClientWorker::symbolPriceReceived, worker,
+        [&] {
+            if (++received == FrameCount)
+                doneAt = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
     workerThread.start();
     const QUrl url(QStringLiteral("ws://127.0.0.1:%1").arg(peer->port()));
-    QMetaObject::invokeMethod(worker, [=] {
-        worker->setPriceDataBuffer(buffer);
-        worker->startConnection(url, 77, QStringLiteral("pw"), QStringLiteral("Bench"));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker,
+        [=] {
+            worker->setPriceDataBuffer(buffer);
+            worker->startConnection(url, 77, QStringLiteral("pw"), QStringLiteral("Bench"));
+        },
+        Qt::QueuedConnection);
 
     // The buffer's flushes run on this thread meanwhile.
     QEventLoop loop;
@@ -159,14 +166,23 @@ double pipelineRate(const QList<QByteArray>& payloads, PriceDataBuffer* buffer)
     poll.start(10);
     loop.exec();
 
-    QMetaObject::invokeMethod(worker, [=] {
-        worker->releasePriceDataBuffer(buffer);
-        worker->stopConnection();
-        delete worker;
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker,
+        [=] {
+            worker->releasePriceDataBuffer(buffer);
+            worker->stopConnection();
+            delete worker;
+        },
+        Qt::BlockingQueuedConnection);
     workerThread.quit();
     workerThread.wait();
-    QMetaObject::invokeMethod(peer, [=] { delete streamer; delete peer; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        peer,
+        [=] {
+            delete streamer;
+            delete peer;
+        },
+        Qt::BlockingQueuedConnection);
     peerThread.quit();
     peerThread.wait();
     if (doneAt == 0) {
@@ -263,8 +279,8 @@ int main(int argc, char* argv[])
     for (int round = 0; round < Rounds; ++round) {
         const double pipelineRound = pipelineRate(payloads, &buffer);
         const double bareRound = bareParseRate(payloads);
-        std::printf("round %d: pipeline %.0f ticks/s, bare parse %.0f frames/s, ratio %.2f\n", round + 1,
-                    pipelineRound, bareRound, bareRound > 0 ? pipelineRound / bareRound : 0.0);
+        std::printf("round %d: pipeline %.0f ticks/s, bare parse %.0f frames/s, ratio %.2f\n", round + 1, pipelineRound,
+                    bareRound, bareRound > 0 ? pipelineRound / bareRound : 0.0);
         pipeline += pipelineRound / Rounds;
         bare += bareRound / Rounds;
     }

@@ -44,7 +44,6 @@ QJsonObject positionsReply(int trade)
     return TradeReplies::openPositions(positions, 10000, 0, 0);
 }
 
-
 int runBenchmark(int argc, char** argv)
 {
     QApplication app(argc, argv);

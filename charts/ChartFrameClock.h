@@ -59,9 +59,9 @@ private:
     void drawNext();
     static int indexOf(const QVector<Ask>& asks, const QWidget* chart);
 
-    QTimer m_frame;           // single shot: armed while a chart waits
+    QTimer m_frame;            // single shot: armed while a chart waits
     QElapsedTimer m_lastFrame; // since the last frame began
-    QTimer m_step;            // zero-time: the next chart of the frame
-    QVector<Ask> m_waiting;   // for the next frame
-    QVector<Ask> m_drawing;   // the frame being drawn, one per pass
+    QTimer m_step;             // zero-time: the next chart of the frame
+    QVector<Ask> m_waiting;    // for the next frame
+    QVector<Ask> m_drawing;    // the frame being drawn, one per pass
 };

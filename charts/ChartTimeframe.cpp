@@ -3,12 +3,14 @@
 #include <QDateTime>
 
 namespace {
-struct Timeframe {
+struct Timeframe
+{
     const char* label;
     int period;
 };
-constexpr Timeframe timeframes[] = {{"M1", 1},    {"M5", 5},     {"M15", 15},   {"M30", 30}, {"H1", 60},
-                                    {"H4", 240},  {"D1", 1440},  {"W1", 10080}, {"MN", ChartTimeframe::Monthly}};
+constexpr Timeframe timeframes[] = {{"M1", 1},    {"M5", 5},     {"M15", 15},
+                                    {"M30", 30},  {"H1", 60},    {"H4", 240},
+                                    {"D1", 1440}, {"W1", 10080}, {"MN", ChartTimeframe::Monthly}};
 constexpr qint64 secondsPerBarMinuteOfHistory = 120000; // 2000 bars of 60 s per minute of period
 
 // Floor division: times before the epoch still fall into the right bar.

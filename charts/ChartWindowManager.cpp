@@ -329,8 +329,8 @@ void ChartWindowManager::zoomActiveChart(bool in)
         return;
     const QPoint centre(chart->width() / 2, chart->height() / 2);
     const QPoint notch(0, in ? 120 : -120);
-    QWheelEvent wheel(centre, chart->mapToGlobal(centre), notch, notch, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized);
+    QWheelEvent wheel(centre, chart->mapToGlobal(centre), notch, notch, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false, Qt::MouseEventNotSynthesized);
     QApplication::sendEvent(chart, &wheel);
 }
 

@@ -9,7 +9,7 @@
 // themselves, in creation order. Every one of them takes the symbol's ticks:
 // two charts of one symbol (say M1 and H1) must both stay live. `Chart` is
 // the chart window class, with its symbol in the public member `symbol`.
-template<typename Chart>
+template <typename Chart>
 QList<Chart*> visibleChartWindows(const QMdiArea* area, const QString& symbol)
 {
     QList<Chart*> charts;

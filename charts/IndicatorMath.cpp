@@ -92,7 +92,8 @@ void prepareRebuilt(IndicatorSeries& output, const PriceVector& index, int from)
 }
 
 // The parabolic SAR's running state after a bar.
-struct SarState {
+struct SarState
+{
     double sar = 0.0;
     double extreme = 0.0;
     double acceleration = 0.0;
@@ -193,8 +194,8 @@ double strengthIndex(double up, double down)
 }
 } // namespace
 
-double appliedPrice(const PriceVector& open, const PriceVector& high, const PriceVector& low,
-                    const PriceVector& close, int i, int type)
+double appliedPrice(const PriceVector& open, const PriceVector& high, const PriceVector& low, const PriceVector& close,
+                    int i, int type)
 {
     switch (type) {
     case 1:
@@ -469,8 +470,7 @@ void calculateCCI(IndicatorSeries& output, const PriceVector& index, const Price
 }
 
 void calculateMomentum(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
-                       const PriceVector& high, const PriceVector& low, const PriceVector& close, int period,
-                       int type)
+                       const PriceVector& high, const PriceVector& low, const PriceVector& close, int period, int type)
 {
     if (index.size() < period)
         return;
@@ -503,8 +503,7 @@ void calculateRSI(IndicatorSeries& output, const PriceVector& index, const Price
     }
 }
 
-void calculateStandardDeviation(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
-                                int period)
+void calculateStandardDeviation(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period)
 {
     if (index.size() < period || period < 2)
         return;
@@ -625,8 +624,7 @@ void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVecto
     }
 }
 
-void calculateOBV(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
-                  const PriceVector& high)
+void calculateOBV(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, const PriceVector& high)
 {
     if (index.size() <= 1)
         return;
@@ -663,8 +661,8 @@ void calculateMFI(IndicatorSeries& output, const PriceVector& index, const Price
     }
 }
 
-void calculatePower(IndicatorLines& output, const QString& line, const PriceVector& index,
-                    const PriceVector& price, const PriceVector& close, int period)
+void calculatePower(IndicatorLines& output, const QString& line, const PriceVector& index, const PriceVector& price,
+                    const PriceVector& close, int period)
 {
     const int n = price.size();
     if (n < period)

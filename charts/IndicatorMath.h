@@ -19,8 +19,8 @@ using PriceVector = QVector<double>;
 
 // Applied price: 0 close (and any unknown value), 1 open, 2 high, 3 low,
 // 4 median, 5 typical, 6 weighted close.
-double appliedPrice(const PriceVector& open, const PriceVector& high, const PriceVector& low,
-                    const PriceVector& close, int i, int type);
+double appliedPrice(const PriceVector& open, const PriceVector& high, const PriceVector& low, const PriceVector& close,
+                    int i, int type);
 double smaAppliedPrice(const PriceVector& open, const PriceVector& high, const PriceVector& low,
                        const PriceVector& close, int i, int period, int type);
 double emaAppliedPrice(const PriceVector& open, const PriceVector& high, const PriceVector& low,
@@ -49,8 +49,7 @@ void calculateMACD(IndicatorLines& output, const PriceVector& index, const Price
 void calculateCCI(IndicatorSeries& output, const PriceVector& index, const PriceVector& open, const PriceVector& high,
                   const PriceVector& low, const PriceVector& close, int period, int type);
 void calculateMomentum(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
-                       const PriceVector& high, const PriceVector& low, const PriceVector& close, int period,
-                       int type);
+                       const PriceVector& high, const PriceVector& low, const PriceVector& close, int period, int type);
 void calculateRSI(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period);
 void calculateStandardDeviation(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
                                 int period);
@@ -70,8 +69,7 @@ constexpr double forceIndexVolume = 600.0;
 void calculateForceIndex(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, int period);
 void calculateAccumulationDistribution(IndicatorSeries& output, const PriceVector& index, const PriceVector& open,
                                        const PriceVector& high, const PriceVector& low, const PriceVector& close);
-void calculateOBV(IndicatorSeries& output, const PriceVector& index, const PriceVector& close,
-                  const PriceVector& high);
+void calculateOBV(IndicatorSeries& output, const PriceVector& index, const PriceVector& close, const PriceVector& high);
 void calculateMFI(IndicatorSeries& output, const PriceVector& index, const PriceVector& high, const PriceVector& low,
                   const PriceVector& close, int period);
 // Bulls Power (price = high) or Bears Power (price = low) into output[line]:
@@ -79,5 +77,5 @@ void calculateMFI(IndicatorSeries& output, const PriceVector& index, const Price
 // 2/(N+1)·(C[t] − EMA[t-1]), seeded as the other averages are (the mean of
 // the closes so far over the first N bars). The average stays in
 // output["ema"]; the line holds 0 before bar N − 1.
-void calculatePower(IndicatorLines& output, const QString& line, const PriceVector& index,
-                    const PriceVector& price, const PriceVector& close, int period);
+void calculatePower(IndicatorLines& output, const QString& line, const PriceVector& index, const PriceVector& price,
+                    const PriceVector& close, int period);

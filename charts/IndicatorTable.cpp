@@ -40,7 +40,8 @@ IndicatorSpec single(const QString& id, const QString& menu, bool pane, const QS
 // but drawn they would dive to 0 or spike at the first bars.
 void drawFrom(QVector<IndicatorSpec>& table)
 {
-    const struct {
+    const struct
+    {
         const char* id;
         const char* line;
         int bar;
@@ -95,8 +96,8 @@ QVector<IndicatorSpec> buildTable()
     };
     table.append(bollinger);
 
-    table.append(single("CommodityChannelIndex", QT_TRANSLATE_NOOP("SymbolChartWidget", "Commodity Channel Index"), true, "cci", Qt::blue, {"cci"},
-                        [p](const PriceSeries& s, IndicatorSeries& out) {
+    table.append(single("CommodityChannelIndex", QT_TRANSLATE_NOOP("SymbolChartWidget", "Commodity Channel Index"),
+                        true, "cci", Qt::blue, {"cci"}, [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateCCI(out, s.index, s.open, s.high, s.low, s.close, p, weightedClose);
                         }));
 
@@ -113,20 +114,22 @@ QVector<IndicatorSpec> buildTable()
     };
     table.append(macd);
 
-    table.append(single("Momentum", QT_TRANSLATE_NOOP("SymbolChartWidget", "Momentum"), true, "momentum", Qt::green, {"momentum"},
-                        [p](const PriceSeries& s, IndicatorSeries& out) {
+    table.append(single("Momentum", QT_TRANSLATE_NOOP("SymbolChartWidget", "Momentum"), true, "momentum", Qt::green,
+                        {"momentum"}, [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateMomentum(out, s.index, s.open, s.high, s.low, s.close, p, 0);
                         }));
-    table.append(single("MovingAverage", QT_TRANSLATE_NOOP("SymbolChartWidget", "Moving Average"), false, "ma", Qt::green, {"ma", "movingaverage"},
-                        [](const PriceSeries& s, IndicatorSeries& out) {
+    table.append(single("MovingAverage", QT_TRANSLATE_NOOP("SymbolChartWidget", "Moving Average"), false, "ma",
+                        Qt::green, {"ma", "movingaverage"}, [](const PriceSeries& s, IndicatorSeries& out) {
                             calculateMovingAverage(out, s.index, s.open, s.high, s.low, s.close, maPeriod,
                                                    QStringLiteral("Simple"), 0);
                         }));
-    table.append(single("ParabolicSAR", QT_TRANSLATE_NOOP("SymbolChartWidget", "Parabolic SAR"), false, "psar", Qt::green, {"psar", "parabolicsar"},
-                        [](const PriceSeries& s, IndicatorSeries& out) {
-                            calculateParabolicSAR(s.index, s.high, s.low, out, sarStep, sarMaximum);
-                        },
-                        Style::Discs));
+    table.append(single(
+        "ParabolicSAR", QT_TRANSLATE_NOOP("SymbolChartWidget", "Parabolic SAR"), false, "psar", Qt::green,
+        {"psar", "parabolicsar"},
+        [](const PriceSeries& s, IndicatorSeries& out) {
+            calculateParabolicSAR(s.index, s.high, s.low, out, sarStep, sarMaximum);
+        },
+        Style::Discs));
 
     IndicatorSpec envelopes;
     envelopes.id = "Envelopes";
@@ -150,53 +153,50 @@ QVector<IndicatorSpec> buildTable()
     alligator.compute = [](const PriceSeries& s, IndicatorLines& out) { calculateAlligator(s.index, s.close, out); };
     table.append(alligator);
 
-    table.append(single("RSI", QT_TRANSLATE_NOOP("SymbolChartWidget", "RSI"), true, "rsi", Qt::green, {"rsi"}, [p](const PriceSeries& s, IndicatorSeries& out) {
-        calculateRSI(out, s.index, s.close, p);
-    }));
-    table.append(single("StandardDeviation", QT_TRANSLATE_NOOP("SymbolChartWidget", "Standard Deviation"), true, "stddev", Qt::green,
-                        {"stddev", "standarddeviation"}, [p](const PriceSeries& s, IndicatorSeries& out) {
-                            calculateStandardDeviation(out, s.index, s.close, p);
-                        }));
-    table.append(single("ForceIndex", QT_TRANSLATE_NOOP("SymbolChartWidget", "Force Index"), true, "fi", Qt::blue, {"fi", "forceindex"},
+    table.append(single("RSI", QT_TRANSLATE_NOOP("SymbolChartWidget", "RSI"), true, "rsi", Qt::green, {"rsi"},
+                        [p](const PriceSeries& s, IndicatorSeries& out) { calculateRSI(out, s.index, s.close, p); }));
+    table.append(single(
+        "StandardDeviation", QT_TRANSLATE_NOOP("SymbolChartWidget", "Standard Deviation"), true, "stddev", Qt::green,
+        {"stddev", "standarddeviation"},
+        [p](const PriceSeries& s, IndicatorSeries& out) { calculateStandardDeviation(out, s.index, s.close, p); }));
+    table.append(single(
+        "ForceIndex", QT_TRANSLATE_NOOP("SymbolChartWidget", "Force Index"), true, "fi", Qt::blue, {"fi", "forceindex"},
+        [p](const PriceSeries& s, IndicatorSeries& out) { calculateForceIndex(out, s.index, s.close, p); }));
+    table.append(single("WilliamsPercentRange", QT_TRANSLATE_NOOP("SymbolChartWidget", "Williams' Percent Range"), true,
+                        "williamsr", Qt::blue, {"williams", "williamsr", "williams%r"},
                         [p](const PriceSeries& s, IndicatorSeries& out) {
-                            calculateForceIndex(out, s.index, s.close, p);
-                        }));
-    table.append(single("WilliamsPercentRange", QT_TRANSLATE_NOOP("SymbolChartWidget", "Williams' Percent Range"), true, "williamsr", Qt::blue,
-                        {"williams", "williamsr", "williams%r"}, [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateWilliamsR(out, s.index, s.high, s.low, s.close, p);
                         }));
-    table.append(single("AverageTrueRange", QT_TRANSLATE_NOOP("SymbolChartWidget", "Average True Range"), true, "atr", Qt::blue, {"atr"},
-                        [p](const PriceSeries& s, IndicatorSeries& out) {
+    table.append(single("AverageTrueRange", QT_TRANSLATE_NOOP("SymbolChartWidget", "Average True Range"), true, "atr",
+                        Qt::blue, {"atr"}, [p](const PriceSeries& s, IndicatorSeries& out) {
                             calculateATR(out, s.index, s.high, s.low, s.close, p);
                         }));
-    table.append(single("DeMarker", QT_TRANSLATE_NOOP("SymbolChartWidget", "DeMarker"), true, "dm", Qt::blue, {"demarker", "dm"},
-                        [p](const PriceSeries& s, IndicatorSeries& out) {
-                            calculateDeMarker(out, s.index, s.high, s.low, p);
-                        }));
-    table.append(single("AccumulationDistribution", QT_TRANSLATE_NOOP("SymbolChartWidget", "Accumulation/Distribution"), true, "ad", Qt::darkGreen,
-                        {"ad", "accumulationdistribution"}, [](const PriceSeries& s, IndicatorSeries& out) {
+    table.append(
+        single("DeMarker", QT_TRANSLATE_NOOP("SymbolChartWidget", "DeMarker"), true, "dm", Qt::blue, {"demarker", "dm"},
+               [p](const PriceSeries& s, IndicatorSeries& out) { calculateDeMarker(out, s.index, s.high, s.low, p); }));
+    table.append(single("AccumulationDistribution", QT_TRANSLATE_NOOP("SymbolChartWidget", "Accumulation/Distribution"),
+                        true, "ad", Qt::darkGreen, {"ad", "accumulationdistribution"},
+                        [](const PriceSeries& s, IndicatorSeries& out) {
                             calculateAccumulationDistribution(out, s.index, s.open, s.high, s.low, s.close);
                         }));
-    table.append(single("OnBalanceVolume", QT_TRANSLATE_NOOP("SymbolChartWidget", "On Balance Volume"), true, "obv", Qt::darkBlue, {"obv"},
-                        [](const PriceSeries& s, IndicatorSeries& out) {
-                            calculateOBV(out, s.index, s.close, s.high);
-                        }));
-    IndicatorSpec bulls = single("BullsPower", QT_TRANSLATE_NOOP("SymbolChartWidget", "Bulls Power"), true, "bullsp", Qt::green, {"bullsp", "bullspower"},
-                                 nullptr, Style::Impulse);
+    table.append(single(
+        "OnBalanceVolume", QT_TRANSLATE_NOOP("SymbolChartWidget", "On Balance Volume"), true, "obv", Qt::darkBlue,
+        {"obv"}, [](const PriceSeries& s, IndicatorSeries& out) { calculateOBV(out, s.index, s.close, s.high); }));
+    IndicatorSpec bulls = single("BullsPower", QT_TRANSLATE_NOOP("SymbolChartWidget", "Bulls Power"), true, "bullsp",
+                                 Qt::green, {"bullsp", "bullspower"}, nullptr, Style::Impulse);
     bulls.compute = [p](const PriceSeries& s, IndicatorLines& out) {
         calculatePower(out, QStringLiteral("bullsp"), s.index, s.high, s.close, p);
     };
     table.append(bulls);
-    IndicatorSpec bears = single("BearsPower", QT_TRANSLATE_NOOP("SymbolChartWidget", "Bears Power"), true, "bearsp", Qt::gray, {"bearsp", "bearspower"},
-                                 nullptr, Style::Impulse);
+    IndicatorSpec bears = single("BearsPower", QT_TRANSLATE_NOOP("SymbolChartWidget", "Bears Power"), true, "bearsp",
+                                 Qt::gray, {"bearsp", "bearspower"}, nullptr, Style::Impulse);
     bears.compute = [p](const PriceSeries& s, IndicatorLines& out) {
         calculatePower(out, QStringLiteral("bearsp"), s.index, s.low, s.close, p);
     };
     table.append(bears);
-    table.append(single("MoneyFlowIndex", QT_TRANSLATE_NOOP("SymbolChartWidget", "Money Flow Index"), true, "mfi", Qt::blue, {"mfi"},
-                        [p](const PriceSeries& s, IndicatorSeries& out) {
-                            calculateMFI(out, s.index, s.high, s.low, s.close, p);
-                        }));
+    table.append(single(
+        "MoneyFlowIndex", QT_TRANSLATE_NOOP("SymbolChartWidget", "Money Flow Index"), true, "mfi", Qt::blue, {"mfi"},
+        [p](const PriceSeries& s, IndicatorSeries& out) { calculateMFI(out, s.index, s.high, s.low, s.close, p); }));
 
     IndicatorSpec rvi;
     rvi.id = "RelativeVigorIndex";
@@ -243,11 +243,26 @@ const IndicatorSpec* findByQuery(const QString& name)
 
 const QStringList& recalculationOrder()
 {
-    static const QStringList order = {"Adx", "Bollinger", "CommodityChannelIndex", "MACD", "Momentum",
-                                      "MovingAverage", "ParabolicSAR", "Envelopes", "Alligator", "RSI",
-                                      "StandardDeviation", "ForceIndex", "WilliamsPercentRange",
-                                      "AverageTrueRange", "DeMarker", "AccumulationDistribution",
-                                      "OnBalanceVolume", "BearsPower", "BullsPower", "MoneyFlowIndex",
+    static const QStringList order = {"Adx",
+                                      "Bollinger",
+                                      "CommodityChannelIndex",
+                                      "MACD",
+                                      "Momentum",
+                                      "MovingAverage",
+                                      "ParabolicSAR",
+                                      "Envelopes",
+                                      "Alligator",
+                                      "RSI",
+                                      "StandardDeviation",
+                                      "ForceIndex",
+                                      "WilliamsPercentRange",
+                                      "AverageTrueRange",
+                                      "DeMarker",
+                                      "AccumulationDistribution",
+                                      "OnBalanceVolume",
+                                      "BearsPower",
+                                      "BullsPower",
+                                      "MoneyFlowIndex",
                                       "RelativeVigorIndex"};
     return order;
 }
@@ -255,11 +270,27 @@ const QStringList& recalculationOrder()
 const QVector<QPair<QString, QString>>& loadOrder()
 {
     static const QVector<QPair<QString, QString>> order = [] {
-        const QStringList ids = {"Adx", "Bollinger", "CommodityChannelIndex", "MACD", "Momentum", "MovingAverage",
-                                 "ParabolicSAR", "Envelopes", "Alligator", "RSI", "StandardDeviation",
-                                 "ForceIndex", "WilliamsPercentRange", "AverageTrueRange", "DeMarker",
-                                 "AccumulationDistribution", "OnBalanceVolume", "MoneyFlowIndex", "BullsPower",
-                                 "BearsPower", "RelativeVigorIndex"};
+        const QStringList ids = {"Adx",
+                                 "Bollinger",
+                                 "CommodityChannelIndex",
+                                 "MACD",
+                                 "Momentum",
+                                 "MovingAverage",
+                                 "ParabolicSAR",
+                                 "Envelopes",
+                                 "Alligator",
+                                 "RSI",
+                                 "StandardDeviation",
+                                 "ForceIndex",
+                                 "WilliamsPercentRange",
+                                 "AverageTrueRange",
+                                 "DeMarker",
+                                 "AccumulationDistribution",
+                                 "OnBalanceVolume",
+                                 "MoneyFlowIndex",
+                                 "BullsPower",
+                                 "BearsPower",
+                                 "RelativeVigorIndex"};
         QVector<QPair<QString, QString>> keys;
         for (const QString& id : ids) {
             for (const QString& key : find(id)->settingsKeys)

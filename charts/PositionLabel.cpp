@@ -2,8 +2,7 @@
 
 PositionLabel::PositionLabel(QCustomPlot* plot)
     : QCPItemText(plot)
-{
-}
+{}
 
 QRectF PositionLabel::shownRect() const
 {

@@ -8,6 +8,6 @@ struct PositionMark
 {
     bool isBuy = true;
     double price = 0.0;
-    QString label;           // the label's first word(s)
-    bool pending = false;    // pending orders are dotted, positions dashed
+    QString label;        // the label's first word(s)
+    bool pending = false; // pending orders are dotted, positions dashed
 };

@@ -29,17 +29,25 @@ constexpr double candleWidth = 0.6;
 // replace them as soon as the window has one.
 QVector<QColor> initialColors()
 {
-    return {Qt::black,          Qt::white,        Qt::white,          QColor(0, 255, 255),
-            QColor(255, 0, 0),  QColor(70, 70, 70), QColor(0, 255, 255), QColor(255, 0, 0)};
+    return {Qt::black,         Qt::white,          Qt::white,           QColor(0, 255, 255),
+            QColor(255, 0, 0), QColor(70, 70, 70), QColor(0, 255, 255), QColor(255, 0, 0)};
 }
 
 // The indicator panes, and the four rects that keep the overlays company.
 const QStringList panesBeforeOverlays = {"Adx", "CommodityChannelIndex", "MACD", "Momentum"};
 const QStringList companionRects = {"MovingAverage", "ParabolicSAR", "Envelopes", "Alligator"};
-const QStringList panesAfterOverlays = {"RSI", "StandardDeviation", "ForceIndex", "WilliamsPercentRange",
-                                        "AverageTrueRange", "DeMarker", "AccumulationDistribution",
-                                        "OnBalanceVolume", "MoneyFlowIndex", "RelativeVigorIndex",
-                                        "BearsPower", "BullsPower"};
+const QStringList panesAfterOverlays = {"RSI",
+                                        "StandardDeviation",
+                                        "ForceIndex",
+                                        "WilliamsPercentRange",
+                                        "AverageTrueRange",
+                                        "DeMarker",
+                                        "AccumulationDistribution",
+                                        "OnBalanceVolume",
+                                        "MoneyFlowIndex",
+                                        "RelativeVigorIndex",
+                                        "BearsPower",
+                                        "BullsPower"};
 } // namespace
 
 SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, int period, QWidget* parent)
@@ -168,8 +176,7 @@ void SymbolChartWidget::installLiveLayer()
 bool SymbolChartWidget::isBaseBufferOpaque() const
 {
     if (!underlay || !underlay->laidColour().isValid() || underlay->laidColour() != underlay->colour()
-        || !mBackgroundPixmap.isNull() || mPaintBuffers.isEmpty()
-        || mPaintBuffers.first()->invalidated())
+        || !mBackgroundPixmap.isNull() || mPaintBuffers.isEmpty() || mPaintBuffers.first()->invalidated())
         return false;
     // The underlay's layer draws first into the first buffer.
     return !mLayers.isEmpty() && mLayers.first() == underlay->layer();
@@ -435,7 +442,8 @@ bool SymbolChartWidget::isRedrawScheduled() const
 void SymbolChartWidget::scheduleRedraw()
 {
     if (dirty && !redrawHeld && !isOutOfSight())
-        ChartFrameClock::instance()->request(this, [this] { onDrawTimer(); }, [this] { return isDrawLive(); });
+        ChartFrameClock::instance()->request(
+            this, [this] { onDrawTimer(); }, [this] { return isDrawLive(); });
 }
 
 void SymbolChartWidget::markDirty()

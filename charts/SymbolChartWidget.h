@@ -139,8 +139,15 @@ public:
     static QLocale timeLabelLocale();
 
     // --- Drawing tools and drawn objects (SymbolChartWidget_drawing.cpp) ---
-    enum DrawStateValue { DrawNone = 0, DrawHorizontalLine = 1, DrawVerticalLine = 2, DrawCrosshair = 3,
-                          DrawTrendLine = 4, DrawFibonacci = 5, DrawScaling = 6 };
+    enum DrawStateValue {
+        DrawNone = 0,
+        DrawHorizontalLine = 1,
+        DrawVerticalLine = 2,
+        DrawCrosshair = 3,
+        DrawTrendLine = 4,
+        DrawFibonacci = 5,
+        DrawScaling = 6
+    };
     // Written by the main window's tool actions; a use of a tool ends at the next release.
     int drawState = DrawNone;
     void startCrosshair();
@@ -174,8 +181,7 @@ public:
     // --- Context menu (SymbolChartWidget_menu.cpp) ---
     // The indicator code answers whether an indicator is shown and toggles it
     // (and stores its settings); until it is set the entries are disabled.
-    void setIndicatorMenuHooks(std::function<bool(const QString&)> shown,
-                               std::function<void(const QString&)> toggle);
+    void setIndicatorMenuHooks(std::function<bool(const QString&)> shown, std::function<void(const QString&)> toggle);
     QMenu* contextMenu() const { return menu; }
     // What a chosen menu action does; `action` may be null (menu dismissed).
     void handleMenuAction(QAction* action);
@@ -264,10 +270,10 @@ private:
     struct RecalculationStep
     {
         const IndicatorSpec* spec = nullptr;
-        bool always = false;                    // computed whether shown or not
-        const QCPAxisRect* pane = nullptr;      // a pane indicator's, shown with it
+        bool always = false;                           // computed whether shown or not
+        const QCPAxisRect* pane = nullptr;             // a pane indicator's, shown with it
         const QCPAbstractPlottable* shownBy = nullptr; // an overlay computed while this line shows
-        QVector<QCPAbstractPlottable*> plots;   // one per line of the indicator
+        QVector<QCPAbstractPlottable*> plots;          // one per line of the indicator
     };
     bool isWanted(const RecalculationStep& step) const;
     void pushLinesToPlot(const RecalculationStep& step);
@@ -390,20 +396,20 @@ private:
     QCPFinancial* liveCandle = nullptr; // the forming bar's side of the candles, on the live layer
     AxisTag* tag = nullptr;
     QColor tagColor = Qt::green;
-    QMap<QString, QCPAxisRect*> panes; // the sixteen indicator panes and four companion rects
+    QMap<QString, QCPAxisRect*> panes;  // the sixteen indicator panes and four companion rects
     QSet<const QCPAxisRect*> paneRects; // the same, to tell a pane from the price pane
     QMap<QString, QList<IndicatorSeries>> paneFitLines;
     QVector<QColor> m_colors;
     PriceSeries series;
     // Guards the outputs and the shown state against the script thread.
     mutable QMutex indicatorLock;
-    QMap<QString, IndicatorLines> indicatorOutputs;                    // by indicator id
+    QMap<QString, IndicatorLines> indicatorOutputs;                     // by indicator id
     QMap<QString, QMap<QString, QCPAbstractPlottable*>> indicatorPlots; // id -> line -> plottable
     // Per indicator id: the bars the outputs had when their lines last
     // reached the plot; absent, the plot lines are replaced whole.
     QMap<QString, int> plottedBars;
     QVector<RecalculationStep> recalculationSteps; // in the recalculation order
-    bool formingBarChanged = false; // since the last calculation
+    bool formingBarChanged = false;                // since the last calculation
     // The chart manager's history revision this window's bars reflect; 0
     // when they came from elsewhere.
     quint64 historyRevision = 0;

@@ -5,7 +5,8 @@
 #include <limits>
 
 namespace {
-struct Extent {
+struct Extent
+{
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
 

@@ -186,8 +186,8 @@ void SymbolChartWidget::openBar(const TickData& tick)
     // The finished bar, with its final prices, goes back to the cache.
     const CandleStick finished = series.last();
     if (chartManager)
-        chartManager->appendCandleStick(symbol, m_period, finished.time, finished.open, finished.high,
-                                        finished.low, finished.close);
+        chartManager->appendCandleStick(symbol, m_period, finished.time, finished.open, finished.high, finished.low,
+                                        finished.close);
     // The new bar opens at the start of its period, as the server's bars do,
     // so the next history reply replaces it rather than adding a second one.
     const qint64 openTime = ChartTimeframe::newBarOpen(tick.timestamp, finished.time, m_period);

@@ -111,7 +111,8 @@ int SymbolChartWidget::takeObjectId()
 int SymbolChartWidget::nextObjectId(int highest) const
 {
     const QMap<int, QCPAbstractItem*> current = m_objects.value(m_period);
-    return ChartObjectCounter::nextId(highest, [&current](int id) { return current.contains(id) || current.contains(id + 1); });
+    return ChartObjectCounter::nextId(highest,
+                                      [&current](int id) { return current.contains(id) || current.contains(id + 1); });
 }
 
 void SymbolChartWidget::registerObject(QCPAbstractItem* item, int id, const QString& name)
@@ -228,8 +229,7 @@ void SymbolChartWidget::fibonacciClick(const QPointF& at)
     anchor.stage = 0;
 }
 
-void SymbolChartWidget::addFibonacciLevel(double level, double x1, double x2, double price, int lineId,
-                                          int labelId)
+void SymbolChartWidget::addFibonacciLevel(double level, double x1, double x2, double price, int lineId, int labelId)
 {
     auto* line = makeStraightLine(QPointF(x1, price), QPointF(x2, price), fibonacciColor);
     registerObject(line, lineId, QStringLiteral("Fibonacci %1 (%2%)").arg(lineId).arg(levelText(level)));
@@ -458,11 +458,12 @@ void SymbolChartWidget::restoreObjects()
             restoreObject(record);
     }
     if (damaged > 0)
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "%1 %2: %3 saved drawn objects were left out as damaged "
-                                                                     "(an id outside 1..%4 or a price that is not a number)."),
-                                        {symbol, ChartTimeframe::label(m_period), QString::number(damaged),
-                                         QString::number(ChartObjectData::MaxId)}));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "%1 %2: %3 saved drawn objects were left out as damaged "
+                                                 "(an id outside 1..%4 or a price that is not a number)."),
+                    {symbol, ChartTimeframe::label(m_period), QString::number(damaged),
+                     QString::number(ChartObjectData::MaxId)}));
     // New ids go above every restored one.
     int highest = m_objectCounter;
     for (auto it = m_objects.value(m_period).cbegin(); it != m_objects.value(m_period).cend(); ++it)

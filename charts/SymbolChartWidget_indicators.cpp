@@ -106,8 +106,8 @@ void SymbolChartWidget::keepIndicatorBars(int count)
     paneFitLines.clear(); // copies would share the outputs being cut
     for (IndicatorLines& lines : indicatorOutputs) {
         for (IndicatorSeries& line : lines) {
-            const int keep = int(std::lower_bound(line.keys.cbegin(), line.keys.cend(), double(count))
-                                 - line.keys.cbegin());
+            const int keep =
+                int(std::lower_bound(line.keys.cbegin(), line.keys.cend(), double(count)) - line.keys.cbegin());
             line.keys.resize(keep);
             line.values.resize(keep);
         }

@@ -21,7 +21,8 @@ namespace {
 struct TimeframeEntry
 {
     int period;
-    struct {
+    struct
+    {
         const char* source;
         const char* meaning; // disambiguation for the translator
     } code;
@@ -57,10 +58,10 @@ const ColorEntry colorEntries[] = {
      QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Candle Color"), ChartColorRole::BearCandle},
     {QT_TRANSLATE_NOOP("SymbolChartWidget", "Bear Outline Color"),
      QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Candle Pen Color"), ChartColorRole::BearOutline},
-    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Grid Color"),
-     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Grid Color"), ChartColorRole::Grid},
-    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Axis Color"),
-     QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Axis Color"), ChartColorRole::Axis},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Grid Color"), QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Grid Color"),
+     ChartColorRole::Grid},
+    {QT_TRANSLATE_NOOP("SymbolChartWidget", "Axis Color"), QT_TRANSLATE_NOOP("SymbolChartWidget", "Select Axis Color"),
+     ChartColorRole::Axis},
 };
 
 QString translated(const char* source)
@@ -128,7 +129,8 @@ void SymbolChartWidget::retranslateMenu()
     for (QAction* action : timeframeMenu->actions()) {
         for (const TimeframeEntry& entry : timeframeEntries) {
             if (entry.period == action->data().toInt())
-                action->setText(QCoreApplication::translate("SymbolChartWidget", entry.code.source, entry.code.meaning));
+                action->setText(
+                    QCoreApplication::translate("SymbolChartWidget", entry.code.source, entry.code.meaning));
         }
     }
     oneClickAction->setText(tr("One Click Trading"));
@@ -241,14 +243,30 @@ void SymbolChartWidget::pickColor(int role)
     if (!chosen.isValid())
         return;
     switch (ChartColorRole(role)) {
-    case ChartColorRole::Background: setBackgroundColor(chosen); break;
-    case ChartColorRole::Axis: setAxisColor(chosen); break;
-    case ChartColorRole::Line: setLineColor(chosen); break;
-    case ChartColorRole::BullCandle: setBullCandleColor(chosen); break;
-    case ChartColorRole::BearCandle: setBearCandleColor(chosen); break;
-    case ChartColorRole::Grid: setGridColor(chosen); break;
-    case ChartColorRole::BullOutline: setBullOutlineColor(chosen); break;
-    case ChartColorRole::BearOutline: setBearOutlineColor(chosen); break;
+    case ChartColorRole::Background:
+        setBackgroundColor(chosen);
+        break;
+    case ChartColorRole::Axis:
+        setAxisColor(chosen);
+        break;
+    case ChartColorRole::Line:
+        setLineColor(chosen);
+        break;
+    case ChartColorRole::BullCandle:
+        setBullCandleColor(chosen);
+        break;
+    case ChartColorRole::BearCandle:
+        setBearCandleColor(chosen);
+        break;
+    case ChartColorRole::Grid:
+        setGridColor(chosen);
+        break;
+    case ChartColorRole::BullOutline:
+        setBullOutlineColor(chosen);
+        break;
+    case ChartColorRole::BearOutline:
+        setBearOutlineColor(chosen);
+        break;
     }
 }
 

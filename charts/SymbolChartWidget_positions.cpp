@@ -89,9 +89,8 @@ void SymbolChartWidget::stylePositionLine(const QPair<QCPItemLine*, QCPItemText*
 {
     const QColor color = mark.isBuy ? buyColor : sellColor;
     pair.first->setPen(QPen(color, 1, mark.pending ? Qt::DotLine : Qt::DashLine));
-    pair.second->setText(
-        QStringLiteral("%1 %2").arg(markDisplayLabel(mark.label),
-                                    QString::number(mark.price, 'f', PriceDigits::clamped(m_digits))));
+    pair.second->setText(QStringLiteral("%1 %2").arg(markDisplayLabel(mark.label),
+                                                     QString::number(mark.price, 'f', PriceDigits::clamped(m_digits))));
     pair.second->setColor(color);
     pair.second->setPen(QPen(color));
     pair.second->setBrush(QBrush(m_colors.at(int(ChartColorRole::Background))));
@@ -196,8 +195,8 @@ void SymbolChartWidget::cullPositionLines()
         return;
     const QCPRange prices = yAxis2->range();
     const int labelHeight = QFontMetrics(m_positionLines.first().second->font()).height() + 4;
-    QSet<qint64> lineRows;  // pixel row and style
-    QSet<int> labelRows;    // pixel rows taken by a label drawn
+    QSet<qint64> lineRows; // pixel row and style
+    QSet<int> labelRows;   // pixel rows taken by a label drawn
     for (int i = 0; i < m_positionLines.size(); ++i) {
         const PositionMark& mark = m_positionMarks.at(i);
         const auto& pair = m_positionLines.at(i);

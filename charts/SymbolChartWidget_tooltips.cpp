@@ -16,7 +16,8 @@
 namespace {
 // The offered lines in their fixed order: display name, indicator id, line.
 // Of equally near lines the first wins.
-struct TooltipLine {
+struct TooltipLine
+{
     const char* display;
     const char* id;
     const char* line;

@@ -10,9 +10,11 @@ namespace {
 
 void logRefused(const QString& path, qint64 limit)
 {
-    Logger::instance()->log(QStringLiteral("Terminal"),
-                            LogText(QT_TRANSLATE_NOOP("Journal", "The file %1 is larger than %2 bytes; it was not read and is left as it is."),
-                                    {path, QString::number(limit)}));
+    Logger::instance()->log(
+        QStringLiteral("Terminal"),
+        LogText(
+            QT_TRANSLATE_NOOP("Journal", "The file %1 is larger than %2 bytes; it was not read and is left as it is."),
+            {path, QString::number(limit)}));
 }
 
 } // namespace

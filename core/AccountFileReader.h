@@ -12,7 +12,8 @@ class AccountFileReader
 public:
     enum class Status { Ok, Missing, Unreadable, TooLarge };
     enum class Mode { Binary, Text };
-    struct Result {
+    struct Result
+    {
         Status status = Status::Missing;
         QByteArray content; // only with Ok
     };

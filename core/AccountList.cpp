@@ -20,13 +20,11 @@ const QString InvestorPasswordKey = QStringLiteral("investor_password");
 
 AccountList::AccountList(const QString& path)
     : m_path(path)
-{
-}
+{}
 
 AccountList::AccountList()
     : AccountList(AccountPaths::accountsFile())
-{
-}
+{}
 
 AccountList::ReadResult AccountList::read() const
 {
@@ -119,8 +117,8 @@ bool AccountList::removeEntries(qint64 login, const QString& serverName)
         const QJsonObject element = value.toObject();
         bool isNumber = false;
         const qint64 account = element.value(AccountKey).toString().toLongLong(&isNumber, 10);
-        const bool matches = value.isObject() && isNumber && account == login
-            && element.value(ServerNameKey).toString() == serverName;
+        const bool matches =
+            value.isObject() && isNumber && account == login && element.value(ServerNameKey).toString() == serverName;
         if (!matches)
             kept.append(value);
     }
@@ -168,9 +166,10 @@ bool AccountList::readForUpdate(QJsonArray* entries) const
         *entries = QJsonArray();
         return keepFileAside(QStringLiteral("oversized"), QT_TRANSLATE_NOOP("Journal", "too large to read"));
     case Status::Unreadable:
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "The account list %1 cannot be read; it was left unchanged."),
-                                        {m_path}));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "The account list %1 cannot be read; it was left unchanged."),
+                    {m_path}));
         return false;
     }
     return false;
@@ -180,17 +179,19 @@ bool AccountList::keepFileAside(const QString& tag, const char* what) const
 {
     const QString aside = AccountFileReader::keepAside(m_path, tag);
     if (aside.isEmpty()) {
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "The account list %1 is %2 and could not be kept aside; "
-                                                                     "it was left unchanged."),
-                                        {m_path, QString::fromLatin1(what)})
-                                    .withWordAt(1));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "The account list %1 is %2 and could not be kept aside; "
+                                                 "it was left unchanged."),
+                    {m_path, QString::fromLatin1(what)})
+                .withWordAt(1));
         return false;
     }
-    Logger::instance()->log(QStringLiteral("Terminal"),
-                            LogText(QT_TRANSLATE_NOOP("Journal", "The account list was %1; it was kept as %2 and a new list "
-                                                                 "was started."),
-                                    {QString::fromLatin1(what), aside})
-                                .withWordAt(0));
+    Logger::instance()->log(
+        QStringLiteral("Terminal"),
+        LogText(QT_TRANSLATE_NOOP("Journal", "The account list was %1; it was kept as %2 and a new list "
+                                             "was started."),
+                {QString::fromLatin1(what), aside})
+            .withWordAt(0));
     return true;
 }

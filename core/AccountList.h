@@ -18,7 +18,8 @@ class AccountList
 public:
     enum class Status { Ok, Missing, Unreadable, Corrupt, TooLarge };
     static constexpr qint64 MaxBytes = 16 * 1024 * 1024;
-    struct ReadResult {
+    struct ReadResult
+    {
         QJsonArray entries;
         Status status = Status::Missing;
     };

@@ -18,8 +18,8 @@ void logTerminal(const LogText& message)
 const char* notSavedText(PasswordVault::Kind kind)
 {
     return kind == PasswordVault::Kind::Main
-        ? QT_TRANSLATE_NOOP("Journal", "The main password of account %1 on %2 could not be saved: %3")
-        : QT_TRANSLATE_NOOP("Journal", "The read-only password of account %1 on %2 could not be saved: %3");
+               ? QT_TRANSLATE_NOOP("Journal", "The main password of account %1 on %2 could not be saved: %3")
+               : QT_TRANSLATE_NOOP("Journal", "The read-only password of account %1 on %2 could not be saved: %3");
 }
 
 } // namespace
@@ -27,8 +27,7 @@ const char* notSavedText(PasswordVault::Kind kind)
 AccountPasswords::AccountPasswords(PasswordVault* vault, QObject* parent)
     : QObject(parent)
     , m_vault(vault)
-{
-}
+{}
 
 void AccountPasswords::later(QObject* context, std::function<void()> work)
 {
@@ -106,9 +105,8 @@ void AccountPasswords::fetchPreferred(qint64 login, const QString& serverName, Q
             done(main, Kind::Main);
             return;
         }
-        fetch(login, serverName, Kind::ReadOnly, guard, [done](const QString& readOnly) {
-            done(readOnly, Kind::ReadOnly);
-        });
+        fetch(login, serverName, Kind::ReadOnly, guard,
+              [done](const QString& readOnly) { done(readOnly, Kind::ReadOnly); });
     });
 }
 
@@ -164,8 +162,8 @@ void AccountPasswords::replaceSaved(qint64 login, const QString& serverName, Kin
     const QString key = PasswordVault::entryKey(login, serverName, kind);
     // Asked of the store itself: a password saved by another run counts too.
     m_vault->read(login, serverName, kind, this, [=](const PasswordVault::Result& result) {
-        const bool saved = result.ok() || (result.status == PasswordVault::Status::Failed
-                                           && !m_cache.value(key).isEmpty());
+        const bool saved =
+            result.ok() || (result.status == PasswordVault::Status::Failed && !m_cache.value(key).isEmpty());
         if (!saved || password.isEmpty()) {
             if (done)
                 done(false);
@@ -216,8 +214,8 @@ void AccountPasswords::migrateAccountList(std::function<void()> next)
             const qint64 login = entry.value(QStringLiteral("account")).toString().toLongLong(&isNumber, 10);
             const QString serverName = entry.value(QStringLiteral("server_name")).toString();
             for (const Kind kind : {Kind::Main, Kind::ReadOnly}) {
-                const QString field = kind == Kind::Main ? QStringLiteral("master_password")
-                                                         : QStringLiteral("investor_password");
+                const QString field =
+                    kind == Kind::Main ? QStringLiteral("master_password") : QStringLiteral("investor_password");
                 const QString clear = entry.value(field).toString();
                 if (clear.isEmpty())
                     continue;
@@ -235,7 +233,8 @@ void AccountPasswords::migrateAccountList(std::function<void()> next)
     const QJsonArray entries = current.entries;
     storeAll(items, [entries, next](const QList<bool>& stored) {
         if (stored.contains(false))
-            logTerminal(LogText(QT_TRANSLATE_NOOP("Journal", "Saved passwords stay in the account list until a secret store is available.")));
+            logTerminal(LogText(QT_TRANSLATE_NOOP(
+                "Journal", "Saved passwords stay in the account list until a secret store is available.")));
         else
             AccountList().write(entries);
         next();
@@ -263,7 +262,8 @@ void AccountPasswords::migrateLoginFiles(std::function<void()> next)
                 WorkspaceFiles(folders.at(i)).blankLoginPassword();
         }
         if (stored.contains(false))
-            logTerminal(LogText(QT_TRANSLATE_NOOP("Journal", "Saved passwords stay in their login files until a secret store is available.")));
+            logTerminal(LogText(QT_TRANSLATE_NOOP(
+                "Journal", "Saved passwords stay in their login files until a secret store is available.")));
         if (next)
             next();
     });

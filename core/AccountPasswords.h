@@ -52,14 +52,12 @@ public:
     // After a successful login: with `keep` the password is stored (false
     // and a journal line when it cannot be), without it the saved password
     // of that kind is removed. The other kind stays as it is.
-    void save(qint64 login, const QString& serverName, Kind kind, const QString& password, bool keep,
-              Done done = {});
+    void save(qint64 login, const QString& serverName, Kind kind, const QString& password, bool keep, Done done = {});
     // Removes both saved passwords of the account.
     void forget(qint64 login, const QString& serverName, Done done = {});
     // A changed password replaces the saved one of its kind; when none was
     // saved nothing is (`done` false).
-    void replaceSaved(qint64 login, const QString& serverName, Kind kind, const QString& password,
-                      Done done = {});
+    void replaceSaved(qint64 login, const QString& serverName, Kind kind, const QString& password, Done done = {});
 
     // Scans the configuration folder. A file is rewritten only when every
     // password it held reached the store; otherwise it stays as it was and
@@ -71,11 +69,13 @@ signals:
     void passwordKnown(qint64 login, const QString& serverName);
 
 private:
-    struct Waiter {
+    struct Waiter
+    {
         QPointer<QObject> context;
         std::function<void(const QString&)> done;
     };
-    struct SaveItem {
+    struct SaveItem
+    {
         qint64 login;
         QString serverName;
         Kind kind;

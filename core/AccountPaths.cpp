@@ -16,8 +16,16 @@ bool mustEncode(QChar c)
     if (c.unicode() < 0x20 || c.unicode() == 0x7f)
         return true;
     switch (c.unicode()) {
-    case '%': case '/': case '\\': case ':': case '*': case '?':
-    case '"': case '<': case '>': case '|':
+    case '%':
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
         return true;
     default:
         return false;
@@ -36,8 +44,8 @@ QString percentEncoded(QChar c)
 bool isReservedDeviceName(const QString& name)
 {
     const QString base = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
-    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"),
-                                      QStringLiteral("AUX"), QStringLiteral("NUL")};
+    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL")};
     if (fixed.contains(base))
         return true;
     if (base.size() == 4 && (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
@@ -72,7 +80,8 @@ QVector<AccountPaths::AccountFolder> AccountPaths::accountFolders()
             bool isNumber = false;
             const qint64 login = loginFolder.toLongLong(&isNumber, 10);
             if (isNumber && login != 0)
-                folders.append({serverNameFromFolder(serverFolder), login, serverPath + QLatin1Char('/') + loginFolder});
+                folders.append(
+                    {serverNameFromFolder(serverFolder), login, serverPath + QLatin1Char('/') + loginFolder});
         }
     }
     return folders;
@@ -106,8 +115,8 @@ QString AccountPaths::serverFolderName(const QString& serverName)
         // trailing dot or blank is dropped by Windows; a device name is
         // refused there: encoding the first character keeps it apart.
         const bool encode = mustEncode(c) || (first && c == QLatin1Char('.'))
-            || (last && (c == QLatin1Char('.') || c == QLatin1Char(' ')))
-            || (first && isReservedDeviceName(serverName));
+                            || (last && (c == QLatin1Char('.') || c == QLatin1Char(' ')))
+                            || (first && isReservedDeviceName(serverName));
         out += encode ? percentEncoded(c) : QString(c);
     }
     if (out.toUtf8().size() > MaxFolderNameBytes)

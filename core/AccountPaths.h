@@ -12,7 +12,8 @@
 class AccountPaths
 {
 public:
-    struct AccountFolder {
+    struct AccountFolder
+    {
         QString serverName;
         qint64 login = 0;
         QString path;

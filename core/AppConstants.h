@@ -11,7 +11,7 @@ extern const QString copyTradingUrl;
 extern const QString appVersion;
 extern const QString buildDate;
 constexpr bool singleBrokerBuild = true;
-constexpr int brokerId = 59;             // the broker whose servers the directory keeps
+constexpr int brokerId = 59; // the broker whose servers the directory keeps
 
 // Deployment host of the broker directory (HTTP, port 9000). Trade servers
 // come from the directory, and the account service answers on port 9004 of

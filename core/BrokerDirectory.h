@@ -12,8 +12,8 @@
 // broker in a single-broker build, are not kept.
 struct BrokerDirectory
 {
-    QList<BrokerServer> servers;   // in reply order
-    QHash<QString, bool> states;   // "name:address" -> suspended (always false)
+    QList<BrokerServer> servers; // in reply order
+    QHash<QString, bool> states; // "name:address" -> suspended (always false)
 
     // Nothing for a body that is not a JSON array, an array that lists no
     // broker at all, or one holding a broker, a "servers" value or a server

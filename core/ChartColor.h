@@ -27,10 +27,7 @@ public:
     // "#aarrggbb" in lower case; empty for an invalid colour.
     QString name() const;
 
-    bool operator==(const ChartColor& other) const
-    {
-        return valid == other.valid && (!valid || value == other.value);
-    }
+    bool operator==(const ChartColor& other) const { return valid == other.valid && (!valid || value == other.value); }
     bool operator!=(const ChartColor& other) const { return !(*this == other); }
 
 private:

@@ -144,14 +144,14 @@ void ChartManager::loadAllHistory(quint64 forGeneration, const QString& folder)
         // Bars beyond the cap go from the file too (appends grow it).
         if (entry.size() / CandleHistoryFile::RecordSize > MaxBars + MaxBarsSlack)
             CandleHistoryFile::write(entry.filePath(), loaded.bars());
-        QMetaObject::invokeMethod(this, [this, forGeneration, symbol, period, loaded] {
-            storeLoadedSeries(forGeneration, symbol, period, loaded);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, forGeneration, symbol, period, loaded] { storeLoadedSeries(forGeneration, symbol, period, loaded); },
+            Qt::QueuedConnection);
     }
 }
 
-void ChartManager::storeLoadedSeries(quint64 forGeneration, const QString& symbol, int period,
-                                     CandleSeries loaded)
+void ChartManager::storeLoadedSeries(quint64 forGeneration, const QString& symbol, int period, CandleSeries loaded)
 {
     if (generation != forGeneration)
         return;
@@ -175,9 +175,10 @@ void ChartManager::onChartHistoryReply(const QJsonObject& reply)
     if (!listed || !requested.contains({symbol, interval})) {
         const char* const why = listed ? QT_TRANSLATE_NOOP("Journal", "not asked for")
                                        : QT_TRANSLATE_NOOP("Journal", "not a listed symbol");
-        refusedLog.report(LogText(QT_TRANSLATE_NOOP("Journal", "Ignored chart history for %1, period %2: %3"),
-                                  {symbol.left(maxLoggedNameLength), QString::number(interval), QString::fromLatin1(why)})
-                              .withWordAt(2));
+        refusedLog.report(
+            LogText(QT_TRANSLATE_NOOP("Journal", "Ignored chart history for %1, period %2: %3"),
+                    {symbol.left(maxLoggedNameLength), QString::number(interval), QString::fromLatin1(why)})
+                .withWordAt(2));
         return;
     }
     updateChartHistoryFromServer(reply);
@@ -201,9 +202,10 @@ void ChartManager::updateChartHistoryFromServer(const QJsonObject& chart_object)
         bars.append(CandleStick::fromJson(array.at(i).toObject()));
     QString flaw;
     if (const int dropped = CandleSeries::screen(bars, true, &flaw)) {
-        badBarsLog.report(LogText(QT_TRANSLATE_NOOP("Journal", "Chart history for %1, period %2: %3 bad bars left out (%4)."),
-                                  {symbol.left(maxLoggedNameLength), QString::number(interval), QString::number(dropped), flaw})
-                              .withWordAt(3));
+        badBarsLog.report(
+            LogText(QT_TRANSLATE_NOOP("Journal", "Chart history for %1, period %2: %3 bad bars left out (%4)."),
+                    {symbol.left(maxLoggedNameLength), QString::number(interval), QString::number(dropped), flaw})
+                .withWordAt(3));
     }
     if (bars.isEmpty())
         return;
@@ -311,8 +313,8 @@ void ChartManager::saveHistory(const QString& path, const CandleSeries& series)
     CandleHistoryFile::write(path, merged.bars());
 }
 
-void ChartManager::appendCandleStick(const QString& symbol, int period, qlonglong timestamp,
-                                     double open, double high, double low, double close)
+void ChartManager::appendCandleStick(const QString& symbol, int period, qlonglong timestamp, double open, double high,
+                                     double low, double close)
 {
     const CandleStick bar{timestamp, open, high, low, close};
     {
@@ -341,10 +343,9 @@ void ChartManager::appendCandleStick(const QString& symbol, int period, qlonglon
 
 QList<ChartColor> ChartManager::defaultColors()
 {
-    return {ChartColor::fromRgb(0, 0, 0),       ChartColor::fromRgb(255, 255, 255),
-            ChartColor::fromRgb(255, 255, 255), ChartColor::fromRgb(0, 200, 200),
-            ChartColor::fromRgb(220, 38, 38),   ChartColor::fromRgb(70, 70, 70),
-            ChartColor::fromRgb(0, 200, 200),   ChartColor::fromRgb(220, 38, 38)};
+    return {ChartColor::fromRgb(0, 0, 0),     ChartColor::fromRgb(255, 255, 255), ChartColor::fromRgb(255, 255, 255),
+            ChartColor::fromRgb(0, 200, 200), ChartColor::fromRgb(220, 38, 38),   ChartColor::fromRgb(70, 70, 70),
+            ChartColor::fromRgb(0, 200, 200), ChartColor::fromRgb(220, 38, 38)};
 }
 
 QList<ChartColor> ChartManager::chartColors(const QString& symbol, int period)
@@ -372,8 +373,7 @@ QList<ChartObjectData> ChartManager::chartObjects(const QString& symbol, int per
     return {};
 }
 
-void ChartManager::setChartColors(const QString& symbol, int period, const QList<ChartColor>& list,
-                                  bool save)
+void ChartManager::setChartColors(const QString& symbol, int period, const QList<ChartColor>& list, bool save)
 {
     if (list == colors.value(symbol))
         return;
@@ -382,8 +382,7 @@ void ChartManager::setChartColors(const QString& symbol, int period, const QList
         writeChartSettings(symbol, period);
 }
 
-void ChartManager::setChartObjects(const QString& symbol, int period,
-                                   const QList<ChartObjectData>& list, bool save)
+void ChartManager::setChartObjects(const QString& symbol, int period, const QList<ChartObjectData>& list, bool save)
 {
     if (ChartObjectData::samePlacement(list, objects.value(symbol).value(period)))
         return;
@@ -438,20 +437,22 @@ ChartManager::SettingsRead ChartManager::readSettingsFile(const QString& path, C
     const QStringList what{path, content->damage, QString::number(content->skipped)};
     const int damage = 1;
     if (aside.isEmpty()) {
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "The chart settings file %1 is damaged (%2; %3 unusable "
-                                                                     "entries skipped) and could not be kept aside; it was "
-                                                                     "left unchanged."),
-                                        what)
-                                    .withLineAt(damage, content->damageLine));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "The chart settings file %1 is damaged (%2; %3 unusable "
+                                                 "entries skipped) and could not be kept aside; it was "
+                                                 "left unchanged."),
+                    what)
+                .withLineAt(damage, content->damageLine));
         return SettingsRead::Stuck;
     }
-    Logger::instance()->log(QStringLiteral("Terminal"),
-                            LogText(QT_TRANSLATE_NOOP("Journal", "The chart settings file %1 is damaged (%2; %3 unusable "
-                                                                 "entries skipped); it was kept as %4 and what was read "
-                                                                 "whole stays."),
-                                    what + QStringList{aside})
-                                .withLineAt(damage, content->damageLine));
+    Logger::instance()->log(
+        QStringLiteral("Terminal"),
+        LogText(QT_TRANSLATE_NOOP("Journal", "The chart settings file %1 is damaged (%2; %3 unusable "
+                                             "entries skipped); it was kept as %4 and what was read "
+                                             "whole stays."),
+                what + QStringList{aside})
+            .withLineAt(damage, content->damageLine));
     return SettingsRead::KeptAside;
 }
 

@@ -87,8 +87,8 @@ public slots:
     void onChartHistoryReply(const QJsonObject& reply);
     // Stores a reply's bars (from the server through onChartHistoryReply).
     void updateChartHistoryFromServer(const QJsonObject& chart_object);
-    void appendCandleStick(const QString& symbol, int period, qlonglong timestamp, double open,
-                           double high, double low, double close);
+    void appendCandleStick(const QString& symbol, int period, qlonglong timestamp, double open, double high, double low,
+                           double close);
 
 signals:
     void readyChartHistory(QString symbol, int period);
@@ -112,7 +112,8 @@ private:
 
     // Per series, the changes since `base` (revision, earliest time changed);
     // a change of every bar moves `base` and empties the list.
-    struct ChangeLog {
+    struct ChangeLog
+    {
         quint64 base = 0;
         QVector<QPair<quint64, qint64>> changes;
     };
@@ -125,7 +126,7 @@ private:
     QMap<QString, QMap<int, QList<ChartObjectData>>> objects;
     QMap<QString, QMap<int, QList<double>>> levels;
     mutable QMutex historyMutex;
-    quint64 revision = 0; // under historyMutex
+    quint64 revision = 0;                           // under historyMutex
     QMap<QString, QMap<int, ChangeLog>> changeLogs; // under historyMutex
     std::function<bool(const QString&)> isListed;
     QSet<QPair<QString, int>> requested; // (symbol, period) asked for, on the GUI thread

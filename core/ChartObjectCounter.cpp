@@ -24,9 +24,10 @@ int ChartObjectCounter::stored(const QString& symbol)
     if (text == QLatin1String("0"))
         return 0;
     settings.remove(key(symbol));
-    Logger::instance()->log(QStringLiteral("Terminal"),
-                            LogText(QT_TRANSLATE_NOOP("Journal", "The drawn-object counter of %1 (\"%2\") is outside 0..%3; it was reset."),
-                                    {symbol, text.left(40), QString::number(ChartObjectData::MaxId)}));
+    Logger::instance()->log(
+        QStringLiteral("Terminal"),
+        LogText(QT_TRANSLATE_NOOP("Journal", "The drawn-object counter of %1 (\"%2\") is outside 0..%3; it was reset."),
+                {symbol, text.left(40), QString::number(ChartObjectData::MaxId)}));
     return 0;
 }
 

@@ -8,7 +8,7 @@ namespace {
 // Room for "_<period>.csf" and the temporary suffix of an atomic rewrite
 // within the usual limit of 255 bytes for one file name.
 constexpr int MaxEncodedBytes = 200;
-}
+} // namespace
 
 QString ChartPaths::accountSubfolder(const QString& serverName, qint64 login, const char* name)
 {
@@ -57,7 +57,16 @@ bool ChartPaths::mustEncode(QChar c)
     if (u < 0x20 || u == 0x7f)
         return true;
     switch (u) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|': case '%':
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '%':
         return true;
     default:
         return false;

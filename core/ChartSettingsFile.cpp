@@ -10,7 +10,8 @@ bool ChartSettingsFile::read(const QString& path, Content* content)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() > MaxFileBytes) {
-        markDamaged(content, LogText(QT_TRANSLATE_NOOP("Journal", "larger than %1 bytes"), {QString::number(MaxFileBytes)}));
+        markDamaged(content,
+                    LogText(QT_TRANSLATE_NOOP("Journal", "larger than %1 bytes"), {QString::number(MaxFileBytes)}));
         return true;
     }
     QDataStream in(&file);
@@ -65,7 +66,8 @@ bool ChartSettingsFile::readColors(QDataStream& in, Content* content)
     qint32 count = 0;
     bool capped = false;
     if (!readCount(in, MaxColors,
-                   {QT_TRANSLATE_NOOP("Journal", "a negative colours count"), QT_TRANSLATE_NOOP("Journal", "more than %1 colours")},
+                   {QT_TRANSLATE_NOOP("Journal", "a negative colours count"),
+                    QT_TRANSLATE_NOOP("Journal", "more than %1 colours")},
                    &count, &capped, content))
         return false;
     content->hasColors = true;
@@ -84,7 +86,8 @@ bool ChartSettingsFile::readObjects(QDataStream& in, Content* content)
     qint32 count = 0;
     bool capped = false;
     if (!readCount(in, MaxObjects,
-                   {QT_TRANSLATE_NOOP("Journal", "a negative objects count"), QT_TRANSLATE_NOOP("Journal", "more than %1 objects")},
+                   {QT_TRANSLATE_NOOP("Journal", "a negative objects count"),
+                    QT_TRANSLATE_NOOP("Journal", "more than %1 objects")},
                    &count, &capped, content))
         return false;
     content->hasObjects = true;
@@ -101,7 +104,8 @@ bool ChartSettingsFile::readObjects(QDataStream& in, Content* content)
             fault = LogText(QT_TRANSLATE_NOOP("Journal", "an object name longer than %1 characters"),
                             {QString::number(MaxNameLength)});
         else if (object.nameId(&id) == ChartObjectData::IdState::OutOfRange)
-            fault = LogText(QT_TRANSLATE_NOOP("Journal", "an object id outside 1..%1"), {QString::number(ChartObjectData::MaxId)});
+            fault = LogText(QT_TRANSLATE_NOOP("Journal", "an object id outside 1..%1"),
+                            {QString::number(ChartObjectData::MaxId)});
         if (fault.source()) {
             markDamaged(content, fault);
             ++content->skipped;
@@ -117,7 +121,8 @@ bool ChartSettingsFile::readLevels(QDataStream& in, Content* content)
     qint32 count = 0;
     bool capped = false;
     if (!readCount(in, MaxLevels,
-                   {QT_TRANSLATE_NOOP("Journal", "a negative levels count"), QT_TRANSLATE_NOOP("Journal", "more than %1 levels")},
+                   {QT_TRANSLATE_NOOP("Journal", "a negative levels count"),
+                    QT_TRANSLATE_NOOP("Journal", "more than %1 levels")},
                    &count, &capped, content))
         return false;
     content->hasLevels = true;

@@ -2,8 +2,7 @@
 
 ChartWindowRegistry::ChartWindowRegistry(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void ChartWindowRegistry::add(QObject* window, PositionLineTarget* target)
 {

@@ -29,7 +29,8 @@ struct LatencyProbe::Outlet
     {
         QMutexLocker locker(&lock);
         if (probe)
-            QMetaObject::invokeMethod(probe, [target = probe, call] { call(target); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                probe, [target = probe, call] { call(target); }, Qt::QueuedConnection);
     }
 };
 
@@ -55,15 +56,16 @@ void LatencyProbe::start(Kind kind, const QString& program, const QStringList& a
 {
     if (m_thread && m_thread->isRunning())
         QMetaObject::invokeMethod(
-            m_runner, [runner = m_runner, outlet = m_outlet, kind, program, arguments] {
+            m_runner,
+            [runner = m_runner, outlet = m_outlet, kind, program, arguments] {
                 runPing(runner, outlet, kind, program, arguments);
             },
             Qt::QueuedConnection);
 }
 
 // On the probe's thread.
-void LatencyProbe::runPing(QObject* runner, const std::shared_ptr<Outlet>& outlet, Kind kind,
-                           const QString& program, const QStringList& arguments)
+void LatencyProbe::runPing(QObject* runner, const std::shared_ptr<Outlet>& outlet, Kind kind, const QString& program,
+                           const QStringList& arguments)
 {
     if (kind == Periodic && outlet->periodic)
         return;
@@ -97,14 +99,17 @@ void LatencyProbe::stopPeriodic()
 {
     if (!m_thread || !m_thread->isRunning())
         return;
-    QMetaObject::invokeMethod(m_runner, [outlet = m_outlet] {
-        PingProcess* running = std::exchange(outlet->periodic, nullptr);
-        if (!running)
-            return;
-        running->disconnect();
-        running->kill(killWaitMs);
-        running->deleteLater();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_runner,
+        [outlet = m_outlet] {
+            PingProcess* running = std::exchange(outlet->periodic, nullptr);
+            if (!running)
+                return;
+            running->disconnect();
+            running->kill(killWaitMs);
+            running->deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 void LatencyProbe::shutdown()
@@ -116,14 +121,17 @@ void LatencyProbe::shutdown()
     if (!m_thread)
         return;
     QObject* runner = m_runner;
-    QMetaObject::invokeMethod(runner, [runner] {
-        for (PingProcess* ping : runner->findChildren<PingProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
-            ping->disconnect();
-            ping->kill(killWaitMs);
-        }
-        delete runner;
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        runner,
+        [runner] {
+            for (PingProcess* ping : runner->findChildren<PingProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
+                ping->disconnect();
+                ping->kill(killWaitMs);
+            }
+            delete runner;
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     if (m_thread->wait(shutdownWaitMs)) {
         delete m_thread;
     } else {

@@ -50,6 +50,6 @@ private:
                         const QStringList& arguments);
 
     QThread* m_thread;
-    QObject* m_runner;                 // lives on m_thread; parent of the ping processes
-    std::shared_ptr<Outlet> m_outlet;  // how the thread reaches this object
+    QObject* m_runner;                // lives on m_thread; parent of the ping processes
+    std::shared_ptr<Outlet> m_outlet; // how the thread reaches this object
 };

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 enum Flag : char { Template = 1, Utf16 = 2 };
 
@@ -21,8 +24,7 @@ class LogText::Writer
 public:
     explicit Writer(bool utf16)
         : m_utf16(utf16)
-    {
-    }
+    {}
 
     void start() { m_out = m_bytes.data(); }
     bool utf16() const { return m_utf16; }
@@ -30,7 +32,10 @@ public:
     void reserve() { m_bytes = QByteArray(m_size, Qt::Uninitialized); }
 
     template <typename T>
-    void value(const T& value) { raw(&value, sizeof value); }
+    void value(const T& value)
+    {
+        raw(&value, sizeof value);
+    }
 
     void text(const QString& text, bool withLength = true)
     {
@@ -66,15 +71,14 @@ public:
         : m_in(bytes.constData())
         , m_end(bytes.constData() + bytes.size())
         , m_utf16(utf16)
-    {
-    }
+    {}
 
     bool ok() const { return m_ok; }
 
     template <typename T>
     T value()
     {
-        T read {};
+        T read{};
         if (m_end - m_in < qint64(sizeof read)) {
             m_ok = false;
             return read;
@@ -109,8 +113,7 @@ private:
 LogText::LogText(const char* source, QStringList args)
     : m_source(source)
     , m_args(std::move(args))
-{
-}
+{}
 
 LogText LogText::plain(const QString& text)
 {
@@ -136,12 +139,12 @@ LogText LogText::textDate(const QDate& date)
     if (!date.isValid())
         return plain(written);
     // The week day, the month, the day and the year, in each language's order.
-    const LogText line = LogText(QT_TRANSLATE_NOOP("Journal", "%1 %2 %3 %4"),
-                                 {QString::fromLatin1(days[date.dayOfWeek() - 1]),
-                                  QString::fromLatin1(months[date.month() - 1]), QString::number(date.day()),
-                                  QString::number(date.year())})
-                             .withWordAt(0)
-                             .withWordAt(1);
+    const LogText line =
+        LogText(QT_TRANSLATE_NOOP("Journal", "%1 %2 %3 %4"),
+                {QString::fromLatin1(days[date.dayOfWeek() - 1]), QString::fromLatin1(months[date.month() - 1]),
+                 QString::number(date.day()), QString::number(date.year())})
+            .withWordAt(0)
+            .withWordAt(1);
     // Under a system locale of other names the file keeps those, as shown.
     return line.english() == written ? line : plain(written);
 }

@@ -72,7 +72,7 @@ private:
     const char* m_tail = nullptr;
     QStringList m_args;
     quint16 m_tailFirstArg = 0;
-    quint16 m_wordArgs = 0; // bit i: args[i] is a word
+    quint16 m_wordArgs = 0;               // bit i: args[i] is a word
     QVector<QPair<int, LogText>> m_lines; // lines put in place of args
 };
 

@@ -5,8 +5,7 @@
 LogThrottle::LogThrottle(QString title, int periodMs)
     : m_title(std::move(title))
     , m_periodMs(periodMs)
-{
-}
+{}
 
 void LogThrottle::report(const LogText& message)
 {

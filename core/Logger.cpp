@@ -60,7 +60,7 @@ Logger::~Logger()
 QString Logger::formatLine(const QDateTime& time, const QString& title, const QString& message)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\t') + escaped(title)
-        + QLatin1Char('\t') + escaped(message);
+           + QLatin1Char('\t') + escaped(message);
 }
 
 // One entry is one readable line: a text of any length (a server's reason,
@@ -82,7 +82,8 @@ void Logger::log(const QString& title, const LogText& text)
     emit logMessage(now, shownTitle, message);
     // A plain text is shown as the file has it; the journal caps a
     // translated line again when it shows it.
-    emit logEntry(now, shownTitle, text.source() ? text.withArgsCapped(ShownText::MaxLineChars) : LogText::plain(message));
+    emit logEntry(now, shownTitle,
+                  text.source() ? text.withArgsCapped(ShownText::MaxLineChars) : LogText::plain(message));
 
     QMutexLocker locker(&m_lock);
     if (m_direct) {
@@ -90,7 +91,8 @@ void Logger::log(const QString& title, const LogText& text)
     } else if (m_shutDown || isRunning()) {
         m_pending.append(line); // shutdown writes it if the thread has just ended
         if (m_pending.size() == 1 && m_writeTimer)
-            QMetaObject::invokeMethod(m_writeTimer, [timer = m_writeTimer] { timer->start(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_writeTimer, [timer = m_writeTimer] { timer->start(); }, Qt::QueuedConnection);
     }
 }
 
@@ -117,7 +119,8 @@ void Logger::run()
     QTimer timer;
     timer.setSingleShot(true);
     timer.setInterval(writeIntervalMs);
-    connect(&timer, &QTimer::timeout, &timer, [this] { writePending(); }, Qt::DirectConnection);
+    connect(
+        &timer, &QTimer::timeout, &timer, [this] { writePending(); }, Qt::DirectConnection);
     {
         QMutexLocker locker(&m_lock);
         m_writeTimer = &timer;

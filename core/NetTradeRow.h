@@ -10,12 +10,12 @@
 struct NetTradeRow
 {
     int positions = 0;
-    double buyVolume = 0.0;     // lots
-    double buyPrice = 0.0;      // volume-weighted average open price; 0 without volume
+    double buyVolume = 0.0; // lots
+    double buyPrice = 0.0;  // volume-weighted average open price; 0 without volume
     double sellVolume = 0.0;
     double sellPrice = 0.0;
     double profit = 0.0;
-    int digits = 0;             // price digits of the last position
+    int digits = 0; // price digits of the last position
 
     static NetTradeRow of(const QList<Position>& positions);
 

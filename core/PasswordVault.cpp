@@ -10,8 +10,7 @@
 PasswordVault::PasswordVault(Backend backend, QObject* parent)
     : QObject(parent)
     , m_backend(backend)
-{
-}
+{}
 
 QString PasswordVault::serviceName()
 {
@@ -30,8 +29,8 @@ void PasswordVault::read(qint64 login, const QString& serverName, Kind kind, QOb
     run(Operation::Read, entryKey(login, serverName, kind), QString(), context, std::move(done));
 }
 
-void PasswordVault::write(qint64 login, const QString& serverName, Kind kind, const QString& password,
-                          QObject* context, Callback done)
+void PasswordVault::write(qint64 login, const QString& serverName, Kind kind, const QString& password, QObject* context,
+                          Callback done)
 {
     run(Operation::Write, entryKey(login, serverName, kind), password, context, std::move(done));
 }
@@ -55,7 +54,12 @@ void PasswordVault::run(Operation operation, const QString& key, const QString& 
         result.error = QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "No secret store is available"));
     // Answered from the event loop, as the real store does.
     QMetaObject::invokeMethod(
-        context ? context : this, [done, result] { if (done) done(result); }, Qt::QueuedConnection);
+        context ? context : this,
+        [done, result] {
+            if (done)
+                done(result);
+        },
+        Qt::QueuedConnection);
 }
 
 PasswordVault::Result PasswordVault::runInMemory(Operation operation, const QString& key, const QString& password)
@@ -98,8 +102,8 @@ PasswordVault::Result resultOf(QKeychain::Job* job, bool isRead, bool isRemove)
 
 } // namespace
 
-void PasswordVault::runInSecretStore(Operation operation, const QString& key, const QString& password,
-                                     QObject* context, Callback done)
+void PasswordVault::runInSecretStore(Operation operation, const QString& key, const QString& password, QObject* context,
+                                     Callback done)
 {
     QKeychain::Job* job = nullptr;
     switch (operation) {

@@ -27,7 +27,8 @@ public:
     enum class Status { Ok, NotFound, Failed };
     enum class Kind { Main, ReadOnly };
 
-    struct Result {
+    struct Result
+    {
         Status status = Status::Failed;
         QString password;
         QString error; // why it failed, for the journal: its own words in English, or the store's text

@@ -8,11 +8,11 @@
 struct PendingOrder
 {
     qint64 login = 0;
-    qint64 order = 0;         // ticket, the key of the order in the store
+    qint64 order = 0; // ticket, the key of the order in the store
     qint64 dealer = 0;
     QString symbol;
-    int type = 0;             // Protocol::OrderType, 2 to 7
-    double volume = 0.0;      // lots
+    int type = 0;        // Protocol::OrderType, 2 to 7
+    double volume = 0.0; // lots
     double price = 0.0;
     double triggerPrice = 0.0; // stop price of a stop-limit order
     double sl = 0.0;

@@ -72,13 +72,12 @@ pid_t PingProcess::spawnChild(ChildStart* start)
     ::sigfillset(&all);
     // No signal may reach the child before its handlers are reset.
     ::pthread_sigmask(SIG_SETMASK, &all, &start->callerMask);
-    const pid_t pid = ::clone(&PingProcess::childMain, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD,
-                              start);
+    const pid_t pid =
+        ::clone(&PingProcess::childMain, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, start);
     ::pthread_sigmask(SIG_SETMASK, &start->callerMask, nullptr);
     if (pid > 0 && start->execError != 0) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         return -1;
     }
     return pid;
@@ -86,8 +85,7 @@ pid_t PingProcess::spawnChild(ChildStart* start)
 
 PingProcess::PingProcess(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 PingProcess::~PingProcess()
 {

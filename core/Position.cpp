@@ -39,9 +39,9 @@ bool Position::isSell() const
 
 bool Position::operator==(const Position& o) const
 {
-    return login == o.login && ticket == o.ticket && symbol == o.symbol && type == o.type
-        && volume == o.volume && price == o.price && closePrice == o.closePrice && sl == o.sl
-        && tp == o.tp && contractSize == o.contractSize && openTime == o.openTime
-        && closeTime == o.closeTime && profitRate == o.profitRate && swap == o.swap
-        && commission == o.commission && fee == o.fee && digits == o.digits && reason == o.reason;
+    return login == o.login && ticket == o.ticket && symbol == o.symbol && type == o.type && volume == o.volume
+           && price == o.price && closePrice == o.closePrice && sl == o.sl && tp == o.tp
+           && contractSize == o.contractSize && openTime == o.openTime && closeTime == o.closeTime
+           && profitRate == o.profitRate && swap == o.swap && commission == o.commission && fee == o.fee
+           && digits == o.digits && reason == o.reason;
 }

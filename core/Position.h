@@ -10,9 +10,9 @@ struct Position
     qint64 login = 0;
     qint64 ticket = 0;
     QString symbol;
-    QString type;            // "buy" or "sell"
-    double volume = 0.0;     // lots
-    double price = 0.0;      // open price
+    QString type;              // "buy" or "sell"
+    double volume = 0.0;       // lots
+    double price = 0.0;        // open price
     double currentPrice = 0.0; // set from ticks: bid for a buy, ask for a sell
     double closePrice = 0.0;
     double sl = 0.0;

@@ -6,7 +6,7 @@
 
 namespace {
 
-template<typename Record>
+template <typename Record>
 QList<Record> parseAll(const QJsonArray& array)
 {
     QList<Record> parsed;
@@ -16,7 +16,7 @@ QList<Record> parseAll(const QJsonArray& array)
     return parsed;
 }
 
-template<typename Record>
+template <typename Record>
 QMap<qint64, Record> byTicket(const QList<Record>& records, qint64 Record::*ticket)
 {
     QMap<qint64, Record> keyed;
@@ -28,8 +28,7 @@ QMap<qint64, Record> byTicket(const QList<Record>& records, qint64 Record::*tick
 
 PositionDataStore::PositionDataStore(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 // A "sell" in any letter case is valued at the ask; every other type counts as a buy.
 double PositionDataStore::sidePrice(const Position& position, const TickData& tick)
@@ -223,8 +222,8 @@ bool PositionDataStore::applyTick(const TickData& tick)
     for (const Position& position : qAsConst(changed))
         emit positionProfitChanged(position);
     if (totals.positions > 0) {
-        emit symbolNetProfitChanged(tick.symbol, totals.positions, totals.buyVolume, totals.buyPrice,
-                                    totals.sellVolume, totals.sellPrice, totals.profit);
+        emit symbolNetProfitChanged(tick.symbol, totals.positions, totals.buyVolume, totals.buyPrice, totals.sellVolume,
+                                    totals.sellPrice, totals.profit);
     }
     return true;
 }

@@ -61,8 +61,8 @@ public slots:
 signals:
     void openPositionChanged();
     void positionProfitChanged(const Position& position);
-    void symbolNetProfitChanged(QString symbol, int positions, double buy_volume, double buy_price,
-                                double sell_volume, double sell_price, double net_profit);
+    void symbolNetProfitChanged(QString symbol, int positions, double buy_volume, double buy_price, double sell_volume,
+                                double sell_price, double net_profit);
     void netProfitChanged(double profit);
 
 private:

@@ -70,10 +70,13 @@ void PriceDataBuffer::addTick(const TickData& tick)
     }
     if (m_flushPaused) {
         m_flushPaused = false;
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_batching)
-                m_flushTimer.start(m_interval);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_batching)
+                    m_flushTimer.start(m_interval);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -91,10 +94,13 @@ void PriceDataBuffer::connectionClosed()
 {
     m_batching = false;
     dropTicks();
-    QMetaObject::invokeMethod(this, [this] {
-        if (!m_batching)
-            m_flushTimer.stop();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_batching)
+                m_flushTimer.stop();
+        },
+        Qt::QueuedConnection);
 }
 
 // Ticks left over from an earlier connection (possibly another account or

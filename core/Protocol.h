@@ -9,10 +9,10 @@
 namespace Protocol {
 
 constexpr int DefaultTradePort = 9001;
-constexpr int KeepAliveIdleMs = 3000;   // quiet time before a ping
-constexpr int PongTimeoutMs = 1500;     // wait for the pong before giving up
-constexpr int ReconnectDelayMs = 3000;  // pause before opening a lost socket again
-constexpr int LotUnits = 10000;         // volumes travel in 1/10000 lot
+constexpr int KeepAliveIdleMs = 3000;           // quiet time before a ping
+constexpr int PongTimeoutMs = 1500;             // wait for the pong before giving up
+constexpr int ReconnectDelayMs = 3000;          // pause before opening a lost socket again
+constexpr int LotUnits = 10000;                 // volumes travel in 1/10000 lot
 constexpr int MaxReplyBytes = 64 * 1024 * 1024; // larger replies are refused, not held
 
 namespace RequestCode {
@@ -57,23 +57,38 @@ enum : int {
     BuyStopLimit = 6,
     SellStopLimit = 7,
 };
-inline bool isMarket(int type) { return type == Buy || type == Sell; }
-inline bool isPending(int type) { return type >= BuyLimit && type <= SellStopLimit; }
-inline bool isStopLimit(int type) { return type == BuyStopLimit || type == SellStopLimit; }
-inline bool isBuySide(int type) { return type >= 0 && type % 2 == 0; }
+inline bool isMarket(int type)
+{
+    return type == Buy || type == Sell;
+}
+inline bool isPending(int type)
+{
+    return type >= BuyLimit && type <= SellStopLimit;
+}
+inline bool isStopLimit(int type)
+{
+    return type == BuyStopLimit || type == SellStopLimit;
+}
+inline bool isBuySide(int type)
+{
+    return type >= 0 && type % 2 == 0;
+}
 // The trade table's words for a type ("buy", "sell limit", ...); empty when
 // unknown. These English words are what files hold; a table shows them
 // translated in the "TableWords" context.
 inline const char* text(int type)
 {
-    static const char* const texts[] = {
-        QT_TRANSLATE_NOOP("TableWords", "buy"),       QT_TRANSLATE_NOOP("TableWords", "sell"),
-        QT_TRANSLATE_NOOP("TableWords", "buy limit"), QT_TRANSLATE_NOOP("TableWords", "sell limit"),
-        QT_TRANSLATE_NOOP("TableWords", "buy stop"),  QT_TRANSLATE_NOOP("TableWords", "sell stop"),
-        QT_TRANSLATE_NOOP("TableWords", "buy limit stop"), QT_TRANSLATE_NOOP("TableWords", "sell limit stop")};
+    static const char* const texts[] = {QT_TRANSLATE_NOOP("TableWords", "buy"),
+                                        QT_TRANSLATE_NOOP("TableWords", "sell"),
+                                        QT_TRANSLATE_NOOP("TableWords", "buy limit"),
+                                        QT_TRANSLATE_NOOP("TableWords", "sell limit"),
+                                        QT_TRANSLATE_NOOP("TableWords", "buy stop"),
+                                        QT_TRANSLATE_NOOP("TableWords", "sell stop"),
+                                        QT_TRANSLATE_NOOP("TableWords", "buy limit stop"),
+                                        QT_TRANSLATE_NOOP("TableWords", "sell limit stop")};
     return type >= Buy && type <= SellStopLimit ? texts[type] : "";
 }
-}
+} // namespace OrderType
 
 // "t_time" of a pending order.
 namespace ExpiryKind {

@@ -110,8 +110,7 @@ int closeAllModeFromText(const QString& mode)
     return Protocol::CloseAllMode::All;
 }
 
-QJsonObject ticketMarketOrder(int orderType, const QString& symbol, qint64 volume, double price,
-                              double sl, double tp)
+QJsonObject ticketMarketOrder(int orderType, const QString& symbol, qint64 volume, double price, double sl, double tp)
 {
     QJsonObject request = oneClickOrder(orderType, symbol, volume);
     request.insert(K::Price, price);
@@ -155,9 +154,8 @@ QJsonObject scriptMarketOrder(int orderType, const QString& symbol, qint64 volum
     return request;
 }
 
-QJsonObject scriptPendingOrder(int orderType, const QString& symbol, qint64 volume, double price,
-                               double triggerPrice, double sl, double tp,
-                               std::optional<int> expiryMinutes)
+QJsonObject scriptPendingOrder(int orderType, const QString& symbol, qint64 volume, double price, double triggerPrice,
+                               double sl, double tp, std::optional<int> expiryMinutes)
 {
     QJsonObject request = tradeRequest(Protocol::TradeType::NewOrder);
     request.insert(K::Symbol, symbol);

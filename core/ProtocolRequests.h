@@ -30,23 +30,22 @@ QJsonObject closeAll(qint64 login, int closeAllMode);
 int closeAllModeFromText(const QString& mode);
 
 // Order ticket: market Buy or Sell at the price shown; sl and tp only when set.
-QJsonObject ticketMarketOrder(int orderType, const QString& symbol, qint64 volume, double price,
-                              double sl, double tp);
+QJsonObject ticketMarketOrder(int orderType, const QString& symbol, qint64 volume, double price, double sl, double tp);
 
 // Order ticket: the fields of its pending-order form.
 struct PendingOrderForm
 {
-    int tradeType = 0;            // new (0), modify (1) or delete (3)
-    qint64 orderId = 0;           // the ticket the ticket window was opened for
-    int orderType = 2;            // 2 to 7
+    int tradeType = 0;  // new (0), modify (1) or delete (3)
+    qint64 orderId = 0; // the ticket the ticket window was opened for
+    int orderType = 2;  // 2 to 7
     double price = 0.0;
     std::optional<double> stopLimitPrice; // only while the stop-limit field is enabled
     double sl = 0.0;
     double tp = 0.0;
     qint64 volume = 0;
     QString symbol;
-    int expiryKind = 0;           // "t_time" 0, 1 or 2
-    std::optional<int> expiryMinutes;     // only with an expiry at least a minute ahead
+    int expiryKind = 0;               // "t_time" 0, 1 or 2
+    std::optional<int> expiryMinutes; // only with an expiry at least a minute ahead
 };
 QJsonObject ticketPendingOrder(const PendingOrderForm& form);
 // Order ticket: close-by of two opposite positions (type 10).
@@ -55,9 +54,8 @@ QJsonObject closeBy(qint64 ticket, qint64 byTicket);
 // Scripts: market order, no price; sl and tp only when set.
 QJsonObject scriptMarketOrder(int orderType, const QString& symbol, qint64 volume, double sl, double tp);
 // Scripts: pending order; "s_price" for stop-limit kinds, "exp_mins" with an expiry.
-QJsonObject scriptPendingOrder(int orderType, const QString& symbol, qint64 volume, double price,
-                               double triggerPrice, double sl, double tp,
-                               std::optional<int> expiryMinutes);
+QJsonObject scriptPendingOrder(int orderType, const QString& symbol, qint64 volume, double price, double triggerPrice,
+                               double sl, double tp, std::optional<int> expiryMinutes);
 
 // The compact wire form of a request.
 QString compactText(const QJsonObject& request);

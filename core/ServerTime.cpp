@@ -18,7 +18,7 @@ QTimeZone timeZoneFromOffset(const QString& offsetText)
 {
     if (offsetText.isEmpty())
         return QTimeZone(0);
-    const int hours = offsetText.left(3).toInt();   // unreadable counts as 0
+    const int hours = offsetText.left(3).toInt(); // unreadable counts as 0
     const int minutes = offsetText.mid(4, 2).toInt();
     int offset = hours * 3600;
     // The sign belongs to the whole offset: -00:30 is half an hour west.

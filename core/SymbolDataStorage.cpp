@@ -8,8 +8,7 @@
 
 SymbolDataStorage::SymbolDataStorage(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 TickData SymbolDataStorage::tick(const QString& symbol) const
 {
@@ -115,7 +114,7 @@ QStringList SymbolDataStorage::rebuildMarketWatch()
     for (auto it = symbolMap.begin(); it != symbolMap.end(); ++it) {
         const QString& name = it.key();
         const bool major = name.contains(QLatin1String("EURUSD"), Qt::CaseInsensitive)
-            || name.contains(QLatin1String("GBPUSD"), Qt::CaseInsensitive);
+                           || name.contains(QLatin1String("GBPUSD"), Qt::CaseInsensitive);
         (major ? front : back).append(name);
         it->shown = true;
     }
@@ -161,7 +160,8 @@ bool SymbolDataStorage::isSound(const TickData& tick)
     const QString flaw = tick.flaw();
     if (flaw.isEmpty())
         return true;
-    flawLog.report(LogText(QT_TRANSLATE_NOOP("Journal", "Ignored a price of %1: %2"), {tick.symbol, flaw}).withWordAt(1));
+    flawLog.report(
+        LogText(QT_TRANSLATE_NOOP("Journal", "Ignored a price of %1: %2"), {tick.symbol, flaw}).withWordAt(1));
     return false;
 }
 

@@ -26,6 +26,6 @@ SymbolInfo SymbolInfo::fromJson(const QJsonObject& object)
 bool SymbolInfo::operator==(const SymbolInfo& o) const
 {
     return name == o.name && path == o.path && digits == o.digits && description == o.description
-        && contractSize == o.contractSize && volumeMin == o.volumeMin && volumeMax == o.volumeMax
-        && volumeStep == o.volumeStep;
+           && contractSize == o.contractSize && volumeMin == o.volumeMin && volumeMax == o.volumeMax
+           && volumeStep == o.volumeStep;
 }

@@ -18,12 +18,12 @@ struct SymbolInfo
     QString baseCurrency;
     QString profitCurrency;
     QString marginCurrency;
-    qint64 volumeMin = 100;     // 0.01 lot
-    qint64 volumeMax = 100000;  // 10 lots
+    qint64 volumeMin = 100;    // 0.01 lot
+    qint64 volumeMax = 100000; // 10 lots
     qint64 volumeStep = 100;
     double contractSize = 100000.0;
     QString path;
-    bool shown = true;          // listed in the market watch
+    bool shown = true; // listed in the market watch
 
     // Reads one element of a symbol-list reply ("res_code" 8). Starts from the
     // defaults and assigns every key, so a missing key reads as 0 or empty.

@@ -8,9 +8,8 @@ bool isAcceptable(const QString& name)
         return false;
     for (const QChar c : name) {
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format
-            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
-            || c.isNonCharacter())
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph || c.isNonCharacter())
             return false;
     }
     return true;

@@ -9,10 +9,7 @@ struct SymbolTradePermissions
     bool buy = true;
     bool sell = true;
 
-    bool operator==(const SymbolTradePermissions& other) const
-    {
-        return buy == other.buy && sell == other.sell;
-    }
+    bool operator==(const SymbolTradePermissions& other) const { return buy == other.buy && sell == other.sell; }
     bool operator!=(const SymbolTradePermissions& other) const { return !(*this == other); }
 };
 

@@ -65,9 +65,10 @@ bool TcpTradeReplicator::startOnHost(quint16 port, const QString& host)
 {
     const QHostAddress address = addressOfHost(host);
     if (address.isNull()) {
-        m_lastError = LogText(QT_TRANSLATE_NOOP("Journal", "\"%1\" is not a numeric loopback address (use 127.0.0.1, ::1 "
-                                                           "or localhost)"),
-                              {host});
+        m_lastError =
+            LogText(QT_TRANSLATE_NOOP("Journal", "\"%1\" is not a numeric loopback address (use 127.0.0.1, ::1 "
+                                                 "or localhost)"),
+                    {host});
         return false;
     }
     return start(port, address);
@@ -111,10 +112,10 @@ bool TcpTradeReplicator::listensAt(quint16 port, const QHostAddress& address)
         m_lastError = LogText();
         return true;
     }
-    m_lastError = LogText(QT_TRANSLATE_NOOP("Journal", "already listening on %1:%2; stop it before starting "
-                                                       "on %3:%4"),
-                          {this->address().toString(), QString::number(this->port()), address.toString(),
-                           QString::number(port)});
+    m_lastError =
+        LogText(QT_TRANSLATE_NOOP("Journal", "already listening on %1:%2; stop it before starting "
+                                             "on %3:%4"),
+                {this->address().toString(), QString::number(this->port()), address.toString(), QString::number(port)});
     return false;
 }
 
@@ -166,8 +167,9 @@ void TcpTradeReplicator::onNewConnection()
         if (m_clients.size() >= MaxClients) {
             // One journal line per spell at the cap, however often clients knock.
             if (!m_refusalLogged)
-                log(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication client refused: %1 clients already connected"),
-                            {QString::number(MaxClients)}));
+                log(LogText(
+                    QT_TRANSLATE_NOOP("Journal", "Trade replication client refused: %1 clients already connected"),
+                    {QString::number(MaxClients)}));
             m_refusalLogged = true;
             socket->abort();
             socket->deleteLater();

@@ -73,13 +73,12 @@ QString TickData::flaw() const
 {
     if (symbol.isEmpty())
         return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "no usable symbol"));
-    if (timestamp <= 0 || timestamp > MaxTime || serverTime < 0 || serverTime > MaxTime
-        || timeMsc < 0 || timeMsc > MaxTime * 1000)
+    if (timestamp <= 0 || timestamp > MaxTime || serverTime < 0 || serverTime > MaxTime || timeMsc < 0
+        || timeMsc > MaxTime * 1000)
         return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "time out of range"));
     if (!isPrice(bid) || !isPrice(ask))
         return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "bid or ask is not a price"));
-    if (!isOptionalPrice(bidHigh) || !isOptionalPrice(bidLow) || !isOptionalPrice(askHigh)
-        || !isOptionalPrice(askLow))
+    if (!isOptionalPrice(bidHigh) || !isOptionalPrice(bidLow) || !isOptionalPrice(askHigh) || !isOptionalPrice(askLow))
         return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "high or low is not a price"));
     if (!isVolume(volume) || !isVolume(minVolume) || !isVolume(maxVolume) || !isVolume(stepVolume))
         return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "negative volume"));

@@ -11,13 +11,13 @@ class FastJsonObject;
 struct TickData
 {
     QString symbol;
-    qint64 timestamp = 0;   // quote time, seconds since the epoch
-    qint64 serverTime = 0;  // server time of the quote, seconds
+    qint64 timestamp = 0;  // quote time, seconds since the epoch
+    qint64 serverTime = 0; // server time of the quote, seconds
     double bid = 0.0;
     double ask = 0.0;
-    double last = 0.0;      // never sent by the server
-    double volume = 0.0;    // lots
-    qint64 timeMsc = 0;     // quote time in milliseconds
+    double last = 0.0;   // never sent by the server
+    double volume = 0.0; // lots
+    qint64 timeMsc = 0;  // quote time in milliseconds
     int digits = 0;
     double minVolume = 0.0; // lots
     double maxVolume = 0.0;

@@ -13,16 +13,14 @@
 TradeClient::TradeClient(QObject* parent)
     : QObject(parent)
     , d(new TradeClientPrivate(this))
-{
-}
+{}
 
 TradeClient::~TradeClient()
 {
     delete d;
 }
 
-bool TradeClient::connectToServer(const QString& url, qint64 login, const QString& password,
-                                  const QString& brokerName)
+bool TradeClient::connectToServer(const QString& url, qint64 login, const QString& password, const QString& brokerName)
 {
     const QUrl newUrl(url, QUrl::TolerantMode);
     {
@@ -51,8 +49,8 @@ void TradeClient::logout()
 {
     d->loginSucceeded = false;
     QMetaObject::invokeMethod(d->worker, "stopConnection", Qt::QueuedConnection);
-    Logger::instance()->log(QStringLiteral("Terminal"),
-                            LogText(QT_TRANSLATE_NOOP("Journal", "%1 Log out from %2"), {QString::number(login()), brokerName()}));
+    Logger::instance()->log(QStringLiteral("Terminal"), LogText(QT_TRANSLATE_NOOP("Journal", "%1 Log out from %2"),
+                                                                {QString::number(login()), brokerName()}));
 }
 
 bool TradeClient::replacePassword(qint64 login, const QString& brokerName, const QString& oldPassword,
@@ -96,8 +94,9 @@ void TradeClient::setPriceDataBuffer(PriceDataBuffer* buffer)
     d->priceBuffer = buffer;
     if (buffer) {
         disconnect(buffer, &PriceDataBuffer::aboutToBeDestroyed, this, nullptr);
-        connect(buffer, &PriceDataBuffer::aboutToBeDestroyed, this,
-                [this, buffer] { releasePriceDataBuffer(buffer); }, Qt::DirectConnection);
+        connect(
+            buffer, &PriceDataBuffer::aboutToBeDestroyed, this, [this, buffer] { releasePriceDataBuffer(buffer); },
+            Qt::DirectConnection);
     }
     TradeClientWorker* worker = d->worker;
     d->post([worker, buffer] { worker->setPriceDataBuffer(buffer); });

@@ -24,8 +24,7 @@ public:
 
     // Queues a new connection and login. False only when the same URL,
     // account, password and server name are already logged in.
-    bool connectToServer(const QString& url, qint64 login, const QString& password,
-                         const QString& brokerName);
+    bool connectToServer(const QString& url, qint64 login, const QString& password, const QString& brokerName);
     // Ends the connection; the settings stay for a later connectToServer.
     void logout();
     // The account's password was changed on the server: the session's own

@@ -53,12 +53,18 @@ void TradeClientPrivate::connectWorker()
     QObject::connect(worker, &W::tradeResponseReceived, q, &C::tradeResponseReceived, queued);
     QObject::connect(worker, &W::symbolListReceived, q, &C::symbolListReceived, queued);
     QObject::connect(worker, &W::errorOccurred, q, &C::errorOccurred, queued);
-    QObject::connect(worker, &W::stateChanged, q, [this](bool opened, bool loggedIn) {
-        socketOpened = opened;
-        loginSucceeded = loggedIn;
-    }, queued);
-    QObject::connect(worker, &W::timeZoneChanged, q, [this](const QTimeZone& zone) {
-        QMutexLocker locker(&mutex);
-        timeZone = zone;
-    }, queued);
+    QObject::connect(
+        worker, &W::stateChanged, q,
+        [this](bool opened, bool loggedIn) {
+            socketOpened = opened;
+            loginSucceeded = loggedIn;
+        },
+        queued);
+    QObject::connect(
+        worker, &W::timeZoneChanged, q,
+        [this](const QTimeZone& zone) {
+            QMutexLocker locker(&mutex);
+            timeZone = zone;
+        },
+        queued);
 }

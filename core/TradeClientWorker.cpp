@@ -58,8 +58,8 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     connect(socket, &QWebSocket::connected, this, &TradeClientWorker::handleConnected);
     connect(socket, &QWebSocket::disconnected, this, &TradeClientWorker::handleDisconnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &TradeClientWorker::handleTextMessage);
-    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error),
-            this, &TradeClientWorker::handleError);
+    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            &TradeClientWorker::handleError);
     connect(socket, &QWebSocket::pong, this, &TradeClientWorker::handlePong);
     // A long reply arriving in many frames over a slow link is life too.
     // A UTF-8 text frame has at least as many bytes as characters.
@@ -97,8 +97,8 @@ QString TradeClientWorker::account() const
     return QString::number(login);
 }
 
-void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin,
-                                        const QString& newPassword, const QString& newBroker)
+void TradeClientWorker::startConnection(const QUrl& newUrl, qlonglong newLogin, const QString& newPassword,
+                                        const QString& newBroker)
 {
     // The old socket closes before the new settings are stored, so its
     // disconnect is logged with the server it was connected to.
@@ -210,7 +210,8 @@ void TradeClientWorker::handleConnected()
     if (priceBuffer)
         priceBuffer->connectionOpened();
     emit stateChanged(true, loginSucceeded);
-    Logger::instance()->log(QStringLiteral("Network"), LogText(QT_TRANSLATE_NOOP("Journal", "Connected to %1"), {broker}));
+    Logger::instance()->log(QStringLiteral("Network"),
+                            LogText(QT_TRANSLATE_NOOP("Journal", "Connected to %1"), {broker}));
     lastTraffic.start();
     pingTimer->start();
     watchTransport();
@@ -238,8 +239,9 @@ void TradeClientWorker::setMaxReplyBytes(qint64 bytes)
 LogText TradeClientWorker::disconnectText() const
 {
     if (pongMissed) {
-        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server did not answer a ping within %2 ms"),
-                       {broker, QString::number(pongTimeoutMs)});
+        return LogText(
+            QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server did not answer a ping within %2 ms"),
+            {broker, QString::number(pongTimeoutMs)});
     }
     if (socket->closeCode() == QWebSocketProtocol::CloseCodeWrongDatatype) {
         return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server sent a reply that is not valid "
@@ -249,12 +251,14 @@ LogText TradeClientWorker::disconnectText() const
     if (socket->closeCode() != QWebSocketProtocol::CloseCodeTooMuchData)
         return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1"), {broker});
     if (partialReplyBytes <= 0) {
-        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server sent a reply larger than the limit "
-                                                    "of %2 bytes; the reply was dropped"),
+        return LogText(QT_TRANSLATE_NOOP("Journal",
+                                         "Disconnected from %1: the server sent a reply larger than the limit "
+                                         "of %2 bytes; the reply was dropped"),
                        {broker, QString::number(maxReplyBytes)});
     }
-    return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server sent a reply larger than the limit of "
-                                                "%2 bytes (at least %3 bytes of it had arrived); the reply was dropped"),
+    return LogText(QT_TRANSLATE_NOOP("Journal",
+                                     "Disconnected from %1: the server sent a reply larger than the limit of "
+                                     "%2 bytes (at least %3 bytes of it had arrived); the reply was dropped"),
                    {broker, QString::number(maxReplyBytes), QString::number(partialReplyBytes)});
 }
 
@@ -294,7 +298,8 @@ void TradeClientWorker::reconnect()
         return;
     if (socket->state() == QAbstractSocket::ConnectedState)
         return;
-    Logger::instance()->log(QStringLiteral("Network"), LogText(QT_TRANSLATE_NOOP("Journal", "Retry to connect to %1"), {broker}));
+    Logger::instance()->log(QStringLiteral("Network"),
+                            LogText(QT_TRANSLATE_NOOP("Journal", "Retry to connect to %1"), {broker}));
     socket->open(url);
 }
 
@@ -434,7 +439,8 @@ bool TradeClientWorker::isReplyForAccount(QJsonObject& obj) const
     const qint64 named = replyLogin(obj.value(K::Login), &ok);
     if (ok && named == login && named > 0)
         return true;
-    const QString namedText = ok ? QString::number(named) : QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "(not a number)"));
+    const QString namedText =
+        ok ? QString::number(named) : QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "(not a number)"));
     LogText line(QT_TRANSLATE_NOOP("Journal", "%1 login to %2 refused: the reply names the account %3"),
                  {account(), broker, namedText});
     Logger::instance()->log(QStringLiteral("Terminal"), ok ? line : line.withWordAt(2));
@@ -450,8 +456,9 @@ void TradeClientWorker::handleLoginReply(const QJsonObject& reply)
         // right after it is refused without waiting on the GUI thread.
         if (session)
             session->setReadOnly(obj.value(K::IsInvestorPassword).toBool());
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "%1 login to %2 successfully "), {account(), broker}));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "%1 login to %2 successfully "), {account(), broker}));
         serverZone = timeZoneFromOffset(JsonRead::toString(obj.value(K::Timezone)));
         emit timeZoneChanged(serverZone);
         emit stateChanged(socketOpened, true);
@@ -491,7 +498,8 @@ bool TradeClientWorker::takePrice(const TickData& tick)
 {
     const QString flaw = tick.flaw();
     if (!flaw.isEmpty()) {
-        priceFlawLog.report(LogText(QT_TRANSLATE_NOOP("Journal", "Ignored a malformed price reply (%1)"), {flaw}).withWordAt(0));
+        priceFlawLog.report(
+            LogText(QT_TRANSLATE_NOOP("Journal", "Ignored a malformed price reply (%1)"), {flaw}).withWordAt(0));
         return false;
     }
     if (priceBuffer && knownSymbols.contains(tick.symbol))

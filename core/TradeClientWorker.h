@@ -48,8 +48,7 @@ public:
     void setPongTimeout(int ms);
 
 public slots:
-    void startConnection(const QUrl& url, qlonglong login, const QString& password,
-                         const QString& broker);
+    void startConnection(const QUrl& url, qlonglong login, const QString& password, const QString& broker);
     void stopConnection();
     // The next login of this session (a reconnect) sends `newPassword`.
     void replacePassword(qlonglong login, const QString& oldPassword, const QString& newPassword);
@@ -116,12 +115,12 @@ private:
     bool socketOpened = false;
     bool loginSucceeded = false;
     bool awaitingPong = false;
-    bool pongMissed = false; // the connection is being dropped for it
-    QElapsedTimer lastTraffic;   // the keep-alive's idle wait counts from here
+    bool pongMissed = false;   // the connection is being dropped for it
+    QElapsedTimer lastTraffic; // the keep-alive's idle wait counts from here
     qint64 maxReplyBytes = 0;
     int pongTimeoutMs = Protocol::PongTimeoutMs;
     qint64 partialReplyBytes = 0; // of the reply whose frames are still arriving
-    bool sendingEnabled = false; // from startConnection to stopConnection
+    bool sendingEnabled = false;  // from startConnection to stopConnection
     std::function<bool()> rawPriceWanted;
     PriceDataBuffer* priceBuffer = nullptr;
     SessionState* session = nullptr;

@@ -62,18 +62,19 @@ TradeCommands::Outcome TradeCommands::oneClickOrder(int orderType, const QString
     const Outcome outcome = send(ProtocolRequests::oneClickOrder(orderType, symbol, lotUnits(lots)));
     if (outcome) {
         const bool sell = orderType == Protocol::OrderType::Sell;
-        Logger::instance()->log(sell ? QStringLiteral("Sell Order") : QStringLiteral("Buy Order"),
-                                LogText(sell ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Sell Order: Symbol: %1, Volume: %2")
-                                             : QT_TRANSLATE_NOOP("Journal", "(One Click trading) Buy Order: Symbol: %1, Volume: %2"),
-                                        {symbol, QString::number(lots, 'g', 6)}));
+        Logger::instance()->log(
+            sell ? QStringLiteral("Sell Order") : QStringLiteral("Buy Order"),
+            LogText(sell ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Sell Order: Symbol: %1, Volume: %2")
+                         : QT_TRANSLATE_NOOP("Journal", "(One Click trading) Buy Order: Symbol: %1, Volume: %2"),
+                    {symbol, QString::number(lots, 'g', 6)}));
     } else {
         emit oneClickRefused(outcome.reason);
     }
     return outcome;
 }
 
-TradeCommands::Outcome TradeCommands::ticketMarketOrder(int orderType, const QString& symbol, double lots,
-                                                        double price, double sl, double tp)
+TradeCommands::Outcome TradeCommands::ticketMarketOrder(int orderType, const QString& symbol, double lots, double price,
+                                                        double sl, double tp)
 {
     return send(ProtocolRequests::ticketMarketOrder(orderType, symbol, lotUnits(lots), price, sl, tp));
 }
@@ -83,8 +84,8 @@ TradeCommands::Outcome TradeCommands::ticketPendingOrder(const ProtocolRequests:
     return send(ProtocolRequests::ticketPendingOrder(form));
 }
 
-TradeCommands::Outcome TradeCommands::scriptMarketOrder(int orderType, const QString& symbol, double lots,
-                                                        double sl, double tp)
+TradeCommands::Outcome TradeCommands::scriptMarketOrder(int orderType, const QString& symbol, double lots, double sl,
+                                                        double tp)
 {
     return send(ProtocolRequests::scriptMarketOrder(orderType, symbol, lotUnits(lots), sl, tp));
 }
@@ -103,8 +104,8 @@ TradeCommands::Outcome TradeCommands::scriptRefusal(const QJsonObject& request, 
         return {false, notConnectedRefusal()};
     // Text that is no request object cannot be told apart from a trade.
     const bool trade = !readable
-        || (request.value(QLatin1String("req_code")).toInt() == Protocol::RequestCode::Trade
-            && request.value(QLatin1String("type")).toInt(-1) != Protocol::TradeType::AccountData);
+                       || (request.value(QLatin1String("req_code")).toInt() == Protocol::RequestCode::Trade
+                           && request.value(QLatin1String("type")).toInt(-1) != Protocol::TradeType::AccountData);
     if (trade && session->isReadOnly())
         return {false, readOnlyRefusal()};
     return {true, QString()};

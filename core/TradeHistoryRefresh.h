@@ -48,6 +48,6 @@ private:
     QPair<qint64, qint64> m_lastSpan{-1, -1};
     int m_outstanding = 0;
     int m_sent = 0;
-    bool m_waiting = false;  // a refresh that what is out does not answer
-    bool m_covered = false;  // a refresh answered by what is out, unless it never comes
+    bool m_waiting = false; // a refresh that what is out does not answer
+    bool m_covered = false; // a refresh answered by what is out, unless it never comes
 };

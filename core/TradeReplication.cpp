@@ -74,7 +74,8 @@ void TradeReplication::replicateTradeResponse(const QJsonObject& response)
     }
     if (!TradeReplicationMessage::isReplicated(response))
         return;
-    replicator->broadcast(TradeReplicationMessage::build(response, client->login(), QDateTime::currentSecsSinceEpoch()));
+    replicator->broadcast(
+        TradeReplicationMessage::build(response, client->login(), QDateTime::currentSecsSinceEpoch()));
 }
 
 void TradeReplication::awaitPositionsClosedByCloseAll(const QJsonObject& response)

@@ -33,7 +33,7 @@ bool isReplicated(const QJsonObject& response)
     if (!status.isDouble() || JsonRead::toInt(status) != Protocol::TradeStatus::Done)
         return false;
     return intOrMissing(response, Protocol::Key::Type) == Protocol::TradeType::ClosePosition
-        || Protocol::OrderType::isMarket(intOrMissing(response, Protocol::Key::OrderType));
+           || Protocol::OrderType::isMarket(intOrMissing(response, Protocol::Key::OrderType));
 }
 
 QJsonObject build(const QJsonObject& response, qint64 login, qint64 nowSeconds)

@@ -40,7 +40,8 @@ bool TradeResponse::isDone() const
 
 std::optional<SymbolTradePermissions> TradeResponse::refusedSides() const
 {
-    static const struct {
+    static const struct
+    {
         const char* phrase;
         SymbolTradePermissions permissions;
     } refusals[] = {
@@ -129,7 +130,8 @@ const char* TradeResponse::statusFailureLine() const
     case S::NoPrice:
         return QT_TRANSLATE_NOOP("Journal", "Trade failed: No price available for %1.");
     case S::InvalidOrderType:
-        return QT_TRANSLATE_NOOP("Journal", "Trade failed: Invalid order type for %1. Please check your order parameters.");
+        return QT_TRANSLATE_NOOP("Journal",
+                                 "Trade failed: Invalid order type for %1. Please check your order parameters.");
     default:
         return nullptr;
     }
@@ -139,15 +141,17 @@ LogText TradeResponse::failureLine() const
 {
     if (const char* own = statusFailureLine()) {
         const LogText line(own, {symbol});
-        return failReason.isEmpty() ? line
-                                    : line.followedBy(QT_TRANSLATE_NOOP("Journal", " The server says: %1"), {failReason});
+        return failReason.isEmpty()
+                   ? line
+                   : line.followedBy(QT_TRANSLATE_NOOP("Journal", " The server says: %1"), {failReason});
     }
     const char* const failed = QT_TRANSLATE_NOOP("Journal", "Trade failed: %1");
     if (status == Protocol::TradeStatus::TradeDisabled && !message.isEmpty())
         return LogText(failed, {message});
     if (!failReason.isEmpty()) {
-        return message.isEmpty() ? LogText(failed, {failReason})
-                                 : LogText(QT_TRANSLATE_NOOP("Journal", "Trade failed: %1 - %2"), {message, failReason});
+        return message.isEmpty()
+                   ? LogText(failed, {failReason})
+                   : LogText(QT_TRANSLATE_NOOP("Journal", "Trade failed: %1 - %2"), {message, failReason});
     }
     if (!message.isEmpty())
         return LogText(failed, {message});

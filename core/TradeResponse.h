@@ -19,13 +19,13 @@ struct TradeResponse
 public:
     bool hasStatus = false; // false when "status" is missing or not a number
     int status = 0;
-    int type = -1;          // the request's "type", -1 when absent or not a number
-    int orderType = -1;     // "order_type", -1 when absent or not a number
+    int type = -1;      // the request's "type", -1 when absent or not a number
+    int orderType = -1; // "order_type", -1 when absent or not a number
     QString symbol;
-    qint64 ticket = 0;      // "order_id", else "ticket"
+    qint64 ticket = 0; // "order_id", else "ticket"
     QString message;
     QString failReason;
-    QJsonObject json;       // the reply as it came
+    QJsonObject json; // the reply as it came
 
     static TradeResponse fromJson(const QJsonObject& reply);
 

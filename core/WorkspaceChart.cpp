@@ -7,7 +7,11 @@ QString WorkspaceChart::toLine() const
 {
     return QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
         .arg(symbol, oneClickTradingVisible ? QStringLiteral("1") : QStringLiteral("0"))
-        .arg(x).arg(y).arg(width).arg(height).arg(period);
+        .arg(x)
+        .arg(y)
+        .arg(width)
+        .arg(height)
+        .arg(period);
 }
 
 std::optional<WorkspaceChart> WorkspaceChart::fromLine(const QString& line)
@@ -28,9 +32,8 @@ std::optional<WorkspaceChart> WorkspaceChart::fromLine(const QString& line)
 
 bool WorkspaceChart::operator==(const WorkspaceChart& other) const
 {
-    return symbol == other.symbol && oneClickTradingVisible == other.oneClickTradingVisible
-        && x == other.x && y == other.y && width == other.width && height == other.height
-        && period == other.period;
+    return symbol == other.symbol && oneClickTradingVisible == other.oneClickTradingVisible && x == other.x
+           && y == other.y && width == other.width && height == other.height && period == other.period;
 }
 
 WorkspaceChart::Selection WorkspaceChart::selectForRestore(const QList<WorkspaceChart>& saved,

@@ -46,8 +46,7 @@ QString firstLine(const QByteArray& content)
 
 WorkspaceFiles::WorkspaceFiles(const QString& folder)
     : m_folder(folder)
-{
-}
+{}
 
 WorkspaceFiles WorkspaceFiles::forAccount(const QString& serverName, qint64 login)
 {
@@ -84,14 +83,20 @@ bool WorkspaceFiles::writeFile(const QString& name, const QByteArray& content, b
     const QString path = filePath(name);
     if (AccountFileReader::isTooLarge(path, sizeLimit(name))) {
         const QString aside = AccountFileReader::keepAside(path, QStringLiteral("oversized"));
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                aside.isEmpty()
-                                    ? LogText(QT_TRANSLATE_NOOP("Journal", "The file %1 is too large to read and could not be kept aside; it was left unchanged."), {path})
-                                    : LogText(QT_TRANSLATE_NOOP("Journal", "The file %1 was too large to read; it was kept as %2."), {path, aside}));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            aside.isEmpty()
+                ? LogText(QT_TRANSLATE_NOOP(
+                              "Journal",
+                              "The file %1 is too large to read and could not be kept aside; it was left unchanged."),
+                          {path})
+                : LogText(QT_TRANSLATE_NOOP("Journal", "The file %1 was too large to read; it was kept as %2."),
+                          {path, aside}));
         if (aside.isEmpty())
             return false;
     }
-    return AccountFileWriter::write(path, content, text ? AccountFileWriter::Mode::Text : AccountFileWriter::Mode::Binary);
+    return AccountFileWriter::write(path, content,
+                                    text ? AccountFileWriter::Mode::Text : AccountFileWriter::Mode::Binary);
 }
 
 bool WorkspaceFiles::writeTextLines(const QString& name, const QStringList& lines) const

@@ -18,7 +18,8 @@ class WorkspaceFiles
 {
 public:
     // What the first line of "login" holds: "login;password;server URL".
-    struct LoginFile {
+    struct LoginFile
+    {
         bool opened = false;
         QString password;      // second field, only with exactly three
         QString serverAddress; // third field, likewise

@@ -131,11 +131,9 @@ QString ChangePasswordDlg::inputProblem() const
 
 QByteArray ChangePasswordDlg::requestBody() const
 {
-    const QString key = ui->cmbPasswordType->currentData().toString() == MasterPasswordKey ? MasterPasswordKey
-                                                                                          : InvestorPasswordKey;
-    const QJsonObject body{{key, ui->txtNew2->text()},
-                           {DealerKey, m_client->login()},
-                           {ManagerLoginKey, ManagerLogin}};
+    const QString key =
+        ui->cmbPasswordType->currentData().toString() == MasterPasswordKey ? MasterPasswordKey : InvestorPasswordKey;
+    const QJsonObject body{{key, ui->txtNew2->text()}, {DealerKey, m_client->login()}, {ManagerLoginKey, ManagerLogin}};
     return QJsonDocument(body).toJson(QJsonDocument::Indented);
 }
 

@@ -54,8 +54,8 @@ LoginDialog::LoginDialog(QWidget* parent, AccountPasswords* passwords)
     ui->verticalLayout->insertWidget(ui->verticalLayout->count() - 1, m_reason);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &LoginDialog::onOk);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &LoginDialog::reject);
-    connect(ui->serverBox, QOverload<int>::of(&QComboBox::currentIndexChanged),
-            this, &LoginDialog::rememberSelectedServer);
+    connect(ui->serverBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &LoginDialog::rememberSelectedServer);
     // A password the user types is theirs to send anywhere.
     connect(ui->passwordLineEdit, &QLineEdit::textEdited, this, [this] {
         m_savedPasswordServer.clear();
@@ -131,8 +131,8 @@ void LoginDialog::showPassword(const QString& password, const QString& savedServ
 void LoginDialog::takeChangedPassword(qint64 changedLogin, const QString& changedServer, const QString& oldPassword,
                                       const QString& newPassword)
 {
-    if (changedLogin <= 0 || changedLogin != login() || !sameText(serverName(), changedServer)
-        || password().isEmpty() || password() != oldPassword)
+    if (changedLogin <= 0 || changedLogin != login() || !sameText(serverName(), changedServer) || password().isEmpty()
+        || password() != oldPassword)
         return;
     cancelOffers();
     showPassword(newPassword, m_savedPasswordServer);
@@ -291,8 +291,8 @@ void LoginDialog::offerSavedPassword()
     if (m_offer.active && isOwnServerSelected(m_offer)) {
         const QString password = m_passwords->cachedPreferred(m_offer.login, m_offer.serverName);
         if (!password.isEmpty()) {
-            const QString server = m_offer.serverAddress.isEmpty() ? itemAddress(ui->serverBox->currentIndex())
-                                                                   : m_offer.serverAddress;
+            const QString server =
+                m_offer.serverAddress.isEmpty() ? itemAddress(ui->serverBox->currentIndex()) : m_offer.serverAddress;
             fillSavedPassword(password, server);
             m_offer.active = false;
         }
@@ -335,9 +335,8 @@ void LoginDialog::clearServers()
 
 void LoginDialog::addServer(const QString& name, const QString& address)
 {
-    const int existing = findServer([&](int i) {
-        return sameText(ui->serverBox->itemText(i), name) && sameText(itemAddress(i), address);
-    });
+    const int existing = findServer(
+        [&](int i) { return sameText(ui->serverBox->itemText(i), name) && sameText(itemAddress(i), address); });
     if (existing < 0)
         ui->serverBox->addItem(name, address);
     // Once the list holds a server, saying it holds none would be stale.

@@ -89,7 +89,8 @@ private:
     void showReason(const QString& reason);
     class QLabel* m_reason = nullptr; // why the last OK did not log in
     // A saved password waiting for its store read and its server.
-    struct SavedPasswordOffer {
+    struct SavedPasswordOffer
+    {
         bool active = false;
         qint64 login = 0;
         QString serverName;

@@ -5,8 +5,8 @@ MessageBox::Button nextAnswer = QMessageBox::NoButton;
 QStringList answered;
 } // namespace
 
-MessageBox::Button MessageBox::information(QWidget* parent, const QString& title, const QString& text,
-                                           Buttons buttons, Button defaultButton)
+MessageBox::Button MessageBox::information(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                                           Button defaultButton)
 {
     return show(QMessageBox::Information, parent, title, text, buttons, defaultButton);
 }
@@ -23,8 +23,8 @@ MessageBox::Button MessageBox::critical(QWidget* parent, const QString& title, c
     return show(QMessageBox::Critical, parent, title, text, buttons, defaultButton);
 }
 
-MessageBox::Button MessageBox::question(QWidget* parent, const QString& title, const QString& text,
-                                        Buttons buttons, Button defaultButton)
+MessageBox::Button MessageBox::question(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                                        Button defaultButton)
 {
     return show(QMessageBox::Question, parent, title, text, buttons, defaultButton);
 }
@@ -44,8 +44,8 @@ void MessageBox::clearAnsweredBoxes()
     answered.clear();
 }
 
-MessageBox::Button MessageBox::show(QMessageBox::Icon icon, QWidget* parent, const QString& title,
-                                    const QString& text, Buttons buttons, Button defaultButton)
+MessageBox::Button MessageBox::show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+                                    Buttons buttons, Button defaultButton)
 {
     if (nextAnswer != QMessageBox::NoButton) {
         const Button answer = nextAnswer;

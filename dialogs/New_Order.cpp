@@ -30,7 +30,7 @@ constexpr double DefaultStepLots = 0.01;
 constexpr int InstantExecution = 0;
 constexpr int PendingExecution = 1;
 constexpr int FirstStopLimitType = 4; // index of "Buy Stop Limit"
-constexpr int SpecifiedExpiry = 2;     // index of "Specified"
+constexpr int SpecifiedExpiry = 2;    // index of "Specified"
 
 QString price(double value, int digits)
 {
@@ -160,12 +160,12 @@ void New_Order::resetForm()
 
 void New_Order::setPendingWidgetsVisible(bool visible)
 {
-    for (QWidget* widget : {static_cast<QWidget*>(ui->orderTypeLabel), static_cast<QWidget*>(ui->pendingOrderTypeBox),
-                            static_cast<QWidget*>(ui->priceLabel), static_cast<QWidget*>(ui->priceSpinBox),
-                            static_cast<QWidget*>(ui->stopLimitPriceLabel),
-                            static_cast<QWidget*>(ui->stopLimitPriceSpinBox), static_cast<QWidget*>(ui->expLabel),
-                            static_cast<QWidget*>(ui->expTypeBox), static_cast<QWidget*>(ui->expDateLabel),
-                            static_cast<QWidget*>(ui->expDateTimeEdit)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(ui->orderTypeLabel), static_cast<QWidget*>(ui->pendingOrderTypeBox),
+          static_cast<QWidget*>(ui->priceLabel), static_cast<QWidget*>(ui->priceSpinBox),
+          static_cast<QWidget*>(ui->stopLimitPriceLabel), static_cast<QWidget*>(ui->stopLimitPriceSpinBox),
+          static_cast<QWidget*>(ui->expLabel), static_cast<QWidget*>(ui->expTypeBox),
+          static_cast<QWidget*>(ui->expDateLabel), static_cast<QWidget*>(ui->expDateTimeEdit)})
         widget->setVisible(visible);
 }
 
@@ -285,8 +285,8 @@ void New_Order::applySymbol(const QString& symbol)
     }
     showQuote(tick);
     applyVolumeLimits(tick);
-    for (QDoubleSpinBox* box : {ui->takeprofitSpinBox, ui->stopLossSpinBox, ui->priceSpinBox,
-                                ui->stopLimitPriceSpinBox}) {
+    for (QDoubleSpinBox* box :
+         {ui->takeprofitSpinBox, ui->stopLossSpinBox, ui->priceSpinBox, ui->stopLimitPriceSpinBox}) {
         const int digits = PriceDigits::clamped(tick.digits);
         box->setDecimals(digits);
         box->setSingleStep(std::pow(0.1, digits));

@@ -182,8 +182,9 @@ void New_Order::sendClose()
 void New_Order::send(const SentRequest& sent, const std::function<QString()>& command)
 {
     if (sent.type != NewOrder)
-        Logger::instance()->log(QStringLiteral("Order Request"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "Pending/Modify Order Request: Symbol: %1"), {sent.symbol}));
+        Logger::instance()->log(
+            QStringLiteral("Order Request"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "Pending/Modify Order Request: Symbol: %1"), {sent.symbol}));
     m_sent = sent;
     m_requestSent = true;
     m_answered = false;
@@ -245,7 +246,7 @@ bool New_Order::refreshesAccount(const TradeResponse& response) const
 {
     namespace T = Protocol::TradeType;
     return response.type == T::ClosePosition || response.type == 6 || response.type == T::CloseAll
-        || response.type == T::CloseBy;
+           || response.type == T::CloseBy;
 }
 
 void New_Order::onTradeResponse(const TradeResponse& response)
@@ -295,7 +296,7 @@ void New_Order::endWaitUnknown(const Text& why)
     returnToIdle();
     showNotice([this, why] {
         return why() + QLatin1Char(' ')
-            + tr("The result of the request is unknown: check the trade table before sending it again.");
+               + tr("The result of the request is unknown: check the trade table before sending it again.");
     });
     restoreActionButtons();
 }

@@ -336,11 +336,12 @@ void OneClickTradingButtons::on_buyButton_clicked()
 void OneClickTradingButtons::click(bool buy)
 {
     if (m_session && m_session->isReadOnly()) {
-        Logger::instance()->log(buy ? QStringLiteral("Buy Order Attempt") : QStringLiteral("Sell Order Attempt"),
-                                LogText(buy ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Attempted to process BUY "
-                                                                           "request in read-only mode (Investor login).")
-                                            : QT_TRANSLATE_NOOP("Journal", "(One Click trading) Attempted to process SELL "
-                                                                           "request in read-only mode (Investor login).")));
+        Logger::instance()->log(
+            buy ? QStringLiteral("Buy Order Attempt") : QStringLiteral("Sell Order Attempt"),
+            LogText(buy ? QT_TRANSLATE_NOOP("Journal", "(One Click trading) Attempted to process BUY "
+                                                       "request in read-only mode (Investor login).")
+                        : QT_TRANSLATE_NOOP("Journal", "(One Click trading) Attempted to process SELL "
+                                                       "request in read-only mode (Investor login).")));
         MessageBox::warning(this, tr("Warning"), tr("Trade operations restricted in Read Only Mode."));
         return;
     }

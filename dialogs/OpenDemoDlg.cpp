@@ -252,8 +252,8 @@ void OpenDemoDlg::showResult(const QByteArray& body)
     const QJsonObject object = document.object();
     const QJsonValue login = object.value(LoginKey);
     const double number = login.toDouble();
-    const bool integral = login.isDouble() && std::floor(number) == number
-                          && number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+    const bool integral = login.isDouble() && std::floor(number) == number && number >= std::numeric_limits<int>::min()
+                          && number <= std::numeric_limits<int>::max();
     m_login = integral ? int(number) : 0;
     m_masterPassword = object.value(MasterPasswordKey).toString();
     m_investorPassword = object.value(InvestorPasswordKey).toString();

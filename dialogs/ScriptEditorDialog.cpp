@@ -20,7 +20,10 @@
 
 namespace {
 const char* const FileFilter = QT_TRANSLATE_NOOP("ScriptEditorDialog", "Python Files (*.py);;All Files (*.*)");
-QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+QColor rgb(int r, int g, int b)
+{
+    return QColor(r, g, b);
+}
 } // namespace
 
 ScriptEditorDialog::ScriptEditorDialog(QWidget* parent)
@@ -162,12 +165,21 @@ void ScriptEditorDialog::applyTheme()
     editor->setUnmatchedBraceForegroundColor(white);
     editor->setMarkerBackgroundColor(rgb(90, 90, 90));
     editor->setMarkerForegroundColor(rgb(220, 220, 220));
-    const struct { int style; QColor colour; } styles[] = {
-        {QsciLexerPython::Identifier, text}, {QsciLexerPython::Operator, text},
-        {QsciLexerPython::Keyword, rgb(86, 156, 214)}, {QsciLexerPython::Decorator, rgb(197, 134, 192)},
-        {QsciLexerPython::ClassName, rgb(78, 201, 176)}, {QsciLexerPython::FunctionMethodName, rgb(220, 220, 170)},
-        {QsciLexerPython::Comment, rgb(106, 153, 85)}, {QsciLexerPython::CommentBlock, rgb(106, 153, 85)},
-        {QsciLexerPython::Number, rgb(181, 206, 168)}, {QsciLexerPython::SingleQuotedString, rgb(206, 145, 120)},
+    const struct
+    {
+        int style;
+        QColor colour;
+    } styles[] = {
+        {QsciLexerPython::Identifier, text},
+        {QsciLexerPython::Operator, text},
+        {QsciLexerPython::Keyword, rgb(86, 156, 214)},
+        {QsciLexerPython::Decorator, rgb(197, 134, 192)},
+        {QsciLexerPython::ClassName, rgb(78, 201, 176)},
+        {QsciLexerPython::FunctionMethodName, rgb(220, 220, 170)},
+        {QsciLexerPython::Comment, rgb(106, 153, 85)},
+        {QsciLexerPython::CommentBlock, rgb(106, 153, 85)},
+        {QsciLexerPython::Number, rgb(181, 206, 168)},
+        {QsciLexerPython::SingleQuotedString, rgb(206, 145, 120)},
         {QsciLexerPython::DoubleQuotedString, rgb(206, 145, 120)},
         {QsciLexerPython::TripleSingleQuotedString, rgb(206, 145, 120)},
         {QsciLexerPython::TripleDoubleQuotedString, rgb(206, 145, 120)},
@@ -240,7 +252,8 @@ void ScriptEditorDialog::showRuntimeSetupError(const QString& message)
     appendError(message);
     appendLine(tr("Expected bundled runtime at: %1/python").arg(QCoreApplication::applicationDirPath()));
     appendLine(tr("Check files: %1, %2, %3")
-                   .arg(QStringLiteral(VELMARIX_PYTHON_LIBRARY_NAME), QStringLiteral("python" VELMARIX_PYTHON_VERSION ".zip"),
+                   .arg(QStringLiteral(VELMARIX_PYTHON_LIBRARY_NAME),
+                        QStringLiteral("python" VELMARIX_PYTHON_VERSION ".zip"),
                         QStringLiteral("python" VELMARIX_PYTHON_VERSION "._pth")));
     appendLine(tr("%1 should contain: %2, ., import site")
                    .arg(QStringLiteral("python" VELMARIX_PYTHON_VERSION "._pth"),
@@ -268,14 +281,20 @@ void ScriptEditorDialog::scriptResumed()
     appendLine(QStringLiteral("[%1] --- Resumed ---").arg(timestamp()));
 }
 
-QString ScriptEditorDialog::statusText() const { return status->text(); }
+QString ScriptEditorDialog::statusText() const
+{
+    return status->text();
+}
 QString ScriptEditorDialog::outputText()
 {
     flushOutput();
     return output->toPlainText();
 }
 
-void ScriptEditorDialog::onRunScript() { emit runRequested(editor->text(), currentPath); }
+void ScriptEditorDialog::onRunScript()
+{
+    emit runRequested(editor->text(), currentPath);
+}
 
 void ScriptEditorDialog::onPauseResume()
 {
@@ -290,7 +309,10 @@ void ScriptEditorDialog::onPauseResume()
     }
 }
 
-void ScriptEditorDialog::onStopScript() { emit stopRequested(); }
+void ScriptEditorDialog::onStopScript()
+{
+    emit stopRequested();
+}
 void ScriptEditorDialog::onClearOutput()
 {
     pendingLines.clear();
@@ -298,15 +320,18 @@ void ScriptEditorDialog::onClearOutput()
     output->clear();
 }
 
-bool ScriptEditorDialog::hasUnsavedChanges() const { return editor->isModified(); }
+bool ScriptEditorDialog::hasUnsavedChanges() const
+{
+    return editor->isModified();
+}
 
 bool ScriptEditorDialog::maybeDiscardChanges()
 {
     if (!editor->isModified())
         return true;
-    const MessageBox::Button answer = MessageBox::question(
-        this, tr("Unsaved Changes"), tr("The script has unsaved changes. Save them first?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    const MessageBox::Button answer =
+        MessageBox::question(this, tr("Unsaved Changes"), tr("The script has unsaved changes. Save them first?"),
+                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Discard)
         return true;
     if (answer != QMessageBox::Save)

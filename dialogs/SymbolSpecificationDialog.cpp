@@ -21,8 +21,7 @@ QString lots(qint64 volume)
 
 } // namespace
 
-SymbolSpecificationDialog::SymbolSpecificationDialog(const QString& symbol, SymbolDataStorage* storage,
-                                                     QWidget* parent)
+SymbolSpecificationDialog::SymbolSpecificationDialog(const QString& symbol, SymbolDataStorage* storage, QWidget* parent)
     : QDialog(parent)
     , m_symbol(symbol)
     , m_storage(storage)
@@ -85,9 +84,8 @@ void SymbolSpecificationDialog::setupLayout()
 void SymbolSpecificationDialog::addSpecificationSection()
 {
     addSection({QT_TR_NOOP("Instrument Specifications"),
-                {QT_TR_NOOP("Symbol:"), QT_TR_NOOP("Description:"), QT_TR_NOOP("Digits:"),
-                 QT_TR_NOOP("Contract Size:"), QT_TR_NOOP("Min Volume:"), QT_TR_NOOP("Max Volume:"),
-                 QT_TR_NOOP("Step Volume:")},
+                {QT_TR_NOOP("Symbol:"), QT_TR_NOOP("Description:"), QT_TR_NOOP("Digits:"), QT_TR_NOOP("Contract Size:"),
+                 QT_TR_NOOP("Min Volume:"), QT_TR_NOOP("Max Volume:"), QT_TR_NOOP("Step Volume:")},
                 "spec_%1",
                 {}});
 }

@@ -31,7 +31,8 @@ public:
 private:
     // One group box: a bold caption and a value label per row, the value
     // labels named by `namePattern` with %1 the row from 0.
-    struct Section {
+    struct Section
+    {
         QString title;
         QStringList captions;
         QString namePattern;

@@ -23,8 +23,7 @@ VolumeLimits::VolumeLimits(double minimum, double maximum, double step)
     : minimum(minimum)
     , maximum(maximum)
     , step(step)
-{
-}
+{}
 
 void VolumeLimits::merge(const VolumeLimits& given)
 {
@@ -59,5 +58,5 @@ QString VolumeLimits::refusal(double lots) const
 bool VolumeLimits::operator==(const VolumeLimits& other) const
 {
     return qFuzzyCompare(1 + minimum, 1 + other.minimum) && qFuzzyCompare(1 + maximum, 1 + other.maximum)
-        && qFuzzyCompare(1 + step, 1 + other.step);
+           && qFuzzyCompare(1 + step, 1 + other.step);
 }

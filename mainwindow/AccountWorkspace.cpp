@@ -11,11 +11,10 @@ AccountWorkspace::AccountWorkspace(TerminalContext* context, ChartWindowManager*
     : context(context)
     , chartWindows(chartWindows)
     , layout(layout)
-{
-}
+{}
 
 void AccountWorkspace::saveWorkspace(qint64 login, const QString& name, const QString& serverUrl,
-                            const QStringList& symbols) const
+                                     const QStringList& symbols) const
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount(name, login);
     if (!files.isValid())
@@ -55,10 +54,11 @@ void AccountWorkspace::restoreWorkspace(qint64 login, const QString& name, Windo
     if (const std::optional<QByteArray> state = files.readWindowState(&problem))
         layout.restoreState(*state);
     else if (!problem.isEmpty())
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "The saved window state of account %1 on %2 was skipped: %3"),
-                                        {QString::number(login), name, problem})
-                                    .withWordAt(2));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "The saved window state of account %1 on %2 was skipped: %3"),
+                    {QString::number(login), name, problem})
+                .withWordAt(2));
 }
 
 // A damaged or hostile "charts" file must not open hundreds of windows:
@@ -70,13 +70,13 @@ void AccountWorkspace::restoreCharts(qint64 login, const QString& name, const QL
     chartWindows->restoreCharts(selection.charts);
     const int left = selection.unknownSymbols + selection.beyondLimit;
     if (left > 0)
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "%1 saved chart windows of account %2 on %3 were not "
-                                                                     "reopened: %4 for symbols not in the symbol list, %5 "
-                                                                     "beyond the limit of %6 windows."),
-                                        {QString::number(left), QString::number(login), name,
-                                         QString::number(selection.unknownSymbols), QString::number(selection.beyondLimit),
-                                         QString::number(WorkspaceChart::MaxRestored)}));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "%1 saved chart windows of account %2 on %3 were not "
+                                                 "reopened: %4 for symbols not in the symbol list, %5 "
+                                                 "beyond the limit of %6 windows."),
+                    {QString::number(left), QString::number(login), name, QString::number(selection.unknownSymbols),
+                     QString::number(selection.beyondLimit), QString::number(WorkspaceChart::MaxRestored)}));
 }
 
 void AccountWorkspace::saveOpenCharts() const

@@ -25,7 +25,8 @@ public:
     };
     AccountWorkspace(TerminalContext* context, ChartWindowManager* chartWindows, const Layout& layout);
 
-    void saveWorkspace(qint64 login, const QString& serverName, const QString& serverUrl, const QStringList& symbols) const;
+    void saveWorkspace(qint64 login, const QString& serverName, const QString& serverUrl,
+                       const QStringList& symbols) const;
     enum Windows {
         ReopenSavedWindows, // the saved chart windows, layout and window state
         KeepOpenWindows,    // the open chart windows are reloaded, nothing else moves

@@ -32,8 +32,7 @@ AccountsPanel::AccountsPanel(QTreeWidget* tree, LoginDialog* loginDialog, Sessio
     , m_tree(tree)
     , loginDialog(loginDialog)
     , session(session)
-{
-}
+{}
 
 void AccountsPanel::retranslate()
 {

@@ -6,8 +6,7 @@
 
 ClientLanguage::ClientLanguage(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 ClientLanguage::~ClientLanguage()
 {

@@ -196,9 +196,9 @@ void Client_Terminal::createViewMenuEntries()
     suspension->setObjectName(QStringLiteral("suspensionDetectionAction"));
     suspension->setCheckable(true);
     suspension->setChecked(true); // detection starts enabled
-    connect(suspension, &QAction::toggled, suspension, [this](bool on) {
-        session->setSuspensionDetectionEnabled(on);
-    }, Qt::DirectConnection);
+    connect(
+        suspension, &QAction::toggled, suspension, [this](bool on) { session->setSuspensionDetectionEnabled(on); },
+        Qt::DirectConnection);
     ui->menuView->addAction(suspension);
 
     ui->menuTools->addSeparator();
@@ -229,8 +229,8 @@ void Client_Terminal::createTimeframeToolbarButtons()
 void Client_Terminal::createDrawingAndTimeframeGroups()
 {
     auto* drawingToolGroup = new QActionGroup(this);
-    for (QAction* action : {ui->actionCursor, ui->actionCrosshair, ui->actionHorizontal_Line,
-                            ui->actionVertical_Line, ui->actionTrendline, ui->actionFibonacciRetracement})
+    for (QAction* action : {ui->actionCursor, ui->actionCrosshair, ui->actionHorizontal_Line, ui->actionVertical_Line,
+                            ui->actionTrendline, ui->actionFibonacciRetracement})
         drawingToolGroup->addAction(action);
     drawingToolGroup->setExclusive(true);
     ui->actionCursor->setChecked(true);
@@ -240,8 +240,8 @@ void Client_Terminal::createDrawingAndTimeframeGroups()
 
     auto* timeframeGroup = new QActionGroup(this);
     timeframeGroup->setExclusive(true);
-    for (QAction* action : {ui->actionM1, ui->actionM5, ui->actionM15, ui->actionM30, ui->actionH1,
-                            ui->actionH4, ui->actionD1, ui->actionW1, ui->actionMN}) {
+    for (QAction* action : {ui->actionM1, ui->actionM5, ui->actionM15, ui->actionM30, ui->actionH1, ui->actionH4,
+                            ui->actionD1, ui->actionW1, ui->actionMN}) {
         timeframeGroup->addAction(action);
         connect(action, &QAction::triggered, this, &Client_Terminal::onTimeframeActionSelected);
     }
@@ -285,8 +285,7 @@ void Client_Terminal::createSession()
                                      {[this] { return saveGeometry(); }, [this] { return saveState(0); },
                                       [this](const QByteArray& bytes) { restoreGeometry(bytes); },
                                       [this](const QByteArray& bytes) { restoreState(bytes, 0); }});
-    session = new SessionController(
-        {context, loginDialog, chartWindows, sounds, workspace, ui->centralwidget}, this);
+    session = new SessionController({context, loginDialog, chartWindows, sounds, workspace, ui->centralwidget}, this);
     SessionState* state = context->session();
     connectionBar->followSession(state);
     connect(state, &SessionState::loggedInChanged, this, &Client_Terminal::followLoginState);
@@ -340,8 +339,8 @@ void Client_Terminal::adjustToolbarAppearance(QToolBar* toolBar)
 
 void Client_Terminal::adjustFontAndUI()
 {
-    for (QToolBar* bar : {ui->connectionToolBar, ui->tradeToolBar, ui->chartStyleToolBar, ui->cursorsToolBar,
-                          ui->timeframeToolBar})
+    for (QToolBar* bar :
+         {ui->connectionToolBar, ui->tradeToolBar, ui->chartStyleToolBar, ui->cursorsToolBar, ui->timeframeToolBar})
         adjustToolbarAppearance(bar);
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -368,8 +367,8 @@ void Client_Terminal::fitToolBarRows()
     // The row breaks before the connection toolbar, which carries the
     // scripts' controls at its end.
     int needed = 0;
-    for (QToolBar* bar : {ui->cursorsToolBar, ui->timeframeToolBar, ui->tradeToolBar, ui->connectionToolBar,
-                          ui->chartStyleToolBar}) {
+    for (QToolBar* bar :
+         {ui->cursorsToolBar, ui->timeframeToolBar, ui->tradeToolBar, ui->connectionToolBar, ui->chartStyleToolBar}) {
         if (!bar->isHidden() && !bar->isFloating() && toolBarArea(bar) == Qt::TopToolBarArea)
             needed += bar->sizeHint().width() + style()->pixelMetric(QStyle::PM_ToolBarHandleExtent);
     }
@@ -457,21 +456,21 @@ QAction* Client_Terminal::dockToggle(QDockWidget* dock)
 // Column titles of the tables; the chart windows read cells, never these.
 void Client_Terminal::setTableHeaders()
 {
-    marketWatch->setHeaderLabels({tr("Symbol"), tr("Bid"), tr("Ask"), tr("Spread"), tr("High"), tr("Low"), tr("Time"),
-                                  tr("%H"), tr("%L")});
+    marketWatch->setHeaderLabels(
+        {tr("Symbol"), tr("Bid"), tr("Ask"), tr("Spread"), tr("High"), tr("Low"), tr("Time"), tr("%H"), tr("%L")});
     ui->tradeTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"),
                                                      tr("open Price"), tr("S/L"), tr("T/P"), tr("current price"),
                                                      tr("swap"), tr("profit")});
-    history->setHeaderLabels(
-        {tr("symbol"), tr("ticket"), tr("open time"), tr("type"), tr("volume"), tr("s/l"), tr("t/p"),
-         tr("price (open)"), tr("price"), tr("swap"), tr("commission"), tr("profit"), tr("close time")},
-        {tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"), tr("s/l"), tr("t/p"), tr("price"),
-         tr("price"), tr("state")},
-        {tr("symbol"), tr("ticket"), tr("order"), tr("time"), tr("type"), tr("volume"), tr("price"), tr("swap"),
-         tr("commission"), tr("profit"), tr("comment")});
+    history->setHeaderLabels({tr("symbol"), tr("ticket"), tr("open time"), tr("type"), tr("volume"), tr("s/l"),
+                              tr("t/p"), tr("price (open)"), tr("price"), tr("swap"), tr("commission"), tr("profit"),
+                              tr("close time")},
+                             {tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"), tr("s/l"), tr("t/p"),
+                              tr("price"), tr("price"), tr("state")},
+                             {tr("symbol"), tr("ticket"), tr("order"), tr("time"), tr("type"), tr("volume"),
+                              tr("price"), tr("swap"), tr("commission"), tr("profit"), tr("comment")});
     ui->netTableWidget->setHorizontalHeaderLabels({tr("Symbol"), tr("Positions"), tr("Buy Volume"),
-                                                   tr("Buy Price Average"), tr("Sell Volume"),
-                                                   tr("Sell Price Average"), tr("Net Volume"), tr("Profit")});
+                                                   tr("Buy Price Average"), tr("Sell Volume"), tr("Sell Price Average"),
+                                                   tr("Net Volume"), tr("Profit")});
 }
 
 // Everything the constructor wrote in code, in the language now installed.

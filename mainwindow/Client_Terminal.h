@@ -231,6 +231,6 @@ private:
     ScriptsPanel* scripts = nullptr;
     AccountsPanel* accounts = nullptr;
     bool askBeforeClosing = true;
-    bool titleNamesAccount = false; // the title shows an account, live or being logged in
+    bool titleNamesAccount = false;      // the title shows an account, live or being logged in
     QPointer<QMessageBox> fibonacciHint; // the Fibonacci tool's box while it is open
 };

@@ -40,8 +40,7 @@ void Client_Terminal::on_actionExit_triggered()
 void Client_Terminal::on_actionNew_Order_triggered()
 {
     if (context->session()->isReadOnly()) {
-        MessageBox::warning(this, tr("Warning"),
-                             tr("Trade operations restricted in Read Only Mode."));
+        MessageBox::warning(this, tr("Warning"), tr("Trade operations restricted in Read Only Mode."));
         return;
     }
     // The market watch's selected symbol; none keeps the ticket's own.
@@ -78,11 +77,26 @@ void Client_Terminal::openEconomicCalendarPage()
 }
 
 // Drawing tools: every chart window takes the tool; one use, then back to the cursor.
-void Client_Terminal::on_actionCrosshair_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawCrosshair); }
-void Client_Terminal::on_actionHorizontal_Line_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawHorizontalLine); }
-void Client_Terminal::on_actionVertical_Line_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawVerticalLine); }
-void Client_Terminal::on_actionTrendline_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawTrendLine); }
-void Client_Terminal::on_actionCursor_triggered() { chartWindows->setDrawState(SymbolChartWidget::DrawNone); }
+void Client_Terminal::on_actionCrosshair_triggered()
+{
+    chartWindows->setDrawState(SymbolChartWidget::DrawCrosshair);
+}
+void Client_Terminal::on_actionHorizontal_Line_triggered()
+{
+    chartWindows->setDrawState(SymbolChartWidget::DrawHorizontalLine);
+}
+void Client_Terminal::on_actionVertical_Line_triggered()
+{
+    chartWindows->setDrawState(SymbolChartWidget::DrawVerticalLine);
+}
+void Client_Terminal::on_actionTrendline_triggered()
+{
+    chartWindows->setDrawState(SymbolChartWidget::DrawTrendLine);
+}
+void Client_Terminal::on_actionCursor_triggered()
+{
+    chartWindows->setDrawState(SymbolChartWidget::DrawNone);
+}
 
 void Client_Terminal::on_actionFibonacciRetracement_triggered()
 {
@@ -154,9 +168,9 @@ void Client_Terminal::onTimeframeActionSelected()
 
 void Client_Terminal::onTimeframeChanged(int interval)
 {
-    const QList<QPair<QAction*, int>> actions = {
-        {ui->actionM1, 1},    {ui->actionM5, 5},     {ui->actionM15, 15},   {ui->actionM30, 30},
-        {ui->actionH1, 60},   {ui->actionH4, 240},   {ui->actionD1, 1440},  {ui->actionW1, 10080}};
+    const QList<QPair<QAction*, int>> actions = {{ui->actionM1, 1},    {ui->actionM5, 5},    {ui->actionM15, 15},
+                                                 {ui->actionM30, 30},  {ui->actionH1, 60},   {ui->actionH4, 240},
+                                                 {ui->actionD1, 1440}, {ui->actionW1, 10080}};
     for (const auto& action : actions) {
         if (action.second == interval) {
             action.first->setChecked(true);
@@ -195,4 +209,3 @@ void Client_Terminal::resetChartColors()
 {
     chartWindows->resetColors();
 }
-

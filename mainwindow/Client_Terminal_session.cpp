@@ -67,8 +67,7 @@ void Client_Terminal::refreshBrokerList()
     session->refreshBrokerList();
 }
 
-void Client_Terminal::relogin(int login, const QString& password, const QString& server,
-                              const QString& serverAddress)
+void Client_Terminal::relogin(int login, const QString& password, const QString& server, const QString& serverAddress)
 {
     session->relogin(login, password, server, serverAddress);
 }
@@ -144,7 +143,8 @@ void Client_Terminal::showAccountTitle()
 QString Client_Terminal::accountTitle() const
 {
     const SessionState* state = context->session();
-    QString title = QStringLiteral("%1 (%2, %3)").arg(state->accountName()).arg(state->login()).arg(state->serverName());
+    QString title =
+        QStringLiteral("%1 (%2, %3)").arg(state->accountName()).arg(state->login()).arg(state->serverName());
     if (state->isReadOnly())
         title += QStringLiteral(" [READ-ONLY MODE]");
     return title;

@@ -142,8 +142,7 @@ void ConnectionStatusBar::setConnectionStatus(ConnectionState state)
     } else {
         const QString icon = indicator == Indicator::Connected ? QStringLiteral(":/icon/Finalconnect.png")
                                                                : QStringLiteral(":/icon/finaldisconnect.png");
-        connectionIndicator->setPixmap(
-            QPixmap(icon).scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        connectionIndicator->setPixmap(QPixmap(icon).scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         connectionIndicator->show();
     }
     applyStatusStyle();

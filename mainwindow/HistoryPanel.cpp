@@ -40,12 +40,46 @@ using JsonRead::toInt;
 using JsonRead::toString;
 using Icon = HistoryTableModel::Icon;
 
-enum PositionColumn { PosSymbol, PosTicket, PosOpenTime, PosType, PosVolume, PosStopLoss, PosTakeProfit,
-                      PosOpenPrice, PosClosePrice, PosSwap, PosCommission, PosProfit, PosCloseTime };
-enum OrderColumn { OrdSymbol, OrdTicket, OrdTime, OrdType, OrdVolume, OrdStopLoss, OrdTakeProfit, OrdPrice,
-                   OrdTriggerPrice, OrdState };
-enum DealColumn { DealSymbol, DealTicket, DealOrder, DealTime, DealType, DealVolume, DealPrice, DealSwap,
-                  DealCommission, DealProfit, DealComment };
+enum PositionColumn {
+    PosSymbol,
+    PosTicket,
+    PosOpenTime,
+    PosType,
+    PosVolume,
+    PosStopLoss,
+    PosTakeProfit,
+    PosOpenPrice,
+    PosClosePrice,
+    PosSwap,
+    PosCommission,
+    PosProfit,
+    PosCloseTime
+};
+enum OrderColumn {
+    OrdSymbol,
+    OrdTicket,
+    OrdTime,
+    OrdType,
+    OrdVolume,
+    OrdStopLoss,
+    OrdTakeProfit,
+    OrdPrice,
+    OrdTriggerPrice,
+    OrdState
+};
+enum DealColumn {
+    DealSymbol,
+    DealTicket,
+    DealOrder,
+    DealTime,
+    DealType,
+    DealVolume,
+    DealPrice,
+    DealSwap,
+    DealCommission,
+    DealProfit,
+    DealComment
+};
 
 // Columns spanned by each totals row.
 constexpr int positionTotalsSpan = 11;
@@ -69,8 +103,8 @@ QString orderTypeText(int code)
 // The state arrives as a number; a fraction is cut towards zero.
 QString orderStateText(double state, int* code)
 {
-    static const QString texts[] = {QStringLiteral("started"),  QStringLiteral("placed"), QStringLiteral("canceled"),
-                                    QStringLiteral("partial"),  QStringLiteral("filled"), QStringLiteral("rejected"),
+    static const QString texts[] = {QStringLiteral("started"), QStringLiteral("placed"), QStringLiteral("canceled"),
+                                    QStringLiteral("partial"), QStringLiteral("filled"), QStringLiteral("rejected"),
                                     QStringLiteral("expired")};
     const double whole = std::trunc(state);
     if (!(whole >= 0.0 && whole < 7.0)) {
@@ -304,8 +338,7 @@ void HistoryPanel::setupTables()
     tables.deals->hide();
 }
 
-void HistoryPanel::setHeaderLabels(const QStringList& positions, const QStringList& orders,
-                                   const QStringList& deals)
+void HistoryPanel::setHeaderLabels(const QStringList& positions, const QStringList& orders, const QStringList& deals)
 {
     positionRows->setHeaderLabels(positions);
     orderRows->setHeaderLabels(orders);
@@ -509,10 +542,10 @@ void HistoryPanel::requestCustomHistory()
 void HistoryPanel::writeStatement()
 {
     // The proposed name holds only the login; the user picks the folder.
-    const QString path
-        = QFileDialog::getSaveFileName(tables.positions, QCoreApplication::translate("Client_Terminal", "Save File"),
-                                       StatementReport::fileName(statementInput().login),
-                                       QCoreApplication::translate("Client_Terminal", "HTML Files(*.html)"));
+    const QString path =
+        QFileDialog::getSaveFileName(tables.positions, QCoreApplication::translate("Client_Terminal", "Save File"),
+                                     StatementReport::fileName(statementInput().login),
+                                     QCoreApplication::translate("Client_Terminal", "HTML Files(*.html)"));
     if (path.isEmpty())
         return;
     // Written aside and swapped in whole: a failed write leaves an earlier
@@ -522,11 +555,13 @@ void HistoryPanel::writeStatement()
     if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        Logger::instance()->log(QStringLiteral("Report Request"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "HTML report not saved as %1: %2"), {path, reason}));
-        MessageBox::warning(tables.positions, QCoreApplication::translate("Client_Terminal", "Account Statement"),
-                             QCoreApplication::translate("Client_Terminal", "The statement could not be saved as %1:\n%2")
-                                 .arg(path, reason));
+        Logger::instance()->log(
+            QStringLiteral("Report Request"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "HTML report not saved as %1: %2"), {path, reason}));
+        MessageBox::warning(
+            tables.positions, QCoreApplication::translate("Client_Terminal", "Account Statement"),
+            QCoreApplication::translate("Client_Terminal", "The statement could not be saved as %1:\n%2")
+                .arg(path, reason));
         return;
     }
     Logger::instance()->log(QStringLiteral("Report Request"),

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int CompactRowHeight = 12;
-constexpr int TimeTextPadding = 24; // the cell's margins and the sort indicator's room
+constexpr int TimeTextPadding = 24;   // the cell's margins and the sort indicator's room
 constexpr int SourceTextPadding = 16; // the cell's margins
 constexpr int MaxFittedSources = 256;
 
@@ -20,8 +20,7 @@ constexpr int MaxFittedSources = 256;
 
 JournalWidget::JournalWidget(QWidget* parent)
     : JournalWidget(Logger::instance(), parent)
-{
-}
+{}
 
 JournalWidget::JournalWidget(Logger* logger, QWidget* parent)
     : QWidget(parent)
@@ -88,8 +87,7 @@ void JournalWidget::fitSource(const QString& source)
         m_fittedSources.clear();
     m_fittedSources.insert(source);
     QHeaderView* header = m_table->horizontalHeader();
-    const int wanted =
-        m_table->fontMetrics().horizontalAdvance(JournalModel::sourceText(source)) + SourceTextPadding;
+    const int wanted = m_table->fontMetrics().horizontalAdvance(JournalModel::sourceText(source)) + SourceTextPadding;
     if (wanted > header->sectionSize(JournalModel::SourceColumn))
         header->resizeSection(JournalModel::SourceColumn, wanted);
 }

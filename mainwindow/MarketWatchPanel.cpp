@@ -44,9 +44,9 @@ const QLatin1String shownSymbolsFileName("shown_symbols.json");
 
 void warnReadOnly(QWidget* parent)
 {
-    MessageBox::warning(parent, QCoreApplication::translate("Client_Terminal", "Warning"),
-                         QCoreApplication::translate("Client_Terminal",
-                                                     "Trade operations restricted in Read Only Mode."));
+    MessageBox::warning(
+        parent, QCoreApplication::translate("Client_Terminal", "Warning"),
+        QCoreApplication::translate("Client_Terminal", "Trade operations restricted in Read Only Mode."));
 }
 
 } // namespace
@@ -137,8 +137,7 @@ void MarketWatchPanel::onPrice(const TickData& current_tick)
     try {
         m_model->updateMarketWatchRow(current_tick);
     } catch (const std::exception& e) {
-        qCritical() << "[onPrice] Exception processing tick data:" << e.what() << "for symbol:"
-                    << current_tick.symbol;
+        qCritical() << "[onPrice] Exception processing tick data:" << e.what() << "for symbol:" << current_tick.symbol;
     } catch (...) {
         qCritical() << "[onPrice] Unknown exception processing tick data for symbol:" << current_tick.symbol;
     }
@@ -255,9 +254,9 @@ void MarketWatchPanel::applyShownSymbols()
     } else if (QFileInfo::exists(folder + QLatin1Char('/') + shownSymbolsFileName)) {
         // Unreadable: every symbol is shown, and the file stays for the user to mend.
         shownSymbolSelection = symbols;
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "Cannot read %1; showing every symbol"),
-                                        {shownSymbolsFileName}));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "Cannot read %1; showing every symbol"), {shownSymbolsFileName}));
     } else {
         // Nothing saved yet: every symbol, saved once the symbols are known.
         shownSymbolSelection = symbols;
@@ -288,9 +287,9 @@ void MarketWatchPanel::saveMarketWatchSymbols()
     if (folder.isEmpty() || shown.isEmpty())
         return;
     if (!WorkspaceFiles(folder).writeSymbols(shown))
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "Cannot write the symbol list of the account in %1"),
-                                        {folder}));
+        Logger::instance()->log(
+            QStringLiteral("Terminal"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "Cannot write the symbol list of the account in %1"), {folder}));
 }
 
 void MarketWatchPanel::saveShownSymbols()
@@ -399,10 +398,10 @@ void MarketWatchPanel::chooseMarketWatchColors()
     QMessageBox box(m_table);
     box.setWindowTitle(QCoreApplication::translate("Client_Terminal", "Change Table Color"));
     box.setText(QCoreApplication::translate("Client_Terminal", "Change color for:"));
-    QPushButton* oneColor
-        = box.addButton(QCoreApplication::translate("Client_Terminal", "one color"), QMessageBox::ActionRole);
-    QPushButton* custom
-        = box.addButton(QCoreApplication::translate("Client_Terminal", "custom design"), QMessageBox::ActionRole);
+    QPushButton* oneColor =
+        box.addButton(QCoreApplication::translate("Client_Terminal", "one color"), QMessageBox::ActionRole);
+    QPushButton* custom =
+        box.addButton(QCoreApplication::translate("Client_Terminal", "custom design"), QMessageBox::ActionRole);
     box.exec();
 
     LiveTableView* table = m_table;
@@ -410,9 +409,8 @@ void MarketWatchPanel::chooseMarketWatchColors()
         const QColor color = QColorDialog::getColor(
             Qt::white, m_table, QCoreApplication::translate("Client_Terminal", "Select Table Color"));
         if (color.isValid())
-            table->setStyleSheet(
-                QStringLiteral("QTableView { background-color: %1; alternate-background-color: %1;}")
-                    .arg(color.name()));
+            table->setStyleSheet(QStringLiteral("QTableView { background-color: %1; alternate-background-color: %1;}")
+                                     .arg(color.name()));
     } else if (box.clickedButton() == custom) {
         const QColor base = QColorDialog::getColor(Qt::white, m_table,
                                                    QCoreApplication::translate("Client_Terminal", "Select Base Color"));
@@ -422,20 +420,19 @@ void MarketWatchPanel::chooseMarketWatchColors()
             QColor(240, 240, 240), m_table, QCoreApplication::translate("Client_Terminal", "Select Alternate Color"));
         if (!alternate.isValid())
             return;
-        table->setStyleSheet(
-            QStringLiteral("QTableView { background-color: %1; alternate-background-color: %2; }")
-                .arg(base.name(), alternate.name()));
+        table->setStyleSheet(QStringLiteral("QTableView { background-color: %1; alternate-background-color: %2; }")
+                                 .arg(base.name(), alternate.name()));
     }
 }
 
 void MarketWatchPanel::chooseMarketWatchFontSize()
 {
-    const QStringList sizes = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+    const QStringList sizes = {QStringLiteral("7"),  QStringLiteral("8"),  QStringLiteral("9"),
                                QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
     bool accepted = false;
-    const QString choice = QInputDialog::getItem(
-        m_table, QCoreApplication::translate("Client_Terminal", "Select Font Size"),
-        QCoreApplication::translate("Client_Terminal", "Font Size:"), sizes, 0, false, &accepted);
+    const QString choice =
+        QInputDialog::getItem(m_table, QCoreApplication::translate("Client_Terminal", "Select Font Size"),
+                              QCoreApplication::translate("Client_Terminal", "Font Size:"), sizes, 0, false, &accepted);
     if (!accepted || choice.isEmpty())
         return;
     LiveTableView* table = m_table;
@@ -449,10 +446,10 @@ void MarketWatchPanel::chooseMarketWatchFontSize()
 void MarketWatchPanel::buildMarketWatchColumnsMenu()
 {
     static const char* const sources[] = {
-        QT_TRANSLATE_NOOP("Client_Terminal", "Symbol"), QT_TRANSLATE_NOOP("Client_Terminal", "Bid"),
-        QT_TRANSLATE_NOOP("Client_Terminal", "Ask"),    QT_TRANSLATE_NOOP("Client_Terminal", "Spread"),
-        QT_TRANSLATE_NOOP("Client_Terminal", "High"),   QT_TRANSLATE_NOOP("Client_Terminal", "Low"),
-        QT_TRANSLATE_NOOP("Client_Terminal", "Time"),   QT_TRANSLATE_NOOP("Client_Terminal", "Change %H"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "Symbol"),   QT_TRANSLATE_NOOP("Client_Terminal", "Bid"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "Ask"),      QT_TRANSLATE_NOOP("Client_Terminal", "Spread"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "High"),     QT_TRANSLATE_NOOP("Client_Terminal", "Low"),
+        QT_TRANSLATE_NOOP("Client_Terminal", "Time"),     QT_TRANSLATE_NOOP("Client_Terminal", "Change %H"),
         QT_TRANSLATE_NOOP("Client_Terminal", "Change %L")};
     QStringList names;
     for (const char* source : sources)
@@ -463,9 +460,8 @@ void MarketWatchPanel::buildMarketWatchColumnsMenu()
         QAction* entry = menu.addAction(names.at(column));
         entry->setCheckable(true);
         entry->setChecked(!header->isSectionHidden(column));
-        connect(entry, &QAction::toggled, header, [header, column](bool visible) {
-            header->setSectionHidden(column, !visible);
-        });
+        connect(entry, &QAction::toggled, header,
+                [header, column](bool visible) { header->setSectionHidden(column, !visible); });
     }
     menu.exec(QCursor::pos());
 }

@@ -102,7 +102,7 @@ private:
     QStringList shownSymbolSelection;
     QStringList marketWatchSymbols;
     QString symbolFilter;
-    QTimer* shownSymbolsTimer = nullptr;  // re-applies the selection after list changes
+    QTimer* shownSymbolsTimer = nullptr;    // re-applies the selection after list changes
     std::unique_ptr<ColumnFitter> m_fitter; // measures quotes' texts in the table's font
     QFont m_fitterFont;
     bool applyingShownSymbols = false;

@@ -60,13 +60,15 @@ bool ScriptsPanel::shutdown()
     disconnect(scriptExecutor, nullptr, this, nullptr);
     disconnect(scriptBridge, &ScriptBridge::logMessage, this, nullptr);
     if (!scriptExecutor->shutdown()) {
-        Logger::instance()->log(QStringLiteral("Script"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "The running script did not stop in time; left running at exit")));
+        Logger::instance()->log(
+            QStringLiteral("Script"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "The running script did not stop in time; left running at exit")));
         scriptingLingers = true;
     }
     if (scriptBridge->hasThreadsLeftBehind()) {
-        Logger::instance()->log(QStringLiteral("Script"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "Threads a script started may still run; they are left at exit")));
+        Logger::instance()->log(
+            QStringLiteral("Script"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "Threads a script started may still run; they are left at exit")));
         scriptingLingers = true;
     }
     // What a live script thread can reach (the runner, the bridge, which now
@@ -187,7 +189,8 @@ void ScriptsPanel::executeScript(const QString& code, const QString& filename)
         return;
     }
     if (!scriptExecutor) {
-        Logger::instance()->log(QStringLiteral("Script"), LogText(QT_TRANSLATE_NOOP("Journal", "Script executor not available")));
+        Logger::instance()->log(QStringLiteral("Script"),
+                                LogText(QT_TRANSLATE_NOOP("Journal", "Script executor not available")));
         showScriptStatus(QCoreApplication::translate("Client_Terminal", "Script executor not available"), 5000);
         return;
     }
@@ -196,7 +199,8 @@ void ScriptsPanel::executeScript(const QString& code, const QString& filename)
     actions.pause->setEnabled(true);
     actions.pause->setText(QCoreApplication::translate("Client_Terminal", "Pause Script"));
     const QString name = filename.isEmpty() ? QStringLiteral("<buffer>") : filename;
-    Logger::instance()->log(QStringLiteral("Script"), LogText(QT_TRANSLATE_NOOP("Journal", "Executing script %1"), {name}));
+    Logger::instance()->log(QStringLiteral("Script"),
+                            LogText(QT_TRANSLATE_NOOP("Journal", "Executing script %1"), {name}));
     addScriptRun(name);
     scriptExecutor->execute(code, filename);
     showScriptStatus(QCoreApplication::translate("Client_Terminal", "Executing script..."), 2000);
@@ -212,7 +216,7 @@ QString ScriptsPanel::scriptRunItemText(int runId) const
 void ScriptsPanel::addScriptRun(const QString& name)
 {
     const int id = nextScriptRunId++;
-    scriptRuns.insert(id, ScriptRunInfo {name, QDateTime::currentDateTime(), QStringLiteral("Running"), {}, 0, {}});
+    scriptRuns.insert(id, ScriptRunInfo{name, QDateTime::currentDateTime(), QStringLiteral("Running"), {}, 0, {}});
     currentScriptRunId = id;
     auto* item = new QListWidgetItem(scriptRunItemText(id));
     item->setData(Qt::UserRole, id);
@@ -330,8 +334,8 @@ QString ScriptsPanel::errorSummary(const QString& error)
     if (!match.hasMatch())
         match = lineInSyntax.match(first);
     return match.hasMatch()
-        ? QCoreApplication::translate("Client_Terminal", "%1 (line %2)").arg(first, match.captured(1))
-        : first;
+               ? QCoreApplication::translate("Client_Terminal", "%1 (line %2)").arg(first, match.captured(1))
+               : first;
 }
 
 void ScriptsPanel::setScriptRunStatus(const QString& status, const QString& error)

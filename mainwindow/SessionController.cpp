@@ -150,7 +150,8 @@ void SessionController::saveCurrentWorkspace()
 // really ends (the socket closes), so the user can log in again.
 void SessionController::takeAccountOffline()
 {
-    Logger::instance()->log(QStringLiteral("Trade Info"), LogText(QT_TRANSLATE_NOOP("Journal", "Account disabled by the server")));
+    Logger::instance()->log(QStringLiteral("Trade Info"),
+                            LogText(QT_TRANSLATE_NOOP("Journal", "Account disabled by the server")));
     disconnectToBroker();
     // Chart windows are hidden here too once the chart area holds them.
     context->positionStore()->clear();
@@ -201,7 +202,6 @@ void SessionController::connectToBroker()
         setConnectionState(ConnectionState::ConnectionFailed);
     }
 }
-
 
 void SessionController::onLogin(const QJsonObject& obj)
 {
@@ -456,8 +456,7 @@ void SessionController::disconnectToBroker()
     clearUI();
 }
 
-void SessionController::relogin(int login, const QString& password, const QString& server,
-                              const QString& serverAddress)
+void SessionController::relogin(int login, const QString& password, const QString& server, const QString& serverAddress)
 {
     disconnectToBroker();
     loginDialog->setLogin(login);
@@ -505,7 +504,7 @@ void SessionController::loginWithSavedAccount(const QString& name, qint64 login)
 }
 
 void SessionController::continueSavedLogin(const QString& name, qint64 login, const QString& savedAddress,
-                                         const QString& password)
+                                           const QString& password)
 {
     if (password.isEmpty()) {
         setConnectionState(ConnectionState::NoPassword);
@@ -749,4 +748,3 @@ void SessionController::markAccountOnline()
 {
     AccountList().markOnline(currentLogin(), serverName());
 }
-

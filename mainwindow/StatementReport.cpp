@@ -8,8 +8,8 @@
 
 namespace {
 
-const QStringList closedHeaders = {"Symbol", "Ticket", "Time",  "Type", "Volume",     "S / L",     "T / P",
-                                   "Price (Open)", "Price", "Swap", "Commission", "Profit", "Close Time"};
+const QStringList closedHeaders = {"Symbol",       "Ticket", "Time", "Type",       "Volume", "S / L",     "T / P",
+                                   "Price (Open)", "Price",  "Swap", "Commission", "Profit", "Close Time"};
 const QStringList openHeaders = {"Symbol", "Ticket", "Time",          "Type", "Volume", "Open Price",
                                  "S / L",  "T / P",  "Current Price", "Swap", "Profit", "Commission"};
 
@@ -90,11 +90,10 @@ void figureCell(QXmlStreamWriter& xml, const QString& label, double value, const
 
 StatementReport::StatementReport(Input input)
     : m_input(std::move(input))
-{
-}
+{}
 
 QList<QStringList> StatementReport::openRows(const QList<Position>& positions, const QList<PendingOrder>& orders,
-                                            const QTimeZone& zone)
+                                             const QTimeZone& zone)
 {
     QList<QStringList> rows;
     rows.reserve(positions.size() + orders.size());

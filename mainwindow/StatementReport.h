@@ -21,11 +21,11 @@ public:
     // The figures of the summary section, as the window holds them.
     struct Figures
     {
-        double profit = 0.0;   // of the closed positions in the history shown
+        double profit = 0.0; // of the closed positions in the history shown
         double deposit = 0.0;
         double withdraw = 0.0;
-        double swap = 0.0;     // of the deals
-        double equity = 0.0;   // of the account summary
+        double swap = 0.0;   // of the deals
+        double equity = 0.0; // of the account summary
     };
 
     struct Input

@@ -40,15 +40,33 @@
 
 namespace {
 
-
 // The row count last written to the log; one per process, so the first
 // rebuild always logs.
 int loggedTradeRowCount = -1;
 
-enum TradeColumn { SymbolColumn, TicketColumn, TimeColumn, TypeColumn, VolumeColumn, OpenPriceColumn,
-                   StopLossColumn, TakeProfitColumn, CurrentPriceColumn, SwapColumn, ProfitColumn };
-enum NetColumn { NetSymbolColumn, NetPositionsColumn, BuyVolumeColumn, BuyPriceColumn, SellVolumeColumn,
-                 SellPriceColumn, NetVolumeColumn, NetProfitColumn };
+enum TradeColumn {
+    SymbolColumn,
+    TicketColumn,
+    TimeColumn,
+    TypeColumn,
+    VolumeColumn,
+    OpenPriceColumn,
+    StopLossColumn,
+    TakeProfitColumn,
+    CurrentPriceColumn,
+    SwapColumn,
+    ProfitColumn
+};
+enum NetColumn {
+    NetSymbolColumn,
+    NetPositionsColumn,
+    BuyVolumeColumn,
+    BuyPriceColumn,
+    SellVolumeColumn,
+    SellPriceColumn,
+    NetVolumeColumn,
+    NetProfitColumn
+};
 
 constexpr Qt::ItemFlags readOnlyFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
@@ -110,7 +128,7 @@ bool isPositionRow(const QTableWidget* table, int row, qint64 ticket)
     const QTableWidgetItem* ticketItem = table->item(row, TicketColumn);
     bool ok = false;
     return kind && ticketItem && kind->data(Qt::UserRole).toString() == TradeRowKind::Position
-        && ticketItem->text().toLongLong(&ok) == ticket && ok;
+           && ticketItem->text().toLongLong(&ok) == ticket && ok;
 }
 
 void fillPositionRow(QTableWidget* table, int row, const Position& position, const QTimeZone& zone)
@@ -160,14 +178,10 @@ void writeNetTotals(QTableWidget* net, const NetTradeRow& totals, const QFont& b
 {
     const int row = net->rowCount() - 1;
     const QString texts[] = {
-        TableWords::shown(QStringLiteral("Summary")),
-        QString::number(totals.positions),
-        PriceText::amount(totals.buyVolume),
-        QString(),
-        PriceText::amount(totals.sellVolume),
-        QString(),
-        PriceText::amount(totals.netVolume()),
-        PriceText::amount(totals.profit),
+        TableWords::shown(QStringLiteral("Summary")), QString::number(totals.positions),
+        PriceText::amount(totals.buyVolume),          QString(),
+        PriceText::amount(totals.sellVolume),         QString(),
+        PriceText::amount(totals.netVolume()),        PriceText::amount(totals.profit),
     };
     for (int column = NetSymbolColumn; column <= NetProfitColumn; ++column) {
         QTableWidgetItem* item = setCellText(net, row, column, texts[column]);
@@ -176,10 +190,14 @@ void writeNetTotals(QTableWidget* net, const NetTradeRow& totals, const QFont& b
     TableWords::setWord(net->item(row, NetSymbolColumn), QStringLiteral("Summary"));
 }
 
-
 // The order ticket's request modes for a row of the trade table.
-enum TicketMode { ModifyOrderMode = 1, ModifyPositionMode = 2, DeleteOrderMode = 3, ClosePositionMode = 4,
-                  CloseByMode = 10 };
+enum TicketMode {
+    ModifyOrderMode = 1,
+    ModifyPositionMode = 2,
+    DeleteOrderMode = 3,
+    ClosePositionMode = 4,
+    CloseByMode = 10
+};
 
 // What the context menu and the double click need of a trade-table row.
 struct TradeRow
@@ -203,9 +221,8 @@ TradeRow tradeRow(const QTableWidget* table, int row)
 
 } // namespace
 
-TradePanel::TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient,
-                       AccountStore* account, TradeCommands* tradeCommands,
-                       TradeHistoryRefresh* historyRefresh, QObject* parent)
+TradePanel::TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient, AccountStore* account,
+                       TradeCommands* tradeCommands, TradeHistoryRefresh* historyRefresh, QObject* parent)
     : QObject(parent)
     , tables(tables)
     , toolbox(toolbox)
@@ -238,10 +255,10 @@ void TradePanel::setupTables()
 {
     QTableWidget* trades = tables.trades;
     trades->verticalHeader()->hide();
-    setHeaders(trades, {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"),
-                        QStringLiteral("type"), QStringLiteral("volume"), QStringLiteral("open Price"),
-                        QStringLiteral("S/L"), QStringLiteral("T/P"), QStringLiteral("current price"),
-                        QStringLiteral("swap"), QStringLiteral("profit")});
+    setHeaders(trades,
+               {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"), QStringLiteral("type"),
+                QStringLiteral("volume"), QStringLiteral("open Price"), QStringLiteral("S/L"), QStringLiteral("T/P"),
+                QStringLiteral("current price"), QStringLiteral("swap"), QStringLiteral("profit")});
     trades->setContextMenuPolicy(Qt::CustomContextMenu);
     selectWholeRows(trades);
     styleTableWidget(trades);
@@ -293,8 +310,7 @@ void TradePanel::connectPositionStore()
     connect(positionStore, &PositionDataStore::openPositionChanged, this, &TradePanel::onOpenPositionChanged);
     connect(positionStore, &PositionDataStore::positionProfitChanged, this, &TradePanel::postionPriceChanged);
     connect(positionStore, &PositionDataStore::netProfitChanged, this, &TradePanel::showNetProfit);
-    connect(positionStore, &PositionDataStore::symbolNetProfitChanged, this,
-            &TradePanel::onSymbolNetProfitChanged);
+    connect(positionStore, &PositionDataStore::symbolNetProfitChanged, this, &TradePanel::onSymbolNetProfitChanged);
 }
 
 void TradePanel::installTradeTableDelegate()
@@ -351,9 +367,9 @@ void TradePanel::tradeTableLoad()
 
     if (table->rowCount() != loggedTradeRowCount) {
         loggedTradeRowCount = table->rowCount();
-        Logger::instance()->log(QStringLiteral("Trade Info"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "Number of open trades: %1"),
-                                        {QString::number(loggedTradeRowCount)}));
+        Logger::instance()->log(
+            QStringLiteral("Trade Info"),
+            LogText(QT_TRANSLATE_NOOP("Journal", "Number of open trades: %1"), {QString::number(loggedTradeRowCount)}));
     }
 }
 
@@ -390,8 +406,7 @@ void TradePanel::postionPriceChanged(const Position& position)
     QTableWidget* table = tables.trades;
     int row = tradeRowOf.value(position.ticket, -1);
     if (row < 0 || !isPositionRow(table, row, position.ticket)) {
-        for (row = 0; row < table->rowCount() && !isPositionRow(table, row, position.ticket); ++row) {
-        }
+        for (row = 0; row < table->rowCount() && !isPositionRow(table, row, position.ticket); ++row) {}
         if (row == table->rowCount())
             return;
     }
@@ -513,8 +528,7 @@ bool TradePanel::showRefusal(const QString& reason)
 {
     if (reason.isEmpty())
         return false;
-    MessageBox::warning(tables.trades, QCoreApplication::translate("Client_Terminal", "Warning"),
-                        refusalText(reason));
+    MessageBox::warning(tables.trades, QCoreApplication::translate("Client_Terminal", "Warning"), refusalText(reason));
     return true;
 }
 
@@ -587,8 +601,10 @@ void TradePanel::contextTradeMenu(QPoint pos)
     for (QAction* entry : orderEntries)
         entry->setEnabled(mayTrade && row.kind == TradeRowKind::Order);
 
-    const QHash<QAction*, int> ticketModes = {{closePosition, ClosePositionMode}, {closeBy, CloseByMode},
-                                              {modifyPosition, ModifyPositionMode}, {deleteOrder, DeleteOrderMode},
+    const QHash<QAction*, int> ticketModes = {{closePosition, ClosePositionMode},
+                                              {closeBy, CloseByMode},
+                                              {modifyPosition, ModifyPositionMode},
+                                              {deleteOrder, DeleteOrderMode},
                                               {modifyOrder, ModifyOrderMode}};
     const QHash<QAction*, int> closeAllModes = {{closeAll, Protocol::CloseAllMode::All},
                                                 {closeProfit, Protocol::CloseAllMode::Profit},
@@ -610,6 +626,5 @@ void TradePanel::toggleTradeTableAutoArrange()
 {
     tradeTableAutoArrange = !tradeTableAutoArrange;
     tables.trades->horizontalHeader()->setSectionResizeMode(tradeTableAutoArrange ? QHeaderView::Fixed
-                                                                                         : QHeaderView::Interactive);
+                                                                                  : QHeaderView::Interactive);
 }
-

@@ -104,9 +104,9 @@ private:
     TradeHistoryRefresh* historyRefresh; // the trade-history requests, coalesced
     QString accountCurrency;
     QMap<QString, QList<Position>> positionsBySymbol; // the rows of the last rebuild, profits kept current
-    bool netTotalsStale = false; // a symbol's net row changed since the totals row was written
-    QHash<QString, int> netRowOf; // row of each symbol in the net table
-    QHash<qint64, int> tradeRowOf; // row of each position ticket in the trade table
+    bool netTotalsStale = false;                      // a symbol's net row changed since the totals row was written
+    QHash<QString, int> netRowOf;                     // row of each symbol in the net table
+    QHash<qint64, int> tradeRowOf;                    // row of each position ticket in the trade table
     bool tradeTableAutoArrange = true;
     QFont boldFont;
     std::unique_ptr<ColumnFitter> tradeFitter; // measures the trade table's texts in its font

@@ -2,8 +2,7 @@
 
 BackgroundUnderlay::BackgroundUnderlay(QCustomPlot* plot, const QString& layerName)
     : QCPLayerable(plot, layerName)
-{
-}
+{}
 
 void BackgroundUnderlay::applyDefaultAntialiasingHint(QCPPainter* painter) const
 {

@@ -14,8 +14,7 @@ struct PixmapBuffer : QCPPaintBufferPixmap
 
 LiveLayer::LiveLayer(QCustomPlot* parentPlot, const QString& name)
     : QCPLayer(parentPlot, name)
-{
-}
+{}
 
 // The buffer's pixels: where pixmaps are images (the raster platforms), a
 // shallow copy, which must be gone before the buffer is painted again, or

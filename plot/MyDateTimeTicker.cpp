@@ -8,8 +8,7 @@
 
 namespace {
 // Steps in bars; beyond the last candidate, whole multiples of a year of minutes.
-const QVector<double> barStepCandidates = {1,   2,   5,    10,   15,   30,   60,    120,
-                                           180, 360, 720,  1440, 2880, 5760, 10080, 43830};
+const QVector<double> barStepCandidates = {1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720, 1440, 2880, 5760, 10080, 43830};
 constexpr double largeStepLimit = 3681720;
 constexpr double yearOfMinutes = 525960;
 constexpr double maxTicks = 10000;

@@ -20,13 +20,20 @@ int placeOf(ushort u)
     if (u >= '0' && u <= '9')
         return u - '0';
     switch (u) {
-    case '.': return 10;
-    case ',': return 11;
-    case ':': return 12;
-    case '-': return 13;
-    case '+': return 14;
-    case ' ': return 15;
-    default: return -1;
+    case '.':
+        return 10;
+    case ',':
+        return 11;
+    case ':':
+        return 12;
+    case '-':
+        return 13;
+    case '+':
+        return 14;
+    case ' ':
+        return 15;
+    default:
+        return -1;
     }
 }
 
@@ -160,8 +167,8 @@ bool NumberTextDrawer::hasEvenDigits(const QFont& font)
     return std::all_of(digits + 1, digits + 10, [&](int advance) { return advance == digits[0]; });
 }
 
-bool NumberTextDrawer::layOut(const QPainter* painter, const QString& text, const QFont& font, int width,
-                              int alignment, int direction)
+bool NumberTextDrawer::layOut(const QPainter* painter, const QString& text, const QFont& font, int width, int alignment,
+                              int direction)
 {
     const int n = text.size();
     if (n > 64 || (alignment & Qt::AlignJustify) || !laysOutInOrder(text, direction))
@@ -254,8 +261,7 @@ void NumberTextDrawer::draw(QPainter* painter, const QRect& textRect, Qt::Alignm
     painter->drawGlyphRun(origin, shown);
 }
 
-bool NumberTextDrawer::shownGlyphs(const QPainter* painter, const QRect& line, qreal penX, int* first,
-                                   int* last) const
+bool NumberTextDrawer::shownGlyphs(const QPainter* painter, const QRect& line, qreal penX, int* first, int* last) const
 {
     const QRegion clip = painter->paintEngine() ? painter->paintEngine()->systemClip() : QRegion();
     const QTransform& toDevice = painter->deviceTransform();

@@ -62,11 +62,11 @@ private:
         // with a pixel of antialiasing either side.
         int inkLeft[CharacterCount] = {};
         int inkRight[CharacterCount] = {};
-        int inkTop = 0;                   // of all these glyphs, in pixels from the line's top
+        int inkTop = 0; // of all these glyphs, in pixels from the line's top
         int inkBottom = 0;
-        qreal baseline = 0;               // from the line's top
-        int height = 0;                   // of the line, as a static text measures it
-        qreal lineHeight = 0;             // ascent and descent
+        qreal baseline = 0;   // from the line's top
+        int height = 0;       // of the line, as a static text measures it
+        qreal lineHeight = 0; // ascent and descent
     };
 
     const Glyphs& glyphsOf(const QFont& font);

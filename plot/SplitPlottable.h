@@ -172,7 +172,8 @@ private:
     static double baseOf(const QCPBars& bars) { return bars.baseValue(); }
     static double scatterReach(const QCPGraph& graph)
     {
-        return graph.scatterStyle().isNone() ? 0 : graph.scatterStyle().size() / 2 + graph.scatterStyle().pen().widthF();
+        return graph.scatterStyle().isNone() ? 0
+                                             : graph.scatterStyle().size() / 2 + graph.scatterStyle().pen().widthF();
     }
     static double scatterReach(const QCPFinancial& bars)
     {
@@ -216,7 +217,8 @@ private:
             return qQNaN();
         const double last = edge->key();
         const double lastPixel = keyAxis->coordToPixel(last);
-        const double pen = std::max({1.0, this->penPositive().widthF(), this->penNegative().widthF(), this->pen().widthF()});
+        const double pen =
+            std::max({1.0, this->penPositive().widthF(), this->penNegative().widthF(), this->pen().widthF()});
         const double reach = std::abs(this->getPixelWidth(last, lastPixel)) + pen + 2;
         return std::min(last, keyAxis->pixelToCoord(edge->pixel(keyAxis) - reach));
     }

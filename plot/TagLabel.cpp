@@ -2,8 +2,7 @@
 
 TagLabel::TagLabel(QCustomPlot* parentPlot)
     : QCPItemText(parentPlot)
-{
-}
+{}
 
 namespace {
 // Shapes kept per label: a price changes its shape only when it gains or
@@ -18,8 +17,7 @@ bool isDigit(QChar c)
 
 QRect TagLabel::measuredText(const QFont& font) const
 {
-    if (!m_measuredOnce || m_measuredText != mText || m_measuredAlignment != mTextAlignment
-        || m_measuredFont != font) {
+    if (!m_measuredOnce || m_measuredText != mText || m_measuredAlignment != mTextAlignment || m_measuredFont != font) {
         m_measured = measure(font);
         m_measuredText = mText;
         m_measuredAlignment = mTextAlignment;
@@ -91,14 +89,22 @@ QPointF TagLabel::anchorPixelPosition(int anchorId) const
     place(mainFont(), &text, &box);
     const QRectF corners = QRectF(box).translated(position->pixelPosition());
     switch (anchorId) {
-    case aiTopLeft: return corners.topLeft();
-    case aiTop: return (corners.topLeft() + corners.topRight()) * 0.5;
-    case aiTopRight: return corners.topRight();
-    case aiRight: return (corners.topRight() + corners.bottomRight()) * 0.5;
-    case aiBottomRight: return corners.bottomRight();
-    case aiBottom: return (corners.bottomRight() + corners.bottomLeft()) * 0.5;
-    case aiBottomLeft: return corners.bottomLeft();
-    case aiLeft: return (corners.bottomLeft() + corners.topLeft()) * 0.5;
+    case aiTopLeft:
+        return corners.topLeft();
+    case aiTop:
+        return (corners.topLeft() + corners.topRight()) * 0.5;
+    case aiTopRight:
+        return corners.topRight();
+    case aiRight:
+        return (corners.topRight() + corners.bottomRight()) * 0.5;
+    case aiBottomRight:
+        return corners.bottomRight();
+    case aiBottom:
+        return (corners.bottomRight() + corners.bottomLeft()) * 0.5;
+    case aiBottomLeft:
+        return corners.bottomLeft();
+    case aiLeft:
+        return (corners.bottomLeft() + corners.topLeft()) * 0.5;
     }
     return QCPItemText::anchorPixelPosition(anchorId);
 }

@@ -19,9 +19,18 @@ QString folderPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("python"));
 }
 
-QString libraryFileName() { return QStringLiteral(VELMARIX_PYTHON_LIBRARY_NAME); }
-QString archiveFileName() { return QStringLiteral("python" VELMARIX_PYTHON_VERSION ".zip"); }
-QString pathFileName() { return QStringLiteral("python" VELMARIX_PYTHON_VERSION "._pth"); }
+QString libraryFileName()
+{
+    return QStringLiteral(VELMARIX_PYTHON_LIBRARY_NAME);
+}
+QString archiveFileName()
+{
+    return QStringLiteral("python" VELMARIX_PYTHON_VERSION ".zip");
+}
+QString pathFileName()
+{
+    return QStringLiteral("python" VELMARIX_PYTHON_VERSION "._pth");
+}
 
 static QStringList pathFileLines(const QString& path)
 {
@@ -46,7 +55,8 @@ QString checkFolder(const QString& folder)
         return QStringLiteral("Embedded Python runtime not found at %1").arg(folder);
     const QString pathFile = dir.filePath(pathFileName());
     if (!QFileInfo::exists(pathFile))
-        return QStringLiteral("Embedded Python runtime is missing '%1'. Expected file: %2").arg(pathFile, pathFileName());
+        return QStringLiteral("Embedded Python runtime is missing '%1'. Expected file: %2")
+            .arg(pathFile, pathFileName());
     const QStringList lines = pathFileLines(pathFile);
     if (!lines.contains(archiveFileName(), Qt::CaseInsensitive) || !lines.contains(QStringLiteral(".")))
         return QStringLiteral("Embedded Python runtime has invalid %1. Required lines:\n%2\n.\nimport site")
@@ -65,7 +75,10 @@ namespace {
     throw std::runtime_error(text.toStdString());
 }
 
-std::wstring wide(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
+std::wstring wide(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
 
 } // namespace
 
@@ -86,8 +99,8 @@ void initializeEmbeddedPython()
     config.site_import = 1;
     config.user_site_directory = 0;
     // Without this the interpreter looks for "python3" on PATH.
-    if (PyStatus_Exception(PyConfig_SetString(&config, &config.executable,
-                                              wide(QCoreApplication::applicationFilePath()).c_str())))
+    if (PyStatus_Exception(
+            PyConfig_SetString(&config, &config.executable, wide(QCoreApplication::applicationFilePath()).c_str())))
         fail(&config, QStringLiteral("Failed to set embedded Python home"));
     if (PyStatus_Exception(PyConfig_SetString(&config, &config.home, wide(folder).c_str())))
         fail(&config, QStringLiteral("Failed to set embedded Python home"));
@@ -100,7 +113,8 @@ void initializeEmbeddedPython()
     const PyStatus status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status))
-        throw std::runtime_error(QStringLiteral("Embedded Python initialization failed: %1")
-                                     .arg(status.err_msg ? QString::fromUtf8(status.err_msg) : QStringLiteral("unknown"))
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Embedded Python initialization failed: %1")
+                .arg(status.err_msg ? QString::fromUtf8(status.err_msg) : QStringLiteral("unknown"))
+                .toStdString());
 }

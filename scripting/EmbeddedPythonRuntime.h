@@ -6,10 +6,10 @@
 // standard library taken only from the folder "python" beside the program.
 namespace EmbeddedPythonRuntime {
 
-QString folderPath();         // <application folder>/python
-QString libraryFileName();    // the interpreter library tested for
-QString archiveFileName();    // e.g. python311.zip
-QString pathFileName();       // e.g. python311._pth
+QString folderPath();      // <application folder>/python
+QString libraryFileName(); // the interpreter library tested for
+QString archiveFileName(); // e.g. python311.zip
+QString pathFileName();    // e.g. python311._pth
 
 // Empty when the folder holds the library, the archive and a path file
 // with the archive and "." in it; otherwise the text to report.

@@ -7,8 +7,7 @@
 GuiThreadCall::GuiThreadCall(QObject* context, int timeoutMs)
     : context(context)
     , timeout(timeoutMs)
-{
-}
+{}
 
 GuiThreadCall::~GuiThreadCall()
 {

@@ -46,9 +46,18 @@ void defineReads(py::class_<ScriptBridge>& bridge)
         allowCall(self);
         return self.isConnected();
     });
-    bridge.def("is_logged_in", [](ScriptBridge& self) { allowCall(self); return self.isLoggedIn(); });
-    bridge.def("login", [](ScriptBridge& self) { allowCall(self); return self.login(); });
-    bridge.def("broker_name", [](ScriptBridge& self) { allowCall(self); return self.brokerName(); });
+    bridge.def("is_logged_in", [](ScriptBridge& self) {
+        allowCall(self);
+        return self.isLoggedIn();
+    });
+    bridge.def("login", [](ScriptBridge& self) {
+        allowCall(self);
+        return self.login();
+    });
+    bridge.def("broker_name", [](ScriptBridge& self) {
+        allowCall(self);
+        return self.brokerName();
+    });
     bridge.def(
         "latest_tick",
         [](ScriptBridge& self, const QString& symbol) -> py::object {
@@ -85,8 +94,8 @@ void defineOrders(py::class_<ScriptBridge>& bridge)
                "tp"_a = 0.0);
     bridge.def("create_buy_limit_order", guarded(&ScriptBridge::createBuyLimitOrder), "symbol"_a, "volume"_a, "price"_a,
                "sl"_a = 0.0, "tp"_a = 0.0, "expiration_minutes"_a = -1);
-    bridge.def("create_sell_limit_order", guarded(&ScriptBridge::createSellLimitOrder), "symbol"_a, "volume"_a, "price"_a,
-               "sl"_a = 0.0, "tp"_a = 0.0, "expiration_minutes"_a = -1);
+    bridge.def("create_sell_limit_order", guarded(&ScriptBridge::createSellLimitOrder), "symbol"_a, "volume"_a,
+               "price"_a, "sl"_a = 0.0, "tp"_a = 0.0, "expiration_minutes"_a = -1);
     bridge.def("create_buy_stop_order", guarded(&ScriptBridge::createBuyStopOrder), "symbol"_a, "volume"_a, "price"_a,
                "sl"_a = 0.0, "tp"_a = 0.0, "expiration_minutes"_a = -1);
     bridge.def("create_sell_stop_order", guarded(&ScriptBridge::createSellStopOrder), "symbol"_a, "volume"_a, "price"_a,
@@ -110,11 +119,10 @@ void defineAccount(py::class_<ScriptBridge>& bridge)
         allowCall(self);
         return ScriptConversions::pendingOrdersToPy(self);
     });
-    bridge.def("get_history_positions",
-               [](ScriptBridge& self) {
-                   allowCall(self);
-                   return ScriptConversions::historyPositionsToPy(self);
-               });
+    bridge.def("get_history_positions", [](ScriptBridge& self) {
+        allowCall(self);
+        return ScriptConversions::historyPositionsToPy(self);
+    });
     bridge.def(
         "get_tick",
         [](ScriptBridge& self, const QString& symbol) -> py::object {

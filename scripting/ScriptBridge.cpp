@@ -246,14 +246,12 @@ QList<Position> ScriptBridge::openPositions() const
 
 QList<PendingOrder> ScriptBridge::pendingOrders() const
 {
-    return context && context->positionStore() ? context->positionStore()->pendingOrders()
-                                               : QList<PendingOrder>();
+    return context && context->positionStore() ? context->positionStore()->pendingOrders() : QList<PendingOrder>();
 }
 
 QList<Position> ScriptBridge::historyPositions() const
 {
-    return context && context->positionStore() ? context->positionStore()->historyPositions()
-                                               : QList<Position>();
+    return context && context->positionStore() ? context->positionStore()->historyPositions() : QList<Position>();
 }
 
 std::optional<TickData> ScriptBridge::currentTick(const QString& symbol) const
@@ -325,9 +323,10 @@ static const char* const ReplicationWork = QT_TRANSLATE_NOOP("Journal", "Trade r
 
 bool ScriptBridge::startTradeReplication(quint16 port, const QString& host)
 {
-    return onGuiThread<bool>(ReplicationWork, [this, port, host] {
-               return hooks.startTradeReplication ? hooks.startTradeReplication(port, host) : false;
-           })
+    return onGuiThread<bool>(ReplicationWork,
+                             [this, port, host] {
+                                 return hooks.startTradeReplication ? hooks.startTradeReplication(port, host) : false;
+                             })
         .value_or(false);
 }
 
@@ -342,9 +341,9 @@ void ScriptBridge::stopTradeReplication()
 
 bool ScriptBridge::isTradeReplicationRunning()
 {
-    return onGuiThread<bool>(ReplicationWork, [this] {
-               return hooks.isTradeReplicationRunning ? hooks.isTradeReplicationRunning() : false;
-           })
+    return onGuiThread<bool>(
+               ReplicationWork,
+               [this] { return hooks.isTradeReplicationRunning ? hooks.isTradeReplicationRunning() : false; })
         .value_or(false);
 }
 
@@ -393,7 +392,8 @@ void ScriptBridge::rememberTradeResponse(const QJsonObject& response)
         lastResponse = response;
         ++responseCount;
     }
-    emit logMessage(LogText(QT_TRANSLATE_NOOP("Journal", "Trade response: %1"), {ProtocolRequests::compactText(response)}));
+    emit logMessage(
+        LogText(QT_TRANSLATE_NOOP("Journal", "Trade response: %1"), {ProtocolRequests::compactText(response)}));
 }
 
 // --- requests ----------------------------------------------------------------
@@ -415,8 +415,8 @@ bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst,
         action();
         return true;
     case ScriptRateLimiter::Verdict::Refuse:
-        reportRefusal(LogText(QT_TRANSLATE_NOOP("Journal", "Request dropped: too many \"%1\" requests are already waiting"),
-                              {key}));
+        reportRefusal(LogText(
+            QT_TRANSLATE_NOOP("Journal", "Request dropped: too many \"%1\" requests are already waiting"), {key}));
         return false;
     case ScriptRateLimiter::Verdict::Defer:
         break;
@@ -461,8 +461,9 @@ bool ScriptBridge::requestHistory(const QString& symbol, int period, qint64 from
     if (!context || !context->chartManager())
         return false;
     ChartManager* charts = context->chartManager();
-    return runRateLimited(historyKey, RequestRate, RequestBurst,
-                   [charts, symbol, period, from, to] { charts->requestChartHistory(symbol, period, from, to); });
+    return runRateLimited(historyKey, RequestRate, RequestBurst, [charts, symbol, period, from, to] {
+        charts->requestChartHistory(symbol, period, from, to);
+    });
 }
 
 bool ScriptBridge::sendJson(const QJsonObject& request)
@@ -515,19 +516,19 @@ bool ScriptBridge::marketOrder(int orderType, const QString& symbol, double volu
     });
 }
 
-bool ScriptBridge::pendingOrder(int orderType, const QString& symbol, double volume, double price,
-                                double stopPrice, double sl, double tp, int expirationMinutes)
+bool ScriptBridge::pendingOrder(int orderType, const QString& symbol, double volume, double price, double stopPrice,
+                                double sl, double tp, int expirationMinutes)
 {
     if (!context || !context->tradeCommands() || !acceptsOrderValues(volume, {price, stopPrice, sl, tp}))
         return false;
     TradeCommands* commands = context->tradeCommands();
     const std::optional<int> minutes = expiry(expirationMinutes);
     return runRateLimited(sendJsonKey, RequestRate, RequestBurst,
-                   [this, commands, orderType, symbol, volume, price, stopPrice, sl, tp, minutes] {
-                       const auto outcome = commands->scriptPendingOrder(orderType, symbol, volume, price,
-                                                                         stopPrice, sl, tp, minutes);
-                       reportOutcome(outcome.sent, outcome.reason);
-                   });
+                          [this, commands, orderType, symbol, volume, price, stopPrice, sl, tp, minutes] {
+                              const auto outcome = commands->scriptPendingOrder(orderType, symbol, volume, price,
+                                                                                stopPrice, sl, tp, minutes);
+                              reportOutcome(outcome.sent, outcome.reason);
+                          });
 }
 
 bool ScriptBridge::createBuyOrder(const QString& symbol, double volume, double sl, double tp)
@@ -573,7 +574,8 @@ bool ScriptBridge::createBuyStopLimitOrder(const QString& symbol, double volume,
 bool ScriptBridge::createSellStopLimitOrder(const QString& symbol, double volume, double price, double stopPrice,
                                             double sl, double tp, int expirationMinutes)
 {
-    return pendingOrder(Protocol::OrderType::SellStopLimit, symbol, volume, price, stopPrice, sl, tp, expirationMinutes);
+    return pendingOrder(Protocol::OrderType::SellStopLimit, symbol, volume, price, stopPrice, sl, tp,
+                        expirationMinutes);
 }
 
 bool ScriptBridge::closePosition(qint64 ticket)

@@ -141,8 +141,8 @@ private:
     bool isRunCurrent(quint64 run) const;
     void dropWaitingRequests(quint64 run, const QString& why);
     bool marketOrder(int orderType, const QString& symbol, double volume, double sl, double tp);
-    bool pendingOrder(int orderType, const QString& symbol, double volume, double price, double stopPrice,
-                      double sl, double tp, int expirationMinutes);
+    bool pendingOrder(int orderType, const QString& symbol, double volume, double price, double stopPrice, double sl,
+                      double tp, int expirationMinutes);
     // A number the request cannot carry is refused here, with a line for the script.
     bool acceptsOrderValues(double volume, std::initializer_list<double> prices);
     void report(const LogText& line);

@@ -64,11 +64,12 @@ void executeSource(const QString& code, const QString& name, py::dict globals)
 {
     const QByteArray source = code.toUtf8();
     const QByteArray file = name.toUtf8();
-    py::object compiled = py::reinterpret_steal<py::object>(
-        Py_CompileString(source.constData(), file.constData(), Py_file_input));
+    py::object compiled =
+        py::reinterpret_steal<py::object>(Py_CompileString(source.constData(), file.constData(), Py_file_input));
     if (!compiled)
         throw py::error_already_set();
-    py::object result = py::reinterpret_steal<py::object>(PyEval_EvalCode(compiled.ptr(), globals.ptr(), globals.ptr()));
+    py::object result =
+        py::reinterpret_steal<py::object>(PyEval_EvalCode(compiled.ptr(), globals.ptr(), globals.ptr()));
     if (!result)
         throw py::error_already_set();
 }
@@ -113,8 +114,7 @@ int markThreadsLeftBehind(quint64 endedRun)
             if (!py::hasattr(thread, QuillonModule::EndedRunAttribute))
                 py::setattr(thread, QuillonModule::EndedRunAttribute, py::int_(endedRun));
         }
-    } catch (py::error_already_set&) {
-    }
+    } catch (py::error_already_set&) {}
     return left;
 }
 
@@ -140,8 +140,8 @@ py::object outputObject(ScriptExecutor* executor)
         else
             throw py::type_error("write() argument must be str");
     };
-    return py::module_::import("types").attr("SimpleNamespace")(
-        py::arg("flush") = py::cpp_function([] {}), py::arg("write") = py::cpp_function(write));
+    return py::module_::import("types").attr("SimpleNamespace")(py::arg("flush") = py::cpp_function([] {}),
+                                                                py::arg("write") = py::cpp_function(write));
 }
 
 } // namespace
@@ -163,7 +163,10 @@ ScriptExecutor::~ScriptExecutor()
     }
 }
 
-void ScriptExecutor::execute(QString code) { execute(code, QString()); }
+void ScriptExecutor::execute(QString code)
+{
+    execute(code, QString());
+}
 
 void ScriptExecutor::execute(QString code, QString filename)
 {
@@ -347,7 +350,7 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         executeSource(code, filename.isEmpty() ? QStringLiteral("<scripting>") : filename, globals);
     } catch (py::error_already_set& failure) {
         error = failure.matches(PyExc_KeyboardInterrupt) ? QStringLiteral("Script stopped by user")
-                                                          : QString::fromUtf8(failure.what());
+                                                         : QString::fromUtf8(failure.what());
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
     }
@@ -358,8 +361,7 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
             sys.attr("stdout") = oldStdout;
             sys.attr("stderr") = oldStderr;
         }
-    } catch (py::error_already_set&) {
-    }
+    } catch (py::error_already_set&) {}
     if (m_bridge)
         m_bridge->endRun(markThreadsLeftBehind(m_bridge->currentRun()));
     {
@@ -458,7 +460,8 @@ bool ScriptExecutor::batchDueLocked() const
 void ScriptExecutor::sendBatch(const QString& text)
 {
     emit log(text);
-    QMetaObject::invokeMethod(this, [this] { onBatchTaken(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { onBatchTaken(); }, Qt::QueuedConnection);
 }
 
 // On the GUI thread. Once every batch sent is taken, output held back

@@ -97,10 +97,10 @@ private:
     // the trace function's usual step takes no lock.
     std::atomic<bool> m_attention{false};
     QStringList m_outputBatch;
-    qint64 m_heldChars = 0;     // characters in m_outputBatch
-    qint64 m_heldLines = 0;     // line feeds in m_outputBatch
-    qint64 m_unshownLines = 0;  // lines dropped from m_outputBatch, not yet told
-    int m_batchesInFlight = 0;  // sent with sendBatch, not yet taken by the GUI thread
+    qint64 m_heldChars = 0;    // characters in m_outputBatch
+    qint64 m_heldLines = 0;    // line feeds in m_outputBatch
+    qint64 m_unshownLines = 0; // lines dropped from m_outputBatch, not yet told
+    int m_batchesInFlight = 0; // sent with sendBatch, not yet taken by the GUI thread
     QElapsedTimer m_batchTimer;
     QStringList m_logLines; // run-log lines not yet written to m_logFile
     QFile m_logFile;
@@ -108,5 +108,5 @@ private:
     // A script is executing on m_nativeThread; the interrupt is aimed only then.
     bool m_scriptRunning = false;
     bool m_stopRaised = false;
-    pthread_t m_nativeThread {};
+    pthread_t m_nativeThread{};
 };

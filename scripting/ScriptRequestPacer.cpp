@@ -9,8 +9,7 @@
 ScriptRequestPacer::ScriptRequestPacer(QObject* context)
     : context(context)
     , worker([this] { loop(); })
-{
-}
+{}
 
 ScriptRequestPacer::~ScriptRequestPacer()
 {
@@ -31,7 +30,7 @@ void ScriptRequestPacer::schedule(const QString& key, quint64 run, qint64 dueMs,
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        queue.push_back(Item {key, run, dueMs, spacingMs, std::move(action)});
+        queue.push_back(Item{key, run, dueMs, spacingMs, std::move(action)});
     }
     wake.notify_all();
 }
@@ -39,8 +38,8 @@ void ScriptRequestPacer::schedule(const QString& key, quint64 run, qint64 dueMs,
 QHash<QString, int> ScriptRequestPacer::dropRun(quint64 run)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    const auto kept = std::stable_partition(queue.begin(), queue.end(),
-                                            [run](const Item& item) { return item.run != run; });
+    const auto kept =
+        std::stable_partition(queue.begin(), queue.end(), [run](const Item& item) { return item.run != run; });
     QHash<QString, int> dropped;
     for (auto item = kept; item != queue.end(); ++item)
         ++dropped[item->key];
@@ -107,7 +106,8 @@ qint64 ScriptRequestPacer::nextDue(qint64 dueMs, qint64 ranMs, int spacingMs)
 // other way round), so it knows whether the request ran on time.
 bool ScriptRequestPacer::runOnContext(const Action& action, std::unique_lock<std::mutex>& lock)
 {
-    struct Ack {
+    struct Ack
+    {
         std::mutex mutex;
         std::condition_variable done;
         bool ran = false;

@@ -16,7 +16,8 @@
 // request that ran more than one spacing late (the GUI thread stalled)
 // starts the schedule afresh from when it ran, so the waiting ones are not
 // released as a burst when it wakes.
-class ScriptRequestPacer {
+class ScriptRequestPacer
+{
 public:
     using Action = std::function<void()>;
 
@@ -38,7 +39,8 @@ public:
     static qint64 nextDue(qint64 dueMs, qint64 ranMs, int spacingMs);
 
 private:
-    struct Item {
+    struct Item
+    {
         QString key;
         quint64 run = 0;
         qint64 dueMs = 0;

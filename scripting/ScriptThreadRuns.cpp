@@ -29,8 +29,7 @@ thread_local ThreadMark mark;
 
 ScriptThreadRuns::ScriptThreadRuns()
     : counts(std::make_shared<Counts>())
-{
-}
+{}
 
 std::optional<quint64> ScriptThreadRuns::callingThreadRun() const
 {

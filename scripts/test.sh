@@ -10,6 +10,10 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 ./scripts/install-deps.sh
+# The code follows .clang-format: a change that does not fails here.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+fi
 # Warnings fail the build here, so none can land. This build carries no
 # debug information (half the compile time of the libraries); the
 # sanitized build below keeps line tables for its reports.

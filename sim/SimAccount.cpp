@@ -135,8 +135,8 @@ SimTradeResult SimAccount::placeOrder(const SimOrderRequest& request, qint64 now
         return *refusal;
     if (auto refusal = SimOrderRules::checkPendingPrice(*quote, request))
         return *refusal;
-    if (auto refusal = SimOrderRules::checkStops(*quote, !OT::isBuySide(request.type), request.price, request.sl,
-                                                 request.tp))
+    if (auto refusal =
+            SimOrderRules::checkStops(*quote, !OT::isBuySide(request.type), request.price, request.sl, request.tp))
         return *refusal;
     qint64 expiry = 0;
     if (auto refusal = SimOrderRules::expiryTime(request, now, expiry))
@@ -155,12 +155,13 @@ SimTradeResult SimAccount::placeOrder(const SimOrderRequest& request, qint64 now
     order.time = now;
     order.expiry = expiry;
     m_orders.insert(order.ticket, order);
-    return SimTradeResult::done(QStringLiteral("%1 #%2 placed").arg(SimOrderRules::typeName(order.type)).arg(order.ticket),
-                                {{K::Ticket, order.ticket},
-                                 {K::Volume, order.volume},
-                                 {K::Price, order.price},
-                                 {K::StopLoss, order.sl},
-                                 {K::TakeProfit, order.tp}});
+    return SimTradeResult::done(
+        QStringLiteral("%1 #%2 placed").arg(SimOrderRules::typeName(order.type)).arg(order.ticket),
+        {{K::Ticket, order.ticket},
+         {K::Volume, order.volume},
+         {K::Price, order.price},
+         {K::StopLoss, order.sl},
+         {K::TakeProfit, order.tp}});
 }
 
 SimTradeResult SimAccount::modifyOrder(qint64 ticket, const SimOrderRequest& request, qint64 now)
@@ -181,8 +182,8 @@ SimTradeResult SimAccount::modifyOrder(qint64 ticket, const SimOrderRequest& req
         changed.triggerPrice = 0.0;
     if (auto refusal = SimOrderRules::checkPendingPrice(*quote, changed))
         return *refusal;
-    if (auto refusal = SimOrderRules::checkStops(*quote, !OT::isBuySide(order.type), changed.price, changed.sl,
-                                                 changed.tp))
+    if (auto refusal =
+            SimOrderRules::checkStops(*quote, !OT::isBuySide(order.type), changed.price, changed.sl, changed.tp))
         return *refusal;
     qint64 expiry = 0;
     if (auto refusal = SimOrderRules::expiryTime(changed, now, expiry))
@@ -192,9 +193,11 @@ SimTradeResult SimAccount::modifyOrder(qint64 ticket, const SimOrderRequest& req
     order.sl = changed.sl;
     order.tp = changed.tp;
     order.expiry = expiry;
-    return SimTradeResult::done(QStringLiteral("Order #%1 modified").arg(ticket),
-                                {{K::Ticket, ticket}, {K::Symbol, order.symbol}, {K::Price, order.price},
-                                 {K::StopLoss, order.sl}, {K::TakeProfit, order.tp}});
+    return SimTradeResult::done(QStringLiteral("Order #%1 modified").arg(ticket), {{K::Ticket, ticket},
+                                                                                   {K::Symbol, order.symbol},
+                                                                                   {K::Price, order.price},
+                                                                                   {K::StopLoss, order.sl},
+                                                                                   {K::TakeProfit, order.tp}});
 }
 
 SimTradeResult SimAccount::deleteOrder(qint64 ticket, qint64 now)
@@ -222,8 +225,9 @@ SimTradeResult SimAccount::modifyPosition(qint64 ticket, double sl, double tp)
         return *refusal;
     position.sl = sl;
     position.tp = tp;
-    return SimTradeResult::done(QStringLiteral("Position #%1 modified").arg(ticket),
-                                {{K::Ticket, ticket}, {K::Symbol, position.symbol}, {K::StopLoss, sl}, {K::TakeProfit, tp}});
+    return SimTradeResult::done(
+        QStringLiteral("Position #%1 modified").arg(ticket),
+        {{K::Ticket, ticket}, {K::Symbol, position.symbol}, {K::StopLoss, sl}, {K::TakeProfit, tp}});
 }
 
 SimTradeResult SimAccount::closePosition(qint64 ticket, qint64 now)
@@ -250,10 +254,9 @@ SimTradeResult SimAccount::closePosition(qint64 ticket, qint64 now)
 SimTradeResult SimAccount::closeBy(qint64 ticket, qint64 byTicket, qint64 now)
 {
     if (!m_positions.contains(ticket) || !m_positions.contains(byTicket) || ticket == byTicket)
-        return SimTradeResult::refused(SimTradeResult::InvalidRequest, QStringLiteral("No such positions"),
-                                       QStringLiteral("Close by needs two open positions, #%1 and #%2")
-                                           .arg(ticket)
-                                           .arg(byTicket));
+        return SimTradeResult::refused(
+            SimTradeResult::InvalidRequest, QStringLiteral("No such positions"),
+            QStringLiteral("Close by needs two open positions, #%1 and #%2").arg(ticket).arg(byTicket));
     const Position first = m_positions.value(ticket);
     const Position second = m_positions.value(byTicket);
     if (first.symbol != second.symbol || first.sell == second.sell)
@@ -496,8 +499,7 @@ void SimAccount::finishOrder(const Order& order, int state, qint64 now)
     m_history.addOrder(done);
 }
 
-std::optional<SimTradeResult> SimAccount::checkMoney(const SimInstrument& instrument, qint64 volume,
-                                                     double price) const
+std::optional<SimTradeResult> SimAccount::checkMoney(const SimInstrument& instrument, qint64 volume, double price) const
 {
     const double needed = marginFor(instrument, volume, price);
     const double free = freeMargin();

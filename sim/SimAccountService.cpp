@@ -24,8 +24,7 @@ SimHttpServer::Reply failure(const QString& reason)
 
 SimAccountService::SimAccountService(QObject* parent)
     : SimHttpServer(parent)
-{
-}
+{}
 
 SimAccountService::Passwords SimAccountService::passwords(qint64 login) const
 {
@@ -54,9 +53,8 @@ SimHttpServer::Reply SimAccountService::create(const QByteArray& body)
     }
     const qint64 login = m_nextLogin++;
     m_passwords.insert(login, {object.value(MasterKey).toString(), object.value(InvestorKey).toString()});
-    return jsonReply(200, {{"login", login},
-                           {MasterKey, object.value(MasterKey)},
-                           {InvestorKey, object.value(InvestorKey)}});
+    return jsonReply(
+        200, {{"login", login}, {MasterKey, object.value(MasterKey)}, {InvestorKey, object.value(InvestorKey)}});
 }
 
 SimHttpServer::Reply SimAccountService::update(const QByteArray& body)

@@ -25,8 +25,7 @@ QJsonObject server(const QString& name, const QString& address, int id, bool sus
 SimBrokerDirectory::SimBrokerDirectory(const QString& demoAddress, QObject* parent)
     : SimHttpServer(parent)
     , m_demoAddress(demoAddress)
-{
-}
+{}
 
 QJsonArray SimBrokerDirectory::brokers() const
 {
@@ -41,10 +40,10 @@ QJsonArray SimBrokerDirectory::brokers() const
         {SuspendKey, true},
         {ServersKey, QJsonArray{server(QStringLiteral("Halted-Demo"), QStringLiteral("127.0.0.1:9021"), brokerId)}}};
     // Another broker's server, which a single-broker terminal does not keep.
-    const QJsonObject other{
-        {NameKey, QStringLiteral("Other Broker")},
-        {SuspendKey, false},
-        {ServersKey, QJsonArray{server(QStringLiteral("Other-Demo"), QStringLiteral("127.0.0.1:9031"), OtherBrokerId)}}};
+    const QJsonObject other{{NameKey, QStringLiteral("Other Broker")},
+                            {SuspendKey, false},
+                            {ServersKey, QJsonArray{server(QStringLiteral("Other-Demo"),
+                                                           QStringLiteral("127.0.0.1:9031"), OtherBrokerId)}}};
     return QJsonArray{velmarix, halted, other};
 }
 

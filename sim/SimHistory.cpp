@@ -49,20 +49,11 @@ QJsonObject toJson(const SimHistory::Order& order)
 
 QJsonObject toJson(const SimHistory::Deal& deal)
 {
-    return {{K::Ticket, deal.ticket},
-            {K::Order, deal.order},
-            {K::PositionId, deal.positionId},
-            {K::Symbol, deal.symbol},
-            {K::Type, deal.type},
-            {K::Time, deal.time},
-            {K::Volume, deal.volume},
-            {K::Price, deal.price},
-            {K::Profit, deal.profit},
-            {K::Swap, deal.swap},
-            {K::Commission, deal.commission},
-            {K::Fee, 0.0},
-            {K::Comment, deal.comment},
-            {K::Digits, deal.digits}};
+    return {
+        {K::Ticket, deal.ticket},   {K::Order, deal.order},  {K::PositionId, deal.positionId}, {K::Symbol, deal.symbol},
+        {K::Type, deal.type},       {K::Time, deal.time},    {K::Volume, deal.volume},         {K::Price, deal.price},
+        {K::Profit, deal.profit},   {K::Swap, deal.swap},    {K::Commission, deal.commission}, {K::Fee, 0.0},
+        {K::Comment, deal.comment}, {K::Digits, deal.digits}};
 }
 
 } // namespace

@@ -13,13 +13,20 @@ constexpr int IdleTimeoutMs = 10000; // a client that never finishes its request
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    default: return "Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    default:
+        return "Error";
     }
 }
 
@@ -96,8 +103,7 @@ void SimHttpServer::onReadyRead(QTcpSocket* socket)
         return;
     }
     Pending& pending = m_pending[socket];
-    const int limit = pending.bodyStart < 0 ? MaxRequestHeadBytes + 1
-                                            : pending.bodyStart + pending.bodyLength;
+    const int limit = pending.bodyStart < 0 ? MaxRequestHeadBytes + 1 : pending.bodyStart + pending.bodyLength;
     pending.bytes += socket->read(limit - pending.bytes.size());
     if (pending.bodyStart < 0 && !readHead(socket, pending))
         return;

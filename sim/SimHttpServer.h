@@ -34,7 +34,7 @@ public:
     struct Reply
     {
         int status = 200;
-        QByteArray body; // sent as application/json when not empty
+        QByteArray body;         // sent as application/json when not empty
         QByteArray extraHeaders; // whole header lines, each ending in CRLF
     };
 

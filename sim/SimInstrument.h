@@ -13,7 +13,7 @@ struct SimInstrument
     double contractSize = 100000;
     double bid = 1.0;
     double spread = 0.0001;
-    double step = 0.00005; // typical move of one tick
+    double step = 0.00005;         // typical move of one tick
     double commissionPerLot = 3.0; // charged on each side of a trade, in account currency
     double dayHigh = 0.0;
     double dayLow = 0.0;

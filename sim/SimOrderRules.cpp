@@ -33,12 +33,11 @@ std::optional<SimTradeResult> checkVolume(qint64 volume)
 {
     if (volume >= MinVolume && volume <= MaxVolume && volume % StepVolume == 0)
         return std::nullopt;
-    return SimTradeResult::refused(
-        SimTradeResult::InvalidVolume, QStringLiteral("Invalid volume"),
-        QStringLiteral("Volumes run from %1 to %2 lots in steps of %3")
-            .arg(double(MinVolume) / Protocol::LotUnits)
-            .arg(double(MaxVolume) / Protocol::LotUnits)
-            .arg(double(StepVolume) / Protocol::LotUnits));
+    return SimTradeResult::refused(SimTradeResult::InvalidVolume, QStringLiteral("Invalid volume"),
+                                   QStringLiteral("Volumes run from %1 to %2 lots in steps of %3")
+                                       .arg(double(MinVolume) / Protocol::LotUnits)
+                                       .arg(double(MaxVolume) / Protocol::LotUnits)
+                                       .arg(double(StepVolume) / Protocol::LotUnits));
 }
 
 std::optional<SimTradeResult> checkPendingPrice(const SimInstrument& instrument, const SimOrderRequest& order)
@@ -52,19 +51,23 @@ std::optional<SimTradeResult> checkPendingPrice(const SimInstrument& instrument,
     switch (order.type) {
     case OT::BuyLimit:
         if (order.price >= ask)
-            return invalidPrice(QStringLiteral("Buy Limit at %1 must lie below the ask %2").arg(text(order.price), text(ask)));
+            return invalidPrice(
+                QStringLiteral("Buy Limit at %1 must lie below the ask %2").arg(text(order.price), text(ask)));
         break;
     case OT::SellLimit:
         if (order.price <= bid)
-            return invalidPrice(QStringLiteral("Sell Limit at %1 must lie above the bid %2").arg(text(order.price), text(bid)));
+            return invalidPrice(
+                QStringLiteral("Sell Limit at %1 must lie above the bid %2").arg(text(order.price), text(bid)));
         break;
     case OT::BuyStop:
         if (order.price <= ask)
-            return invalidPrice(QStringLiteral("Buy Stop at %1 must lie above the ask %2").arg(text(order.price), text(ask)));
+            return invalidPrice(
+                QStringLiteral("Buy Stop at %1 must lie above the ask %2").arg(text(order.price), text(ask)));
         break;
     case OT::SellStop:
         if (order.price >= bid)
-            return invalidPrice(QStringLiteral("Sell Stop at %1 must lie below the bid %2").arg(text(order.price), text(bid)));
+            return invalidPrice(
+                QStringLiteral("Sell Stop at %1 must lie below the bid %2").arg(text(order.price), text(bid)));
         break;
     case OT::BuyStopLimit:
         if (order.triggerPrice <= ask)

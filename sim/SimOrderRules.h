@@ -15,8 +15,8 @@ struct SimOrderRequest
     double triggerPrice = 0.0; // a stop limit's stop price
     double sl = 0.0;
     double tp = 0.0;
-    int expiryKind = 0;        // good till cancelled, today, specified
-    int expiryMinutes = 0;     // with a specified expiry
+    int expiryKind = 0;    // good till cancelled, today, specified
+    int expiryMinutes = 0; // with a specified expiry
 };
 
 // The checks a broker makes before it takes an order: a price on the right

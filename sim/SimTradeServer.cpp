@@ -43,8 +43,7 @@ SimTradeServer::SimTradeServer(const Settings& settings, QObject* parent)
 {
     connect(m_server, &QWebSocketServer::newConnection, this, &SimTradeServer::onNewConnection);
     connect(&m_market, &SimMarket::quoteChanged, this, &SimTradeServer::onQuoteChanged);
-    connect(&m_expiryTimer, &QTimer::timeout, this,
-            [this] { expireOrders(QDateTime::currentSecsSinceEpoch()); });
+    connect(&m_expiryTimer, &QTimer::timeout, this, [this] { expireOrders(QDateTime::currentSecsSinceEpoch()); });
     m_expiryTimer.start(ExpiryCheckMs);
 }
 
@@ -199,11 +198,10 @@ void SimTradeServer::answerTrade(QWebSocket* client, const QJsonObject& request)
     const qint64 login = m_logins.value(client);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const SimTradeResult result =
-        m_settings.refuseStatus != 0
-            ? SimTradeResult::refused(m_settings.refuseStatus, QStringLiteral("Refused by the simulated broker"),
-                                      QStringLiteral("This run refuses every trade request (--refuse %1)")
-                                          .arg(m_settings.refuseStatus))
-            : carryOut(account(login), type, request, now);
+        m_settings.refuseStatus != 0 ? SimTradeResult::refused(
+            m_settings.refuseStatus, QStringLiteral("Refused by the simulated broker"),
+            QStringLiteral("This run refuses every trade request (--refuse %1)").arg(m_settings.refuseStatus))
+                                     : carryOut(account(login), type, request, now);
 
     QJsonObject response = result.toJson();
     response.insert(K::ResCode, Protocol::ReplyCode::TradeResponse);
@@ -270,8 +268,8 @@ void SimTradeServer::sendChartHistory(QWebSocket* client, const QJsonObject& req
         qint64 to = request.value(K::To).toVariant().toLongLong();
         if (to < 0 || to > now)
             to = now;
-        const qint64 from = qMax<qint64>(request.value(K::From).toVariant().toLongLong(),
-                                         to - period * (MaxHistoryBars - 1));
+        const qint64 from =
+            qMax<qint64>(request.value(K::From).toVariant().toLongLong(), to - period * (MaxHistoryBars - 1));
         const qint64 last = to - to % period;
         const qint64 first = from + (period - from % period) % period;
         const double barStep = found->step * std::sqrt(double(period) / 60.0) * 3;

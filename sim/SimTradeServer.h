@@ -30,13 +30,13 @@ class SimTradeServer : public QObject
 public:
     struct Settings
     {
-        QStringList symbols;          // quoted symbols; all known ones when empty
-        double movesPerSecond = 3.0;  // quote moves a second of each symbol; 0 holds prices
-        quint32 seed = 0;             // of the random walk and the chart history
-        double deposit = 10000.0;     // a new account's starting balance
-        bool seedTrades = true;       // a new account starts with a few positions and orders
-        int refuseStatus = 0;         // non-zero: every trade request is refused with this status
-        int dropAfterSeconds = 0;     // non-zero: each connection is closed that long after its login
+        QStringList symbols;         // quoted symbols; all known ones when empty
+        double movesPerSecond = 3.0; // quote moves a second of each symbol; 0 holds prices
+        quint32 seed = 0;            // of the random walk and the chart history
+        double deposit = 10000.0;    // a new account's starting balance
+        bool seedTrades = true;      // a new account starts with a few positions and orders
+        int refuseStatus = 0;        // non-zero: every trade request is refused with this status
+        int dropAfterSeconds = 0;    // non-zero: each connection is closed that long after its login
     };
 
     explicit SimTradeServer(const Settings& settings, QObject* parent = nullptr);
@@ -75,7 +75,7 @@ private:
     Settings m_settings;
     QWebSocketServer* m_server;
     SimMarket m_market;
-    QHash<QWebSocket*, qint64> m_logins; // logged-in clients and their accounts
+    QHash<QWebSocket*, qint64> m_logins;     // logged-in clients and their accounts
     std::map<qint64, SimAccount> m_accounts; // by account number, kept across logins
     QTimer m_expiryTimer;
 };

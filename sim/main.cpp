@@ -114,22 +114,22 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("velmarix-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated broker on 127.0.0.1: a trade server (WebSocket) with a demo account, and a broker\n"
-        "directory (HTTP, GET /brokers) that lists it as \"Velmarix-Demo\", and an account service\n"
-        "(HTTP, POST /account/update and /account/create)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated broker on 127.0.0.1: a trade server (WebSocket) with a demo account, and a broker\n"
+                       "directory (HTTP, GET /brokers) that lists it as \"Velmarix-Demo\", and an account service\n"
+                       "(HTTP, POST /account/update and /account/create)."));
     parser.addHelpOption();
     const QCommandLineOption portOption({QStringLiteral("p"), QStringLiteral("port")},
                                         QStringLiteral("Trade-server WebSocket port (0: any free port)."),
                                         QStringLiteral("port"), QString::number(DefaultTradePort));
-    const QCommandLineOption directoryPortOption(
-        QStringLiteral("directory-port"), QStringLiteral("Broker-directory HTTP port (0: any free port)."),
-        QStringLiteral("port"), QString::number(DefaultDirectoryPort));
+    const QCommandLineOption directoryPortOption(QStringLiteral("directory-port"),
+                                                 QStringLiteral("Broker-directory HTTP port (0: any free port)."),
+                                                 QStringLiteral("port"), QString::number(DefaultDirectoryPort));
     const QCommandLineOption noDirectoryOption(QStringLiteral("no-directory"),
                                                QStringLiteral("Serve no broker directory."));
-    const QCommandLineOption accountPortOption(
-        QStringLiteral("account-port"), QStringLiteral("Account-service HTTP port (0: any free port)."),
-        QStringLiteral("port"), QString::number(DefaultAccountPort));
+    const QCommandLineOption accountPortOption(QStringLiteral("account-port"),
+                                               QStringLiteral("Account-service HTTP port (0: any free port)."),
+                                               QStringLiteral("port"), QString::number(DefaultAccountPort));
     const QCommandLineOption noAccountOption(QStringLiteral("no-account-service"),
                                              QStringLiteral("Serve no account service."));
     parser.addOptions({portOption, directoryPortOption, noDirectoryOption, accountPortOption, noAccountOption});
@@ -174,8 +174,8 @@ int main(int argc, char* argv[])
     SimAccountService accountService;
     if (!parser.isSet(noAccountOption)) {
         if (!accountService.listen(QHostAddress::LocalHost, *accountPort)) {
-            err << "velmarix-sim: cannot listen on 127.0.0.1:" << *accountPort << ": "
-                << accountService.errorString() << '\n';
+            err << "velmarix-sim: cannot listen on 127.0.0.1:" << *accountPort << ": " << accountService.errorString()
+                << '\n';
             return 1;
         }
         out << "velmarix-sim account service on 127.0.0.1:" << accountService.port() << Qt::endl;

@@ -15,8 +15,7 @@
 bool CellPatchCache::Key::operator==(const Key& other) const
 {
     return pen64 == other.pen64 && colour == other.colour && flags == other.flags && cell == other.cell
-           && area == other.area && tailLength == other.tailLength
-           && std::equal(tail, tail + tailLength, other.tail);
+           && area == other.area && tailLength == other.tailLength && std::equal(tail, tail + tailLength, other.tail);
 }
 
 uint qHash(const CellPatchCache::Key& key, uint seed)
@@ -31,15 +30,13 @@ uint qHash(const CellPatchCache::Key& key, uint seed)
 bool CellPatchCache::Look::operator==(const Look& other) const
 {
     return palette == other.palette && viewportPalette == other.viewportPalette && style == other.style
-           && state == other.state
-           && direction == other.direction && alignment == other.alignment && features == other.features
-           && elideMode == other.elideMode && font == other.font;
+           && state == other.state && direction == other.direction && alignment == other.alignment
+           && features == other.features && elideMode == other.elideMode && font == other.font;
 }
 
 CellPatchCache::CellPatchCache(const CellTextDelegate* cells)
     : m_cells(cells)
-{
-}
+{}
 
 CellPatchCache::Look CellPatchCache::lookOf(const QStyleOptionViewItem& option)
 {
@@ -204,10 +201,9 @@ void CellPatchCache::blit(QPainter* painter, const QRect& area, const QImage& pa
                        && painter->opacity() == 1.0;
     auto* image = plain ? static_cast<QImage*>(device) : nullptr;
     // An opaque pixel is the same 32 bits in either format.
-    const bool sameFormat = image
-                            && (image->format() == QImage::Format_RGB32
-                                || image->format() == QImage::Format_ARGB32_Premultiplied)
-                            && image->devicePixelRatio() == 1.0;
+    const bool sameFormat =
+        image && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied)
+        && image->devicePixelRatio() == 1.0;
     const QPoint offset(qRound(toDevice.dx()), qRound(toDevice.dy()));
     const QRect target = area.translated(offset);
     if (!sameFormat || QPointF(offset) != QPointF(toDevice.dx(), toDevice.dy()) || !image->rect().contains(target)) {

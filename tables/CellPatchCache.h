@@ -94,7 +94,7 @@ private:
 
     const CellTextDelegate* m_cells;
     QHash<Key, QImage> m_patches; // a null image: a part not painted opaquely
-    qint64 m_pixels = 0; // of the parts kept
+    qint64 m_pixels = 0;          // of the parts kept
     Look m_look;
     qint64 m_reused = 0; // a long session reuses billions
 };

@@ -95,8 +95,8 @@ int CellTextCache::cost(const Layout& layout, const Shown& shown)
 
 bool operator==(const CellTextCache::Layout& a, const CellTextCache::Layout& b)
 {
-    return a.width == b.width && a.alignment == b.alignment && a.direction == b.direction
-        && a.elideMode == b.elideMode && a.wrap == b.wrap && a.text == b.text && a.font == b.font;
+    return a.width == b.width && a.alignment == b.alignment && a.direction == b.direction && a.elideMode == b.elideMode
+           && a.wrap == b.wrap && a.text == b.text && a.font == b.font;
 }
 
 uint qHash(const CellTextCache::Layout& layout, uint seed)

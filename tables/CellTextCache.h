@@ -21,19 +21,19 @@ public:
     {
         QString text;
         QFont font;
-        int width = 0;                  // of the text's line, margins excluded
-        int alignment = Qt::AlignLeft;  // horizontal, visual
+        int width = 0;                 // of the text's line, margins excluded
+        int alignment = Qt::AlignLeft; // horizontal, visual
         int direction = Qt::LeftToRight;
         int elideMode = Qt::ElideRight;
-        bool wrap = false;              // word wrap allowed
+        bool wrap = false; // word wrap allowed
     };
 
     // What a cell draws for a layout.
     struct Shown
     {
-        QStaticText line;    // the text, or its elided form when it does not fit
-        int height = 0;      // of the text as the style lays it out, for vertical alignment
-        bool lines = false;  // the text wraps into several lines: not drawn from here
+        QStaticText line;   // the text, or its elided form when it does not fit
+        int height = 0;     // of the text as the style lays it out, for vertical alignment
+        bool lines = false; // the text wraps into several lines: not drawn from here
     };
 
     // Entries per generation, and characters (keys and shown texts) per

@@ -103,8 +103,7 @@ struct CellTextDelegate::Cell
     // From the view's font: a default QFont would copy the application's.
     explicit Cell(const QFont& font)
         : layout{QString(), font}
-    {
-    }
+    {}
 
     QStyle* style = nullptr;
     QRect textRect;
@@ -118,8 +117,7 @@ struct CellTextDelegate::Cell
 
 CellTextDelegate::CellTextDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
-{
-}
+{}
 
 void CellTextDelegate::drawGridOf(QTableView* view)
 {
@@ -431,9 +429,9 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
 {
     const CellTextCache::Shown* shown = nullptr;
     const CellTextCache::Layout& layout = cell.layout;
-    const bool number = !layout.text.isEmpty()
-                        && m_numbers.layOut(painter, layout.text, layout.font, layout.width, layout.alignment,
-                                            layout.direction);
+    const bool number =
+        !layout.text.isEmpty()
+        && m_numbers.layOut(painter, layout.text, layout.font, layout.width, layout.alignment, layout.direction);
     if (!number && !layout.text.isEmpty()) {
         shown = &m_texts.shown(layout, withoutTranslation(painter->deviceTransform()));
         if (shown->lines)

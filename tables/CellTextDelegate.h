@@ -86,12 +86,11 @@ private:
     void paintGrid(QPainter* painter, const QStyleOptionViewItem& option) const;
     void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
                             const QModelIndex& index) const;
-    bool readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
-                  Cell& cell) const;
+    bool readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index, Cell& cell) const;
     bool layOutCell(const QStyleOptionViewItem& option, const QRect& inside, Cell& cell) const;
     bool layOutShown(const QStyleOptionViewItem& option, const QRect& inside, const QString& text, Cell& cell) const;
-    bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
-                   const QModelIndex& index, const Cell& cell) const;
+    bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
+                   const Cell& cell) const;
     void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
                     const QModelIndex& index, const Cell& cell) const;
     static QColor cellColour(const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell);

@@ -6,8 +6,7 @@
 
 ChangedCells::ChangedCells(QTableWidget* table)
     : m_table(table)
-{
-}
+{}
 
 // What lies outside the viewport (rows scrolled away) is not painted, so
 // a batch holds only the few cells in view.

@@ -41,8 +41,8 @@ private:
     static quint64 keyOf(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
 
     QTableWidget* m_table;
-    QVector<Entry> m_adding;  // since the last repaint
-    QVector<Entry> m_batch;   // the last repaint's, for its paint
+    QVector<Entry> m_adding; // since the last repaint
+    QVector<Entry> m_batch;  // the last repaint's, for its paint
     QRegion m_batchArea;
     QHash<quint64, int> m_entryOf; // of a cell, in m_batch
 };

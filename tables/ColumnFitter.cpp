@@ -24,8 +24,8 @@ ColumnFitter::ColumnFitter(const QTableView* table)
     m_textMargin = margin;
     m_padding = 2 * margin + 1 + slackPixels;
     const QSize iconSize = table->iconSize();
-    const int icon = iconSize.isValid() ? iconSize.width()
-                                        : table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table);
+    const int icon =
+        iconSize.isValid() ? iconSize.width() : table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table);
     m_iconWidth = icon + 2 * margin;
 }
 
@@ -48,8 +48,7 @@ int ColumnFitter::cellWidth(const QTableWidgetItem* item)
 {
     const QVariant font = item->data(Qt::FontRole);
     const QString text = item->text();
-    const qreal advance = font.isValid() ? QFontMetricsF(font.value<QFont>()).horizontalAdvance(text)
-                                         : textWidth(text);
+    const qreal advance = font.isValid() ? QFontMetricsF(font.value<QFont>()).horizontalAdvance(text) : textWidth(text);
     int width = int(std::ceil(advance)) + m_padding;
     if (item->data(Qt::DecorationRole).isValid())
         width += m_iconWidth;

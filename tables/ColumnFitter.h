@@ -84,7 +84,7 @@ private:
 
     QFontMetricsF m_metrics;
     std::array<qreal, 128> m_ascii; // advance per ASCII character, < 0 until measured
-    qreal m_widestAscii = -1.0; // the widest printable ASCII advance, once measured
+    qreal m_widestAscii = -1.0;     // the widest printable ASCII advance, once measured
     int m_padding = 0;
     int m_textMargin = 0;
     int m_iconWidth = 0;

@@ -2,8 +2,7 @@
 
 FooterItem::FooterItem(const QString& text)
     : QTableWidgetItem(text)
-{
-}
+{}
 
 FooterItem::~FooterItem() = default;
 

@@ -47,8 +47,7 @@ int fixedLength(double value, int decimals)
 HistoryTableModel::HistoryTableModel(const QStringList& headers, QObject* parent)
     : QAbstractTableModel(parent)
     , m_headers(headers)
-{
-}
+{}
 
 int HistoryTableModel::rowCount(const QModelIndex& parent) const
 {

@@ -31,9 +31,9 @@ QString label(const char* english, HistoryTotals::Wording wording)
 QString HistoryTotals::positionsText(Wording wording) const
 {
     return label(QT_TR_NOOP("Proft: "), wording) + amount(profit) + label(QT_TR_NOOP(", Credit: "), wording)
-        + amount(credit) + label(QT_TR_NOOP(", Deposit: "), wording) + amount(deposit)
-        + label(QT_TR_NOOP(", Withdraw: "), wording) + amount(withdraw)
-        + label(QT_TR_NOOP(", Commission: "), wording) + amount(commission);
+           + amount(credit) + label(QT_TR_NOOP(", Deposit: "), wording) + amount(deposit)
+           + label(QT_TR_NOOP(", Withdraw: "), wording) + amount(withdraw)
+           + label(QT_TR_NOOP(", Commission: "), wording) + amount(commission);
 }
 
 QString HistoryTotals::ordersText(Wording wording) const
@@ -44,8 +44,8 @@ QString HistoryTotals::ordersText(Wording wording) const
 QString HistoryTotals::dealsText(Wording wording) const
 {
     return label(QT_TR_NOOP("Proft: "), wording) + amount(profit) + label(QT_TR_NOOP(", Credit: "), wording)
-        + amount(credit) + label(QT_TR_NOOP(", Deposit: "), wording) + amount(deposit)
-        + label(QT_TR_NOOP(", Withdraw: "), wording) + amount(withdraw) + label(QT_TR_NOOP(", Swap: "), wording)
-        + amount(swap) + label(QT_TR_NOOP(", Commission: "), wording) + amount(commission)
-        + label(QT_TR_NOOP(", Balance: "), wording) + amount(balance());
+           + amount(credit) + label(QT_TR_NOOP(", Deposit: "), wording) + amount(deposit)
+           + label(QT_TR_NOOP(", Withdraw: "), wording) + amount(withdraw) + label(QT_TR_NOOP(", Swap: "), wording)
+           + amount(swap) + label(QT_TR_NOOP(", Commission: "), wording) + amount(commission)
+           + label(QT_TR_NOOP(", Balance: "), wording) + amount(balance());
 }

@@ -17,11 +17,11 @@ public:
     double commission = 0.0; // positions
     // Booked with the deal that closes a position; the position repeats it,
     // so only the deals count, as in the account balance.
-    double swap = 0.0;       // deals
-    double fee = 0.0;        // deals
-    double deposit = 0.0;    // balance deals above 0
-    double withdraw = 0.0;   // other balance deals
-    double credit = 0.0;     // credit deals
+    double swap = 0.0;     // deals
+    double fee = 0.0;      // deals
+    double deposit = 0.0;  // balance deals above 0
+    double withdraw = 0.0; // other balance deals
+    double credit = 0.0;   // credit deals
     int filled = 0;
     int canceled = 0;
     int total = 0;

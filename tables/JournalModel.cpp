@@ -21,10 +21,12 @@ const QString& timeFormat()
 JournalModel::JournalModel(int maxRows, QObject* parent)
     : QAbstractTableModel(parent)
     , m_maxRows(maxRows)
-{
-}
+{}
 
-QString JournalModel::timeText(const QDateTime& time) { return time.toString(timeFormat()); }
+QString JournalModel::timeText(const QDateTime& time)
+{
+    return time.toString(timeFormat());
+}
 
 // Ordered as the shown time texts are, local clock and all.
 qint64 JournalModel::orderKeyOf(const QDateTime& time)
@@ -42,7 +44,7 @@ void JournalModel::addRow(const QDateTime& time, const QString& source, const Lo
     const qint64 key = orderKeyOf(time);
     const int row = rowForKey(key);
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.insert(m_rows.begin() + row, Row {time, key, source, message.packed()});
+    m_rows.insert(m_rows.begin() + row, Row{time, key, source, message.packed()});
     endInsertRows();
     dropOldestRows();
 }
@@ -83,12 +85,12 @@ void JournalModel::setHeaderTexts(const QStringList& texts)
 
 // The sources the program logs under, for the catalogues.
 static const char* const sourceWords[] = {
-    QT_TRANSLATE_NOOP("JournalWidget", "Terminal"),       QT_TRANSLATE_NOOP("JournalWidget", "Network"),
-    QT_TRANSLATE_NOOP("JournalWidget", "Trade Info"),     QT_TRANSLATE_NOOP("JournalWidget", "History Request"),
-    QT_TRANSLATE_NOOP("JournalWidget", "Order Request"),  QT_TRANSLATE_NOOP("JournalWidget", "Report Request"),
-    QT_TRANSLATE_NOOP("JournalWidget", "Replication"),    QT_TRANSLATE_NOOP("JournalWidget", "Script"),
-    QT_TRANSLATE_NOOP("JournalWidget", "ScriptError"),    QT_TRANSLATE_NOOP("JournalWidget", "Buy Order"),
-    QT_TRANSLATE_NOOP("JournalWidget", "Sell Order"),     QT_TRANSLATE_NOOP("JournalWidget", "Buy Order Attempt"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Terminal"),           QT_TRANSLATE_NOOP("JournalWidget", "Network"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Trade Info"),         QT_TRANSLATE_NOOP("JournalWidget", "History Request"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Order Request"),      QT_TRANSLATE_NOOP("JournalWidget", "Report Request"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Replication"),        QT_TRANSLATE_NOOP("JournalWidget", "Script"),
+    QT_TRANSLATE_NOOP("JournalWidget", "ScriptError"),        QT_TRANSLATE_NOOP("JournalWidget", "Buy Order"),
+    QT_TRANSLATE_NOOP("JournalWidget", "Sell Order"),         QT_TRANSLATE_NOOP("JournalWidget", "Buy Order Attempt"),
     QT_TRANSLATE_NOOP("JournalWidget", "Sell Order Attempt"),
 };
 
@@ -111,9 +113,15 @@ void JournalModel::retranslate()
         emit dataChanged(index(0, SourceColumn), index(rowCount() - 1, MessageColumn), {Qt::DisplayRole});
 }
 
-int JournalModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int JournalModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
-int JournalModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int JournalModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const
 {

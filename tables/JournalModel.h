@@ -49,8 +49,8 @@ private:
     struct Row
     {
         QDateTime time;
-        qint64 orderKey; // the local wall-clock time in milliseconds: the order of the time texts
-        QString source;  // shared with the logger's title, not copied
+        qint64 orderKey;    // the local wall-clock time in milliseconds: the order of the time texts
+        QString source;     // shared with the logger's title, not copied
         QByteArray message; // LogText::packed()
     };
 

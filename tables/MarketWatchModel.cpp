@@ -35,9 +35,9 @@ int fixedLength(qint64 units, int digits)
     return std::max(decimalDigits(magnitude), digits + 1) + (digits > 0 ? 1 : 0) + (units < 0 ? 1 : 0);
 }
 
-const QStringList defaultHeaders = {QStringLiteral("Symbol"), QStringLiteral("Bid"), QStringLiteral("Ask"),
+const QStringList defaultHeaders = {QStringLiteral("Symbol"), QStringLiteral("Bid"),  QStringLiteral("Ask"),
                                     QStringLiteral("Spread"), QStringLiteral("High"), QStringLiteral("Low"),
-                                    QStringLiteral("Time"), QStringLiteral("%H"), QStringLiteral("%L")};
+                                    QStringLiteral("Time"),   QStringLiteral("%H"),   QStringLiteral("%L")};
 
 } // namespace
 
@@ -45,8 +45,7 @@ MarketWatchModel::MarketWatchModel(SymbolDataStorage* store, QObject* parent)
     : QAbstractTableModel(parent)
     , m_store(store)
     , m_headers(defaultHeaders)
-{
-}
+{}
 
 int MarketWatchModel::rowCount(const QModelIndex& parent) const
 {

@@ -12,8 +12,18 @@
 
 class SymbolDataStorage;
 
-enum MarketColumn { SymbolColumn, BidColumn, AskColumn, SpreadColumn, HighColumn, LowColumn, TimeColumn,
-                    HighPercentColumn, LowPercentColumn, MarketColumnCount };
+enum MarketColumn {
+    SymbolColumn,
+    BidColumn,
+    AskColumn,
+    SpreadColumn,
+    HighColumn,
+    LowColumn,
+    TimeColumn,
+    HighPercentColumn,
+    LowPercentColumn,
+    MarketColumnCount
+};
 
 // The market watch's rows: one per shown symbol, each holding the numbers
 // of its latest quote and the colour each cell took from its direction. A

@@ -82,9 +82,9 @@ QStringList NetTableModel::symbolTexts(const QString& symbol, const NetTradeRow&
 QStringList NetTableModel::totalsTexts(const NetTradeRow& totals)
 {
     using PriceText::amount;
-    return {summaryWord,          QString::number(totals.positions), amount(totals.buyVolume),
-            QString(),            amount(totals.sellVolume),         QString(),
-            amount(totals.netVolume()), amount(totals.profit)};
+    return {
+        summaryWord, QString::number(totals.positions), amount(totals.buyVolume), QString(), amount(totals.sellVolume),
+        QString(),   amount(totals.netVolume()),        amount(totals.profit)};
 }
 
 NetTradeRow NetTableModel::totals() const

@@ -36,8 +36,7 @@ bool QuoteBatchPainter::eventFilter(QObject* watched, QEvent* event)
     // table is gone, none of them a paint.
     if (event->type() != QEvent::Paint || watched != m_table->viewport())
         return false;
-    const QVector<ShownCells::Cell> batch =
-        m_rows->takeBatch(static_cast<QPaintEvent*>(event)->region());
+    const QVector<ShownCells::Cell> batch = m_rows->takeBatch(static_cast<QPaintEvent*>(event)->region());
     if (batch.isEmpty() || !paintsLikeTheView(batch))
         return false;
     paint(batch);

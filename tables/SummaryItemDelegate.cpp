@@ -9,16 +9,14 @@
 
 SummaryItemDelegate::SummaryItemDelegate(QObject* parent)
     : CellTextDelegate(parent)
-{
-}
+{}
 
 bool SummaryItemDelegate::isLastColumn(const QModelIndex& index)
 {
     return index.isValid() && index.column() == index.model()->columnCount(index.parent()) - 1;
 }
 
-void SummaryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const
+void SummaryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     CellTextDelegate::paint(painter, option, index);
     if (!isLastColumn(index))
@@ -36,8 +34,8 @@ QRect SummaryItemDelegate::shownTextArea(const QRect& cell, const QModelIndex& i
     return cell.adjusted(0, 0, -std::max(cell.height(), int(CloseStripWidth)) - 1, 0);
 }
 
-bool SummaryItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                      const QStyleOptionViewItem& option, const QModelIndex& index)
+bool SummaryItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index)
 {
     if (event->type() != QEvent::MouseButtonRelease || !isLastColumn(index))
         return CellTextDelegate::editorEvent(event, model, option, index);
@@ -51,8 +49,7 @@ bool SummaryItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         return CellTextDelegate::editorEvent(event, model, option, index);
 
     bool ok = false;
-    const qint64 ticket =
-        model->index(index.row(), 1, index.parent()).data(Qt::DisplayRole).toString().toLongLong(&ok);
+    const qint64 ticket = model->index(index.row(), 1, index.parent()).data(Qt::DisplayRole).toString().toLongLong(&ok);
     if (!ok)
         return true; // no ticket to act on
     const QString kind = model->index(index.row(), 0, index.parent()).data(Qt::UserRole).toString();

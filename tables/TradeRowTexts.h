@@ -12,8 +12,20 @@ class QTimeZone;
 // in English: the table shows them translated, the statement as they are.
 namespace TradeRowTexts {
 
-enum Column { Symbol, Ticket, Time, Type, Volume, OpenPrice, StopLoss, TakeProfit, CurrentPrice, Swap, Profit,
-              ColumnCount };
+enum Column {
+    Symbol,
+    Ticket,
+    Time,
+    Type,
+    Volume,
+    OpenPrice,
+    StopLoss,
+    TakeProfit,
+    CurrentPrice,
+    Swap,
+    Profit,
+    ColumnCount
+};
 
 // Swap column of an order row.
 QString placedWord();

@@ -54,7 +54,7 @@ private:
     PositionDataStore* store;
     QTimeZone zone;
     QStringList headers;
-    QVector<QStringList> rows;     // the texts of each row, words in English
-    QVector<RowKind> kinds;        // parallel to rows
+    QVector<QStringList> rows;      // the texts of each row, words in English
+    QVector<RowKind> kinds;         // parallel to rows
     QHash<qint64, int> positionRow; // row of each position ticket
 };

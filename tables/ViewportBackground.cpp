@@ -11,8 +11,7 @@
 ViewportBackground::ViewportBackground(QAbstractScrollArea* view)
     : QObject(view->viewport())
     , m_view(view)
-{
-}
+{}
 
 void ViewportBackground::install(QAbstractScrollArea* view)
 {

@@ -21,10 +21,11 @@
 
 namespace {
 
-struct IconJob {
-    const char* source;   // base name of the .svg
-    const char* output;   // file name in the output dir (.png or .ico)
-    QVector<int> sizes;   // PNG: one size; ICO: every entry, largest first
+struct IconJob
+{
+    const char* source; // base name of the .svg
+    const char* output; // file name in the output dir (.png or .ico)
+    QVector<int> sizes; // PNG: one size; ICO: every entry, largest first
 };
 
 // Toolbar and table icons are drawn at 32 px: crisp at 16 px on a normal
@@ -92,14 +93,12 @@ QByteArray dibEntry(const QImage& argb)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
-    out << quint32(40) << qint32(size) << qint32(size * 2) << quint16(1) << quint16(32)
-        << quint32(0) << quint32(size * size * 4 + maskStride * size)
-        << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+    out << quint32(40) << qint32(size) << qint32(size * 2) << quint16(1) << quint16(32) << quint32(0)
+        << quint32(size * size * 4 + maskStride * size) << qint32(0) << qint32(0) << quint32(0) << quint32(0);
     for (int y = size - 1; y >= 0; --y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < size; ++x)
-            out << quint8(qBlue(row[x])) << quint8(qGreen(row[x])) << quint8(qRed(row[x]))
-                << quint8(qAlpha(row[x]));
+            out << quint8(qBlue(row[x])) << quint8(qGreen(row[x])) << quint8(qRed(row[x])) << quint8(qAlpha(row[x]));
     }
     for (int y = size - 1; y >= 0; --y) {
         QByteArray mask(maskStride, '\0');
@@ -124,8 +123,8 @@ QByteArray icoFile(const QVector<QImage>& images)
     quint32 offset = 6 + 16 * images.size();
     for (int i = 0; i < images.size(); ++i) {
         const int size = images[i].width();
-        out << quint8(size >= 256 ? 0 : size) << quint8(size >= 256 ? 0 : size) << quint8(0)
-            << quint8(0) << quint16(1) << quint16(32) << quint32(entries[i].size()) << offset;
+        out << quint8(size >= 256 ? 0 : size) << quint8(size >= 256 ? 0 : size) << quint8(0) << quint8(0) << quint16(1)
+            << quint16(32) << quint32(entries[i].size()) << offset;
         offset += entries[i].size();
     }
     for (const QByteArray& entry : entries)

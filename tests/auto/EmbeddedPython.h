@@ -32,8 +32,7 @@ public:
     EmbeddedPython()
         : interpreter(std::make_unique<pybind11::scoped_interpreter>())
         , unlocked(std::make_unique<pybind11::gil_scoped_release>())
-    {
-    }
+    {}
 
     ~EmbeddedPython()
     {

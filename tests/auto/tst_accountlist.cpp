@@ -14,8 +14,11 @@ namespace {
 
 QJsonObject entry(const QString& account, const QString& serverName, const QString& status = "online")
 {
-    return QJsonObject{{"account", account}, {"server", "ws://10.0.0.5:9001"},
-                       {"server_name", serverName}, {"name", "Holder " + account}, {"status", status}};
+    return QJsonObject{{"account", account},
+                       {"server", "ws://10.0.0.5:9001"},
+                       {"server_name", serverName},
+                       {"name", "Holder " + account},
+                       {"status", status}};
 }
 
 QStringList corruptCopies()
@@ -129,7 +132,8 @@ void TestAccountList::removeKeepsOtherServersAndUnknownValues()
     AccountList list;
     QJsonObject extra = entry("5001", "B");
     extra["custom"] = "kept";
-    QVERIFY(list.write(QJsonArray{entry("5001", "A"), extra, entry("05001", "A"), entry("5002", "A"), QJsonValue("odd")}));
+    QVERIFY(
+        list.write(QJsonArray{entry("5001", "A"), extra, entry("05001", "A"), entry("5002", "A"), QJsonValue("odd")}));
     QVERIFY(list.removeEntries(5001, "A"));
     const QJsonArray entries = list.entries();
     QCOMPARE(entries.size(), 3);
@@ -220,7 +224,8 @@ void TestAccountList::passwordsNeverReachTheFile()
     QJsonObject investor = entry("8", "Live");
     investor["investor_password"] = "inv-Secret-1";
     AccountList list;
-    QVERIFY(list.write(QJsonArray{QJsonObject{{"account", "1"}, {"server_name", "Live"}, {"master_password", "mst-Secret-2"}}}));
+    QVERIFY(list.write(
+        QJsonArray{QJsonObject{{"account", "1"}, {"server_name", "Live"}, {"master_password", "mst-Secret-2"}}}));
     QVERIFY(list.mergeEntry(investor, true));
     const QByteArray content = TestHelpers::readFileBytes(AccountPaths::accountsFile());
     QVERIFY(!content.contains("Secret"));
@@ -248,8 +253,7 @@ void TestAccountList::rewriteReplacesTheFileWhole()
 void TestAccountList::fileIsOwnerOnly()
 {
     QVERIFY(AccountList().mergeEntry(entry("1", "Live"), false));
-    QCOMPARE(QFile::permissions(AccountPaths::accountsFile())
-                 & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+    QCOMPARE(QFile::permissions(AccountPaths::accountsFile()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

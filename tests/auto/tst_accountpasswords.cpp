@@ -114,7 +114,8 @@ void TestAccountPasswords::noStoreKeepsOldFilesAsTheyWere()
     passwords.migrateClearTextPasswords([&] { migrated = true; });
     QVERIFY(TestHelpers::waitUntil([&] { return migrated; }));
     QCOMPARE(TestHelpers::readFileBytes(AccountPaths::accountsFile()), accounts);
-    QCOMPARE(TestHelpers::readFileBytes(AccountPaths::accountFolder("Live", 5) + "/login"), QByteArray("5;clear-5;ws://h:9001"));
+    QCOMPARE(TestHelpers::readFileBytes(AccountPaths::accountFolder("Live", 5) + "/login"),
+             QByteArray("5;clear-5;ws://h:9001"));
     QVERIFY(!terminalLines(journal).isEmpty());
 }
 
@@ -245,7 +246,11 @@ void TestAccountPasswords::answersNeverComeInsideTheCall()
         [&] { passwords.fetch(9, "Live", PasswordVault::Kind::Main, this, count); },
         [&] { passwords.save(9, "Live", PasswordVault::Kind::Main, "pw", true, count); },
         [&] { passwords.forget(9, "Live", count); },
-        [&] { LoginDialog dialog(nullptr, &passwords); dialog.loadSavedAccounts(); ++answers; },
+        [&] {
+            LoginDialog dialog(nullptr, &passwords);
+            dialog.loadSavedAccounts();
+            ++answers;
+        },
     };
     for (const auto& call : calls) {
         bool queuedRan = false;

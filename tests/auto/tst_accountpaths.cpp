@@ -104,9 +104,10 @@ void TestAccountPaths::foldersAreCreatedOwnerOnly()
     QVERIFY(AccountPaths::ensurePrivateFolder(account));
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     for (const QString& path : {account, QFileInfo(account).path(), AccountPaths::configDir()}) {
-        const QFileDevice::Permissions others = QFile::permissions(path)
-            & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-               | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        const QFileDevice::Permissions others =
+            QFile::permissions(path)
+            & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+               | QFileDevice::WriteOther | QFileDevice::ExeOther);
         QVERIFY2(others == 0, qPrintable(path));
         QVERIFY(QFile::permissions(path) & ownerOnly);
     }
@@ -127,17 +128,28 @@ void TestAccountPaths::normalizedAddress_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("normalized");
-    QTest::newRow("bare host") << "10.0.0.5" << "ws://10.0.0.5:9001";
-    QTest::newRow("host and port") << "10.0.0.5:9001" << "ws://10.0.0.5:9001";
-    QTest::newRow("saved url") << "ws://10.0.0.5:9001" << "ws://10.0.0.5:9001";
-    QTest::newRow("url without port") << "ws://10.0.0.5" << "ws://10.0.0.5:9001";
-    QTest::newRow("other port") << " 10.0.0.5:9002 " << "ws://10.0.0.5:9002";
-    QTest::newRow("name in capitals") << "Trade.Example.COM" << "ws://trade.example.com:9001";
-    QTest::newRow("trailing slash") << "ws://h:9001/" << "ws://h:9001";
-    QTest::newRow("secure scheme kept") << "wss://h" << "wss://h:9001";
-    QTest::newRow("ipv6") << "[::1]:9005" << "ws://[::1]:9005";
-    QTest::newRow("empty") << "  " << "";
-    QTest::newRow("not an address") << "Bad Address" << "bad address";
+    QTest::newRow("bare host") << "10.0.0.5"
+                               << "ws://10.0.0.5:9001";
+    QTest::newRow("host and port") << "10.0.0.5:9001"
+                                   << "ws://10.0.0.5:9001";
+    QTest::newRow("saved url") << "ws://10.0.0.5:9001"
+                               << "ws://10.0.0.5:9001";
+    QTest::newRow("url without port") << "ws://10.0.0.5"
+                                      << "ws://10.0.0.5:9001";
+    QTest::newRow("other port") << " 10.0.0.5:9002 "
+                                << "ws://10.0.0.5:9002";
+    QTest::newRow("name in capitals") << "Trade.Example.COM"
+                                      << "ws://trade.example.com:9001";
+    QTest::newRow("trailing slash") << "ws://h:9001/"
+                                    << "ws://h:9001";
+    QTest::newRow("secure scheme kept") << "wss://h"
+                                        << "wss://h:9001";
+    QTest::newRow("ipv6") << "[::1]:9005"
+                          << "ws://[::1]:9005";
+    QTest::newRow("empty") << "  "
+                           << "";
+    QTest::newRow("not an address") << "Bad Address"
+                                    << "bad address";
 }
 
 void TestAccountPaths::normalizedAddress()
@@ -152,13 +164,20 @@ void TestAccountPaths::sameServer_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("same");
-    QTest::newRow("saved url vs directory host") << "ws://10.0.0.5:9001" << "10.0.0.5" << true;
-    QTest::newRow("saved url vs directory host:port") << "ws://10.0.0.5:9001" << "10.0.0.5:9001" << true;
-    QTest::newRow("other port") << "ws://10.0.0.5:9001" << "10.0.0.5:9002" << false;
-    QTest::newRow("longer host") << "10.0.0.5" << "10.0.0.55" << false;
-    QTest::newRow("prefix of a host") << "10.0.0" << "10.0.0.5" << false;
-    QTest::newRow("case") << "WS://Host:9001" << "host" << true;
-    QTest::newRow("both empty") << "" << "" << false;
+    QTest::newRow("saved url vs directory host") << "ws://10.0.0.5:9001"
+                                                 << "10.0.0.5" << true;
+    QTest::newRow("saved url vs directory host:port") << "ws://10.0.0.5:9001"
+                                                      << "10.0.0.5:9001" << true;
+    QTest::newRow("other port") << "ws://10.0.0.5:9001"
+                                << "10.0.0.5:9002" << false;
+    QTest::newRow("longer host") << "10.0.0.5"
+                                 << "10.0.0.55" << false;
+    QTest::newRow("prefix of a host") << "10.0.0"
+                                      << "10.0.0.5" << false;
+    QTest::newRow("case") << "WS://Host:9001"
+                          << "host" << true;
+    QTest::newRow("both empty") << ""
+                                << "" << false;
 }
 
 void TestAccountPaths::sameServer()

@@ -47,7 +47,8 @@ QList<CrashLog> crashLogs(const QString& folder)
         const QStringList lines = TestHelpers::readTextFile(dir.filePath(name)).split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             if (line.startsWith(QLatin1String("timestamp=")))
-                log.hasTimestamp = QDateTime::fromString(line.mid(10), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).isValid();
+                log.hasTimestamp =
+                    QDateTime::fromString(line.mid(10), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).isValid();
             else if (line.startsWith(QLatin1String("kind=")))
                 log.kind = line.mid(5);
             else if (line.startsWith(QLatin1String("details=")))
@@ -105,7 +106,8 @@ void TestAppProcess::init()
     m_folder = QDir::current().absoluteFilePath(QStringLiteral("run%1").arg(++run));
     QVERIFY(QDir().mkpath(m_folder));
     QVERIFY(QFile::copy(QStringLiteral(VELMARIX_APP), m_folder + QStringLiteral("/velmarix")));
-    QFile(m_folder + QStringLiteral("/velmarix")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile(m_folder + QStringLiteral("/velmarix"))
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestAppProcess::cleanup()
@@ -153,8 +155,11 @@ void TestAppProcess::terminateSavesTheWorkspace()
     // The program logs in by itself to the account marked online...
     TradeServerPeer server;
     QVERIFY(server.listen());
-    QVERIFY(AccountList().write(QJsonArray{QJsonObject{
-        {"account", "3003"}, {"server", server.url()}, {"server_name", "Local"}, {"name", "Term"}, {"status", "online"}}}));
+    QVERIFY(AccountList().write(QJsonArray{QJsonObject{{"account", "3003"},
+                                                       {"server", server.url()},
+                                                       {"server_name", "Local"},
+                                                       {"name", "Term"},
+                                                       {"status", "online"}}}));
     PasswordVault vault; // the start-up login needs a saved password
     QVERIFY(VaultCalls::write(vault, 3003, "Local", "saved-pw").ok());
     QVERIFY(startProgram());
@@ -295,7 +300,8 @@ void TestAppProcess::killedProgramLeavesNoPing()
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const auto started = [&] {
         QList<pid_t> pids;
-        for (const QString& line : TestHelpers::readTextFile(ping + QStringLiteral(".pids")).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString& line :
+             TestHelpers::readTextFile(ping + QStringLiteral(".pids")).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             pids << pid_t(line.toInt());
         return pids;
     };
@@ -303,8 +309,11 @@ void TestAppProcess::killedProgramLeavesNoPing()
     // The start-up login pings its server.
     TradeServerPeer server;
     QVERIFY(server.listen());
-    QVERIFY(AccountList().write(QJsonArray{QJsonObject{
-        {"account", "3004"}, {"server", server.url()}, {"server_name", "Local"}, {"name", "Term"}, {"status", "online"}}}));
+    QVERIFY(AccountList().write(QJsonArray{QJsonObject{{"account", "3004"},
+                                                       {"server", server.url()},
+                                                       {"server_name", "Local"},
+                                                       {"name", "Term"},
+                                                       {"status", "online"}}}));
     PasswordVault vault;
     QVERIFY(VaultCalls::write(vault, 3004, "Local", "saved-pw").ok());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -29,10 +29,10 @@ void TestBrokerDirectory::keptServers_data()
         << QByteArray(R"([{"isSuspend":true,"servers":[{"name":"Live","ipaddr":"10.0.0.5","brokerId":59}]},
                           {"servers":[{"name":"Demo","ipaddr":"10.0.0.6","brokerId":59}]}])")
         << QStringList{"Demo:10.0.0.6"};
-    QTest::newRow("suspended server is skipped")
-        << QByteArray(R"([{"isSuspend":false,"servers":[{"name":"Live","ipaddr":"10.0.0.5","brokerId":59,"isSuspend":true},
+    QTest::newRow("suspended server is skipped") << QByteArray(
+        R"([{"isSuspend":false,"servers":[{"name":"Live","ipaddr":"10.0.0.5","brokerId":59,"isSuspend":true},
                                                         {"name":"Demo","ipaddr":"10.0.0.6","brokerId":59}]}])")
-        << QStringList{"Demo:10.0.0.6"};
+                                                 << QStringList{"Demo:10.0.0.6"};
     QTest::newRow("another broker's server is skipped")
         << QByteArray(R"([{"servers":[{"name":"Live","ipaddr":"10.0.0.5","brokerId":60},
                                       {"name":"Demo","ipaddr":"10.0.0.6","brokerId":59}]}])")

@@ -113,8 +113,8 @@ Grabs grabBoth(QTableView* view)
     for (int column = 0; column < ownColumns.size(); ++column) {
         ownColumns[column] = view->itemDelegateForColumn(column);
         if (ownColumns[column])
-            view->setItemDelegateForColumn(
-                column, qobject_cast<SummaryItemDelegate*>(ownColumns[column]) ? stockSummary : stock);
+            view->setItemDelegateForColumn(column, qobject_cast<SummaryItemDelegate*>(ownColumns[column]) ? stockSummary
+                                                                                                          : stock);
     }
     grabs.stock = view->grab().toImage();
     view->setShowGrid(view->showGrid() && !ownGrid);
@@ -144,7 +144,7 @@ bool sameImages(const QImage& stock, const QImage& cells, const QString& name)
 bool sameImages(const Grabs& grabs, const QString& name)
 {
     return sameImages(grabs.stock, grabs.first, name + QStringLiteral("-first"))
-        && sameImages(grabs.stock, grabs.cells, name);
+           && sameImages(grabs.stock, grabs.cells, name);
 }
 
 QTableWidgetItem* addCell(QTableWidget* table, int row, int column, const QString& text)
@@ -196,9 +196,9 @@ void fillCells(QTableWidget* table)
     table->item(7, 5)->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     table->item(7, 1)->setTextAlignment(Qt::AlignRight | Qt::AlignBottom);
     table->item(6, 0)->setIcon(QIcon(QStringLiteral(":/icon/Close.ico"))); // left to the stock delegate
-    table->item(6, 5)->setCheckState(Qt::Checked);                          // the same
-    table->setColumnWidth(0, 60);  // elides the long symbol
-    table->setColumnWidth(1, 70);  // wraps or elides "Sell Price Average"
+    table->item(6, 5)->setCheckState(Qt::Checked);                         // the same
+    table->setColumnWidth(0, 60);                                          // elides the long symbol
+    table->setColumnWidth(1, 70);                                          // wraps or elides "Sell Price Average"
     table->setColumnWidth(2, 64);
     table->setColumnWidth(3, 90);
     table->setColumnWidth(4, 50);
@@ -251,8 +251,8 @@ void TestCellTextDelegate::cellsLookAsTheStockDelegateDrawsThem_data()
          [](QTableWidget* t) { t->setStyleSheet(QStringLiteral("background-color: #FFFFFF;")); }},
         {"market watch colours",
          [](QTableWidget* t) {
-             t->setStyleSheet(QStringLiteral(
-                 "QTableWidget { background-color: #203040; alternate-background-color: #304050; }"));
+             t->setStyleSheet(
+                 QStringLiteral("QTableWidget { background-color: #203040; alternate-background-color: #304050; }"));
          }},
         {"right to left", [](QTableWidget* t) { t->setLayoutDirection(Qt::RightToLeft); }},
         {"rows shorter than the text",
@@ -335,8 +335,8 @@ void TestCellTextDelegate::pricesLookTheSame()
     QFETCH(bool, bold);
     QFETCH(Qt::LayoutDirection, direction);
     QFETCH(QString, family);
-    const QStringList prices = {"1.08512", "151.123", "0.00001", "-12.50",  "23:59:00",
-                                "1 234 567.89", "2345.67", "+0.75", "1,234.5", "12 500.00"};
+    const QStringList prices = {"1.08512",      "151.123", "0.00001", "-12.50",  "23:59:00",
+                                "1 234 567.89", "2345.67", "+0.75",   "1,234.5", "12 500.00"};
     const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignVCenter,
                                         Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter};
     QTableWidget table(prices.size(), 4);
@@ -412,7 +412,8 @@ void TestCellTextDelegate::journalLooksTheSame()
     journal.addItem(time, QStringLiteral("خادم"), QStringLiteral("تم تنفيذ الأمر 12345 بسعر 1.08512"));
     journal.addItem(time, QStringLiteral("script"),
                     QStringLiteral("a long line that does not fit in the message column and is cut with an "
-                                   "ellipsis at the right end of the cell, %1").arg(QString(200, QLatin1Char('x'))));
+                                   "ellipsis at the right end of the cell, %1")
+                        .arg(QString(200, QLatin1Char('x'))));
     journal.addItem(time, QStringLiteral("script"), QStringLiteral("two\nlines"));
     journal.resize(480, 120);
     journal.table()->selectRow(1);
@@ -599,10 +600,12 @@ void TestCellTextDelegate::windowTablesAreDrawnByIt()
     QTableWidget* trades = session.table("tradeTableWidget");
     // A window's first showing under the sanitizers on a loaded machine
     // takes seconds: the wait allows for it.
-    QVERIFY(TestHelpers::waitUntil([&] {
-        const int row = TerminalSession::rowOf(watch, "EURUSD");
-        return trades->rowCount() == 3 && row >= 0 && TerminalSession::text(watch, row, 1) == "1.10002";
-    }, 30000));
+    QVERIFY(TestHelpers::waitUntil(
+        [&] {
+            const int row = TerminalSession::rowOf(watch, "EURUSD");
+            return trades->rowCount() == 3 && row >= 0 && TerminalSession::text(watch, row, 1) == "1.10002";
+        },
+        30000));
     watch->selectRow(1);
     trades->selectRow(0);
 

@@ -30,8 +30,8 @@ struct SeenBox
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int width = 0;       // the box as shown
-    int titleWidth = 0;  // what its title needs in the box's font, bold
+    int width = 0;      // the box as shown
+    int titleWidth = 0; // what its title needs in the box's font, bold
 };
 
 quint16 closedPort()
@@ -74,7 +74,10 @@ private:
     QLineEdit* edit(const char* name) { return m_dialog->findChild<QLineEdit*>(name); }
     void fill(const QString& current, const QString& new1, const QString& new2);
     void pressOk();
-    bool waitForBox() { return waitUntil([this] { return !m_boxes.isEmpty(); }, 10000); }
+    bool waitForBox()
+    {
+        return waitUntil([this] { return !m_boxes.isEmpty(); }, 10000);
+    }
 
     TradeClient m_client;
     std::unique_ptr<HttpPeer> m_peer;
@@ -141,13 +144,34 @@ void tst_ChangePasswordDlg::badInputSendsNothing_data()
     QTest::addColumn<QString>("new1");
     QTest::addColumn<QString>("new2");
     QTest::addColumn<QString>("message");
-    QTest::newRow("wrong current") << "Secret2" << "abc" << "abc" << "Main password is not correct!";
-    QTest::newRow("current case") << "secret1" << "abc" << "abc" << "Main password is not correct!";
-    QTest::newRow("current with blank") << "Secret1 " << "abc" << "abc" << "Main password is not correct!";
-    QTest::newRow("wrong current first") << "x" << "abc" << "abd" << "Main password is not correct!";
-    QTest::newRow("mismatch") << "Secret1" << "abc" << "abd" << "New password does not match!";
-    QTest::newRow("mismatch case") << "Secret1" << "abc" << "ABC" << "New password does not match!";
-    QTest::newRow("both empty") << "Secret1" << "" << "" << "New password can not be empty!";
+    QTest::newRow("wrong current") << "Secret2"
+                                   << "abc"
+                                   << "abc"
+                                   << "Main password is not correct!";
+    QTest::newRow("current case") << "secret1"
+                                  << "abc"
+                                  << "abc"
+                                  << "Main password is not correct!";
+    QTest::newRow("current with blank") << "Secret1 "
+                                        << "abc"
+                                        << "abc"
+                                        << "Main password is not correct!";
+    QTest::newRow("wrong current first") << "x"
+                                         << "abc"
+                                         << "abd"
+                                         << "Main password is not correct!";
+    QTest::newRow("mismatch") << "Secret1"
+                              << "abc"
+                              << "abd"
+                              << "New password does not match!";
+    QTest::newRow("mismatch case") << "Secret1"
+                                   << "abc"
+                                   << "ABC"
+                                   << "New password does not match!";
+    QTest::newRow("both empty") << "Secret1"
+                                << ""
+                                << ""
+                                << "New password can not be empty!";
 }
 
 void tst_ChangePasswordDlg::badInputSendsNothing()
@@ -176,9 +200,15 @@ void tst_ChangePasswordDlg::postsNewPassword_data()
     QTest::addColumn<QString>("newPassword");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("absentKey");
-    QTest::newRow("main") << 0 << "N3w-pass" << "master_password" << "investor_password";
-    QTest::newRow("read-only") << 1 << "Reader9" << "investor_password" << "master_password";
-    QTest::newRow("blanks as typed") << 0 << "   " << "master_password" << "investor_password";
+    QTest::newRow("main") << 0 << "N3w-pass"
+                          << "master_password"
+                          << "investor_password";
+    QTest::newRow("read-only") << 1 << "Reader9"
+                               << "investor_password"
+                               << "master_password";
+    QTest::newRow("blanks as typed") << 0 << "   "
+                                     << "master_password"
+                                     << "investor_password";
 }
 
 void tst_ChangePasswordDlg::postsNewPassword()
@@ -201,7 +231,7 @@ void tst_ChangePasswordDlg::postsNewPassword()
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(body, (QJsonObject{{key, newPassword}, {"dealer", Login}, {"manager_login", 1000}}));
     QVERIFY(!body.contains(absentKey));
-    QVERIFY(!request.body.contains(Password.toUtf8())); // the current password never travels
+    QVERIFY(!request.body.contains(Password.toUtf8()));          // the current password never travels
     QVERIFY(request.body.contains("\n    \"dealer\": 5001,\n")); // the indented form
 
     QCOMPARE(m_boxes.size(), 1);
@@ -317,13 +347,19 @@ void tst_ChangePasswordDlg::serviceUrl_data()
 {
     QTest::addColumn<QString>("serverUrl");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ws url") << "ws://10.0.0.5:9001" << "http://10.0.0.5:9004/account/update";
-    QTest::newRow("no scheme") << "10.0.0.5:9001" << "http://10.0.0.5:9004/account/update";
-    QTest::newRow("no port") << "ws://trade.example" << "http://trade.example:9004/account/update";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("ws url") << "ws://10.0.0.5:9001"
+                            << "http://10.0.0.5:9004/account/update";
+    QTest::newRow("no scheme") << "10.0.0.5:9001"
+                               << "http://10.0.0.5:9004/account/update";
+    QTest::newRow("no port") << "ws://trade.example"
+                             << "http://trade.example:9004/account/update";
+    QTest::newRow("empty") << ""
+                           << "";
     // Only the host counts: a path or user info cannot redirect the request.
-    QTest::newRow("path") << "ws://10.0.0.5/x@other:9001" << "";
-    QTest::newRow("user info") << "ws://me@other.example:9001" << "";
+    QTest::newRow("path") << "ws://10.0.0.5/x@other:9001"
+                          << "";
+    QTest::newRow("user info") << "ws://me@other.example:9001"
+                               << "";
 }
 
 void tst_ChangePasswordDlg::serviceUrl()

@@ -444,8 +444,9 @@ void TestChartDrawing::objectListDeletesOneOrAll()
     Rig rig;
     QVERIFY(rig.start());
     const QString symbol = QStringLiteral("CADJPY");
-    writeSaved(rig.charts(), symbol, 60,
-               {{3, 1.1, 9, 1.1, "Horizontal Line 1"}, {5, 1.1, 9, 1.2, "Trend Line 2"}, {4, 0, 4, 1.2, "Vertical Line 3"}});
+    writeSaved(
+        rig.charts(), symbol, 60,
+        {{3, 1.1, 9, 1.1, "Horizontal Line 1"}, {5, 1.1, 9, 1.2, "Trend Line 2"}, {4, 0, 4, 1.2, "Vertical Line 3"}});
     cacheBars(rig.charts(), symbol, 60);
     SymbolChartWidget chart(rig.charts(), symbol, 60);
     QPointer<AxisTag> tag = chart.priceTagOf(itemNamed(chart, "Horizontal Line 1"));
@@ -530,9 +531,9 @@ void TestChartDrawing::marksTakeTheSymbolsPositionsAndOrders()
                     .arg(mark.isBuy ? "buy-side" : "sell-side", mark.pending ? "dotted" : "dashed");
     }
     seen.sort();
-    QCOMPARE(seen, (QStringList{"Buy 1.1 buy-side dashed", "Buy Limit 1.05 buy-side dotted",
-                                "Sell 1.2 sell-side dashed", "Sell Limit Stop 1.25 sell-side dotted",
-                                "Sell Stop 1 sell-side dotted"}));
+    QCOMPARE(seen,
+             (QStringList{"Buy 1.1 buy-side dashed", "Buy Limit 1.05 buy-side dotted", "Sell 1.2 sell-side dashed",
+                          "Sell Limit Stop 1.25 sell-side dotted", "Sell Stop 1 sell-side dotted"}));
 }
 
 void TestChartDrawing::menuChecksPeriodAndSwitchSavesTheLeftTimeframe()

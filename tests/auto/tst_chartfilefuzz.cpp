@@ -42,8 +42,8 @@ QString settingsPath(const QString& symbol, int period)
 const qint64 TrueCount = std::numeric_limits<qint64>::min();
 
 // A settings file as the format lays it out; the counts may lie.
-QByteArray csf(const QList<ChartObjectData>& objects, const QList<double>& levels = {},
-               qint64 objectCount = TrueCount, qint64 colorCount = 1)
+QByteArray csf(const QList<ChartObjectData>& objects, const QList<double>& levels = {}, qint64 objectCount = TrueCount,
+               qint64 colorCount = 1)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -175,13 +175,13 @@ void TestChartFileFuzz::settingsFiles_data()
     row("id past the bound", csf({line("Trend Line 1000000000"), line("Vertical Line 4")}), {"Vertical Line 4"}, true);
     row("id past every integer", csf({line("Trend Line 99999999999999999999"), line("Vertical Line 4")}),
         {"Vertical Line 4"}, true);
-    row("id at the negative limit", csf({line("Vertical Line -2147483648"), line("Trend Line 2")}),
-        {"Trend Line 2"}, true);
+    row("id at the negative limit", csf({line("Vertical Line -2147483648"), line("Trend Line 2")}), {"Trend Line 2"},
+        true);
     row("id 0", csf({line("Horizontal Line 0"), line("Trend Line 2")}), {"Trend Line 2"}, true);
-    row("price not a number", csf({{1, qQNaN(), 2, 1.1, "Trend Line 2"}, line("Vertical Line 4")}),
-        {"Vertical Line 4"}, true);
-    row("infinite price", csf({{1, 1.1, 2, qInf(), "Trend Line 2"}, line("Vertical Line 4")}),
-        {"Vertical Line 4"}, true);
+    row("price not a number", csf({{1, qQNaN(), 2, 1.1, "Trend Line 2"}, line("Vertical Line 4")}), {"Vertical Line 4"},
+        true);
+    row("infinite price", csf({{1, 1.1, 2, qInf(), "Trend Line 2"}, line("Vertical Line 4")}), {"Vertical Line 4"},
+        true);
     row("name past the length cap", csf({line("Trend Line 2" + QString(300, ' ')), line("Vertical Line 4")}),
         {"Vertical Line 4"}, true);
     row("level not a number", csf({line("Vertical Line 4")}, {qQNaN(), 1.2}), {"Vertical Line 4"}, true);
@@ -190,15 +190,15 @@ void TestChartFileFuzz::settingsFiles_data()
     row("object count at the int limit", csf({line("Vertical Line 4"), line("Trend Line 5")}, {}, IntMax),
         {"Vertical Line 4", "Trend Line 5"}, true);
     row("colour count at the int limit", csf({line("Vertical Line 4")}, {}, TrueCount, IntMax), {}, true);
-    row("cut inside an object", csf({line("Vertical Line 4"), line("Trend Line 5")}).chopped(20),
-        {"Vertical Line 4"}, true);
+    row("cut inside an object", csf({line("Vertical Line 4"), line("Trend Line 5")}).chopped(20), {"Vertical Line 4"},
+        true);
     row("empty file", QByteArray(), {}, true);
 
     QList<ChartObjectData> many;
     for (int i = 1; i <= ChartSettingsFile::MaxObjects + 5; ++i)
         many.append({i % 200, 1.1, i % 200 + 3, 1.1 + i * 1e-5, QStringLiteral("Trend Line %1").arg(i)});
-    QTest::newRow("more objects than the cap") << csf(many, {1.5}) << QStringList() << ChartSettingsFile::MaxObjects
-                                               << true;
+    QTest::newRow("more objects than the cap")
+        << csf(many, {1.5}) << QStringList() << ChartSettingsFile::MaxObjects << true;
     QByteArray huge = csf({line("Vertical Line 4")});
     huge.append(QByteArray(int(ChartSettingsFile::MaxFileBytes), '\0'));
     QTest::newRow("larger than the size cap") << huge << QStringList() << 0 << true;
@@ -241,8 +241,10 @@ void TestChartFileFuzz::settingsFiles()
 // cuts, integer limits written over counts and lengths, trailing garbage.
 void TestChartFileFuzz::randomlyDamagedSettingsFiles()
 {
-    const QByteArray base = csf({line("Horizontal Line 999999999"), line("Fibonacci 41 (61.8%)"),
-                                 line("Vertical Line 7"), {2, 1.2, 30, 1.3, "Trend Line 8"}},
+    const QByteArray base = csf({line("Horizontal Line 999999999"),
+                                 line("Fibonacci 41 (61.8%)"),
+                                 line("Vertical Line 7"),
+                                 {2, 1.2, 30, 1.3, "Trend Line 8"}},
                                 {1.1, 1.15});
     const qint32 limits[] = {IntMax, IntMin, -1, 0, 0x7ffffff0, ChartObjectData::MaxId, ChartObjectData::MaxId + 1};
     QRandomGenerator random(20261214);
@@ -299,14 +301,13 @@ void TestChartFileFuzz::storedCounters_data()
     QTest::newRow("12") << QVariant("12") << QStringList() << "Horizontal Line 13" << false;
     QTest::newRow("0") << QVariant("0") << QStringList() << "Horizontal Line 1" << false;
     QTest::newRow("at the bound") << QVariant("999999999") << QStringList() << "Horizontal Line 1" << false;
-    QTest::newRow("at the bound with ids in use") << QVariant("999999999")
-                                                  << QStringList{"Vertical Line 1", "Vertical Line 3"}
-                                                  << "Horizontal Line 4" << false;
-    QTest::newRow("saved id at the bound") << QVariant() << QStringList{"Vertical Line 999999999", "Trend Line 2"}
-                                           << "Horizontal Line 3" << false;
+    QTest::newRow("at the bound with ids in use")
+        << QVariant("999999999") << QStringList{"Vertical Line 1", "Vertical Line 3"} << "Horizontal Line 4" << false;
+    QTest::newRow("saved id at the bound")
+        << QVariant() << QStringList{"Vertical Line 999999999", "Trend Line 2"} << "Horizontal Line 3" << false;
     QTest::newRow("int limit") << QVariant("2147483647") << QStringList() << "Horizontal Line 1" << true;
-    QTest::newRow("int limit with saved lines") << QVariant("2147483647") << QStringList{"Trend Line 5"}
-                                                << "Horizontal Line 6" << true;
+    QTest::newRow("int limit with saved lines")
+        << QVariant("2147483647") << QStringList{"Trend Line 5"} << "Horizontal Line 6" << true;
     QTest::newRow("negative limit") << QVariant("-2147483648") << QStringList() << "Horizontal Line 1" << true;
     QTest::newRow("-1") << QVariant("-1") << QStringList() << "Horizontal Line 1" << true;
     QTest::newRow("past every integer") << QVariant("99999999999999999999") << QStringList() << "Horizontal Line 1"
@@ -349,8 +350,9 @@ void TestChartFileFuzz::storedCounters()
     }
     QCOMPARE(journalLinesAbout(journal, QStringLiteral("drawn-object counter of %1").arg(symbol)), damaged ? 1 : 0);
     int counter = -1;
-    QCOMPARE(ChartObjectData::readId(QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client"))
-                                         .value(symbol + "_objects").toString(), &counter),
+    QCOMPARE(ChartObjectData::readId(
+                 QSettings(QStringLiteral("Orvanta"), QStringLiteral("Client")).value(symbol + "_objects").toString(),
+                 &counter),
              ChartObjectData::IdState::Valid);
     QCOMPARE(ChartObjectCounter::stored(symbol), counter);
 }

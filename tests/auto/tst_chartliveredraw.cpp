@@ -113,9 +113,9 @@ bool bodiesAreWhole(const QImage& image, const SymbolChartWidget& chart)
     const QList<QList<QColor>> bodies = candleBodies(image, chart, count);
     for (int i = 0; i < count; ++i) {
         const int k = bars.size() - count + i;
-        const QColor colour = (bars.close.at(k) >= bars.open.at(k) ? chart.candles()->brushPositive()
-                                                                   : chart.candles()->brushNegative())
-                                  .color();
+        const QColor colour =
+            (bars.close.at(k) >= bars.open.at(k) ? chart.candles()->brushPositive() : chart.candles()->brushNegative())
+                .color();
         for (const QColor& pixel : bodies.at(i)) {
             if (pixel != colour)
                 return false;
@@ -181,9 +181,9 @@ void TestChartLiveRedraw::liveTickPaintsAsAWholeReplot()
     const PriceSeries& bars = chart->priceSeries();
     const QPoint body(qRound(chart->barAxis()->coordToPixel(bars.size() - 1)),
                       qRound(chart->priceAxis()->coordToPixel((bars.open.last() + bars.close.last()) / 2)));
-    const QColor bodyColor = (bars.close.last() >= bars.open.last() ? chart->candles()->brushPositive()
-                                                                     : chart->candles()->brushNegative())
-                                 .color();
+    const QColor bodyColor =
+        (bars.close.last() >= bars.open.last() ? chart->candles()->brushPositive() : chart->candles()->brushNegative())
+            .color();
     QCOMPARE(afterLive.pixelColor(body), bodyColor);
     QVERIFY(bodiesAreWhole(afterLive, *chart));
 
@@ -224,7 +224,8 @@ void TestChartLiveRedraw::windowCoversEveryPixel()
         for (int x = 0; x < rendered.width(); ++x)
             QVERIFY2(qAlpha(rendered.pixel(x, y)) == 255, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
     }
-    QCOMPARE(rendered.convertToFormat(QImage::Format_RGB32), chart->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(rendered.convertToFormat(QImage::Format_RGB32),
+             chart->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 // A tick a point above the last one moves a row or two of the forming bar
@@ -256,7 +257,7 @@ void TestChartLiveRedraw::tickRepaintsOnlyRowsItChanged()
 void TestChartLiveRedraw::tallCandleMovesAsAWholeReplot_data()
 {
     QTest::addColumn<QStringList>("indicators");
-    QTest::addColumn<int>("side"); // +1: the close above the open, -1: below
+    QTest::addColumn<int>("side");              // +1: the close above the open, -1: below
     QTest::addColumn<QList<double>>("reaches"); // of the room from the open to the axis's end
     const QList<double> moves{0.7, 0.8, 0.75, 0.9, 0.4, 0.6};
     QTest::newRow("rising") << QStringList() << 1 << moves;

@@ -32,8 +32,7 @@ CandleStick bar(qint64 time, double base = 1.0)
 
 QJsonObject barJson(const CandleStick& c)
 {
-    return QJsonObject{{"datetime", c.time}, {"open", c.open}, {"high", c.high}, {"low", c.low},
-                       {"close", c.close}};
+    return QJsonObject{{"datetime", c.time}, {"open", c.open}, {"high", c.high}, {"low", c.low}, {"close", c.close}};
 }
 
 QJsonObject reply(const QString& symbol, int interval, const QList<CandleStick>& bars)
@@ -179,8 +178,7 @@ void TestChartManager::overlappingReplyReplacesAndAdds()
     const QList<CandleStick> expected{bar(100), bar(160, 2), bar(220, 2), bar(280, 2)};
     QVERIFY(sameBars(manager.candles("EURUSD", 60), expected));
     manager.waitForFileThreads();
-    QVERIFY(sameBars(CandleHistoryFile::readRecords(historyFile(Account, "EURUSD", 60)).toList(),
-                     expected.mid(0, 3)));
+    QVERIFY(sameBars(CandleHistoryFile::readRecords(historyFile(Account, "EURUSD", 60)).toList(), expected.mid(0, 3)));
 }
 
 void TestChartManager::barsOutOfOrderLeftOut()
@@ -344,7 +342,7 @@ void TestChartManager::appendRules()
     manager.setAccount(Account, Server);
     manager.updateChartHistoryFromServer(reply("EURUSD", 60, {bar(100), bar(160), bar(220)}));
 
-    manager.appendCandleStick("EURUSD", 60, 160, 9, 9, 9, 9); // before the newest: ignored
+    manager.appendCandleStick("EURUSD", 60, 160, 9, 9, 9, 9);   // before the newest: ignored
     manager.appendCandleStick("EURUSD", 60, 220, 3, 4, 2, 3.5); // replaces the newest
     QVERIFY(sameBars(manager.candles("EURUSD", 60), {bar(100), bar(160), CandleStick{220, 3, 4, 2, 3.5}}));
     manager.appendCandleStick("EURUSD", 60, 280, 5, 6, 4, 5.5); // a new newest bar
@@ -398,13 +396,20 @@ void TestChartManager::fileNamesOnLoad_data()
     QTest::addColumn<QString>("symbol"); // empty: not loaded
     QTest::addColumn<int>("period");
 
-    QTest::newRow("ordinary") << "EURUSD_60" << "EURUSD" << 60;
-    QTest::newRow("underscore in the symbol") << "EUR_USD_60" << "EUR_USD" << 60;
-    QTest::newRow("period not a number") << "EURUSD_abc" << "EURUSD" << 0;
-    QTest::newRow("no underscore") << "EURUSD60" << "" << 0;
-    QTest::newRow("empty symbol") << "_60" << "" << 0;
-    QTest::newRow("encoded separator") << "EUR%2FUSD_15" << "EUR/USD" << 15;
-    QTest::newRow("not our encoding") << "EUR%2fUSD_15" << "" << 0;
+    QTest::newRow("ordinary") << "EURUSD_60"
+                              << "EURUSD" << 60;
+    QTest::newRow("underscore in the symbol") << "EUR_USD_60"
+                                              << "EUR_USD" << 60;
+    QTest::newRow("period not a number") << "EURUSD_abc"
+                                         << "EURUSD" << 0;
+    QTest::newRow("no underscore") << "EURUSD60"
+                                   << "" << 0;
+    QTest::newRow("empty symbol") << "_60"
+                                  << "" << 0;
+    QTest::newRow("encoded separator") << "EUR%2FUSD_15"
+                                       << "EUR/USD" << 15;
+    QTest::newRow("not our encoding") << "EUR%2fUSD_15"
+                                      << "" << 0;
 }
 
 void TestChartManager::fileNamesOnLoad()

@@ -147,8 +147,7 @@ void TestChartManagerFiles::seriesFromRecords_data()
     QTest::newRow("ascending") << bars({1, 2, 3}) << QStringList{"1:1", "2:1", "3:1"};
     QTest::newRow("appended duplicate, later wins")
         << (bars({1, 2, 3}) << bar(3, 9)) << QStringList{"1:1", "2:1", "3:9"};
-    QTest::newRow("out of order")
-        << (bars({5, 1}) << bar(3, 2) << bar(1, 7)) << QStringList{"1:7", "3:2", "5:1"};
+    QTest::newRow("out of order") << (bars({5, 1}) << bar(3, 2) << bar(1, 7)) << QStringList{"1:7", "3:2", "5:1"};
     QTest::newRow("empty") << QVector<CandleStick>() << QStringList();
 }
 
@@ -167,10 +166,10 @@ void TestChartManagerFiles::merge_data()
 
     QTest::newRow("into empty") << QVector<CandleStick>() << bars({1, 2}, 2) << QStringList{"1:2", "2:2"};
     QTest::newRow("all newer") << bars({1, 2}) << bars({3, 4}, 2) << QStringList{"1:1", "2:1", "3:2", "4:2"};
-    QTest::newRow("overlap replaces")
-        << bars({1, 2, 3}) << bars({2, 3, 4}, 2) << QStringList{"1:1", "2:2", "3:2", "4:2"};
-    QTest::newRow("older fills gaps")
-        << bars({10, 30}) << bars({5, 20, 30}, 2) << QStringList{"5:2", "10:1", "20:2", "30:2"};
+    QTest::newRow("overlap replaces") << bars({1, 2, 3}) << bars({2, 3, 4}, 2)
+                                      << QStringList{"1:1", "2:2", "3:2", "4:2"};
+    QTest::newRow("older fills gaps") << bars({10, 30}) << bars({5, 20, 30}, 2)
+                                      << QStringList{"5:2", "10:1", "20:2", "30:2"};
     QTest::newRow("inside") << bars({1, 5, 9}) << bars({4, 6}, 2) << QStringList{"1:1", "4:2", "5:1", "6:2", "9:1"};
     QTest::newRow("equal newest") << bars({1, 2}) << bars({2}, 2) << QStringList{"1:1", "2:2"};
     QTest::newRow("nothing new") << bars({1, 2}) << QVector<CandleStick>() << QStringList{"1:1", "2:1"};
@@ -206,12 +205,18 @@ void TestChartManagerFiles::ordinaryNamesUnchanged_data()
 {
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("history");
-    QTest::newRow("plain") << "EURUSD" << "EURUSD_60";
-    QTest::newRow("suffix") << "EURUSD.m" << "EURUSD.m_60";
-    QTest::newRow("underscore") << "EUR_USD" << "EUR_USD_60";
-    QTest::newRow("leading dot") << ".US500" << ".US500_60";
-    QTest::newRow("hash and blank") << "#AAPL US" << "#AAPL US_60";
-    QTest::newRow("non-ASCII") << QString::fromUtf8("\xd0\x97\xd0\x9e\xd0\x9b") << QString::fromUtf8("\xd0\x97\xd0\x9e\xd0\x9b_60");
+    QTest::newRow("plain") << "EURUSD"
+                           << "EURUSD_60";
+    QTest::newRow("suffix") << "EURUSD.m"
+                            << "EURUSD.m_60";
+    QTest::newRow("underscore") << "EUR_USD"
+                                << "EUR_USD_60";
+    QTest::newRow("leading dot") << ".US500"
+                                 << ".US500_60";
+    QTest::newRow("hash and blank") << "#AAPL US"
+                                    << "#AAPL US_60";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("\xd0\x97\xd0\x9e\xd0\x9b")
+                               << QString::fromUtf8("\xd0\x97\xd0\x9e\xd0\x9b_60");
 }
 
 void TestChartManagerFiles::ordinaryNamesUnchanged()
@@ -231,11 +236,16 @@ void TestChartManagerFiles::unsafeNamesEncoded_data()
 {
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("slash") << "EUR/USD" << "EUR%2FUSD";
-    QTest::newRow("parent") << "../x" << "..%2Fx";
-    QTest::newRow("backslash") << "a\\b" << "a%5Cb";
-    QTest::newRow("windows refused") << "a:b*c?d\"e<f>g|h" << "a%3Ab%2Ac%3Fd%22e%3Cf%3Eg%7Ch";
-    QTest::newRow("percent") << "100%" << "100%25";
+    QTest::newRow("slash") << "EUR/USD"
+                           << "EUR%2FUSD";
+    QTest::newRow("parent") << "../x"
+                            << "..%2Fx";
+    QTest::newRow("backslash") << "a\\b"
+                               << "a%5Cb";
+    QTest::newRow("windows refused") << "a:b*c?d\"e<f>g|h"
+                                     << "a%3Ab%2Ac%3Fd%22e%3Cf%3Eg%7Ch";
+    QTest::newRow("percent") << "100%"
+                             << "100%25";
     QTest::newRow("control") << QString("a") + QChar(0x0a) << "a%0A";
 }
 

@@ -130,9 +130,18 @@ void TestChartManagerSettings::colorsCompletedFromDefaults_data()
                                    << (QList<ChartColor>{red, blue, red} + d.mid(3));
     QTest::newRow("invalid at 2") << QStringList{"#ffff0000", "#ffff0000", "not a colour", "#ffff0000"}
                                   << (QList<ChartColor>{red, red, d.at(2), red} + d.mid(4));
-    QTest::newRow("six digits and a keyword") << QStringList{"#ff0000", "Blue"}
-                                              << (QList<ChartColor>{red, ChartColor::fromRgb(0, 0, 255)} + d.mid(2));
-    QTest::newRow("extra colours kept") << (QStringList() << "" << "" << "" << "" << "" << "" << "" << "" << "#ffff0000" << "bad")
+    QTest::newRow("six digits and a keyword")
+        << QStringList{"#ff0000", "Blue"} << (QList<ChartColor>{red, ChartColor::fromRgb(0, 0, 255)} + d.mid(2));
+    QTest::newRow("extra colours kept") << (QStringList() << ""
+                                                          << ""
+                                                          << ""
+                                                          << ""
+                                                          << ""
+                                                          << ""
+                                                          << ""
+                                                          << ""
+                                                          << "#ffff0000"
+                                                          << "bad")
                                         << (d + QList<ChartColor>{red, ChartColor()});
 }
 

@@ -271,7 +271,9 @@ void TestChartWindows::oneClickPanelTradesTheChartsSymbol()
     }));
 
     // A refusal of buys by the group's settings greys the buy side.
-    QJsonObject refusal{{"res_code", 7}, {"status", 10013}, {"symbol", "EURUSD"},
+    QJsonObject refusal{{"res_code", 7},
+                        {"status", 10013},
+                        {"symbol", "EURUSD"},
                         {"fail_reason", "Buy orders disabled by group settings"}};
     session.peer.push(refusal);
     QVERIFY(waitUntil([&] { return !buyLabel->isEnabled(); }));
@@ -613,7 +615,8 @@ void TestChartWindows::positionLabelsStayClearOfThePanelAndTag()
     }
     session.peer.push(TradeReplies::openPositions(array, 1000, 0, 0));
     QVERIFY(waitUntil([&] { return chart->positionLines().size() == 20; }));
-    auto* tag = qobject_cast<QCPItemText*>(session.window->chartWindowManager()->chartItemsOf("EURUSD").value("netVolume"));
+    auto* tag =
+        qobject_cast<QCPItemText*>(session.window->chartWindowManager()->chartItemsOf("EURUSD").value("netVolume"));
     QVERIFY(tag);
     // Turned on over the labels already drawn: they step aside at once.
     chart->setOneClickTradingVisible(true);
@@ -713,13 +716,15 @@ void TestChartWindows::accountSwitchKeepsEachAccountsCharts()
     QCOMPARE(paintedBackground(first), green);
 
     // The other account's workspace, from an earlier session of its own.
-    QVERIFY(WorkspaceFiles::forAccount(TerminalSession::server(), other).writeCharts({{"EURUSD", false, 0, 0, 1, 1, 60}}));
+    QVERIFY(
+        WorkspaceFiles::forAccount(TerminalSession::server(), other).writeCharts({{"EURUSD", false, 0, 0, 1, 1, 60}}));
     writeSavedChart(other, "EURUSD", 60, blue, {{5, 2.2, 9, 2.3, "Trend Line 7"}});
 
     session.window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !session.client->isConnected(); }));
     QSignalSpy loggedIn(session.client.get(), &TradeClient::loginSuccess);
-    QVERIFY(session.client->connectToServer(session.peer.url(), other, QStringLiteral("pw"), TerminalSession::server()));
+    QVERIFY(
+        session.client->connectToServer(session.peer.url(), other, QStringLiteral("pw"), TerminalSession::server()));
     QVERIFY(TestHelpers::waitForSignals(loggedIn, 1, 10000));
 
     const QList<SymbolChartWidget*> reopened = session.window->chartWindowManager()->charts();

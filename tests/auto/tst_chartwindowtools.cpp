@@ -84,7 +84,8 @@ void TestChartWindowTools::openPositionsBecomePositionLines()
     other.ticket = 13;
     other.symbol = "eurusd"; // another symbol, however alike
     session.peer.push(TradeReplies::openPositions(
-        QJsonArray{TradeReplies::position(buy), TradeReplies::position(sell), TradeReplies::position(other)}, 1000, 0, 0));
+        QJsonArray{TradeReplies::position(buy), TradeReplies::position(sell), TradeReplies::position(other)}, 1000, 0,
+        0));
     QVERIFY(waitUntil([&] { return chart->positionLines().size() == 2; }));
     QVERIFY(chart->positionLines().at(0).second->text().startsWith("Buy"));
     QVERIFY(chart->positionLines().at(1).second->text().startsWith("Sell"));

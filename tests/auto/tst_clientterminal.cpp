@@ -85,7 +85,6 @@ QStringList startedPings(const QString& ping)
 
 } // namespace
 
-
 class TestClientTerminal : public QObject
 {
     Q_OBJECT
@@ -142,8 +141,8 @@ void TestClientTerminal::initialState()
     QCOMPARE(window->windowTitle(), QStringLiteral("Velmarix Client Terminal"));
     auto action = [&](const char* name) { return window->findChild<QAction*>(QLatin1String(name)); };
     QVERIFY(action("actionCursor")->isChecked());
-    for (const char* tf : {"actionM1", "actionM5", "actionM15", "actionM30", "actionH1", "actionH4", "actionD1",
-                           "actionW1", "actionMN"})
+    for (const char* tf :
+         {"actionM1", "actionM5", "actionM15", "actionM30", "actionH1", "actionH4", "actionD1", "actionW1", "actionMN"})
         QVERIFY2(!action(tf)->isChecked(), tf);
     QVERIFY(action("actionConnect")->isEnabled());
     QVERIFY(!action("actionDisconnect")->isEnabled()); // nothing to end yet
@@ -182,17 +181,17 @@ void TestClientTerminal::initialState()
             texts << a->text();
         return texts;
     }();
-    QCOMPARE(viewEntries.mid(0, 4), (QStringList{QStringLiteral("Markets"), QStringLiteral("Toolbox"),
-                                                 QStringLiteral("Refresh Broker List"),
-                                                 QStringLiteral("Toggle Suspension Detection")}));
+    QCOMPARE(viewEntries.mid(0, 4),
+             (QStringList{QStringLiteral("Markets"), QStringLiteral("Toolbox"), QStringLiteral("Refresh Broker List"),
+                          QStringLiteral("Toggle Suspension Detection")}));
 }
 
 void TestClientTerminal::tablesHaveTheirColumns()
 {
     const QList<QPair<QString, int>> tables = {
-        {QStringLiteral("symbolTableWidget"), 9}, {QStringLiteral("tradeTableWidget"), 11},
+        {QStringLiteral("symbolTableWidget"), 9},    {QStringLiteral("tradeTableWidget"), 11},
         {QStringLiteral("positionTableWidget"), 13}, {QStringLiteral("orderTableWidget"), 10},
-        {QStringLiteral("dealTableWidget"), 11}, {QStringLiteral("netTableWidget"), 8}};
+        {QStringLiteral("dealTableWidget"), 11},     {QStringLiteral("netTableWidget"), 8}};
     for (const auto& [name, columns] : tables) {
         auto* table = window->findChild<QTableView*>(name);
         QCOMPARE(table->model()->columnCount(), columns);
@@ -225,8 +224,7 @@ void TestClientTerminal::connectionStatus_data()
     QTest::addColumn<bool>("indicator");
     QTest::newRow("connected") << ConnectionState::Connected << QColor(Qt::darkGreen) << "connected" << true;
     QTest::newRow("connecting") << ConnectionState::Connecting << QColor(Qt::blue) << "Connecting..." << false;
-    QTest::newRow("reconnecting") << ConnectionState::Reconnecting << QColor(255, 140, 0) << "reconnecting..."
-                                  << false;
+    QTest::newRow("reconnecting") << ConnectionState::Reconnecting << QColor(255, 140, 0) << "reconnecting..." << false;
     QTest::newRow("disconnecting") << ConnectionState::Disconnecting << QColor(Qt::darkYellow) << "Disconnecting..."
                                    << false;
     QTest::newRow("disconnected") << ConnectionState::Disconnected << QColor(Qt::red) << "disconnected" << true;
@@ -284,7 +282,8 @@ void TestClientTerminal::latency_data()
                             << QStringLiteral("150 ms") << QStringLiteral("#e6b800");
     QTest::newRow("slow") << QByteArray("64 bytes: time=250 ms") << 0 << QStringLiteral("250 ms")
                           << QStringLiteral("#d32f2f");
-    QTest::newRow("no reply") << QByteArray("1 packets transmitted, 0 received") << 1 << QString() << QStringLiteral("#888888");
+    QTest::newRow("no reply") << QByteArray("1 packets transmitted, 0 received") << 1 << QString()
+                              << QStringLiteral("#888888");
     QTest::newRow("no time printed") << QByteArray("Antwort: Zeit=5ms") << 0 << QString() << QStringLiteral("#888888");
 }
 
@@ -294,8 +293,10 @@ void TestClientTerminal::latency()
     QFETCH(int, status);
     QFETCH(QString, text);
     QFETCH(QString, colour);
-    const QString ping = fakePing(QDir::currentPath() + QStringLiteral("/bin-") + QTest::currentDataTag(), output, status);
-    window->setLatencyCommand(ping, {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("1")});
+    const QString ping =
+        fakePing(QDir::currentPath() + QStringLiteral("/bin-") + QTest::currentDataTag(), output, status);
+    window->setLatencyCommand(ping,
+                              {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("1")});
     window->setLatencyHost(QStringLiteral("127.0.0.1"));
     QLabel* latency = label("latencyLabel");
     latency->setText(QStringLiteral("..."));
@@ -303,7 +304,8 @@ void TestClientTerminal::latency()
     QCOMPARE(latency->text(), text);
     QVERIFY2(latency->styleSheet().contains(colour), qPrintable(latency->styleSheet()));
     // The host is passed as one argument after the options.
-    QCOMPARE(TestHelpers::readTextFile(ping + QStringLiteral(".args")).trimmed(), QStringLiteral("-c 1 -W 1 127.0.0.1"));
+    QCOMPARE(TestHelpers::readTextFile(ping + QStringLiteral(".args")).trimmed(),
+             QStringLiteral("-c 1 -W 1 127.0.0.1"));
 }
 
 // One ping runs on for the session: each reply updates the reading, a
@@ -384,8 +386,8 @@ void TestClientTerminal::closingEndsRunningPings()
     TradeServerPeer peer;
     QVERIFY(peer.listen());
     peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
-    QVERIFY(AccountList().write(QJsonArray{QJsonObject{
-        {"account", "4004"}, {"server", peer.url()}, {"server_name", "Local"}, {"status", "online"}}}));
+    QVERIFY(AccountList().write(QJsonArray{
+        QJsonObject{{"account", "4004"}, {"server", peer.url()}, {"server_name", "Local"}, {"status", "online"}}}));
     PasswordVault vault; // the start-up login needs a saved password
     QVERIFY(VaultCalls::write(vault, 4004, "Local", "saved-pw").ok());
     window.reset();
@@ -428,8 +430,8 @@ void TestClientTerminal::extraPingEndsByItself()
     TradeServerPeer peer;
     QVERIFY(peer.listen());
     peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
-    QVERIFY(AccountList().write(QJsonArray{QJsonObject{
-        {"account", "4005"}, {"server", peer.url()}, {"server_name", "Local"}, {"status", "online"}}}));
+    QVERIFY(AccountList().write(QJsonArray{
+        QJsonObject{{"account", "4005"}, {"server", peer.url()}, {"server_name", "Local"}, {"status", "online"}}}));
     PasswordVault vault;
     QVERIFY(VaultCalls::write(vault, 4005, "Local", "saved-pw").ok());
     window.reset();

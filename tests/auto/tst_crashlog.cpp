@@ -79,8 +79,10 @@ void TestCrashLog::terminateLogsTheExceptionInFlight_data()
     QTest::addColumn<QString>("details");
     QTest::newRow("standard exception") << "standard-exception"
                                         << "std::terminate exception: ledger out of balance";
-    QTest::newRow("other exception") << "integer" << "std::terminate unknown exception";
-    QTest::newRow("no exception") << "terminate" << "std::terminate called";
+    QTest::newRow("other exception") << "integer"
+                                     << "std::terminate unknown exception";
+    QTest::newRow("no exception") << "terminate"
+                                  << "std::terminate called";
 }
 
 void TestCrashLog::terminateLogsTheExceptionInFlight()
@@ -101,7 +103,8 @@ void TestCrashLog::terminateLogsTheExceptionInFlight()
     const QDateTime stamp = QDateTime::fromString(lines[0].mid(10), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     QVERIFY2(stamp >= before && stamp <= QDateTime::currentDateTime(), qPrintable(lines[0]));
     // The file is named by the same local time, to the millisecond or just before.
-    const QDateTime named = QDateTime::fromString(logs.first().name.left(23), QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
+    const QDateTime named =
+        QDateTime::fromString(logs.first().name.left(23), QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
     QVERIFY2(named.isValid() && named <= stamp && named >= before, qPrintable(logs.first().name));
     QCOMPARE(lines[1], QStringLiteral("kind=terminate"));
     QCOMPARE(lines[2], QStringLiteral("details=") + details);
@@ -136,8 +139,8 @@ void TestCrashLog::faultWhileAMediaPluginLoadsIsLogged()
     QCOMPARE(m_helper.exitCode(), 128 + SIGSEGV);
     const QList<CrashLog> logs = crashLogs(m_folder);
     QCOMPARE(logs.size(), 1);
-    QCOMPARE(logs.first().lines.mid(1), (QStringList{QStringLiteral("kind=signal"),
-                                                     QStringLiteral("details=signal=%1").arg(SIGSEGV)}));
+    QCOMPARE(logs.first().lines.mid(1),
+             (QStringList{QStringLiteral("kind=signal"), QStringLiteral("details=signal=%1").arg(SIGSEGV)}));
 }
 
 void TestCrashLog::withoutAFolderTheLogGoesBelowTheCurrentOne()
@@ -148,8 +151,8 @@ void TestCrashLog::withoutAFolderTheLogGoesBelowTheCurrentOne()
     const QList<CrashLog> logs = crashLogs(m_elsewhere);
     QCOMPARE(logs.size(), 1);
     // Details with a line break spread over two lines.
-    QCOMPARE(logs.first().lines.mid(1), (QStringList{QStringLiteral("kind=test"), QStringLiteral("details=first"),
-                                                     QStringLiteral("second")}));
+    QCOMPARE(logs.first().lines.mid(1),
+             (QStringList{QStringLiteral("kind=test"), QStringLiteral("details=first"), QStringLiteral("second")}));
 }
 
 QTEST_GUILESS_MAIN(TestCrashLog)

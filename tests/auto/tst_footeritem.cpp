@@ -51,11 +51,16 @@ void TestFooterItem::totalsRowComparesFalseBothWays_data()
     QTest::addColumn<QString>("totalsText");
     QTest::addColumn<QString>("otherText");
 
-    QTest::newRow("number against number") << "100" << "5";
-    QTest::newRow("number against larger number") << "1" << "500";
-    QTest::newRow("text against number") << "Total" << "42";
-    QTest::newRow("text against text") << "Total" << "AUDUSD";
-    QTest::newRow("equal texts") << "7" << "7";
+    QTest::newRow("number against number") << "100"
+                                           << "5";
+    QTest::newRow("number against larger number") << "1"
+                                                  << "500";
+    QTest::newRow("text against number") << "Total"
+                                         << "42";
+    QTest::newRow("text against text") << "Total"
+                                       << "AUDUSD";
+    QTest::newRow("equal texts") << "7"
+                                 << "7";
 }
 
 void TestFooterItem::totalsRowComparesFalseBothWays()

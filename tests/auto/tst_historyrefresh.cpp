@@ -39,7 +39,6 @@ QJsonObject positionsReply(int count)
     return TradeReplies::openPositions(positions, 10000, 0, 0);
 }
 
-
 } // namespace
 
 // The trade-history requests of a session: one per login, and refreshes
@@ -106,8 +105,7 @@ void TestHistoryRefresh::refreshes_data()
         << QStringList{"refresh", "refresh", "refresh", "reply"} << QStringList{"day"};
     QTest::newRow("a refresh after the reply goes out")
         << QStringList{"refresh", "reply", "refresh"} << QStringList{"day", "day"};
-    QTest::newRow("the user's period goes out at once")
-        << QStringList{"refresh", "week"} << QStringList{"day", "week"};
+    QTest::newRow("the user's period goes out at once") << QStringList{"refresh", "week"} << QStringList{"day", "week"};
     QTest::newRow("a refresh waits, once, for the period's reply")
         << QStringList{"week", "refresh", "refresh", "reply"} << QStringList{"week", "day"};
     QTest::newRow("two out: the refresh waits for both replies")
@@ -218,8 +216,9 @@ void TestHistoryRefresh::busyGuiKeepsTheConnection()
     QVERIFY(client.isConnected());
     // Coalesced: far fewer requests than trades, never more than one out
     // beyond what the window has taken in.
-    QVERIFY2(server.historyRequests <= server.historyReplies + 1,
-             qPrintable(QStringLiteral("%1 requests, %2 replies").arg(server.historyRequests).arg(server.historyReplies)));
+    QVERIFY2(
+        server.historyRequests <= server.historyReplies + 1,
+        qPrintable(QStringLiteral("%1 requests, %2 replies").arg(server.historyRequests).arg(server.historyReplies)));
     QVERIFY2(server.historyRequests < pushes / 2,
              qPrintable(QStringLiteral("%1 requests for %2 trades").arg(server.historyRequests).arg(pushes)));
     // The history shows the server's latest reply.

@@ -93,10 +93,10 @@ qint64 startOfDay(int daysFromToday)
 // menu and modal dialog is answered from a polling timer.
 struct MenuRun
 {
-    QStringList path;        // the entries to choose, submenus included
-    QString inputText;       // typed into the date dialog
+    QStringList path;  // the entries to choose, submenus included
+    QString inputText; // typed into the date dialog
     bool cancelInput = false;
-    QString saveAs;          // chosen in the save dialog; empty cancels it
+    QString saveAs; // chosen in the save dialog; empty cancels it
 
     int menusSeen = 0;
     QStringList checkedEntries; // period entries that carried an icon
@@ -371,29 +371,44 @@ void TestHistoryTables::closedPositionRows_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("icon");
 
-    QTest::newRow("buy, no s/l, no close time")
-        << QJsonObject{{"ticket", 11}, {"symbol", "EURUSD"}, {"type", "buy"}, {"time", 1700000000},
-                       {"digits", 5}, {"volume", 15000}, {"price_o", 1.1}, {"price_c", 1.10234}, {"sl", 0},
-                       {"tp", 1.2}, {"profit", 23.4}, {"swap", -1.5}, {"commission", -0.7}}
-        << QStringList{"EURUSD", "11", "2023-11-15 01:13:20", "buy", "1.50", "", "1.20000", "1.10000", "1.10234",
-                       "-1.50", "-0.70", "23.40", ""}
-        << ":/icon/buy.png";
+    QTest::newRow("buy, no s/l, no close time") << QJsonObject{
+        {"ticket", 11},      {"symbol", "EURUSD"}, {"type", "buy"},  {"time", 1700000000},
+        {"digits", 5},       {"volume", 15000},    {"price_o", 1.1}, {"price_c", 1.10234},
+        {"sl", 0},           {"tp", 1.2},          {"profit", 23.4}, {"swap", -1.5},
+        {"commission", -0.7}} << QStringList{"EURUSD",  "11",      "2023-11-15 01:13:20",
+                                             "buy",     "1.50",    "",
+                                             "1.20000", "1.10000", "1.10234",
+                                             "-1.50",   "-0.70",   "23.40",
+                                             ""} << ":/icon/buy.png";
     QTest::newRow("capital Buy gets the sell icon, close time shown")
-        << QJsonObject{{"ticket", 12}, {"symbol", "USDJPY"}, {"type", "Buy"}, {"time", 1700000000},
-                       {"time_c", 1700003600}, {"digits", 3}, {"volume", 2500}, {"price_o", 150},
-                       {"price_c", 150.5}, {"sl", 149.25}, {"profit", 1}}
-        << QStringList{"USDJPY", "12", "2023-11-15 01:13:20", "Buy", "0.25", "149.250", "", "150.000", "150.500",
-                       "0.00", "0.00", "1.00", "2023-11-15 02:13:20"}
+        << QJsonObject{{"ticket", 12},         {"symbol", "USDJPY"}, {"type", "Buy"},  {"time", 1700000000},
+                       {"time_c", 1700003600}, {"digits", 3},        {"volume", 2500}, {"price_o", 150},
+                       {"price_c", 150.5},     {"sl", 149.25},       {"profit", 1}}
+        << QStringList{"USDJPY",
+                       "12",
+                       "2023-11-15 01:13:20",
+                       "Buy",
+                       "0.25",
+                       "149.250",
+                       "",
+                       "150.000",
+                       "150.500",
+                       "0.00",
+                       "0.00",
+                       "1.00",
+                       "2023-11-15 02:13:20"}
         << ":/icon/sell.png";
     QTest::newRow("absurd digits are clamped, negative close time is none")
-        << QJsonObject{{"ticket", 13}, {"symbol", "X"}, {"type", "sell"}, {"digits", 400}, {"price_o", 1.5},
-                       {"time_c", -5}, {"volume", 10000}}
-        << QStringList{"X", "13", "1970-01-01 03:00:00", "sell", "1.00", "", "", "1.5000000000", "0.0000000000",
-                       "0.00", "0.00", "0.00", ""}
+        << QJsonObject{{"ticket", 13},   {"symbol", "X"}, {"type", "sell"}, {"digits", 400},
+                       {"price_o", 1.5}, {"time_c", -5},  {"volume", 10000}}
+        << QStringList{"X", "13",           "1970-01-01 03:00:00", "sell", "1.00", "",
+                       "",  "1.5000000000", "0.0000000000",        "0.00", "0.00", "0.00",
+                       ""}
         << ":/icon/sell.png";
     QTest::newRow("keys of the wrong kind read as defaults")
-        << QJsonObject{{"ticket", "14"}, {"symbol", 5}, {"type", QJsonValue()}, {"time", 1.5}, {"digits", "5"},
-                       {"volume", "15000"}, {"price_o", "1.1"}, {"profit", true}, {"time_c", 4294967296.0}}
+        << QJsonObject{{"ticket", "14"},   {"symbol", 5},    {"type", QJsonValue()},
+                       {"time", 1.5},      {"digits", "5"},  {"volume", "15000"},
+                       {"price_o", "1.1"}, {"profit", true}, {"time_c", 4294967296.0}}
         << QStringList{"", "0", "1970-01-01 03:00:00", "", "0.00", "", "", "0", "0", "0.00", "0.00", "0.00", ""}
         << ":/icon/sell.png";
 }
@@ -425,29 +440,30 @@ void TestHistoryTables::orderRows_data()
     QTest::addColumn<QString>("totals");
 
     QTest::newRow("buy limit, filled, store digits win")
-        << QJsonObject{{"ticket", 21}, {"symbol", "EURUSD"}, {"type", 2}, {"time", 1700000000}, {"volume", 5000},
-                       {"price", 1.05}, {"s_price", 0}, {"sl", 1.04}, {"tp", 0}, {"state", 4}, {"digits", 2}}
-        << QStringList{"EURUSD", "21", "2023-11-15 01:13:20", "buy limit", "0.50", "1.04000", "", "1.05000", "",
-                       "filled"}
+        << QJsonObject{{"ticket", 21},   {"symbol", "EURUSD"}, {"type", 2},    {"time", 1700000000},
+                       {"volume", 5000}, {"price", 1.05},      {"s_price", 0}, {"sl", 1.04},
+                       {"tp", 0},        {"state", 4},         {"digits", 2}}
+        << QStringList{"EURUSD", "21",    "2023-11-15 01:13:20", "buy limit", "0.50", "1.04000", "", "1.05000",
+                       "",       "filled"}
         << true << "Filled: 1, Canceled: 0, Total: 1";
     QTest::newRow("sell limit stop, fractional state cut, record digits for an unknown symbol")
-        << QJsonObject{{"ticket", 22}, {"symbol", "XAUUSD"}, {"type", 7}, {"volume", 100}, {"price", 1900.5},
-                       {"s_price", 1901.25}, {"state", 4.7}, {"digits", 2}}
-        << QStringList{"XAUUSD", "22", "1970-01-01 03:00:00", "sell limit stop", "0.01", "", "", "1900.50",
+        << QJsonObject{{"ticket", 22},    {"symbol", "XAUUSD"}, {"type", 7},    {"volume", 100},
+                       {"price", 1900.5}, {"s_price", 1901.25}, {"state", 4.7}, {"digits", 2}}
+        << QStringList{"XAUUSD",  "22",    "1970-01-01 03:00:00", "sell limit stop", "0.01", "", "", "1900.50",
                        "1901.25", "filled"}
         << true << "Filled: 1, Canceled: 0, Total: 1";
     QTest::newRow("canceled")
         << QJsonObject{{"ticket", 23}, {"symbol", "USDJPY"}, {"type", 0}, {"state", 2.0}, {"price", 150}}
-        << QStringList{"USDJPY", "23", "1970-01-01 03:00:00", "buy", "0.00", "", "", "150.000", "", "canceled"}
-        << true << "Filled: 0, Canceled: 1, Total: 1";
+        << QStringList{"USDJPY", "23", "1970-01-01 03:00:00", "buy", "0.00", "", "", "150.000", "", "canceled"} << true
+        << "Filled: 0, Canceled: 1, Total: 1";
     QTest::newRow("unknown type and state leave their cells out")
         << QJsonObject{{"ticket", 24}, {"symbol", "EURUSD"}, {"type", 9}, {"state", 7}, {"price", 1.1}}
         << QStringList{"EURUSD", "24", "1970-01-01 03:00:00", "<none>", "0.00", "", "", "1.10000", "", "<none>"}
         << false << "Filled: 0, Canceled: 0, Total: 1";
     QTest::newRow("huge state is no state")
         << QJsonObject{{"ticket", 25}, {"symbol", "EURUSD"}, {"type", 1}, {"state", 1e300}}
-        << QStringList{"EURUSD", "25", "1970-01-01 03:00:00", "sell", "0.00", "", "", "0.00000", "", "<none>"}
-        << true << "Filled: 0, Canceled: 0, Total: 1";
+        << QStringList{"EURUSD", "25", "1970-01-01 03:00:00", "sell", "0.00", "", "", "0.00000", "", "<none>"} << true
+        << "Filled: 0, Canceled: 0, Total: 1";
 }
 
 void TestHistoryTables::orderRows()
@@ -461,8 +477,7 @@ void TestHistoryTables::orderRows()
 
     QCOMPARE(rows(orders()), 2);
     QCOMPARE(rowTexts(orders(), 0), expected);
-    QCOMPARE(iconImage(cellIcon(orders(), 0, 0)),
-             pendingIcon ? resourceIcon(":/icon/pending_order.png") : QImage());
+    QCOMPARE(iconImage(cellIcon(orders(), 0, 0)), pendingIcon ? resourceIcon(":/icon/pending_order.png") : QImage());
     QCOMPARE(TerminalSession::text(orders(), 1, 0), totals);
 }
 
@@ -470,33 +485,56 @@ void TestHistoryTables::dealRowsAndTotals()
 {
     QVERIFY(start());
     const QJsonArray positionArray{
-        QJsonObject{{"ticket", 1}, {"symbol", "EURUSD"}, {"type", "buy"}, {"profit", 40.25}, {"swap", -1.5},
+        QJsonObject{{"ticket", 1},
+                    {"symbol", "EURUSD"},
+                    {"type", "buy"},
+                    {"profit", 40.25},
+                    {"swap", -1.5},
                     {"commission", -2}},
         QJsonObject{{"ticket", 2}, {"symbol", "EURUSD"}, {"type", "sell"}, {"profit", -10}, {"commission", -1}},
     };
     const QJsonArray dealArray{
-        QJsonObject{{"ticket", 31}, {"order", 21}, {"symbol", "EURUSD"}, {"type", 0}, {"time", 1700000000},
-                    {"volume", 1000}, {"price", 1.1}, {"swap", -1.5}, {"commission", -2}, {"profit", 40.25},
-                    {"comment", "first"}, {"fee", -0.25}},
-        QJsonObject{{"ticket", 32}, {"order", 22}, {"symbol", "USDJPY"}, {"type", 1}, {"volume", 20000},
-                    {"price", 150.1}, {"digits", 1}},
+        QJsonObject{{"ticket", 31},
+                    {"order", 21},
+                    {"symbol", "EURUSD"},
+                    {"type", 0},
+                    {"time", 1700000000},
+                    {"volume", 1000},
+                    {"price", 1.1},
+                    {"swap", -1.5},
+                    {"commission", -2},
+                    {"profit", 40.25},
+                    {"comment", "first"},
+                    {"fee", -0.25}},
+        QJsonObject{{"ticket", 32},
+                    {"order", 22},
+                    {"symbol", "USDJPY"},
+                    {"type", 1},
+                    {"volume", 20000},
+                    {"price", 150.1},
+                    {"digits", 1}},
         QJsonObject{{"ticket", 33}, {"order", 99}, {"type", 2}, {"profit", 500}, {"comment", "deposit"}},
         QJsonObject{{"ticket", 34}, {"type", 2}, {"profit", -200}},
         QJsonObject{{"ticket", 35}, {"type", 2}, {"profit", 0}},
         QJsonObject{{"ticket", 36}, {"type", 3}, {"profit", 100}},
         QJsonObject{{"ticket", 37}, {"type", 4}, {"profit", -5}, {"fee", -1}},
-        QJsonObject{{"ticket", 38}, {"order", 5}, {"symbol", "EURUSD"}, {"type", 7}, {"volume", 1000},
-                    {"price", 1.2}, {"profit", 3}},
+        QJsonObject{{"ticket", 38},
+                    {"order", 5},
+                    {"symbol", "EURUSD"},
+                    {"type", 7},
+                    {"volume", 1000},
+                    {"price", 1.2},
+                    {"profit", 3}},
     };
     QVERIFY(load(QJsonObject{{"positions", positionArray}, {"deals", dealArray}}));
 
     QCOMPARE(rows(deals()), 9);
-    QCOMPARE(rowTexts(deals(), 0), (QStringList{"EURUSD", "31", "21", "2023-11-15 01:13:20", "buy", "0.10",
-                                                "1.10000", "-1.50", "-2.00", "40.25", "first"}));
-    QCOMPARE(rowTexts(deals(), 1), (QStringList{"USDJPY", "32", "22", "1970-01-01 03:00:00", "sell", "2.00",
-                                                "150.100", "0.00", "0.00", "0.00", ""}));
-    QCOMPARE(rowTexts(deals(), 2), (QStringList{"", "33", "", "1970-01-01 03:00:00", "balance", "", "", "0.00",
-                                                "0.00", "500.00", "deposit"}));
+    QCOMPARE(rowTexts(deals(), 0), (QStringList{"EURUSD", "31", "21", "2023-11-15 01:13:20", "buy", "0.10", "1.10000",
+                                                "-1.50", "-2.00", "40.25", "first"}));
+    QCOMPARE(rowTexts(deals(), 1), (QStringList{"USDJPY", "32", "22", "1970-01-01 03:00:00", "sell", "2.00", "150.100",
+                                                "0.00", "0.00", "0.00", ""}));
+    QCOMPARE(rowTexts(deals(), 2), (QStringList{"", "33", "", "1970-01-01 03:00:00", "balance", "", "", "0.00", "0.00",
+                                                "500.00", "deposit"}));
     QCOMPARE(TerminalSession::text(deals(), 5, 4), QString("credit"));
     QCOMPARE(TerminalSession::text(deals(), 6, 4), QString("charge"));
     QCOMPARE(rowTexts(deals(), 7), (QStringList{"EURUSD", "38", "<none>", "1970-01-01 03:00:00", "<none>", "<none>",
@@ -522,7 +560,8 @@ void TestHistoryTables::emptyReplyLeavesTotalsOnly()
     session->peer.push(historyReply({}));
     QVERIFY(waitUntil([&] { return rows(deals()) == 1; }));
 
-    const struct {
+    const struct
+    {
         QTableView* table;
         int span;
         QString text;
@@ -551,12 +590,16 @@ void TestHistoryTables::swapIsCountedOnce()
     QVERIFY(start());
     session->peer.push(TradeReplies::openPositions(QJsonArray{}, 9983.55, 0, 0));
     QVERIFY(load(QJsonObject{
-        {"positions", QJsonArray{QJsonObject{{"ticket", 7}, {"symbol", "EURUSD"}, {"type", "buy"},
-                                             {"profit", -16.1}, {"swap", -0.35}}}},
+        {"positions", QJsonArray{QJsonObject{
+                          {"ticket", 7}, {"symbol", "EURUSD"}, {"type", "buy"}, {"profit", -16.1}, {"swap", -0.35}}}},
         {"deals", QJsonArray{QJsonObject{{"ticket", 1}, {"type", 2}, {"profit", 10000}},
                              QJsonObject{{"ticket", 2}, {"order", 7}, {"symbol", "EURUSD"}, {"type", 0}},
-                             QJsonObject{{"ticket", 3}, {"order", 8}, {"symbol", "EURUSD"}, {"type", 1},
-                                         {"profit", -16.1}, {"swap", -0.35}}}}}));
+                             QJsonObject{{"ticket", 3},
+                                         {"order", 8},
+                                         {"symbol", "EURUSD"},
+                                         {"type", 1},
+                                         {"profit", -16.1},
+                                         {"swap", -0.35}}}}}));
     QCOMPARE(TerminalSession::text(deals(), 3, 0),
              QString("Proft: -16.10, Credit: 0.00, Deposit: 10000.00, Withdraw: 0.00, Swap: -0.35, "
                      "Commission: 0.00, Balance: 9983.55"));
@@ -585,20 +628,44 @@ void TestHistoryTables::columnsShowWholeTexts()
     session->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
     const qint64 late = 1797292739; // 2026-12-14 23:58:59 UTC
-    QVERIFY(load(QJsonObject{
-        {"positions", QJsonArray{QJsonObject{{"ticket", 4000000}, {"symbol", "BTCUSD"}, {"type", "sell"},
-                                             {"time", late}, {"time_c", late}, {"digits", 2},
-                                             {"volume", 1234560000}, {"price_o", 98765.43}, {"price_c", 98777.77},
-                                             {"sl", 99999.99}, {"tp", 88888.88}, {"profit", -123456.78},
-                                             {"swap", -1234.56}, {"commission", -987.65}}}},
-        {"orders", QJsonArray{QJsonObject{{"ticket", 5000000}, {"symbol", "BTCUSD"}, {"type", 6}, {"time", late},
-                                          {"volume", 1234560000}, {"price", 98765.43}, {"s_price", 98700.01},
-                                          {"sl", 90000.5}, {"tp", 99999.99}, {"state", 4}, {"digits", 2}}}},
-        {"deals", QJsonArray{QJsonObject{{"ticket", 6000000}, {"order", 5000000}, {"symbol", "BTCUSD"},
-                                         {"type", 1}, {"time", late}, {"volume", 1234560000},
-                                         {"price", 98765.43}, {"profit", -123456.78}, {"swap", -1234.56},
-                                         {"commission", -987.65}, {"digits", 2}},
-                             QJsonObject{{"ticket", 6000001}, {"type", 2}, {"profit", 1234567.89}}}}}));
+    QVERIFY(load(
+        QJsonObject{{"positions", QJsonArray{QJsonObject{{"ticket", 4000000},
+                                                         {"symbol", "BTCUSD"},
+                                                         {"type", "sell"},
+                                                         {"time", late},
+                                                         {"time_c", late},
+                                                         {"digits", 2},
+                                                         {"volume", 1234560000},
+                                                         {"price_o", 98765.43},
+                                                         {"price_c", 98777.77},
+                                                         {"sl", 99999.99},
+                                                         {"tp", 88888.88},
+                                                         {"profit", -123456.78},
+                                                         {"swap", -1234.56},
+                                                         {"commission", -987.65}}}},
+                    {"orders", QJsonArray{QJsonObject{{"ticket", 5000000},
+                                                      {"symbol", "BTCUSD"},
+                                                      {"type", 6},
+                                                      {"time", late},
+                                                      {"volume", 1234560000},
+                                                      {"price", 98765.43},
+                                                      {"s_price", 98700.01},
+                                                      {"sl", 90000.5},
+                                                      {"tp", 99999.99},
+                                                      {"state", 4},
+                                                      {"digits", 2}}}},
+                    {"deals", QJsonArray{QJsonObject{{"ticket", 6000000},
+                                                     {"order", 5000000},
+                                                     {"symbol", "BTCUSD"},
+                                                     {"type", 1},
+                                                     {"time", late},
+                                                     {"volume", 1234560000},
+                                                     {"price", 98765.43},
+                                                     {"profit", -123456.78},
+                                                     {"swap", -1234.56},
+                                                     {"commission", -987.65},
+                                                     {"digits", 2}},
+                                         QJsonObject{{"ticket", 6000001}, {"type", 2}, {"profit", 1234567.89}}}}}));
     QCOMPARE(TerminalSession::text(positions(), 0, 2), QString("2026-12-15 02:58:59"));
     QCOMPARE(cutCells(positions(), {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}), QStringList());
     QCOMPARE(cutCells(orders(), {1, 2, 3, 4, 5, 6, 7, 8, 9}), QStringList());
@@ -622,17 +689,21 @@ void TestHistoryTables::widestCellDeepInTheRowsReadsWhole_data()
     QTest::addColumn<QJsonValue>("widest");
     QTest::addColumn<int>("column");
 
-    QTest::newRow("a loss among small profits") << "positions" << "profit" << QJsonValue(1.5)
-                                                << QJsonValue(-123456.78) << 11;
-    QTest::newRow("a price rounding up to a longer text") << "positions" << "price_o" << QJsonValue(1.1)
-                                                          << QJsonValue(99999999.999999) << 7;
-    QTest::newRow("a big ticket") << "positions" << "ticket" << QJsonValue(7) << QJsonValue(2147483647) << 1;
-    QTest::newRow("wide letters after a longer narrow text") << "deals" << "comment" << QJsonValue("iiiiiiiiiiiiii")
-                                                             << QJsonValue("WWWWWWWWWW") << 10;
-    QTest::newRow("a type text of another script") << "positions" << "type" << QJsonValue("sell")
-                                                   << QJsonValue(QString::fromUtf8("\u5356\u51fa\u5356\u51fa")) << 3;
-    QTest::newRow("a lot size far above the rest") << "orders" << "volume" << QJsonValue(1000)
-                                                   << QJsonValue(9876543210.0) << 4;
+    QTest::newRow("a loss among small profits") << "positions"
+                                                << "profit" << QJsonValue(1.5) << QJsonValue(-123456.78) << 11;
+    QTest::newRow("a price rounding up to a longer text")
+        << "positions"
+        << "price_o" << QJsonValue(1.1) << QJsonValue(99999999.999999) << 7;
+    QTest::newRow("a big ticket") << "positions"
+                                  << "ticket" << QJsonValue(7) << QJsonValue(2147483647) << 1;
+    QTest::newRow("wide letters after a longer narrow text")
+        << "deals"
+        << "comment" << QJsonValue("iiiiiiiiiiiiii") << QJsonValue("WWWWWWWWWW") << 10;
+    QTest::newRow("a type text of another script")
+        << "positions"
+        << "type" << QJsonValue("sell") << QJsonValue(QString::fromUtf8("\u5356\u51fa\u5356\u51fa")) << 3;
+    QTest::newRow("a lot size far above the rest") << "orders"
+                                                   << "volume" << QJsonValue(1000) << QJsonValue(9876543210.0) << 4;
 }
 
 void TestHistoryTables::widestCellDeepInTheRowsReadsWhole()
@@ -682,8 +753,16 @@ void TestHistoryTables::timeTextsMatchTheServerClock_data()
 {
     QTest::addColumn<QString>("offset");
     QTest::addColumn<qint64>("seconds");
-    const qint64 moments[] = {0, -1, 1797292739, 951782400 /* 2000-02-29 */, 4102444799, -62135596800,
-                              253402300799, 253402300800, qint64(1) << 41, -(qint64(1) << 41)};
+    const qint64 moments[] = {0,
+                              -1,
+                              1797292739,
+                              951782400 /* 2000-02-29 */,
+                              4102444799,
+                              -62135596800,
+                              253402300799,
+                              253402300800,
+                              qint64(1) << 41,
+                              -(qint64(1) << 41)};
     for (const char* offset : {"+00:00", "+03:00", "-00:30", "+14:00", "-12:00"}) {
         for (qint64 moment : moments)
             QTest::addRow("%s %lld", offset, moment) << QString(offset) << moment;
@@ -705,10 +784,12 @@ void TestHistoryTables::commissionFormats_data()
     QTest::addColumn<QString>("positionsField");
     QTest::addColumn<QString>("dealsField");
     // Money with two decimals in both rows, whatever its size.
-    QTest::newRow("-12.5") << -12.5 << "Commission: -12.50" << "Commission: -12.50";
-    QTest::newRow("-1234567") << -1234567.0 << "Commission: -1234567.00" << "Commission: -1234567.00";
-    QTest::newRow("-16777217.01 (beyond single precision)")
-        << -16777217.01 << "Commission: -16777217.01" << "Commission: -16777217.01";
+    QTest::newRow("-12.5") << -12.5 << "Commission: -12.50"
+                           << "Commission: -12.50";
+    QTest::newRow("-1234567") << -1234567.0 << "Commission: -1234567.00"
+                              << "Commission: -1234567.00";
+    QTest::newRow("-16777217.01 (beyond single precision)") << -16777217.01 << "Commission: -16777217.01"
+                                                            << "Commission: -16777217.01";
 }
 
 void TestHistoryTables::commissionFormats()
@@ -732,10 +813,10 @@ void TestHistoryTables::malformedReplyStillFillsRows()
     QVERIFY(waitUntil([&] { return rows(deals()) == 4; }));
     QCOMPARE(rows(positions()), 1);
     // A deal without keys is a buy (type 0) with default values.
-    QCOMPARE(rowTexts(deals(), 0), (QStringList{"", "0", "0", "1970-01-01 03:00:00", "buy", "0.00", "0", "0.00",
-                                                "0.00", "0.00", ""}));
-    QCOMPARE(rowTexts(orders(), 0), (QStringList{"", "0", "1970-01-01 03:00:00", "buy", "0.00", "", "", "0", "",
-                                                 "started"}));
+    QCOMPARE(rowTexts(deals(), 0),
+             (QStringList{"", "0", "0", "1970-01-01 03:00:00", "buy", "0.00", "0", "0.00", "0.00", "0.00", ""}));
+    QCOMPARE(rowTexts(orders(), 0),
+             (QStringList{"", "0", "1970-01-01 03:00:00", "buy", "0.00", "", "", "0", "", "started"}));
     QCOMPARE(TerminalSession::text(orders(), 1, 0), QString("Filled: 0, Canceled: 0, Total: 1"));
 }
 
@@ -756,7 +837,7 @@ void TestHistoryTables::dealTints()
     QFETCH(QColor, tint);
     QVERIFY(start());
     QVERIFY(load(QJsonObject{{"deals", QJsonArray{QJsonObject{{"type", 1}, {"comment", comment}},
-                                                   QJsonObject{{"type", 0}, {"comment", "none"}}}}}));
+                                                  QJsonObject{{"type", 0}, {"comment", "none"}}}}}));
     for (int column = 0; column < deals()->model()->columnCount(); ++column) {
         const QBrush background = cellBackground(deals(), 0, column);
         if (tint.isValid()) {
@@ -793,7 +874,8 @@ void TestHistoryTables::menuSwitchesTables()
     QVERIFY(orders()->isHidden());
     QVERIFY(deals()->isHidden());
 
-    const struct {
+    const struct
+    {
         const char* entry;
         int shown;
     } steps[] = {{"Orders", 1}, {"Deals", 2}, {"Positions", 0}, {"Deals", 2}};
@@ -805,8 +887,9 @@ void TestHistoryTables::menuSwitchesTables()
         QTableView* tables[] = {positions(), orders(), deals()};
         for (int i = 0; i < 3; ++i)
             QCOMPARE(tables[i]->isHidden(), i != step.shown);
-        clickedTable = step.shown == 0 ? "positionTableWidget" : step.shown == 1 ? "orderTableWidget"
-                                                                                  : "dealTableWidget";
+        clickedTable = step.shown == 0   ? "positionTableWidget"
+                       : step.shown == 1 ? "orderTableWidget"
+                                         : "dealTableWidget";
     }
     // The choice survives a load.
     QVERIFY(load(QJsonObject{}));
@@ -938,8 +1021,12 @@ void TestHistoryTables::statementOfTheAccount()
     QTableWidget* trades = session->table("tradeTableWidget");
     QVERIFY(waitUntil([&] { return trades->rowCount() == 2; }));
     QVERIFY(load(QJsonObject{
-        {"positions", QJsonArray{QJsonObject{{"ticket", 1}, {"symbol", "<script>x</script>"}, {"type", "buy"},
-                                             {"profit", -25.5}, {"digits", 2}, {"price_o", 3}}}},
+        {"positions", QJsonArray{QJsonObject{{"ticket", 1},
+                                             {"symbol", "<script>x</script>"},
+                                             {"type", "buy"},
+                                             {"profit", -25.5},
+                                             {"digits", 2},
+                                             {"price_o", 3}}}},
         {"deals", QJsonArray{QJsonObject{{"type", 2}, {"profit", 1000}}, QJsonObject{{"type", 2}, {"profit", -200}},
                              QJsonObject{{"type", 1}, {"swap", -2.25}, {"comment", "a&b"}}}}}));
 
@@ -971,8 +1058,8 @@ void TestHistoryTables::statementOfTheAccount()
     QVERIFY(html.contains(QString("Dated: %1").arg(QDate::currentDate().toString("dd-MM-yyyy"))));
 
     // The closed section ends with the totals text and twelve empty cells.
-    QString totalsRow = "<tr align=\"right\" bgcolor=\"#FFFFFF\"><td>"
-        + TerminalSession::text(positions(), 1, 0) + "</td>";
+    QString totalsRow =
+        "<tr align=\"right\" bgcolor=\"#FFFFFF\"><td>" + TerminalSession::text(positions(), 1, 0) + "</td>";
     for (int i = 0; i < 12; ++i)
         totalsRow += "<td></td>";
     totalsRow += "</tr><tr><td colspan=\"15\" style=\"height: 10px;\"></td></tr>";
@@ -996,7 +1083,8 @@ void TestHistoryTables::statementOfTheAccount()
     QCOMPARE(figureValue(html, "Loss"), QString("-25.50"));
     QCOMPARE(figureValue(html, "Swap"), QString("-2.25"));
     // Equity as the summary line shows it: balance + open profit + swap.
-    auto* summary = qobject_cast<QLabel*>(session->window->findChild<QDockWidget*>("toolboxDockWidget")->titleBarWidget());
+    auto* summary =
+        qobject_cast<QLabel*>(session->window->findChild<QDockWidget*>("toolboxDockWidget")->titleBarWidget());
     QVERIFY(summary->text().contains("Equity: 12356.51"));
     QCOMPARE(figureValue(html, "Equity"), QString("12356.51"));
     QVERIFY(html.contains("<div style=\"color: #EE4343;\">-25.50</div>"));

@@ -143,8 +143,8 @@ void compareLines(const IndicatorLines& actual, const IndicatorLines& expected, 
         QCOMPARE(got.keys, it->keys);
         QCOMPARE(got.values.size(), it->values.size());
         for (int i = 0; i < got.values.size(); ++i) {
-            const bool same = got.values[i] == it->values[i]
-                              || (std::isnan(got.values[i]) && std::isnan(it->values[i]));
+            const bool same =
+                got.values[i] == it->values[i] || (std::isnan(got.values[i]) && std::isnan(it->values[i]));
             QVERIFY2(same, qPrintable(QStringLiteral("%1 at entry %2 of %3 bars: %4, computed at once %5")
                                           .arg(it.key())
                                           .arg(i)
@@ -190,27 +190,48 @@ void TestIndicatorMath::entryCounts_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("missing"); // entries fewer than bars
     QTest::addColumn<bool>("formingBarExcluded");
-    QTest::newRow("ma") << "MovingAverage" << "ma" << 1 << true;
-    QTest::newRow("bollinger") << "Bollinger" << "bl" << 0 << false;
-    QTest::newRow("envelopes") << "Envelopes" << "upper" << 0 << false;
-    QTest::newRow("psar") << "ParabolicSAR" << "psar" << 0 << false;
-    QTest::newRow("alligator") << "Alligator" << "lips" << 0 << false;
-    QTest::newRow("adx") << "Adx" << "mdi" << 0 << false;
-    QTest::newRow("macd") << "MACD" << "signal" << 1 << true;
-    QTest::newRow("cci") << "CommodityChannelIndex" << "cci" << 1 << true;
-    QTest::newRow("momentum") << "Momentum" << "momentum" << 15 << true;
-    QTest::newRow("rsi") << "RSI" << "rsi" << 14 << false;
-    QTest::newRow("stddev") << "StandardDeviation" << "stddev" << 14 << false;
-    QTest::newRow("williams") << "WilliamsPercentRange" << "williamsr" << 14 << false;
-    QTest::newRow("demarker") << "DeMarker" << "dm" << 14 << false;
-    QTest::newRow("atr") << "AverageTrueRange" << "atr" << 14 << false;
-    QTest::newRow("rvi") << "RelativeVigorIndex" << "rvi2" << 0 << false;
-    QTest::newRow("force") << "ForceIndex" << "fi" << 14 << false;
-    QTest::newRow("a/d") << "AccumulationDistribution" << "ad" << 1 << false;
-    QTest::newRow("obv") << "OnBalanceVolume" << "obv" << 1 << false;
-    QTest::newRow("mfi") << "MoneyFlowIndex" << "mfi" << 14 << false;
-    QTest::newRow("bulls") << "BullsPower" << "bullsp" << 0 << false;
-    QTest::newRow("bears") << "BearsPower" << "bearsp" << 0 << false;
+    QTest::newRow("ma") << "MovingAverage"
+                        << "ma" << 1 << true;
+    QTest::newRow("bollinger") << "Bollinger"
+                               << "bl" << 0 << false;
+    QTest::newRow("envelopes") << "Envelopes"
+                               << "upper" << 0 << false;
+    QTest::newRow("psar") << "ParabolicSAR"
+                          << "psar" << 0 << false;
+    QTest::newRow("alligator") << "Alligator"
+                               << "lips" << 0 << false;
+    QTest::newRow("adx") << "Adx"
+                         << "mdi" << 0 << false;
+    QTest::newRow("macd") << "MACD"
+                          << "signal" << 1 << true;
+    QTest::newRow("cci") << "CommodityChannelIndex"
+                         << "cci" << 1 << true;
+    QTest::newRow("momentum") << "Momentum"
+                              << "momentum" << 15 << true;
+    QTest::newRow("rsi") << "RSI"
+                         << "rsi" << 14 << false;
+    QTest::newRow("stddev") << "StandardDeviation"
+                            << "stddev" << 14 << false;
+    QTest::newRow("williams") << "WilliamsPercentRange"
+                              << "williamsr" << 14 << false;
+    QTest::newRow("demarker") << "DeMarker"
+                              << "dm" << 14 << false;
+    QTest::newRow("atr") << "AverageTrueRange"
+                         << "atr" << 14 << false;
+    QTest::newRow("rvi") << "RelativeVigorIndex"
+                         << "rvi2" << 0 << false;
+    QTest::newRow("force") << "ForceIndex"
+                           << "fi" << 14 << false;
+    QTest::newRow("a/d") << "AccumulationDistribution"
+                         << "ad" << 1 << false;
+    QTest::newRow("obv") << "OnBalanceVolume"
+                         << "obv" << 1 << false;
+    QTest::newRow("mfi") << "MoneyFlowIndex"
+                         << "mfi" << 14 << false;
+    QTest::newRow("bulls") << "BullsPower"
+                           << "bullsp" << 0 << false;
+    QTest::newRow("bears") << "BearsPower"
+                           << "bearsp" << 0 << false;
 }
 
 void TestIndicatorMath::entryCounts()
@@ -244,8 +265,8 @@ void TestIndicatorMath::oneMoreBarExtendsWithoutTouchingEarlierEntries()
     QFETCH(QString, id);
     const PriceSeries longer = walk(61);
     PriceSeries shorter = longer;
-    for (QVector<double>* column : {&shorter.index, &shorter.time, &shorter.open, &shorter.high, &shorter.low,
-                                    &shorter.close})
+    for (QVector<double>* column :
+         {&shorter.index, &shorter.time, &shorter.open, &shorter.high, &shorter.low, &shorter.close})
         column->removeLast();
 
     const IndicatorLines before = compute(id, shorter);
@@ -464,15 +485,24 @@ void TestIndicatorMath::flatWindows_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<double>("expected");
     // 0.1 does not add up exactly: the rounding noise must not show.
-    QTest::newRow("cci") << "CommodityChannelIndex" << "cci" << 0.0;
-    QTest::newRow("momentum") << "Momentum" << "momentum" << 100.0;
-    QTest::newRow("mfi") << "MoneyFlowIndex" << "mfi" << 100.0;
-    QTest::newRow("obv") << "OnBalanceVolume" << "obv" << 0.0;
-    QTest::newRow("force") << "ForceIndex" << "fi" << 0.0;
-    QTest::newRow("atr") << "AverageTrueRange" << "atr" << 0.0;
-    QTest::newRow("demarker") << "DeMarker" << "dm" << 0.0;
-    QTest::newRow("rvi") << "RelativeVigorIndex" << "rvi1" << 0.0;
-    QTest::newRow("williams") << "WilliamsPercentRange" << "williamsr" << -50.0;
+    QTest::newRow("cci") << "CommodityChannelIndex"
+                         << "cci" << 0.0;
+    QTest::newRow("momentum") << "Momentum"
+                              << "momentum" << 100.0;
+    QTest::newRow("mfi") << "MoneyFlowIndex"
+                         << "mfi" << 100.0;
+    QTest::newRow("obv") << "OnBalanceVolume"
+                         << "obv" << 0.0;
+    QTest::newRow("force") << "ForceIndex"
+                           << "fi" << 0.0;
+    QTest::newRow("atr") << "AverageTrueRange"
+                         << "atr" << 0.0;
+    QTest::newRow("demarker") << "DeMarker"
+                              << "dm" << 0.0;
+    QTest::newRow("rvi") << "RelativeVigorIndex"
+                         << "rvi1" << 0.0;
+    QTest::newRow("williams") << "WilliamsPercentRange"
+                              << "williamsr" << -50.0;
 }
 
 void TestIndicatorMath::flatWindows()
@@ -667,11 +697,16 @@ void TestIndicatorMath::queryNames_data()
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QStringList>("answered");
-    QTest::newRow("capitals and blanks") << "  MACD " << "MACD" << QStringList{"macd", "signal"};
-    QTest::newRow("williams%r") << "williams%r" << "WilliamsPercentRange" << QStringList{"williamsr"};
-    QTest::newRow("bollingerbands") << "BollingerBands" << "Bollinger" << QStringList{"ml", "tl", "bl"};
-    QTest::newRow("dm") << "dm" << "DeMarker" << QStringList{"dm"};
-    QTest::newRow("unknown") << "stochastic" << "" << QStringList{};
+    QTest::newRow("capitals and blanks") << "  MACD "
+                                         << "MACD" << QStringList{"macd", "signal"};
+    QTest::newRow("williams%r") << "williams%r"
+                                << "WilliamsPercentRange" << QStringList{"williamsr"};
+    QTest::newRow("bollingerbands") << "BollingerBands"
+                                    << "Bollinger" << QStringList{"ml", "tl", "bl"};
+    QTest::newRow("dm") << "dm"
+                        << "DeMarker" << QStringList{"dm"};
+    QTest::newRow("unknown") << "stochastic"
+                             << "" << QStringList{};
 }
 
 void TestIndicatorMath::queryNames()

@@ -151,12 +151,18 @@ void TestIndicatorPanes::queries_data()
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("entries");
-    QTest::newRow("macd in capitals") << "MACD" << "  MACD " << QStringList{"macd", "signal"} << 59;
-    QTest::newRow("williams%r") << "WilliamsPercentRange" << "williams%r" << QStringList{"williamsr"} << 46;
-    QTest::newRow("adx") << "Adx" << "adx" << QStringList{"adx", "mdi", "pdi"} << 60;
-    QTest::newRow("envelopes") << "Envelopes" << "Envelopes" << QStringList{"lower", "upper"} << 60;
-    QTest::newRow("bulls") << "Bulls Power" << "bullspower" << QStringList{"bullsp"} << 60;
-    QTest::newRow("psar") << "ParabolicSAR" << "psar" << QStringList{"psar"} << 60;
+    QTest::newRow("macd in capitals") << "MACD"
+                                      << "  MACD " << QStringList{"macd", "signal"} << 59;
+    QTest::newRow("williams%r") << "WilliamsPercentRange"
+                                << "williams%r" << QStringList{"williamsr"} << 46;
+    QTest::newRow("adx") << "Adx"
+                         << "adx" << QStringList{"adx", "mdi", "pdi"} << 60;
+    QTest::newRow("envelopes") << "Envelopes"
+                               << "Envelopes" << QStringList{"lower", "upper"} << 60;
+    QTest::newRow("bulls") << "Bulls Power"
+                           << "bullspower" << QStringList{"bullsp"} << 60;
+    QTest::newRow("psar") << "ParabolicSAR"
+                          << "psar" << QStringList{"psar"} << 60;
 }
 
 void TestIndicatorPanes::queries()
@@ -257,13 +263,20 @@ void TestIndicatorPanes::warmUpsStayOffThePlot_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("line");
     QTest::addColumn<double>("firstDrawn");
-    QTest::newRow("envelopes upper") << "Envelopes" << "upper" << 13.0;
-    QTest::newRow("envelopes lower") << "Envelopes" << "lower" << 13.0;
-    QTest::newRow("jaws") << "Alligator" << "jaws" << 20.0;
-    QTest::newRow("teeth") << "Alligator" << "teeth" << 12.0;
-    QTest::newRow("lips") << "Alligator" << "lips" << 7.0;
-    QTest::newRow("psar") << "ParabolicSAR" << "psar" << 1.0;
-    QTest::newRow("cci") << "CommodityChannelIndex" << "cci" << 13.0;
+    QTest::newRow("envelopes upper") << "Envelopes"
+                                     << "upper" << 13.0;
+    QTest::newRow("envelopes lower") << "Envelopes"
+                                     << "lower" << 13.0;
+    QTest::newRow("jaws") << "Alligator"
+                          << "jaws" << 20.0;
+    QTest::newRow("teeth") << "Alligator"
+                           << "teeth" << 12.0;
+    QTest::newRow("lips") << "Alligator"
+                          << "lips" << 7.0;
+    QTest::newRow("psar") << "ParabolicSAR"
+                          << "psar" << 1.0;
+    QTest::newRow("cci") << "CommodityChannelIndex"
+                         << "cci" << 13.0;
 }
 
 void TestIndicatorPanes::warmUpsStayOffThePlot()

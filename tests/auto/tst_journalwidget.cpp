@@ -17,14 +17,20 @@ namespace {
 
 const QDateTime baseTime(QDate(2024, 3, 9), QTime(15, 4, 5, 7));
 
-int rowCount(const QTableView* table) { return table->model()->rowCount(); }
+int rowCount(const QTableView* table)
+{
+    return table->model()->rowCount();
+}
 
 QVariant cellData(const QTableView* table, int row, int col, int role = Qt::DisplayRole)
 {
     return table->model()->index(row, col).data(role);
 }
 
-QString cellText(const QTableView* table, int row, int col) { return cellData(table, row, col).toString(); }
+QString cellText(const QTableView* table, int row, int col)
+{
+    return cellData(table, row, col).toString();
+}
 
 QStringList column(const QTableView* table, int col)
 {
@@ -96,7 +102,8 @@ void TestJournalWidget::rowShowsTimeSourceAndMessage()
     QCOMPARE(table->rowHeight(0), qMax(12, table->fontMetrics().height()));
     // The time text shows whole at the default width.
     const int needed = static_cast<QAbstractItemView*>(table)->sizeHintForColumn(0);
-    QVERIFY2(table->columnWidth(0) >= needed, qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(0)).arg(needed)));
+    QVERIFY2(table->columnWidth(0) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(0)).arg(needed)));
 }
 
 void TestJournalWidget::sourceShowsWhole_data()
@@ -145,7 +152,8 @@ void TestJournalWidget::messageComesBackWhole_data()
 
     QTest::newRow("plain") << QStringLiteral("Connected to server");
     QTest::newRow("several lines") << QStringLiteral("line 1 of a batch\nline 2 of a batch\n");
-    QTest::newRow("beyond Latin-1") << QString::fromUtf8("\xd0\x9e\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80 \xe2\x82\xac \xf0\x9f\x93\x88");
+    QTest::newRow("beyond Latin-1") << QString::fromUtf8(
+        "\xd0\x9e\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80 \xe2\x82\xac \xf0\x9f\x93\x88");
     QTest::newRow("lone surrogate") << (QStringLiteral("before ") + QChar(0xd800) + QStringLiteral(" after"));
     QTest::newRow("empty") << QString();
 }
@@ -157,7 +165,8 @@ void TestJournalWidget::messageComesBackWhole()
     JournalWidget journal(&m_logger, nullptr);
     journal.addItem(baseTime, QStringLiteral("Script"), message);
     // Values put into a template come back whole too, each in its place.
-    journal.addEntry(baseTime, QStringLiteral("Trade Info"), LogText("Trade failed: %1 - %2", {message, QStringLiteral("x")}));
+    journal.addEntry(baseTime, QStringLiteral("Trade Info"),
+                     LogText("Trade failed: %1 - %2", {message, QStringLiteral("x")}));
     journal.addEntry(baseTime, QStringLiteral("Trade Info"), LogText("%1 login failed to %2", {QString(), message}));
 
     QCOMPARE(cellText(journal.table(), 0, 2), message);
@@ -173,12 +182,10 @@ void TestJournalWidget::keepsTimeOrder_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("in order") << QList<int>{0, 10, 20} << QStringList{"a", "b", "c"};
-    QTest::newRow("same millisecond keeps arrival order")
-        << QList<int>{5, 5, 5, 5} << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("same millisecond keeps arrival order") << QList<int>{5, 5, 5, 5} << QStringList{"a", "b", "c", "d"};
     QTest::newRow("clock set back lands among earlier rows")
         << QList<int>{0, 100, 200, 50} << QStringList{"a", "d", "b", "c"};
-    QTest::newRow("clock set back before everything")
-        << QList<int>{100, 200, 0} << QStringList{"c", "a", "b"};
+    QTest::newRow("clock set back before everything") << QList<int>{100, 200, 0} << QStringList{"c", "a", "b"};
     QTest::newRow("set back onto an equal time goes after it")
         << QList<int>{0, 100, 200, 100} << QStringList{"a", "b", "d", "c"};
 }
@@ -250,10 +257,12 @@ void TestJournalWidget::lineFromAnotherThreadArrivesOnTheGuiThread()
 {
     JournalWidget journal(&m_logger, nullptr);
     QThread* insertedOn = nullptr;
-    connect(journal.table()->model(), &QAbstractItemModel::rowsInserted, &journal,
-            [&insertedOn] { insertedOn = QThread::currentThread(); }, Qt::DirectConnection);
+    connect(
+        journal.table()->model(), &QAbstractItemModel::rowsInserted, &journal,
+        [&insertedOn] { insertedOn = QThread::currentThread(); }, Qt::DirectConnection);
 
-    QThread* worker = QThread::create([this] { m_logger.log(QStringLiteral("Network"), QStringLiteral("from worker")); });
+    QThread* worker =
+        QThread::create([this] { m_logger.log(QStringLiteral("Network"), QStringLiteral("from worker")); });
     worker->start();
     QVERIFY(worker->wait(10000));
     delete worker;
@@ -278,8 +287,7 @@ void TestJournalWidget::floodFromAnotherThreadStaysAtTheCap()
     const QString last = QStringLiteral("tick %1").arg(lines - 1);
     QTableView* table = journal.table();
     const bool arrived = TestHelpers::waitUntil(
-        [table, &last] { return rowCount(table) > 0 && cellText(table, rowCount(table) - 1, 2) == last; },
-        30000);
+        [table, &last] { return rowCount(table) > 0 && cellText(table, rowCount(table) - 1, 2) == last; }, 30000);
     QVERIFY(worker->wait(30000));
     delete worker;
 
@@ -317,7 +325,8 @@ void TestJournalWidget::messagesFollowTheLanguage()
     QTableView* table = journal.table();
     QVERIFY(TestHelpers::waitUntil([table] { return rowCount(table) == 3; }));
     const QStringList english = column(table, 2);
-    QCOMPARE(english, (QStringList{"Connected to Test-Server", "Trade failed: Market is closed for EURUSD.", "Connected to %1"}));
+    QCOMPARE(english, (QStringList{"Connected to Test-Server", "Trade failed: Market is closed for EURUSD.",
+                                   "Connected to %1"}));
 
     QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
     QTranslator catalogue;
@@ -327,9 +336,9 @@ void TestJournalWidget::messagesFollowTheLanguage()
     QVERIFY(!changed.isEmpty());
     QCOMPARE(changed.last().at(1).toModelIndex().column(), int(JournalModel::MessageColumn));
     QCOMPARE(changed.last().at(1).toModelIndex().row(), 2);
-    QCOMPARE(column(table, 2), (QStringList{QString::fromUtf8("Test-Server sunucusuna bağlanıldı"),
-                                            QString::fromUtf8("İşlem başarısız: EURUSD için piyasa kapalı."),
-                                            "Connected to %1"}));
+    QCOMPARE(column(table, 2),
+             (QStringList{QString::fromUtf8("Test-Server sunucusuna bağlanıldı"),
+                          QString::fromUtf8("İşlem başarısız: EURUSD için piyasa kapalı."), "Connected to %1"}));
     QCOMPARE(cellText(table, 0, 1), QString::fromUtf8("Ağ"));
 
     QCoreApplication::removeTranslator(&catalogue);

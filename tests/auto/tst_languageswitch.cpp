@@ -132,10 +132,10 @@ QMenu* TestLanguageSwitch::languagesMenu() const
 // Each entry reads in its own language.
 QString entryName(const QString& language)
 {
-    static const QMap<QString, QString> names{{QStringLiteral("English"), QStringLiteral("English")},
-                                              {QStringLiteral("Turkish"), QStringLiteral("T\u00fcrk\u00e7e")},
-                                              {QStringLiteral("Arabic"),
-                                               QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629")}};
+    static const QMap<QString, QString> names{
+        {QStringLiteral("English"), QStringLiteral("English")},
+        {QStringLiteral("Turkish"), QStringLiteral("T\u00fcrk\u00e7e")},
+        {QStringLiteral("Arabic"), QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629")}};
     return names.value(language, language);
 }
 
@@ -317,9 +317,8 @@ void TestLanguageSwitch::entriesNameEachLanguageInItself()
 {
     QFETCH(QString, language);
     choose(language);
-    QCOMPARE(entryTexts(languagesMenu()),
-             (QStringList{QStringLiteral("English"), QStringLiteral("T\u00fcrk\u00e7e"),
-                          QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629")}));
+    QCOMPARE(entryTexts(languagesMenu()), (QStringList{QStringLiteral("English"), QStringLiteral("T\u00fcrk\u00e7e"),
+                                                       QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629")}));
 }
 
 void TestLanguageSwitch::switchRetranslatesTheForm_data()
@@ -329,8 +328,16 @@ void TestLanguageSwitch::switchRetranslatesTheForm_data()
     QTest::addColumn<QString>("new_order");
     QTest::addColumn<QString>("trade_tab");
     QTest::addColumn<QString>("history_tab");
-    QTest::newRow("Turkish") << "Turkish" << "&Dosya" << "Yeni Emir" << "İşlem" << "Geçmiş";
-    QTest::newRow("Arabic") << "Arabic" << "&ملف" << "أمر جديد" << "التداول" << "السجل";
+    QTest::newRow("Turkish") << "Turkish"
+                             << "&Dosya"
+                             << "Yeni Emir"
+                             << "İşlem"
+                             << "Geçmiş";
+    QTest::newRow("Arabic") << "Arabic"
+                            << "&ملف"
+                            << "أمر جديد"
+                            << "التداول"
+                            << "السجل";
 }
 
 void TestLanguageSwitch::switchRetranslatesTheForm()
@@ -462,8 +469,16 @@ void TestLanguageSwitch::accountDialogsFollowTheSwitch_data()
     QTest::addColumn<QString>("password_ok");
     QTest::addColumn<QString>("demo_title");
     QTest::addColumn<QString>("demo_register");
-    QTest::newRow("Turkish") << "Turkish" << "Şifre Değiştir" << "Tamam" << "Demo Hesap Aç" << "Kaydol";
-    QTest::newRow("Arabic") << "Arabic" << "تغيير كلمة المرور" << "موافق" << "فتح حساب تجريبي" << "تسجيل";
+    QTest::newRow("Turkish") << "Turkish"
+                             << "Şifre Değiştir"
+                             << "Tamam"
+                             << "Demo Hesap Aç"
+                             << "Kaydol";
+    QTest::newRow("Arabic") << "Arabic"
+                            << "تغيير كلمة المرور"
+                            << "موافق"
+                            << "فتح حساب تجريبي"
+                            << "تسجيل";
 }
 
 // The two account dialogs are made once with the window and kept, so a
@@ -499,18 +514,37 @@ void TestLanguageSwitch::tradeMenuFollowsTheSwitch_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("Turkish") << "Turkish"
-                             << QStringList{"Pozisyonu Kapat", "Karşıt Pozisyonla Kapat", "Tüm Pozisyonları Kapat",
-                                            "Kârdaki Tüm Pozisyonları Kapat", "Zarardaki Tüm Pozisyonları Kapat",
-                                            "Pozisyonu Değiştir", "Emri Sil", "Emri Değiştir", "-",
+                             << QStringList{"Pozisyonu Kapat",
+                                            "Karşıt Pozisyonla Kapat",
+                                            "Tüm Pozisyonları Kapat",
+                                            "Kârdaki Tüm Pozisyonları Kapat",
+                                            "Zarardaki Tüm Pozisyonları Kapat",
+                                            "Pozisyonu Değiştir",
+                                            "Emri Sil",
+                                            "Emri Değiştir",
+                                            "-",
                                             "Otomatik Düzenle"};
     QTest::newRow("Arabic") << "Arabic"
-                            << QStringList{"إغلاق المركز", "إغلاق بمركز معاكس", "إغلاق جميع المراكز",
-                                           "إغلاق جميع المراكز الرابحة", "إغلاق جميع المراكز الخاسرة",
-                                           "تعديل المركز", "حذف الأمر", "تعديل الأمر", "-", "ترتيب تلقائي"};
+                            << QStringList{"إغلاق المركز",
+                                           "إغلاق بمركز معاكس",
+                                           "إغلاق جميع المراكز",
+                                           "إغلاق جميع المراكز الرابحة",
+                                           "إغلاق جميع المراكز الخاسرة",
+                                           "تعديل المركز",
+                                           "حذف الأمر",
+                                           "تعديل الأمر",
+                                           "-",
+                                           "ترتيب تلقائي"};
     QTest::newRow("English") << "English"
-                             << QStringList{"Close Position", "Close By Hedge", "Close All Position",
-                                            "Close All Profit Position", "Close All Loss Position",
-                                            "Modify Position", "Delete Order", "Modify Order", "-",
+                             << QStringList{"Close Position",
+                                            "Close By Hedge",
+                                            "Close All Position",
+                                            "Close All Profit Position",
+                                            "Close All Loss Position",
+                                            "Modify Position",
+                                            "Delete Order",
+                                            "Modify Order",
+                                            "-",
                                             "Auto Arrange"};
 }
 
@@ -552,11 +586,17 @@ void TestLanguageSwitch::statementSaveDialogFollowsTheSwitch_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("filter");
     QTest::newRow("Turkish") << "Turkish" << QStringList{"Pozisyonlar", "Emirler", "Anlaşmalar", "Dönem", "Rapor"}
-                             << "HTML (Web Tarayıcısı)" << "Dosyayı Kaydet" << "HTML Dosyaları (*.html)";
+                             << "HTML (Web Tarayıcısı)"
+                             << "Dosyayı Kaydet"
+                             << "HTML Dosyaları (*.html)";
     QTest::newRow("Arabic") << "Arabic" << QStringList{"المراكز", "الأوامر", "الصفقات", "الفترة", "تقرير"}
-                            << "HTML (متصفح الويب)" << "حفظ الملف" << "ملفات HTML (*.html)";
+                            << "HTML (متصفح الويب)"
+                            << "حفظ الملف"
+                            << "ملفات HTML (*.html)";
     QTest::newRow("English") << "English" << QStringList{"Positions", "Orders", "Deals", "Period", "Report"}
-                             << "HTML (Web Browser)" << "Save File" << "HTML Files(*.html)";
+                             << "HTML (Web Browser)"
+                             << "Save File"
+                             << "HTML Files(*.html)";
 }
 
 // The history menu leads to the statement's save dialog; both are built when
@@ -691,7 +731,7 @@ void TestLanguageSwitch::noEnglishLeftInTheWindow()
 {
     QFETCH(QString, entry);
     const QStringList same{QStringLiteral("Turkish"), QStringLiteral("English"), QStringLiteral("Arabic"),
-                           QStringLiteral("iOS"), QStringLiteral("Android"), QStringLiteral("EURUSD")};
+                           QStringLiteral("iOS"),     QStringLiteral("Android"), QStringLiteral("EURUSD")};
     // The order ticket and a chart with its one-click panel are open too.
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -705,8 +745,10 @@ void TestLanguageSwitch::noEnglishLeftInTheWindow()
             ticket = dialog;
     }
     QVERIFY(ticket);
-    QVERIFY(waitUntil([&] { return !window->findChildren<OneClickTradingButtons*>().isEmpty()
-                                   && window->findChildren<OneClickTradingButtons*>().first()->isVisible(); }));
+    QVERIFY(waitUntil([&] {
+        return !window->findChildren<OneClickTradingButtons*>().isEmpty()
+               && window->findChildren<OneClickTradingButtons*>().first()->isVisible();
+    }));
     const QMap<QString, QString> english = shownTexts(window.get());
     QVERIFY(english.contains(ticket->objectName() + QStringLiteral(" title")));
     QVERIFY(english.values().contains(QStringLiteral("SELL")));
@@ -730,22 +772,28 @@ void TestLanguageSwitch::startTrading()
         QJsonArray{TradeReplies::position({101, "EURUSD", "buy", 0.1, 1.1, 5, 12.34, -1.5}),
                    TradeReplies::position({102, "GBPUSD", "sell", 0.2, 1.25, 5, -3.5, 0.0})},
         10000.0, 55.0, 20.0));
-    session->peer.push(TradeReplies::pendingOrders(
-        QJsonArray{TradeReplies::pendingOrder({201, "EURUSD", 2, 0.1, 1.05}),
-                   TradeReplies::pendingOrder({202, "EURUSD", 5, 0.1, 1.01})}));
+    session->peer.push(
+        TradeReplies::pendingOrders(QJsonArray{TradeReplies::pendingOrder({201, "EURUSD", 2, 0.1, 1.05}),
+                                               TradeReplies::pendingOrder({202, "EURUSD", 5, 0.1, 1.01})}));
     QTableWidget* trades = session->table("tradeTableWidget");
     QVERIFY(waitUntil([&] { return trades->rowCount() == 4; }));
     QJsonObject history{
         {"res_code", 5},
-        {"positions", QJsonArray{QJsonObject{{"ticket", 1}, {"symbol", "EURUSD"}, {"type", "sell"},
-                                             {"profit", -25.5}, {"digits", 5}, {"price_o", 1.1}}}},
+        {"positions", QJsonArray{QJsonObject{{"ticket", 1},
+                                             {"symbol", "EURUSD"},
+                                             {"type", "sell"},
+                                             {"profit", -25.5},
+                                             {"digits", 5},
+                                             {"price_o", 1.1}}}},
         {"orders", QJsonArray{QJsonObject{{"ticket", 2}, {"symbol", "EURUSD"}, {"type", 4}, {"state", 2}},
                               QJsonObject{{"ticket", 3}, {"symbol", "EURUSD"}, {"type", 0}, {"state", 4}}}},
-        {"deals", QJsonArray{QJsonObject{{"ticket", 4}, {"type", 2}, {"profit", 1000}},
-                             QJsonObject{{"ticket", 5}, {"type", 3}, {"profit", 20}},
-                             QJsonObject{{"ticket", 6}, {"order", 3}, {"symbol", "EURUSD"}, {"type", 0}},
-                             QJsonObject{{"ticket", 7}, {"order", 1}, {"symbol", "EURUSD"}, {"type", 1},
-                                         {"profit", -25.5}, {"swap", -2.25}}}}};
+        {"deals",
+         QJsonArray{
+             QJsonObject{{"ticket", 4}, {"type", 2}, {"profit", 1000}},
+             QJsonObject{{"ticket", 5}, {"type", 3}, {"profit", 20}},
+             QJsonObject{{"ticket", 6}, {"order", 3}, {"symbol", "EURUSD"}, {"type", 0}},
+             QJsonObject{
+                 {"ticket", 7}, {"order", 1}, {"symbol", "EURUSD"}, {"type", 1}, {"profit", -25.5}, {"swap", -2.25}}}}};
     session->peer.push(history);
     auto* deals = session->window->findChild<QTableView*>(QStringLiteral("dealTableWidget"));
     QVERIFY(waitUntil([&] { return deals->model()->rowCount() == 5; }));
@@ -872,8 +920,8 @@ void TestLanguageSwitch::noEnglishLeftWithAnAccount()
     QFETCH(QString, entry);
     startTrading();
     const QStringList same{QStringLiteral("Turkish"), QStringLiteral("English"), QStringLiteral("Arabic"),
-                           QStringLiteral("iOS"), QStringLiteral("Android"), QStringLiteral("EURUSD"),
-                           QStringLiteral("GBPUSD"), QStringLiteral("USD")};
+                           QStringLiteral("iOS"),     QStringLiteral("Android"), QStringLiteral("EURUSD"),
+                           QStringLiteral("GBPUSD"),  QStringLiteral("USD")};
     const QMap<QString, QString> english = accountTexts(window.get());
     QVERIFY(english.value(QStringLiteral("account summary")).contains(QStringLiteral("Free margin: ")));
     QCOMPARE(english.value(QStringLiteral("status connectionLabel")), QStringLiteral("connected"));
@@ -941,15 +989,18 @@ void TestLanguageSwitch::journalLinesFollowTheSwitch()
     refuseTrade({{"status", 10018}, {"symbol", "EURUSD"}});
     refuseTrade({{"status", 10030}, {"msg", QStringLiteral("Kapalı grup hesabı")}});
     const QStringList english = journalMessages();
-    for (const QString& line : {QStringLiteral("Connected to Test-Server"), QStringLiteral("5001 login to Test-Server successfully "),
-                                QStringLiteral("Trade failed: Market is closed for EURUSD."),
-                                QStringLiteral("Trade failed: Kapalı grup hesabı")})
-        QVERIFY2(english.contains(line), qPrintable(line + QStringLiteral(" not in ") + english.join(QLatin1Char('|'))));
+    for (const QString& line :
+         {QStringLiteral("Connected to Test-Server"), QStringLiteral("5001 login to Test-Server successfully "),
+          QStringLiteral("Trade failed: Market is closed for EURUSD."),
+          QStringLiteral("Trade failed: Kapalı grup hesabı")})
+        QVERIFY2(english.contains(line),
+                 qPrintable(line + QStringLiteral(" not in ") + english.join(QLatin1Char('|'))));
     choose(entry);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     const QStringList translated = journalMessages();
     for (const QString& line : shown)
-        QVERIFY2(translated.contains(line), qPrintable(line + QStringLiteral(" not in ") + translated.join(QLatin1Char('|'))));
+        QVERIFY2(translated.contains(line),
+                 qPrintable(line + QStringLiteral(" not in ") + translated.join(QLatin1Char('|'))));
     // A line logged after the switch reads in the language of the moment too.
     refuseTrade({{"status", 10018}, {"symbol", "GBPUSD"}});
     QVERIFY(journalMessages().constLast().contains(QStringLiteral("GBPUSD")));
@@ -969,7 +1020,8 @@ void TestLanguageSwitch::logFileKeepsTheEnglish()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     refuseTrade({{"status", 10018}, {"symbol", "EURUSD"}});
     QVERIFY(journalMessages().contains(QStringLiteral("İşlem başarısız: EURUSD için piyasa kapalı.")));
-    QFile file(QStringLiteral("Logs/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"));
+    QFile file(QStringLiteral("Logs/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+               + QStringLiteral(".log"));
     const QString line = QStringLiteral("\tTrade Info\tTrade failed: Market is closed for EURUSD.\n");
     QString written;
     QVERIFY(waitUntil([&] {
@@ -1037,7 +1089,8 @@ void TestLanguageSwitch::chartWindowFollowsTheSwitch()
     QStringList left;
     for (auto it = english.cbegin(); it != english.cend(); ++it) {
         const QString text = QString(it.value()).remove(QStringLiteral("EURUSD"));
-        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))) && translated.value(it.key()) == it.value())
+        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))
+            && translated.value(it.key()) == it.value())
             left << it.key() + QStringLiteral(": ") + it.value();
     }
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
@@ -1054,11 +1107,21 @@ void TestLanguageSwitch::indicatorChosenInAnotherLanguage_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("shown"); // the menu entry as the user reads it
     QTest::addColumn<QString>("id");
-    QTest::newRow("Turkish, On Balance Volume") << "Turkish" << "Denge Hacmi" << "OnBalanceVolume";
-    QTest::newRow("Turkish, Force Index") << "Turkish" << "Kuvvet Endeksi" << "ForceIndex";
-    QTest::newRow("Turkish, Adx") << "Turkish" << "ADX (Ortalama Yön Endeksi)" << "Adx";
-    QTest::newRow("Arabic, RSI") << "Arabic" << "مؤشر القوة النسبية (RSI)" << "RSI";
-    QTest::newRow("Arabic, Alligator") << "Arabic" << "التمساح" << "Alligator";
+    QTest::newRow("Turkish, On Balance Volume") << "Turkish"
+                                                << "Denge Hacmi"
+                                                << "OnBalanceVolume";
+    QTest::newRow("Turkish, Force Index") << "Turkish"
+                                          << "Kuvvet Endeksi"
+                                          << "ForceIndex";
+    QTest::newRow("Turkish, Adx") << "Turkish"
+                                  << "ADX (Ortalama Yön Endeksi)"
+                                  << "Adx";
+    QTest::newRow("Arabic, RSI") << "Arabic"
+                                 << "مؤشر القوة النسبية (RSI)"
+                                 << "RSI";
+    QTest::newRow("Arabic, Alligator") << "Arabic"
+                                       << "التمساح"
+                                       << "Alligator";
 }
 
 // The entry a user picks by its translated text shows the indicator it

@@ -66,10 +66,13 @@ void TestLogger::lineFormat_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("tail");
-    QTest::newRow("plain") << QStringLiteral("Network") << QStringLiteral("Connected") << QStringLiteral("\tNetwork\tConnected");
+    QTest::newRow("plain") << QStringLiteral("Network") << QStringLiteral("Connected")
+                           << QStringLiteral("\tNetwork\tConnected");
     QTest::newRow("empty title") << QString() << QStringLiteral("m") << QStringLiteral("\t\tm");
-    QTest::newRow("line break escaped") << QStringLiteral("T") << QStringLiteral("a\nb\r\nc") << QStringLiteral("\tT\ta\\nb\\r\\nc");
-    QTest::newRow("tab in title escaped") << QStringLiteral("A\tB") << QStringLiteral("m\tn") << QStringLiteral("\tA\\tB\tm\\tn");
+    QTest::newRow("line break escaped") << QStringLiteral("T") << QStringLiteral("a\nb\r\nc")
+                                        << QStringLiteral("\tT\ta\\nb\\r\\nc");
+    QTest::newRow("tab in title escaped")
+        << QStringLiteral("A\tB") << QStringLiteral("m\tn") << QStringLiteral("\tA\\tB\tm\\tn");
 }
 
 void TestLogger::lineFormat()
@@ -221,9 +224,9 @@ void TestLogger::templateIsFilledInOnePass_data()
         << LogText::plain("100% %1").followedBy(" (%1 more since the last report)", {"2"})
         << "100% %1 (2 more since the last report)";
     QTest::newRow("a plain text") << LogText::plain("print(%1)") << "print(%1)";
-    QTest::newRow("a line put in")
-        << LogText("Trade replication server failed to start: %1", {"old"}).withLineAt(0, LogText("No address to listen on"))
-        << "Trade replication server failed to start: No address to listen on";
+    QTest::newRow("a line put in") << LogText("Trade replication server failed to start: %1", {"old"})
+                                          .withLineAt(0, LogText("No address to listen on"))
+                                   << "Trade replication server failed to start: No address to listen on";
 }
 
 void TestLogger::templateIsFilledInOnePass()
@@ -243,9 +246,11 @@ void TestLogger::fileKeepsTheEnglishOfATranslatedLine_data()
                               << "Test-Server sunucusuna bağlanıldı";
     QTest::newRow("a word of the program put in")
         << LogText("Ignored a price of %1: %2", {"EURUSD", "negative volume"}).withWordAt(1)
-        << "Ignored a price of EURUSD: negative volume" << "EURUSD için bir fiyat yok sayıldı: negatif hacim";
-    QTest::newRow("a server's text put in stays") << LogText("Trade failed: %1", {"no money"})
-                                                  << "Trade failed: no money" << "İşlem başarısız: no money";
+        << "Ignored a price of EURUSD: negative volume"
+        << "EURUSD için bir fiyat yok sayıldı: negatif hacim";
+    QTest::newRow("a server's text put in stays")
+        << LogText("Trade failed: %1", {"no money"}) << "Trade failed: no money"
+        << "İşlem başarısız: no money";
     QTest::newRow("with a tail")
         << LogText("Ignored a malformed price reply (%1)", {"negative volume"})
                .withWordAt(0)
@@ -306,7 +311,6 @@ void TestLogger::longValuesAreCappedForTheJournal()
     logger.shutdown();
 }
 
-
 namespace {
 
 LogText lineWithLoneSurrogate()
@@ -324,15 +328,15 @@ void TestLogger::packedLineComesBackWhole_data()
     QTest::newRow("plain with a lone surrogate") << LogText::plain(QStringLiteral("x") + QChar(0xdc00));
     QTest::newRow("template") << LogText("%1 login to %2 successfully ", {"5001", QString::fromUtf8("Sunucu-Ç")});
     QTest::newRow("template with a lone surrogate") << lineWithLoneSurrogate();
-    QTest::newRow("word and tail")
-        << LogText("Ignored a malformed price reply (%1)", {"negative volume"})
-               .withWordAt(0)
-               .followedBy(" (%1 more since the last report)", {"3"});
+    QTest::newRow("word and tail") << LogText("Ignored a malformed price reply (%1)", {"negative volume"})
+                                          .withWordAt(0)
+                                          .followedBy(" (%1 more since the last report)", {"3"});
     QTest::newRow("line put in") << LogText("Trade replication server failed to start: %1", {"?"})
-                                        .withLineAt(0, LogText("Refused to listen on %1: the replication stream has no "
-                                                               "authentication and is served on loopback addresses only "
-                                                               "(127.0.0.1, ::1)",
-                                                               {"10.0.0.1"}));
+                                        .withLineAt(0,
+                                                    LogText("Refused to listen on %1: the replication stream has no "
+                                                            "authentication and is served on loopback addresses only "
+                                                            "(127.0.0.1, ::1)",
+                                                            {"10.0.0.1"}));
     QTest::newRow("line with a lone surrogate put in")
         << LogText("Trade replication server failed to start: %1", {"?"}).withLineAt(0, lineWithLoneSurrogate());
 }
@@ -371,7 +375,8 @@ void TestLogger::dateNamesFollowTheLanguage()
     QTranslator catalogue;
     QVERIFY(catalogue.load(QStringLiteral(":/translations/translations-turkish.qm")));
     QCoreApplication::installTranslator(&catalogue);
-    QCOMPARE(line.translated(), QString::fromUtf8("İstenen dönem: Özel tarih, 14 Ara 2026 Pzt ile 14 May 2026 Per arası"));
+    QCOMPARE(line.translated(),
+             QString::fromUtf8("İstenen dönem: Özel tarih, 14 Ara 2026 Pzt ile 14 May 2026 Per arası"));
     QCoreApplication::removeTranslator(&catalogue);
     QLocale::setDefault(before);
 }

@@ -51,14 +51,17 @@ QComboBox* loginBox(LoginDialog& dialog)
 
 void writeLoginFile(const QString& serverFolder, const QString& loginFolder, const QByteArray& content)
 {
-    QVERIFY(TestHelpers::writeFileBytes(
-        AccountPaths::configDir() + "/" + serverFolder + "/" + loginFolder + "/login", content));
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::configDir() + "/" + serverFolder + "/" + loginFolder + "/login",
+                                        content));
 }
 
 QJsonObject accountEntry(const QString& account, const QString& serverName, const QString& server)
 {
-    return QJsonObject{{"account", account}, {"server_name", serverName}, {"server", server},
-                       {"name", "Holder"}, {"status", "offline"}};
+    return QJsonObject{{"account", account},
+                       {"server_name", serverName},
+                       {"server", server},
+                       {"name", "Holder"},
+                       {"status", "offline"}};
 }
 
 QStringList loginItems(LoginDialog& dialog)
@@ -165,13 +168,17 @@ void TestLoginDialog::refillKeepsTheChoice_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("address");
     QTest::newRow("same servers, other order")
-        << QStringList{"A=1.1.1.1", "B=2.2.2.2"} << "B" << QStringList{"B=2.2.2.2", "A=1.1.1.1"} << "B" << "2.2.2.2";
-    QTest::newRow("chosen server gone")
-        << QStringList{"A=1.1.1.1", "B=2.2.2.2"} << "B" << QStringList{"A=1.1.1.1", "C=3.3.3.3"} << "A" << "1.1.1.1";
+        << QStringList{"A=1.1.1.1", "B=2.2.2.2"} << "B" << QStringList{"B=2.2.2.2", "A=1.1.1.1"} << "B"
+        << "2.2.2.2";
+    QTest::newRow("chosen server gone") << QStringList{"A=1.1.1.1", "B=2.2.2.2"} << "B"
+                                        << QStringList{"A=1.1.1.1", "C=3.3.3.3"} << "A"
+                                        << "1.1.1.1";
     QTest::newRow("address now with port")
-        << QStringList{"A=1.1.1.1", "B=2.2.2.2"} << "B" << QStringList{"A=1.1.1.1", "B=2.2.2.2:9001"} << "B" << "2.2.2.2:9001";
+        << QStringList{"A=1.1.1.1", "B=2.2.2.2"} << "B" << QStringList{"A=1.1.1.1", "B=2.2.2.2:9001"} << "B"
+        << "2.2.2.2:9001";
     QTest::newRow("renamed server keeps address")
-        << QStringList{"A=1.1.1.1", "B=2.2.2.2"} << "B" << QStringList{"A=1.1.1.1", "B2=2.2.2.2"} << "B2" << "2.2.2.2";
+        << QStringList{"A=1.1.1.1", "B=2.2.2.2"} << "B" << QStringList{"A=1.1.1.1", "B2=2.2.2.2"} << "B2"
+        << "2.2.2.2";
 }
 
 void TestLoginDialog::refillKeepsTheChoice()
@@ -213,14 +220,10 @@ void TestLoginDialog::setServerAddress_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("effective");
-    QTest::newRow("part of two addresses")
-        << QStringList{"A=10.0.0.5", "B=10.0.0.6"} << "10.0.0" << 0 << "10.0.0.5";
-    QTest::newRow("part of one address")
-        << QStringList{"A=11.0.0.7", "B=10.0.0.5"} << "10.0.0" << 1 << "10.0.0.5";
-    QTest::newRow("whole address")
-        << QStringList{"A=11.0.0.7", "B=10.0.0.5"} << " 10.0.0.5 " << 1 << "10.0.0.5";
-    QTest::newRow("empty list remembers")
-        << QStringList{} << "1.2.3.4" << -1 << "1.2.3.4";
+    QTest::newRow("part of two addresses") << QStringList{"A=10.0.0.5", "B=10.0.0.6"} << "10.0.0" << 0 << "10.0.0.5";
+    QTest::newRow("part of one address") << QStringList{"A=11.0.0.7", "B=10.0.0.5"} << "10.0.0" << 1 << "10.0.0.5";
+    QTest::newRow("whole address") << QStringList{"A=11.0.0.7", "B=10.0.0.5"} << " 10.0.0.5 " << 1 << "10.0.0.5";
+    QTest::newRow("empty list remembers") << QStringList{} << "1.2.3.4" << -1 << "1.2.3.4";
     QTest::newRow("saved url finds host:port")
         << QStringList{"A=10.0.0.6", "B=10.0.0.5:9001"} << "ws://10.0.0.5:9001" << 1 << "10.0.0.5:9001";
     QTest::newRow("saved url finds bare host")
@@ -250,12 +253,18 @@ void TestLoginDialog::selectServer_data()
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("remembered");
     const QString initial = "1.1.1.1";
-    QTest::newRow("nothing asked") << "" << "" << false << 0 << initial;
-    QTest::newRow("name and address") << " b " << "2.2.2.2" << true << 2 << "2.2.2.2";
-    QTest::newRow("address wins over name") << "X" << "ws://2.2.2.2:9001" << true << 1 << "2.2.2.2";
-    QTest::newRow("name alone is exact") << "B" << "" << true << 2 << "2.2.2.2";
-    QTest::newRow("name alone, case differs") << "c" << "" << false << 0 << initial;
-    QTest::newRow("unknown remembers address") << "Z" << " 9.9.9.9 " << false << 0 << "9.9.9.9";
+    QTest::newRow("nothing asked") << ""
+                                   << "" << false << 0 << initial;
+    QTest::newRow("name and address") << " b "
+                                      << "2.2.2.2" << true << 2 << "2.2.2.2";
+    QTest::newRow("address wins over name") << "X"
+                                            << "ws://2.2.2.2:9001" << true << 1 << "2.2.2.2";
+    QTest::newRow("name alone is exact") << "B"
+                                         << "" << true << 2 << "2.2.2.2";
+    QTest::newRow("name alone, case differs") << "c"
+                                              << "" << false << 0 << initial;
+    QTest::newRow("unknown remembers address") << "Z"
+                                               << " 9.9.9.9 " << false << 0 << "9.9.9.9";
 }
 
 void TestLoginDialog::selectServer()
@@ -303,14 +312,21 @@ void TestLoginDialog::okNeedsLoginPasswordAndServer_data()
     QTest::addColumn<QString>("reason"); // what the dialog says when OK does not log in
     const QString noServer = QStringLiteral("No trade server is listed: the broker directory could not be read. "
                                             "It is asked again every few seconds; F5 asks at once.");
-    QTest::newRow("all there") << "5001" << "pw" << true << true << "";
-    QTest::newRow("blank password") << "5001" << " " << true << true << "";
-    QTest::newRow("login not a number") << "abc" << "pw" << true << true << "";
-    QTest::newRow("no login") << "" << "pw" << true << false << "Enter the account number.";
-    QTest::newRow("no password") << "5001" << "" << true << false << "Enter the password.";
+    QTest::newRow("all there") << "5001"
+                               << "pw" << true << true << "";
+    QTest::newRow("blank password") << "5001"
+                                    << " " << true << true << "";
+    QTest::newRow("login not a number") << "abc"
+                                        << "pw" << true << true << "";
+    QTest::newRow("no login") << ""
+                              << "pw" << true << false << "Enter the account number.";
+    QTest::newRow("no password") << "5001"
+                                 << "" << true << false << "Enter the password.";
     // The broker directory failed at first start: OK must not be mute.
-    QTest::newRow("no server") << "5001" << "pw" << false << false << noServer;
-    QTest::newRow("nothing at all") << "" << "" << false << false << noServer;
+    QTest::newRow("no server") << "5001"
+                               << "pw" << false << false << noServer;
+    QTest::newRow("nothing at all") << ""
+                                    << "" << false << false << noServer;
 }
 
 void TestLoginDialog::okNeedsLoginPasswordAndServer()
@@ -368,7 +384,10 @@ void TestLoginDialog::scanFindsAccountFolders()
     auto dialog = makeDialog();
     QStringList seen;
     for (const SavedAccount& account : dialog->savedAccounts())
-        seen << QString("%1 %2 %3 %4").arg(account.serverName).arg(account.login).arg(account.password, account.serverAddress);
+        seen << QString("%1 %2 %3 %4")
+                    .arg(account.serverName)
+                    .arg(account.login)
+                    .arg(account.password, account.serverAddress);
     QCOMPARE(seen, (QStringList{"A/B 9  e", "demo 7  c", "Live 100  b", "Live 12345  ws://10.0.0.5:9001",
                                 "Live 20 saved a", "Live 300  "}));
 }
@@ -381,7 +400,8 @@ void TestLoginDialog::choosingASavedLoginFillsItsOwnServerOnly()
     QVERIFY(VaultCalls::write(*m_vault, 5001, "A", "pwA").ok());
     QVERIFY(VaultCalls::write(*m_vault, 5001, "B", "pwB").ok());
     QVERIFY(VaultCalls::write(*m_vault, 6001, "C", "pwC").ok());
-    AccountList().write({accountEntry("6001", "C", "ws://10.0.0.7:9001"), accountEntry("5001", "B", "ws://10.0.0.6:9001")});
+    AccountList().write(
+        {accountEntry("6001", "C", "ws://10.0.0.7:9001"), accountEntry("5001", "B", "ws://10.0.0.6:9001")});
     auto dialog = makeDialog();
     fillServers(*dialog, {"C=10.0.0.9", "B=10.0.0.6", "A=10.0.0.5:9001"});
 
@@ -470,10 +490,14 @@ void TestLoginDialog::changedPasswordIsOfferedNext_data()
     QTest::addColumn<qint64>("changedLogin");
     QTest::addColumn<QString>("oldPassword");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("the account shown") << "A" << qint64(5001) << "pwA" << "pwA-new";
-    QTest::newRow("another login") << "A" << qint64(5002) << "pwA" << "pwA";
-    QTest::newRow("another server") << "B" << qint64(5001) << "pwA" << "pwA";
-    QTest::newRow("another password") << "A" << qint64(5001) << "other" << "pwA";
+    QTest::newRow("the account shown") << "A" << qint64(5001) << "pwA"
+                                       << "pwA-new";
+    QTest::newRow("another login") << "A" << qint64(5002) << "pwA"
+                                   << "pwA";
+    QTest::newRow("another server") << "B" << qint64(5001) << "pwA"
+                                    << "pwA";
+    QTest::newRow("another password") << "A" << qint64(5001) << "other"
+                                      << "pwA";
 }
 
 // The secret store takes a changed password; the dialog, which showed the
@@ -578,8 +602,8 @@ void TestLoginDialog::removeUnknownAccountChangesNothing()
     AccountList().write({accountEntry("2", "A", "u")});
     const QByteArray before = TestHelpers::readFileBytes(AccountPaths::accountsFile());
     auto dialog = makeDialog();
-    QVERIFY(!dialog->removeAccount("A", 2));  // listed, but no folder
-    QVERIFY(!dialog->removeAccount("a", 1));  // names are exact
+    QVERIFY(!dialog->removeAccount("A", 2)); // listed, but no folder
+    QVERIFY(!dialog->removeAccount("a", 1)); // names are exact
     QCOMPARE(TestHelpers::readFileBytes(AccountPaths::accountsFile()), before);
     QCOMPARE(loginItems(*dialog), QStringList{"2"});
     QVERIFY(QFile::exists(AccountPaths::accountFolder("A", 1)));

@@ -140,7 +140,8 @@ void TestLoginFlow::init()
     serverAddress = QStringLiteral("127.0.0.1:%1").arg(server->port());
     directory = std::make_unique<DirectoryPeer>();
     QVERIFY(directory->listen());
-    directory->setServers({{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Other"), QStringLiteral("127.0.0.1:1")}});
+    directory->setServers(
+        {{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Other"), QStringLiteral("127.0.0.1:1")}});
 }
 
 void TestLoginFlow::cleanup()
@@ -183,7 +184,8 @@ bool TestLoginFlow::changePassword(HttpPeer& service, BoxAnswerer& boxes)
     change->findChild<QLineEdit*>(QStringLiteral("txtNew1"))->setText(QStringLiteral("fresh-pw"));
     change->findChild<QLineEdit*>(QStringLiteral("txtNew2"))->setText(QStringLiteral("fresh-pw"));
     QTest::mouseClick(change->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-    return waitUntil([&] { return boxes.seen().contains(QStringLiteral("Change Password|Password changed successfully!")); });
+    return waitUntil(
+        [&] { return boxes.seen().contains(QStringLiteral("Change Password|Password changed successfully!")); });
 }
 
 void TestLoginFlow::loginThroughDialog(const QString& password)
@@ -225,7 +227,8 @@ void TestLoginFlow::unchangedDirectoryLeavesTheServerList()
     QCOMPARE(removed.count(), 0);
     QCOMPARE(inserted.count(), 0);
     // A changed list still reaches the dialog.
-    directory->setServers({{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Third"), QStringLiteral("127.0.0.1:2")}});
+    directory->setServers(
+        {{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Third"), QStringLiteral("127.0.0.1:2")}});
     QVERIFY(waitUntil([&] { return box->findText(QStringLiteral("Third")) >= 0; }, 10000));
     QCOMPARE(box->count(), 2);
     QCOMPARE(box->findText(QStringLiteral("Other")), -1);
@@ -345,8 +348,9 @@ void TestLoginFlow::refusedLoginIsReported()
     BoxAnswerer boxes;
     loginThroughDialog();
     QVERIFY(waitUntil([&] { return !boxes.seen().isEmpty(); }));
-    QCOMPARE(boxes.seen().first(),
-             QStringLiteral("Login Failed|Connecting to trade server failed. Please check your credentials and try again."));
+    QCOMPARE(
+        boxes.seen().first(),
+        QStringLiteral("Login Failed|Connecting to trade server failed. Please check your credentials and try again."));
     QCOMPARE(status()->text(), QStringLiteral("Login Failed"));
     QVERIFY(waitUntil([&] { return dialog()->isVisible(); })); // Ok offers the login dialog again
     QVERIFY(!QFile::exists(configDir() + QStringLiteral("/ACCOUNTS")));
@@ -391,7 +395,8 @@ void TestLoginFlow::repeatedRefusalsShowOneBox()
 // was made on, found by its address.
 void TestLoginFlow::demoReloginChoosesTheServerByAddress()
 {
-    directory->setServers({{QStringLiteral("Demo"), QStringLiteral("127.0.0.1:1")}, {QStringLiteral("Demo"), serverAddress}});
+    directory->setServers(
+        {{QStringLiteral("Demo"), QStringLiteral("127.0.0.1:1")}, {QStringLiteral("Demo"), serverAddress}});
     makeWindow();
     QVERIFY(waitUntil([&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 2; }));
     window->relogin(1001, QStringLiteral("demo-pw"), QStringLiteral("Demo"), serverAddress);
@@ -431,8 +436,10 @@ void TestLoginFlow::unreachableServerDoesNotLeaveReconnecting()
     loginThroughDialog();
     QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     // Another server that is not listening at all.
-    directory->setServers({{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Gone"), QStringLiteral("127.0.0.1:1")}});
-    QVERIFY(waitUntil([&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->findText("Gone") >= 0; }, 8000));
+    directory->setServers(
+        {{QStringLiteral("Demo"), serverAddress}, {QStringLiteral("Gone"), QStringLiteral("127.0.0.1:1")}});
+    QVERIFY(waitUntil(
+        [&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->findText("Gone") >= 0; }, 8000));
     dialog()->setServerName(QStringLiteral("Gone"));
     dialog()->setLogin(1002);
     dialog()->setPassword(QStringLiteral("pw2"));
@@ -510,8 +517,10 @@ void TestLoginFlow::refusedLoginClosesChartDialogs()
     });
     objects->exec(); // the object list, open while the login is refused
     QVERIFY(!endedByTheTest);
-    QVERIFY(waitUntil([&] { return boxes.seen().contains(QStringLiteral(
-        "Login Failed|Connecting to trade server failed. Please check your credentials and try again.")); }));
+    QVERIFY(waitUntil([&] {
+        return boxes.seen().contains(QStringLiteral(
+            "Login Failed|Connecting to trade server failed. Please check your credentials and try again."));
+    }));
     QVERIFY(waitUntil([&] { return dialog()->isVisible(); }));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     delete objects;
@@ -622,7 +631,8 @@ void TestLoginFlow::accountFiguresGoWithTheAccount()
     loginThroughDialog();
     QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     server->push(TradeReplies::openPositions(QJsonArray(), 12345.67, 0, 0));
-    auto* summary = qobject_cast<QLabel*>(window->findChild<QDockWidget*>(QStringLiteral("toolboxDockWidget"))->titleBarWidget());
+    auto* summary =
+        qobject_cast<QLabel*>(window->findChild<QDockWidget*>(QStringLiteral("toolboxDockWidget"))->titleBarWidget());
     QVERIFY(waitUntil([&] { return summary->text().contains(QStringLiteral("12")); }));
     QVERIFY(window->windowTitle().startsWith(QStringLiteral("Ada Lovelace (1001, ")));
 
@@ -689,7 +699,8 @@ void TestLoginFlow::hostileServerNameStaysInside()
     dialog()->setLogin(1001);
     dialog()->setPassword(QStringLiteral("pw"));
     emit dialog()->accepted();
-    QVERIFY(waitUntil([&] { return client->isLoggedIn() && QFile::exists(configDir() + QStringLiteral("/ACCOUNTS")); }));
+    QVERIFY(
+        waitUntil([&] { return client->isLoggedIn() && QFile::exists(configDir() + QStringLiteral("/ACCOUNTS")); }));
     QTest::qWait(200);
     // Every file the login wrote is inside the configuration folder.
     QDirIterator files(appDataPath, QDir::Files, QDirIterator::Subdirectories);

@@ -54,7 +54,8 @@ private slots:
 
 private:
     std::unique_ptr<Client_Terminal> newWindow();
-    void loginWithDialog(Client_Terminal* window, bool savePassword, const QString& password = QStringLiteral("kept-secret"));
+    void loginWithDialog(Client_Terminal* window, bool savePassword,
+                         const QString& password = QStringLiteral("kept-secret"));
 
     TradeClient* client = nullptr;
     std::unique_ptr<DirectoryPeer> directory;
@@ -168,9 +169,9 @@ void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
     QVERIFY(VaultCalls::write(vault, 3003, QStringLiteral("Demo"), QStringLiteral("third-secret")).ok());
     QVERIFY(VaultCalls::write(vault, 4004, QStringLiteral("Demo"), QStringLiteral("fourth-secret")).ok());
     const QString url = QStringLiteral("ws://") + address;
-    QVERIFY(AccountList().write(QJsonArray{
-        QJsonObject{{"account", "3003"}, {"server", url}, {"server_name", "Demo"}, {"status", "online"}},
-        QJsonObject{{"account", "4004"}, {"server", url}, {"server_name", "Demo"}, {"status", "offline"}}}));
+    QVERIFY(AccountList().write(
+        QJsonArray{QJsonObject{{"account", "3003"}, {"server", url}, {"server_name", "Demo"}, {"status", "online"}},
+                   QJsonObject{{"account", "4004"}, {"server", url}, {"server_name", "Demo"}, {"status", "offline"}}}));
     for (const qint64 login : {3003, 4004})
         QVERIFY(WorkspaceFiles::forAccount(QStringLiteral("Demo"), login).writeLogin(login, url));
 
@@ -194,9 +195,9 @@ void TestLoginFlowSecret::savedAccountGoesOnlyToItsOwnServer()
     QVERIFY(VaultCalls::write(vault, 5005, QStringLiteral("Demo"), QStringLiteral("demo-secret")).ok());
     QVERIFY(VaultCalls::write(vault, 6006, QStringLiteral("Gone"), QStringLiteral("gone-secret")).ok());
     const QString url = QStringLiteral("ws://") + address;
-    QVERIFY(AccountList().write(QJsonArray{
-        QJsonObject{{"account", "5005"}, {"server", url}, {"server_name", "Demo"}, {"status", "offline"}},
-        QJsonObject{{"account", "6006"}, {"server", url}, {"server_name", "Gone"}, {"status", "offline"}}}));
+    QVERIFY(AccountList().write(
+        QJsonArray{QJsonObject{{"account", "5005"}, {"server", url}, {"server_name", "Demo"}, {"status", "offline"}},
+                   QJsonObject{{"account", "6006"}, {"server", url}, {"server_name", "Gone"}, {"status", "offline"}}}));
     QVERIFY(WorkspaceFiles::forAccount(QStringLiteral("Demo"), 5005).writeLogin(5005, url));
     QVERIFY(WorkspaceFiles::forAccount(QStringLiteral("Gone"), 6006).writeLogin(6006, url));
 
@@ -299,8 +300,10 @@ void TestLoginFlowSecret::savedPasswordSurvivesOtherLogins()
         dialog->setPassword(password);
         dialog->findChild<QCheckBox*>()->setChecked(save);
         dialog->onOk();
-        QVERIFY(waitUntil([&] { return client->isLoggedIn() && client->password() == password
-                                       && window->windowTitle().endsWith(QLatin1String("[READ-ONLY MODE]")); }));
+        QVERIFY(waitUntil([&] {
+            return client->isLoggedIn() && client->password() == password
+                   && window->windowTitle().endsWith(QLatin1String("[READ-ONLY MODE]"));
+        }));
         QTest::qWait(300);
     }
     server->setLoginReplyExtra({{"name", "Grace Hopper"}, {"currency", "USD"}});
@@ -362,7 +365,8 @@ void TestLoginFlowSecret::connectAfterChangeOffersTheNewSavedPassword()
     PasswordVault vault;
     QVERIFY(VaultCalls::write(vault, 2002, "Demo", "startup-pw").ok());
     auto window = newWindow();
-    QVERIFY(waitUntil([&] { return client->isLoggedIn() && client->password() == QLatin1String("startup-pw"); }, 10000));
+    QVERIFY(
+        waitUntil([&] { return client->isLoggedIn() && client->password() == QLatin1String("startup-pw"); }, 10000));
     auto* dialog = window->findChild<LoginDialog*>();
     QVERIFY(waitUntil([&] { return dialog->password() == QLatin1String("startup-pw"); }));
 

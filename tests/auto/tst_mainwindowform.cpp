@@ -197,8 +197,7 @@ void TestMainWindowForm::layoutsHoldTheirWidgetsInOrder_data()
                              << QStringList{"positionTableWidget", "orderTableWidget", "dealTableWidget"} << 0
                              << Margins{0, 0, 0, 0};
     QTest::newRow("net trade") << "horizontalLayout_5" << QStringList{"netTableWidget"} << 0 << Margins{0, 0, 0, 0};
-    QTest::newRow("markets") << "verticalLayout" << QStringList{"txt_symbol", "tabWidget"} << -1
-                             << Margins{1, 1, 1, 1};
+    QTest::newRow("markets") << "verticalLayout" << QStringList{"txt_symbol", "tabWidget"} << -1 << Margins{1, 1, 1, 1};
     QTest::newRow("symbols") << "horizontalLayout_2" << QStringList{"symbolTableWidget"} << 0 << Margins{0, 0, 0, 0};
     QTest::newRow("accounts") << "verticalLayout_3" << QStringList{"accountTreeWidget"} << -1 << Margins{};
 }
@@ -282,7 +281,7 @@ void TestMainWindowForm::docksCannotBeClosedMovedOrFloated()
 void TestMainWindowForm::tablesAndViewSettings()
 {
     const QList<QWidget*> smallFont{m_ui->toolboxDockWidget, m_ui->tradeTableWidget, m_ui->positionTableWidget,
-                                    m_ui->orderTableWidget, m_ui->dealTableWidget, m_ui->netTableWidget,
+                                    m_ui->orderTableWidget,  m_ui->dealTableWidget,  m_ui->netTableWidget,
                                     m_ui->symbolTableWidget};
     for (QWidget* widget : smallFont) {
         QCOMPARE(widget->font().pointSize(), 8);
@@ -393,8 +392,8 @@ void TestMainWindowForm::actions()
     QCOMPARE(action->isEnabled(), !(flags & Disabled));
     QCOMPARE(action->isVisible(), !(flags & Hidden));
     QCOMPARE(action->icon().isNull(), bool(flags & NoIcon));
-    const QAction::MenuRole role = name == QLatin1String("actionZoomOut") ? QAction::ApplicationSpecificRole
-                                                                          : QAction::TextHeuristicRole;
+    const QAction::MenuRole role =
+        name == QLatin1String("actionZoomOut") ? QAction::ApplicationSpecificRole : QAction::TextHeuristicRole;
     QCOMPARE(action->menuRole(), role);
 }
 
@@ -499,20 +498,28 @@ void TestMainWindowForm::toolbars_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("cursors") << "cursorsToolBar" << "toolBar"
-                             << QStringList{"actionCursor", "actionCrosshair", "-", "actionVertical_Line",
-                                            "actionHorizontal_Line", "actionTrendline", "actionFibonacciRetracement"};
-    QTest::newRow("timeframes") << "timeframeToolBar" << "toolBar_2"
+    QTest::newRow("cursors") << "cursorsToolBar"
+                             << "toolBar" << QStringList{"actionCursor",
+                                                         "actionCrosshair",
+                                                         "-",
+                                                         "actionVertical_Line",
+                                                         "actionHorizontal_Line",
+                                                         "actionTrendline",
+                                                         "actionFibonacciRetracement"};
+    QTest::newRow("timeframes") << "timeframeToolBar"
+                                << "toolBar_2"
                                 << QStringList{"actionM1", "actionM5", "actionM15", "actionM30", "actionH1",
-                                               "actionH4", "actionD1", "actionW1", "actionMN"};
-    QTest::newRow("trade") << "tradeToolBar" << "toolBar_3"
+                                               "actionH4", "actionD1", "actionW1",  "actionMN"};
+    QTest::newRow("trade") << "tradeToolBar"
+                           << "toolBar_3"
                            << QStringList{"actionNew_Order", "actionZoomIn", "actionZoomOut", "actionTile_Windows",
                                           "actionCascade"};
-    QTest::newRow("connection") << "connectionToolBar" << "toolBar"
-                                << QStringList{"actionConnect", "actionDisconnect", "actionOpenDemo",
-                                               "actionChangePassword", "actionChartView", "actionCopyTrading"};
-    QTest::newRow("chart style") << "chartStyleToolBar" << "toolBar"
-                                 << QStringList{"actionBar_Chart", "actionCandlesticks"};
+    QTest::newRow("connection") << "connectionToolBar"
+                                << "toolBar"
+                                << QStringList{"actionConnect",        "actionDisconnect", "actionOpenDemo",
+                                               "actionChangePassword", "actionChartView",  "actionCopyTrading"};
+    QTest::newRow("chart style") << "chartStyleToolBar"
+                                 << "toolBar" << QStringList{"actionBar_Chart", "actionCandlesticks"};
 }
 
 void TestMainWindowForm::toolbars()
@@ -563,8 +570,10 @@ void TestMainWindowForm::windowNaming_data()
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("unnamed window") << "" << "Client_Terminal";
-    QTest::newRow("named window keeps its name") << "terminalWindow" << "terminalWindow";
+    QTest::newRow("unnamed window") << ""
+                                    << "Client_Terminal";
+    QTest::newRow("named window keeps its name") << "terminalWindow"
+                                                 << "terminalWindow";
 }
 
 void TestMainWindowForm::windowNaming()

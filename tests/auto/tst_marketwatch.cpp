@@ -60,8 +60,8 @@ namespace {
 
 enum { Symbol, Bid, Ask, Spread, High, Low, Time, HighPercent, LowPercent };
 
-const QList<QPair<QString, int>> fiveSymbols = {{"AUDCAD", 5}, {"EURUSD", 5}, {"GBPUSD", 5},
-                                                {"USDJPY", 3}, {"XAUUSD", 2}};
+const QList<QPair<QString, int>> fiveSymbols = {
+    {"AUDCAD", 5}, {"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}, {"XAUUSD", 2}};
 // The store puts the two major pairs first.
 const QStringList fiveInWatchOrder = {"EURUSD", "GBPUSD", "AUDCAD", "USDJPY", "XAUUSD"};
 const QStringList fiveAscending = {"AUDCAD", "EURUSD", "GBPUSD", "USDJPY", "XAUUSD"};
@@ -91,7 +91,7 @@ void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act
         if (widget) {
             act(widget);
         } else if (QWidget* stuck = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                                       : QApplication::activeModalWidget()) {
+                                                                      : QApplication::activeModalWidget()) {
             stuck->close();
         }
     });
@@ -114,8 +114,7 @@ class FakeChart : public QWidget
 public:
     explicit FakeChart(const QString& s)
         : symbol(s)
-    {
-    }
+    {}
     QString symbol;
 };
 
@@ -248,8 +247,7 @@ void TestMarketWatch::rowsFollowTheSymbolList()
     QCOMPARE(TerminalSession::text(watch(), yen, Spread), QStringLiteral("0"));
     QCOMPARE(TerminalSession::text(watch(), yen, Time), QStringLiteral("00:00:00"));
     QCOMPARE(TerminalSession::text(watch(), yen, HighPercent), QStringLiteral("0.00%"));
-    QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "XAUUSD"), Low),
-             QStringLiteral("0.00"));
+    QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "XAUUSD"), Low), QStringLiteral("0.00"));
 
     // A new list with one symbol less rebuilds the rows.
     session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"USDJPY", 3}}));
@@ -277,12 +275,21 @@ void TestMarketWatch::quoteTexts_data()
     QTest::addColumn<QString>("bidText");
     QTest::addColumn<QString>("askText");
     QTest::addColumn<QString>("spread");
-    QTest::newRow("5 digits") << "EURUSD" << 5 << 1.1 << 1.10012 << "1.10000" << "1.10012" << "12";
-    QTest::newRow("3 digits") << "USDJPY" << 3 << 149.5 << 149.521 << "149.500" << "149.521" << "21";
-    QTest::newRow("2 digits") << "XAUUSD" << 2 << 1999.5 << 2000.05 << "1999.50" << "2000.05" << "55";
-    QTest::newRow("negative digits read as 0") << "EURUSD" << -4 << 1.4 << 2.6 << "1" << "3" << "1";
-    QTest::newRow("beyond 10 digits read as 10")
-        << "EURUSD" << 14 << 1.1 << 1.1 << "1.1000000000" << "1.1000000000" << "0";
+    QTest::newRow("5 digits") << "EURUSD" << 5 << 1.1 << 1.10012 << "1.10000"
+                              << "1.10012"
+                              << "12";
+    QTest::newRow("3 digits") << "USDJPY" << 3 << 149.5 << 149.521 << "149.500"
+                              << "149.521"
+                              << "21";
+    QTest::newRow("2 digits") << "XAUUSD" << 2 << 1999.5 << 2000.05 << "1999.50"
+                              << "2000.05"
+                              << "55";
+    QTest::newRow("negative digits read as 0") << "EURUSD" << -4 << 1.4 << 2.6 << "1"
+                                               << "3"
+                                               << "1";
+    QTest::newRow("beyond 10 digits read as 10") << "EURUSD" << 14 << 1.1 << 1.1 << "1.1000000000"
+                                                 << "1.1000000000"
+                                                 << "0";
 }
 
 void TestMarketWatch::quoteTexts()
@@ -307,9 +314,7 @@ void TestMarketWatch::directionColours()
     QVERIFY(startWithSymbols(fiveSymbols));
     const int row = TerminalSession::rowOf(watch(), "EURUSD");
     auto colours = [&] {
-        return QList<QColor>{colour(watch(), row, Bid),
-                             colour(watch(), row, Ask),
-                             colour(watch(), row, Spread)};
+        return QList<QColor>{colour(watch(), row, Bid), colour(watch(), row, Ask), colour(watch(), row, Spread)};
     };
     const QColor up(Qt::blue), down(Qt::red), same(Qt::black);
 
@@ -336,9 +341,7 @@ void TestMarketWatch::endedSessionGreysTheLastQuotes()
     QVERIFY(startWithSymbols(fiveSymbols));
     const int row = TerminalSession::rowOf(watch(), "EURUSD");
     auto colours = [&] {
-        return QList<QColor>{colour(watch(), row, Bid),
-                             colour(watch(), row, Ask),
-                             colour(watch(), row, Spread)};
+        return QList<QColor>{colour(watch(), row, Bid), colour(watch(), row, Ask), colour(watch(), row, Spread)};
     };
     QVERIFY(pushQuote({"EURUSD", 1.10000, 1.10012}));
     QCOMPARE(colours(), (QList<QColor>{Qt::blue, Qt::blue, Qt::blue}));
@@ -369,9 +372,7 @@ void TestMarketWatch::quoteRepaintsItsChangedCellsOnly()
     QTRY_VERIFY(recorder.painted.contains(cellRect(xauusd, Ask).center()));
 
     // A cell whose text changed repaints the glyphs that changed at least.
-    auto painted = [&](int row, int column) {
-        return recorder.painted.intersects(cellRect(row, column));
-    };
+    auto painted = [&](int row, int column) { return recorder.painted.intersects(cellRect(row, column)); };
     QVERIFY(painted(eurusd, Bid));
     QVERIFY(painted(xauusd, Bid));
     QVERIFY(!painted(eurusd, Symbol));
@@ -399,11 +400,10 @@ void TestMarketWatch::quoteBatchShowsWhatAWholeRepaintShows_data()
                              << QString();
     QTest::newRow("turns down") << Quote{"EURUSD", 1.10003, 1.10015} << Quote{"EURUSD", 1.10002, 1.10014} << false
                                 << QString();
-    QTest::newRow("two digits") << Quote{"XAUUSD", 2300.10, 2300.50, 2} << Quote{"XAUUSD", 2299.90, 2300.30, 2}
-                                << false << QString();
-    QTest::newRow("colours chosen")
-        << Quote{"EURUSD", 1.10000, 1.10012} << last << false
-        << "QTableView { background-color: #123456; alternate-background-color: #abcdef; }";
+    QTest::newRow("two digits") << Quote{"XAUUSD", 2300.10, 2300.50, 2} << Quote{"XAUUSD", 2299.90, 2300.30, 2} << false
+                                << QString();
+    QTest::newRow("colours chosen") << Quote{"EURUSD", 1.10000, 1.10012} << last << false
+                                    << "QTableView { background-color: #123456; alternate-background-color: #abcdef; }";
     QTest::newRow("selected row") << Quote{"EURUSD", 1.10000, 1.10012} << last << true << QString();
 }
 
@@ -461,8 +461,10 @@ void TestMarketWatch::repeatedChangesShowWhatAWholeRepaintShows()
     // EURUSD and AUDCAD show in the first and third rows; AUDCAD rises as
     // EURUSD did, then EURUSD changes the same digit to another. Each batch
     // is painted before the next.
-    const QList<Quote> quotes{{"EURUSD", 1.10000, 1.10012}, {"AUDCAD", 1.10000, 1.10012},
-                              {"EURUSD", 1.10003, 1.10012}, {"AUDCAD", 1.10003, 1.10012},
+    const QList<Quote> quotes{{"EURUSD", 1.10000, 1.10012},
+                              {"AUDCAD", 1.10000, 1.10012},
+                              {"EURUSD", 1.10003, 1.10012},
+                              {"AUDCAD", 1.10003, 1.10012},
                               {"EURUSD", 1.10004, 1.10012}};
     for (const Quote& quote : quotes) {
         QVERIFY(pushQuote(quote));
@@ -493,16 +495,19 @@ void TestMarketWatch::quotesFindTheirRowsAfterTheRowsChange()
     QVERIFY(pushQuote({"EURUSD", 1.1, 1.1002}));
     QVERIFY(pushQuote({"GBPUSD", 1.28, 1.2802}));
     QVERIFY(pushQuote({"USDJPY", 150.5, 150.52, 3}));
-    QCOMPARE(bids(), (QMap<QString, QString>{{"EURUSD", "1.10000"}, {"GBPUSD", "1.28000"}, {"USDJPY", "150.500"},
-                                             {"XAUUSD", "2000.50"}}));
+    QCOMPARE(bids(), (QMap<QString, QString>{
+                         {"EURUSD", "1.10000"}, {"GBPUSD", "1.28000"}, {"USDJPY", "150.500"}, {"XAUUSD", "2000.50"}}));
     // The colour follows the direction in the moved rows too.
     QCOMPARE(colour(watch(), TerminalSession::rowOf(watch(), "GBPUSD"), Bid), QColor(Qt::blue));
 
     field->setText(QString());
     emit field->editingFinished();
     QVERIFY(pushQuote({"AUDCAD", 0.92, 0.9202}));
-    QCOMPARE(bids(), (QMap<QString, QString>{{"AUDCAD", "0.92000"}, {"EURUSD", "1.10000"}, {"GBPUSD", "1.28000"},
-                                             {"USDJPY", "150.500"}, {"XAUUSD", "2000.50"}}));
+    QCOMPARE(bids(), (QMap<QString, QString>{{"AUDCAD", "0.92000"},
+                                             {"EURUSD", "1.10000"},
+                                             {"GBPUSD", "1.28000"},
+                                             {"USDJPY", "150.500"},
+                                             {"XAUUSD", "2000.50"}}));
 }
 
 // A row scrolled out of view holds its symbol's latest quote, its colours
@@ -616,8 +621,7 @@ void TestMarketWatch::tickHub()
     QCOMPARE(forwarded.first().first().value<TickData>().symbol, QStringLiteral("USDJPY"));
     for (const QList<QVariant>& args : forwarded)
         QVERIFY(args.first().value<TickData>().symbol != QLatin1String("NZDUSD"));
-    QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "EURUSD"), Bid),
-             QStringLiteral("0.00000"));
+    QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "EURUSD"), Bid), QStringLiteral("0.00000"));
     QCOMPARE(TerminalSession::rowOf(watch(), "NZDUSD"), -1);
 }
 
@@ -692,14 +696,15 @@ void TestMarketWatch::chooserHidesAndShowsSymbols()
     // Right-click a row, choose "Add/Hide Symbol", flip `symbol` in the chooser.
     auto toggleInChooser = [&](const QString& symbol) {
         bool toggled = false;
-        whenShown([] { return QApplication::activePopupWidget(); }, [](QWidget* popup) {
-            auto* menu = qobject_cast<QMenu*>(popup);
-            for (QAction* action : menu->actions()) {
-                if (action->text() == QLatin1String("Add/Hide Symbol"))
-                    menu->setActiveAction(action);
-            }
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
+        whenShown([] { return QApplication::activePopupWidget(); },
+                  [](QWidget* popup) {
+                      auto* menu = qobject_cast<QMenu*>(popup);
+                      for (QAction* action : menu->actions()) {
+                          if (action->text() == QLatin1String("Add/Hide Symbol"))
+                              menu->setActiveAction(action);
+                      }
+                      QTest::keyClick(menu, Qt::Key_Return);
+                  });
         whenShown([] { return qobject_cast<ShowSymbolDialog*>(QApplication::activeModalWidget()); },
                   [&](QWidget* chooser) {
                       auto* list = chooser->findChild<QListWidget*>();
@@ -850,17 +855,16 @@ void TestMarketWatch::colourChoice_data()
                                << "QTableView { background-color: #123456; alternate-background-color: #123456;}";
     QTest::newRow("one color cancelled") << "one color" << ColourAnswers{{"Select Table Color", ""}}
                                          << QStringList{"Select Table Color #ffffff"} << "";
-    QTest::newRow("custom design")
-        << "custom design"
-        << ColourAnswers{{"Select Base Color", "#123456"}, {"Select Alternate Color", "#abcdef"}}
-        << QStringList{"Select Base Color #ffffff", "Select Alternate Color #f0f0f0"}
-        << "QTableView { background-color: #123456; alternate-background-color: #abcdef; }";
+    QTest::newRow("custom design") << "custom design"
+                                   << ColourAnswers{{"Select Base Color", "#123456"},
+                                                    {"Select Alternate Color", "#abcdef"}}
+                                   << QStringList{"Select Base Color #ffffff", "Select Alternate Color #f0f0f0"}
+                                   << "QTableView { background-color: #123456; alternate-background-color: #abcdef; }";
     QTest::newRow("custom design, alternate cancelled")
         << "custom design" << ColourAnswers{{"Select Base Color", "#123456"}, {"Select Alternate Color", ""}}
         << QStringList{"Select Base Color #ffffff", "Select Alternate Color #f0f0f0"} << "";
-    QTest::newRow("custom design, base cancelled")
-        << "custom design" << ColourAnswers{{"Select Base Color", ""}}
-        << QStringList{"Select Base Color #ffffff"} << "";
+    QTest::newRow("custom design, base cancelled") << "custom design" << ColourAnswers{{"Select Base Color", ""}}
+                                                   << QStringList{"Select Base Color #ffffff"} << "";
 }
 
 void TestMarketWatch::colourChoice()
@@ -1081,10 +1085,10 @@ void TestMarketWatch::columnsShowWholeTexts()
     QCOMPARE(TerminalSession::text(watch(), TerminalSession::rowOf(watch(), "BTCUSD"), Bid), QString("98765.43"));
     QVERIFY2(cut().isEmpty(), qPrintable(cut().join("; ")));
     // The dock is wide enough for the columns: nothing hides behind a scroll.
-    QTRY_VERIFY2(watch()->horizontalHeader()->length() <= watch()->viewport()->width(),
-                 qPrintable(QStringLiteral("%1 > %2")
-                                .arg(watch()->horizontalHeader()->length())
-                                .arg(watch()->viewport()->width())));
+    QTRY_VERIFY2(
+        watch()->horizontalHeader()->length() <= watch()->viewport()->width(),
+        qPrintable(
+            QStringLiteral("%1 > %2").arg(watch()->horizontalHeader()->length()).arg(watch()->viewport()->width())));
 
     // A price past a power of ten widens its column at once.
     btc.bid = 123456.78;

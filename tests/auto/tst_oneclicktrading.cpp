@@ -98,7 +98,7 @@ private slots:
     void tickSeriesIsBounded();
 
 private:
-    template<typename T>
+    template <typename T>
     T* child(const char* name) const
     {
         return panel->findChild<T*>(QLatin1String(name));
@@ -146,11 +146,16 @@ void TestOneClickTrading::priceSplit_data()
     QTest::addColumn<int>("digits");
     QTest::addColumn<QString>("leading");
     QTest::addColumn<QString>("last");
-    QTest::newRow("5 digits") << 1.23456 << 5 << "1.2345" << "6";
-    QTest::newRow("1 digit keeps the point") << 150.5 << 1 << "150." << "5";
-    QTest::newRow("no digits") << 1234.0 << 0 << "123" << "4";
-    QTest::newRow("trailing zeros shown") << 1.1 << 5 << "1.1000" << "0";
-    QTest::newRow("absurd digits are clamped") << 1.5 << 400 << "1.500000000" << "0";
+    QTest::newRow("5 digits") << 1.23456 << 5 << "1.2345"
+                              << "6";
+    QTest::newRow("1 digit keeps the point") << 150.5 << 1 << "150."
+                                             << "5";
+    QTest::newRow("no digits") << 1234.0 << 0 << "123"
+                               << "4";
+    QTest::newRow("trailing zeros shown") << 1.1 << 5 << "1.1000"
+                                          << "0";
+    QTest::newRow("absurd digits are clamped") << 1.5 << 400 << "1.500000000"
+                                               << "0";
 }
 
 void TestOneClickTrading::priceSplit()
@@ -205,7 +210,8 @@ void TestOneClickTrading::quietPanelTurnsOutlinedAndLivesAgain()
     now = now.addSecs(2);
     panel->updateButtonStyle();
     QVERIFY(!panel->isHighlighted());
-    QVERIFY(child<QLabel>("buyBackLabel")->styleSheet().startsWith(QLatin1String("background-color: rgb(255,255,255);")));
+    QVERIFY(
+        child<QLabel>("buyBackLabel")->styleSheet().startsWith(QLatin1String("background-color: rgb(255,255,255);")));
     panel->setAskPrice(1.1003, 5);
     QVERIFY(panel->isHighlighted());
 }
@@ -252,7 +258,8 @@ void TestOneClickTrading::permissionsGreyASideButClicksGoThrough()
     QCOMPARE(buys.size(), 1);
     panel->setBuyEnabled(true);
     QVERIFY(child<QLabel>("buyBackLabel")->isEnabled());
-    QVERIFY(child<QLabel>("buyBackLabel")->styleSheet().startsWith(QLatin1String("background-color: rgb(255,255,255);")));
+    QVERIFY(
+        child<QLabel>("buyBackLabel")->styleSheet().startsWith(QLatin1String("background-color: rgb(255,255,255);")));
 }
 
 // A side that may not trade stays grey whatever the flash does: filled by
@@ -286,7 +293,7 @@ void TestOneClickTrading::greySidesStayGreyThroughTheFlash()
         if (buyIsGrey != buyGrey || sellIsGrey != sellGrey)
             qWarning() << moment << "buy grey" << buyIsGrey << "sell grey" << sellIsGrey;
         return buyIsGrey == buyGrey && sellIsGrey == sellGrey && child<QLabel>("buyLabel")->isEnabled() == !buyGrey
-            && child<QLabel>("sellLabel")->isEnabled() == !sellGrey;
+               && child<QLabel>("sellLabel")->isEnabled() == !sellGrey;
     };
     QVERIFY(sidesAre("at the start"));
     panel->setBidPrice(1.1, 5);
@@ -447,8 +454,8 @@ void TestOneClickTrading::readOnlyRefuses()
     QCOMPARE(buys.size() + sells.size(), 0);
     QVERIFY(TestHelpers::waitForSignals(logged));
     QCOMPARE(logged.last().at(1).toString(), QString::fromLatin1(buy ? "Buy Order Attempt" : "Sell Order Attempt"));
-    QVERIFY(logged.last().at(2).toString().contains(QLatin1String(buy ? "BUY request in read-only mode"
-                                                                      : "SELL request in read-only mode")));
+    QVERIFY(logged.last().at(2).toString().contains(
+        QLatin1String(buy ? "BUY request in read-only mode" : "SELL request in read-only mode")));
 }
 
 void TestOneClickTrading::registryFindsTheFirstShownChart()

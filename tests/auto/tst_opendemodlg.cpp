@@ -62,7 +62,11 @@ private slots:
     void randomPassword();
 
 private:
-    template<typename T> T* child(const char* name) { return m_dialog->findChild<T*>(name); }
+    template <typename T>
+    T* child(const char* name)
+    {
+        return m_dialog->findChild<T*>(name);
+    }
     QString text(const char* name) { return child<QLabel>(name)->text(); }
     void fillValid();
     void registerAndWait();
@@ -113,8 +117,11 @@ void TestOpenDemoDlg::fillValid()
 void TestOpenDemoDlg::registerAndWait()
 {
     QTest::mouseClick(child<QPushButton>("btnRegister"), Qt::LeftButton);
-    QVERIFY(waitUntil([this] { return child<QPushButton>("btnCopy")->isVisible()
-                                      || text("txtWait") == "Can not create demo account!"; }, 10000));
+    QVERIFY(waitUntil(
+        [this] {
+            return child<QPushButton>("btnCopy")->isVisible() || text("txtWait") == "Can not create demo account!";
+        },
+        10000));
 }
 
 void TestOpenDemoDlg::prepareSelectsServer_data()
@@ -154,11 +161,16 @@ void TestOpenDemoDlg::badInputSendsNothing_data()
     QTest::addColumn<bool>("agree");
     QTest::addColumn<QString>("clearField");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not accepted") << false << "" << "Please check accept button";
-    QTest::newRow("first name blank") << true << "txtFirstName" << "Please input first name correctly";
-    QTest::newRow("last name blank") << true << "txtLastName" << "Please input last name correctly";
-    QTest::newRow("email blank") << true << "txtEmail" << "Please input email correctly";
-    QTest::newRow("phone blank") << true << "txtPhoneNumber" << "Please input phone number correctly";
+    QTest::newRow("not accepted") << false << ""
+                                  << "Please check accept button";
+    QTest::newRow("first name blank") << true << "txtFirstName"
+                                      << "Please input first name correctly";
+    QTest::newRow("last name blank") << true << "txtLastName"
+                                     << "Please input last name correctly";
+    QTest::newRow("email blank") << true << "txtEmail"
+                                 << "Please input email correctly";
+    QTest::newRow("phone blank") << true << "txtPhoneNumber"
+                                 << "Please input phone number correctly";
 }
 
 void TestOpenDemoDlg::badInputSendsNothing()
@@ -194,8 +206,13 @@ void TestOpenDemoDlg::registersAccount()
     const QRegularExpression password("^[A-Za-z0-9]{5}$");
     QVERIFY(password.match(body.value("master_password").toString()).hasMatch());
     QVERIFY(password.match(body.value("investor_password").toString()).hasMatch());
-    QCOMPARE(body, (QJsonObject{{"name", " Ann  Lee"}, {"email", "ann@example.com"}, {"phone", "+1 555"},
-                                {"leverage", 200}, {"amount", 25000}, {"group", "demo"}, {"manager_login", 1000},
+    QCOMPARE(body, (QJsonObject{{"name", " Ann  Lee"},
+                                {"email", "ann@example.com"},
+                                {"phone", "+1 555"},
+                                {"leverage", 200},
+                                {"amount", 25000},
+                                {"group", "demo"},
+                                {"manager_login", 1000},
                                 {"master_password", body.value("master_password")},
                                 {"investor_password", body.value("investor_password")}}));
 
@@ -228,9 +245,12 @@ void TestOpenDemoDlg::oddReplies_data()
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("clipboard");
     QTest::newRow("login as text") << QByteArray(R"({"login":"500123","master_password":"a","investor_password":"b"})")
-                                   << "0" << "{Login: 0, Main Password: a, Investor Password: b}";
-    QTest::newRow("not json") << QByteArray("created") << "0" << "{Login: 0, Main Password: , Investor Password: }";
-    QTest::newRow("array keeps labels") << QByteArray("[1]") << "" << "[1]";
+                                   << "0"
+                                   << "{Login: 0, Main Password: a, Investor Password: b}";
+    QTest::newRow("not json") << QByteArray("created") << "0"
+                              << "{Login: 0, Main Password: , Investor Password: }";
+    QTest::newRow("array keeps labels") << QByteArray("[1]") << ""
+                                        << "[1]";
     QTest::newRow("huge login") << QByteArray(R"({"login":1e30})") << "0"
                                 << "{Login: 0, Main Password: , Investor Password: }";
 }
@@ -270,8 +290,12 @@ void TestOpenDemoDlg::formFollowsTheLanguage_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QString>("registerButton");
-    QTest::newRow("Turkish") << ClientLanguage::turkishFile() << "Demo Hesap Aç" << "Ad:" << "Kaydol";
-    QTest::newRow("Arabic") << ClientLanguage::arabicFile() << "فتح حساب تجريبي" << "الاسم الأول:" << "تسجيل";
+    QTest::newRow("Turkish") << ClientLanguage::turkishFile() << "Demo Hesap Aç"
+                             << "Ad:"
+                             << "Kaydol";
+    QTest::newRow("Arabic") << ClientLanguage::arabicFile() << "فتح حساب تجريبي"
+                            << "الاسم الأول:"
+                            << "تسجيل";
 }
 
 // The dialog lives as long as the main window, so it must follow a switch.
@@ -353,10 +377,14 @@ void TestOpenDemoDlg::serviceUrl_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("host:port") << "10.0.0.5:9001" << "http://10.0.0.5:9004/account/create";
-    QTest::newRow("host only") << "trade.example" << "http://trade.example:9004/account/create";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("path") << "10.0.0.5/x@other:9001" << "";
+    QTest::newRow("host:port") << "10.0.0.5:9001"
+                               << "http://10.0.0.5:9004/account/create";
+    QTest::newRow("host only") << "trade.example"
+                               << "http://trade.example:9004/account/create";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("path") << "10.0.0.5/x@other:9001"
+                          << "";
 }
 
 void TestOpenDemoDlg::serviceUrl()
@@ -380,8 +408,8 @@ void TestOpenDemoDlg::randomPassword()
         for (QChar c : password)
             characters.insert(c);
     }
-    QVERIFY(seen.size() > 190);       // not a fixed or short-cycled sequence
-    QVERIFY(characters.size() > 50);  // the whole alphabet is drawn from
+    QVERIFY(seen.size() > 190);      // not a fixed or short-cycled sequence
+    QVERIFY(characters.size() > 50); // the whole alphabet is drawn from
 }
 
 QTEST_MAIN(TestOpenDemoDlg)

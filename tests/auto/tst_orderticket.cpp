@@ -40,9 +40,9 @@ using TradeReplies::PositionSpec;
 namespace {
 
 constexpr qint64 Login = TerminalSession::Login;
-constexpr qint64 BuyTicket = 12345;   // EURUSD buy 0.5 at 1.1
-constexpr qint64 SellTicket = 12346;  // EURUSD sell 0.2 at 1.12, opposite of the buy
-constexpr qint64 OrderTicket = 678;   // GBPUSD buy stop limit 0.3 at 1.3, trigger 1.29
+constexpr qint64 BuyTicket = 12345;  // EURUSD buy 0.5 at 1.1
+constexpr qint64 SellTicket = 12346; // EURUSD sell 0.2 at 1.12, opposite of the buy
+constexpr qint64 OrderTicket = 678;  // GBPUSD buy stop limit 0.3 at 1.3, trigger 1.29
 constexpr double EurBid = 1.10003;
 constexpr double EurAsk = 1.10017;
 constexpr qint64 QuoteMs = 1700000000000;
@@ -152,7 +152,7 @@ private:
     // history or chart request of the window) says nothing about it.
     bool waitForTradeRequest();
 
-    template<typename T>
+    template <typename T>
     T* widget(const char* name) const
     {
         return ticket->findChild<T*>(QLatin1String(name));
@@ -203,7 +203,7 @@ bool TestOrderTicket::start()
     SymbolDataStorage* store = context()->symbolStore();
     if (!waitUntil([&] {
             return s.table("tradeTableWidget")->rowCount() == 3 && !store->tick("EURUSD").symbol.isEmpty()
-                && !store->tick("GBPUSD").symbol.isEmpty();
+                   && !store->tick("GBPUSD").symbol.isEmpty();
         }))
         return false;
     ticket = s.window->findChild<New_Order*>();
@@ -325,32 +325,84 @@ void TestOrderTicket::requestFrames_data()
             request.insert(it.key(), it.value());
         return request;
     };
-    QTest::newRow("Buy 0.57 lot, no stops") << Setup::BuyMarket
+    QTest::newRow("Buy 0.57 lot, no stops")
+        << Setup::BuyMarket
         << with({{"type", 0}, {"order_type", 0}, {"volume", 5700}, {"symbol", "EURUSD"}, {"price", EurAsk}});
     QTest::newRow("Sell 1.13 lot with stop loss and take profit") << Setup::SellMarketWithStops
-        << with({{"type", 0}, {"order_type", 1}, {"volume", 11300}, {"symbol", "EURUSD"}, {"price", EurBid},
-                 {"sl", 1.2}, {"tp", 1.05}});
+                                                                  << with({{"type", 0},
+                                                                           {"order_type", 1},
+                                                                           {"volume", 11300},
+                                                                           {"symbol", "EURUSD"},
+                                                                           {"price", EurBid},
+                                                                           {"sl", 1.2},
+                                                                           {"tp", 1.05}});
     QTest::newRow("Buy Limit, good till cancelled: stops always, no trigger") << Setup::BuyLimitGtc
-        << with({{"type", 0}, {"order_id", 0}, {"order_type", 2}, {"price", 1.09}, {"sl", 0}, {"tp", 0},
-                 {"volume", 1000}, {"symbol", "EURUSD"}, {"t_time", 0}});
+                                                                              << with({{"type", 0},
+                                                                                       {"order_id", 0},
+                                                                                       {"order_type", 2},
+                                                                                       {"price", 1.09},
+                                                                                       {"sl", 0},
+                                                                                       {"tp", 0},
+                                                                                       {"volume", 1000},
+                                                                                       {"symbol", "EURUSD"},
+                                                                                       {"t_time", 0}});
     QTest::newRow("Buy Stop Limit carries its trigger") << Setup::BuyStopLimit
-        << with({{"type", 0}, {"order_id", 0}, {"order_type", 6}, {"price", 1.12}, {"s_price", 1.115}, {"sl", 0},
-                 {"tp", 0}, {"volume", 1000}, {"symbol", "EURUSD"}, {"t_time", 0}});
+                                                        << with({{"type", 0},
+                                                                 {"order_id", 0},
+                                                                 {"order_type", 6},
+                                                                 {"price", 1.12},
+                                                                 {"s_price", 1.115},
+                                                                 {"sl", 0},
+                                                                 {"tp", 0},
+                                                                 {"volume", 1000},
+                                                                 {"symbol", "EURUSD"},
+                                                                 {"t_time", 0}});
     QTest::newRow("Sell Stop until today: no minutes") << Setup::SellStopToday
-        << with({{"type", 0}, {"order_id", 0}, {"order_type", 5}, {"price", 1.08}, {"sl", 0}, {"tp", 0},
-                 {"volume", 1000}, {"symbol", "EURUSD"}, {"t_time", 1}});
+                                                       << with({{"type", 0},
+                                                                {"order_id", 0},
+                                                                {"order_type", 5},
+                                                                {"price", 1.08},
+                                                                {"sl", 0},
+                                                                {"tp", 0},
+                                                                {"volume", 1000},
+                                                                {"symbol", "EURUSD"},
+                                                                {"t_time", 1}});
     QTest::newRow("Sell Limit until a time 90 s ahead: 1 minute") << Setup::SellLimitSpecified
-        << with({{"type", 0}, {"order_id", 0}, {"order_type", 3}, {"price", 1.11}, {"sl", 0}, {"tp", 0},
-                 {"volume", 1000}, {"symbol", "EURUSD"}, {"t_time", 2}, {"exp_mins", 1}});
+                                                                  << with({{"type", 0},
+                                                                           {"order_id", 0},
+                                                                           {"order_type", 3},
+                                                                           {"price", 1.11},
+                                                                           {"sl", 0},
+                                                                           {"tp", 0},
+                                                                           {"volume", 1000},
+                                                                           {"symbol", "EURUSD"},
+                                                                           {"t_time", 2},
+                                                                           {"exp_mins", 1}});
     QTest::newRow("Modify Order: the record's fields, the new price") << Setup::ModifyOrder
-        << with({{"type", 1}, {"order_id", OrderTicket}, {"order_type", 6}, {"price", 1.31}, {"s_price", 1.29},
-                 {"sl", 1.25}, {"tp", 1.35}, {"volume", 3000}, {"symbol", "GBPUSD"}, {"t_time", 0}});
+                                                                      << with({{"type", 1},
+                                                                               {"order_id", OrderTicket},
+                                                                               {"order_type", 6},
+                                                                               {"price", 1.31},
+                                                                               {"s_price", 1.29},
+                                                                               {"sl", 1.25},
+                                                                               {"tp", 1.35},
+                                                                               {"volume", 3000},
+                                                                               {"symbol", "GBPUSD"},
+                                                                               {"t_time", 0}});
     QTest::newRow("Delete Order: no trigger") << Setup::DeleteOrder
-        << with({{"type", 3}, {"order_id", OrderTicket}, {"order_type", 6}, {"price", 1.3}, {"sl", 1.25},
-                 {"tp", 1.35}, {"volume", 3000}, {"symbol", "GBPUSD"}, {"t_time", 0}});
-    QTest::newRow("Close Position: the ticket only") << Setup::ClosePosition
-        << with({{"type", 4}, {"order_id", BuyTicket}});
-    QTest::newRow("Close By: both tickets") << Setup::CloseBy
+                                              << with({{"type", 3},
+                                                       {"order_id", OrderTicket},
+                                                       {"order_type", 6},
+                                                       {"price", 1.3},
+                                                       {"sl", 1.25},
+                                                       {"tp", 1.35},
+                                                       {"volume", 3000},
+                                                       {"symbol", "GBPUSD"},
+                                                       {"t_time", 0}});
+    QTest::newRow("Close Position: the ticket only")
+        << Setup::ClosePosition << with({{"type", 4}, {"order_id", BuyTicket}});
+    QTest::newRow("Close By: both tickets")
+        << Setup::CloseBy
         << with({{"type", 10}, {"order_id", BuyTicket}, {"position_id", BuyTicket}, {"position_by_id", SellTicket}});
 }
 
@@ -583,16 +635,15 @@ void TestOrderTicket::volumeRefusals_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<int>("sentUnits"); // 0: nothing sent
     QTest::newRow("above the maximum") << false << "60" << 60.0 << "Volume 60 is above the maximum of 50 lots." << 0;
-    QTest::newRow("below the minimum") << false << "0.001" << 0.001
-                                       << "Volume 0.001 is below the minimum of 0.01 lots." << 0;
+    QTest::newRow("below the minimum") << false << "0.001" << 0.001 << "Volume 0.001 is below the minimum of 0.01 lots."
+                                       << 0;
     QTest::newRow("zero") << false << "0" << 0.0 << "Enter a volume above 0." << 0;
     QTest::newRow("off the step") << false << "0.015" << 0.015
                                   << "Volume 0.015 is not a multiple of the volume step of 0.01 lots." << 0;
-    QTest::newRow("finer than a request carries") << false << "0.12345" << 0.12345
-                                                  << "Volume 0.12345 is not a multiple of the volume step of 0.01 lots."
-                                                  << 0;
-    QTest::newRow("pending order above the maximum") << true << "60" << 60.0
-                                                     << "Volume 60 is above the maximum of 50 lots." << 0;
+    QTest::newRow("finer than a request carries")
+        << false << "0.12345" << 0.12345 << "Volume 0.12345 is not a multiple of the volume step of 0.01 lots." << 0;
+    QTest::newRow("pending order above the maximum")
+        << true << "60" << 60.0 << "Volume 60 is above the maximum of 50 lots." << 0;
     QTest::newRow("within the limits") << false << "0.57" << 0.57 << "Please wait while request sending..." << 5700;
     QTest::newRow("the maximum itself") << false << "50" << 50.0 << "Please wait while request sending..." << 500000;
     QTest::newRow("the minimum itself") << true << "0.01" << 0.01 << "Please wait while request sending..." << 100;
@@ -693,33 +744,33 @@ void TestOrderTicket::answerTexts_data()
     QTest::addColumn<QJsonObject>("answer");
     QTest::addColumn<QString>("text");
     const QString s = QStringLiteral("EURUSD");
-    QTest::newRow("10009 shows the message") << QJsonObject{{"status", 10009}, {"msg", "Request executed"}, {"symbol", s}}
-                                             << "Request executed";
-    QTest::newRow("10008 is a success too") << QJsonObject{{"status", 10008}, {"msg", "Order placed"}}
-                                            << "Order placed";
-    QTest::newRow("10003 is a success too") << QJsonObject{{"status", 10003}, {"msg", "Order placed"}}
-                                            << "Order placed";
-    QTest::newRow("10017 shows the message") << QJsonObject{{"status", 10017}, {"msg", "Trade disabled"}, {"symbol", s}}
-                                             << "Trade disabled";
-    QTest::newRow("10018 names the symbol") << QJsonObject{{"status", 10018}, {"msg", "M"}, {"symbol", s}}
-                                            << "Market is closed for EURUSD.";
+    QTest::newRow("10009 shows the message")
+        << QJsonObject{{"status", 10009}, {"msg", "Request executed"}, {"symbol", s}} << "Request executed";
+    QTest::newRow("10008 is a success too")
+        << QJsonObject{{"status", 10008}, {"msg", "Order placed"}} << "Order placed";
+    QTest::newRow("10003 is a success too")
+        << QJsonObject{{"status", 10003}, {"msg", "Order placed"}} << "Order placed";
+    QTest::newRow("10017 shows the message")
+        << QJsonObject{{"status", 10017}, {"msg", "Trade disabled"}, {"symbol", s}} << "Trade disabled";
+    QTest::newRow("10018 names the symbol")
+        << QJsonObject{{"status", 10018}, {"msg", "M"}, {"symbol", s}} << "Market is closed for EURUSD.";
     QTest::newRow("10018 without a symbol") << QJsonObject{{"status", 10018}, {"msg", "Closed"}} << "Closed";
     QTest::newRow("10019 with the server's reason")
         << QJsonObject{{"status", 10019}, {"msg", "M"}, {"symbol", s}, {"fail_reason", "Margin 500.00 USD needed"}}
         << "Not enough money to execute this trade. The server says: Margin 500.00 USD needed";
-    QTest::newRow("10019 whatever the symbol") << QJsonObject{{"status", 10019}, {"msg", "M"}, {"symbol", s}}
-                                               << "Not enough money to execute this trade.";
+    QTest::newRow("10019 whatever the symbol")
+        << QJsonObject{{"status", 10019}, {"msg", "M"}, {"symbol", s}} << "Not enough money to execute this trade.";
     QTest::newRow("10020") << QJsonObject{{"status", 10020}, {"msg", "M"}, {"symbol", s}}
                            << "Price has changed for EURUSD. Please try again.";
     QTest::newRow("10021") << QJsonObject{{"status", 10021}, {"msg", "M"}, {"symbol", s}}
                            << "No price available for EURUSD.";
     QTest::newRow("10035") << QJsonObject{{"status", 10035}, {"msg", "M"}, {"symbol", s}}
                            << "Invalid order type for EURUSD. Please check your order parameters.";
-    QTest::newRow("other status with a reason") << QJsonObject{{"status", 10030}, {"msg", "M"}, {"fail_reason", "R"}}
-                                                << "M - R";
+    QTest::newRow("other status with a reason")
+        << QJsonObject{{"status", 10030}, {"msg", "M"}, {"fail_reason", "R"}} << "M - R";
     QTest::newRow("other status without a reason") << QJsonObject{{"status", 10030}, {"msg", "M"}} << "M";
-    QTest::newRow("a refusal is never an empty label") << QJsonObject{{"status", 10030}}
-                                                       << "The trade server refused the request (status 10030).";
+    QTest::newRow("a refusal is never an empty label")
+        << QJsonObject{{"status", 10030}} << "The trade server refused the request (status 10030).";
     QTest::newRow("done but refused by the group's settings")
         << QJsonObject{{"status", 10009}, {"msg", "M"}, {"fail_reason", "Buy orders disabled by group settings"}}
         << "M - Buy orders disabled by group settings";
@@ -773,8 +824,8 @@ void TestOrderTicket::accountDataFollowsACloseOnly()
     ticket->show();
     click(close ? "placeButton" : "buyButton");
     QVERIFY(waitForTradeRequest());
-    session->peer.push(tradeResponse(QJsonObject{{"status", status}, {"msg", "Answer"}, {"type", close ? 4 : 0},
-                                                 {"symbol", "EURUSD"}}));
+    session->peer.push(tradeResponse(
+        QJsonObject{{"status", status}, {"msg", "Answer"}, {"type", close ? 4 : 0}, {"symbol", "EURUSD"}}));
     QVERIFY(waitUntil([&] { return widget<QPushButton>("placeButton")->text() == QLatin1String("OK"); }));
     QCOMPARE(accountDataRequestsUpToMarker(), followUps);
 }
@@ -855,15 +906,15 @@ void TestOrderTicket::answersToOtherSendersAreNotShown()
     click("buyButton");
     QVERIFY(waitForTradeRequest());
     QSignalSpy answers(session->client.get(), &TradeClient::tradeResponseReceived);
-    session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Position closed"}, {"type", 4},
-                                                 {"order_id", 999}, {"symbol", "GBPUSD"}}));
-    session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Other buy"}, {"type", 0},
-                                                 {"symbol", "GBPUSD"}}));
+    session->peer.push(tradeResponse(QJsonObject{
+        {"status", 10009}, {"msg", "Position closed"}, {"type", 4}, {"order_id", 999}, {"symbol", "GBPUSD"}}));
+    session->peer.push(
+        tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Other buy"}, {"type", 0}, {"symbol", "GBPUSD"}}));
     QVERIFY(TestHelpers::waitForSignals(answers, 2));
     QCOMPARE(response(), QStringLiteral("Please wait while request sending..."));
     QCOMPARE(accountDataRequestsUpToMarker(), 0);
-    session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Bought"}, {"type", 0},
-                                                 {"symbol", "EURUSD"}}));
+    session->peer.push(
+        tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Bought"}, {"type", 0}, {"symbol", "EURUSD"}}));
     QVERIFY(waitForResponseText("Bought"));
     // Later answers leave the shown one alone.
     session->peer.push(tradeResponse(QJsonObject{{"status", 10019}, {"type", 0}}));
@@ -957,7 +1008,8 @@ void TestOrderTicket::closeByWithoutOppositesDisablesPlace()
     QVERIFY(!widget<QPushButton>("placeButton")->isEnabled());
     // The dead button is explained.
     QVERIFY(!widget<QLabel>("responseLabel")->isHidden());
-    QCOMPARE(response(), QStringLiteral("No opposite EURUSD position is open: position #12345 has nothing to be closed by."));
+    QCOMPARE(response(),
+             QStringLiteral("No opposite EURUSD position is open: position #12345 has nothing to be closed by."));
     ticket->setRequestType(New_Order::ClosePosition, BuyTicket);
     QVERIFY(widget<QPushButton>("placeButton")->isEnabled());
     QVERIFY(widget<QComboBox>("cmbOppositePositions")->isHidden());
@@ -1050,8 +1102,8 @@ void TestOrderTicket::successMarksTheChart()
     click("sellButton");
     QVERIFY(waitForTradeRequest());
     QVERIFY(chart.marks.isEmpty()); // nothing is marked before the answer
-    session->peer.push(tradeResponse(QJsonObject{{"status", 10009}, {"msg", "Sold"}, {"type", 0}, {"order_type", 1},
-                                                 {"price", 1.1}, {"symbol", "EURUSD"}}));
+    session->peer.push(tradeResponse(QJsonObject{
+        {"status", 10009}, {"msg", "Sold"}, {"type", 0}, {"order_type", 1}, {"price", 1.1}, {"symbol", "EURUSD"}}));
     QVERIFY(waitForResponseText("Sold"));
     QCOMPARE(chart.marks, (QList<QPair<bool, double>>{{false, 1.1}}));
 }
@@ -1083,13 +1135,20 @@ void TestOrderTicket::mainWindowOpensTheTicket_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("market watch double click") << "watch" << 0 << "GBPUSD" << "Place";
-    QTest::newRow("New Order action") << "action" << 0 << "GBPUSD" << "Place";
-    QTest::newRow("position double click") << "position" << 4 << "EURUSD" << "Close Position #12345";
-    QTest::newRow("order double click") << "order" << 1 << "GBPUSD" << "Modify Order #678";
-    QTest::newRow("menu Close By Hedge") << "Close By Hedge" << 10 << "EURUSD" << "Close Position By Hedge #12345";
-    QTest::newRow("menu Modify Position") << "Modify Position" << 2 << "EURUSD" << "Modify Position #12345";
-    QTest::newRow("menu Delete Order") << "Delete Order" << 3 << "GBPUSD" << "Delete Order #678";
+    QTest::newRow("market watch double click") << "watch" << 0 << "GBPUSD"
+                                               << "Place";
+    QTest::newRow("New Order action") << "action" << 0 << "GBPUSD"
+                                      << "Place";
+    QTest::newRow("position double click") << "position" << 4 << "EURUSD"
+                                           << "Close Position #12345";
+    QTest::newRow("order double click") << "order" << 1 << "GBPUSD"
+                                        << "Modify Order #678";
+    QTest::newRow("menu Close By Hedge") << "Close By Hedge" << 10 << "EURUSD"
+                                         << "Close Position By Hedge #12345";
+    QTest::newRow("menu Modify Position") << "Modify Position" << 2 << "EURUSD"
+                                          << "Modify Position #12345";
+    QTest::newRow("menu Delete Order") << "Delete Order" << 3 << "GBPUSD"
+                                       << "Delete Order #678";
 }
 
 void TestOrderTicket::mainWindowOpensTheTicket()
@@ -1147,10 +1206,14 @@ void TestOrderTicket::switchKeepsWhatTheTicketSays_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("wait");
     QTest::addColumn<QString>("sell");
-    QTest::newRow("Turkish") << ClientLanguage::turkishFile() << "Pozisyon" << "#12345 Pozisyonunu Kapat"
-                             << "İstek gönderilirken lütfen bekleyin..." << "Sat: 1.10003";
-    QTest::newRow("Arabic") << ClientLanguage::arabicFile() << "مركز" << "إغلاق المركز #12345"
-                            << "يرجى الانتظار أثناء إرسال الطلب..." << "بيع: 1.10003";
+    QTest::newRow("Turkish") << ClientLanguage::turkishFile() << "Pozisyon"
+                             << "#12345 Pozisyonunu Kapat"
+                             << "İstek gönderilirken lütfen bekleyin..."
+                             << "Sat: 1.10003";
+    QTest::newRow("Arabic") << ClientLanguage::arabicFile() << "مركز"
+                            << "إغلاق المركز #12345"
+                            << "يرجى الانتظار أثناء إرسال الطلب..."
+                            << "بيع: 1.10003";
 }
 
 // A switch while a close request waits: the texts set in code come back in
@@ -1226,8 +1289,7 @@ void TestOrderTicket::layoutFitsInEveryLanguage()
             if (auto* label = qobject_cast<QLabel*>(child)) {
                 if (label->text().isEmpty())
                     continue;
-                needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width()))
-                                           : label->minimumSizeHint();
+                needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->minimumSizeHint();
             } else if (auto* edit = qobject_cast<QDateTimeEdit*>(child)) {
                 needed = edit->sizeHint();
             } else if (auto* combo = qobject_cast<QComboBox*>(child)) {

@@ -66,8 +66,7 @@ private slots:
 
 void TestPasswordVaultSecret::initTestCase()
 {
-    QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
-             "run through tests/run-with-keyring.sh");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"), "run through tests/run-with-keyring.sh");
     PasswordVault vault;
     const PasswordVault::Result probe = VaultCalls::write(vault, 1, "probe", "x");
     QVERIFY2(probe.ok(), qPrintable(probe.error));
@@ -143,14 +142,17 @@ void TestPasswordVaultSecret::clearTextPasswordsMoveIntoTheStore()
         {"account": "12", "server_name": "B", "server": "ws://10.0.0.6:9001", "master_password": "", "investor_password": "old-Investor-12", "status": "offline"}
     ])";
     QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountsFile(), older));
-    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountFolder("A", 11) + "/login", "11;newer-Login-11;ws://10.0.0.5:9001"));
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountFolder("A", 11) + "/login",
+                                        "11;newer-Login-11;ws://10.0.0.5:9001"));
     QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountFolder("B", 12) + "/login", "12;;ws://10.0.0.6:9001"));
 
     LoginDialog dialog(nullptr);
-    QVERIFY(TestHelpers::waitUntil([&] {
-        return filesHolding(productFolder(), "old-").isEmpty() && filesHolding(productFolder(), "newer-").isEmpty()
-               && dialog.passwords()->isIdle();
-    }, 20000));
+    QVERIFY(TestHelpers::waitUntil(
+        [&] {
+            return filesHolding(productFolder(), "old-").isEmpty() && filesHolding(productFolder(), "newer-").isEmpty()
+                   && dialog.passwords()->isIdle();
+        },
+        20000));
 
     QVERIFY(filesHolding(productFolder(), "old-").isEmpty());
     QVERIFY(filesHolding(productFolder(), "newer-").isEmpty());
@@ -188,7 +190,7 @@ void TestPasswordVaultSecret::passwordsNeverInAnyFile()
         dialog.setPassword(secret);
         QVERIFY(VaultCalls::save(*dialog.passwords(), 4242, "Live", secret, dialog.isSavePasswordChecked()));
         QJsonObject entry{{"account", "4242"}, {"server", "ws://10.0.0.5:9001"}, {"server_name", "Live"},
-                          {"name", "Holder"}, {"master_password", secret}, {"status", "online"}};
+                          {"name", "Holder"},  {"master_password", secret},      {"status", "online"}};
         QVERIFY(AccountList().mergeEntry(entry, false));
         QVERIFY(AccountList().markOnline(4242, "Live"));
         const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 4242);
@@ -268,7 +270,8 @@ void TestPasswordVaultSecret::answersComeFromTheEventLoop()
     bool queuedRan = false;
     bool answered = false;
     QTimer::singleShot(0, this, [&] { queuedRan = true; });
-    vault.write(41, "Live", PasswordVault::Kind::Main, "pw", this, [&](const PasswordVault::Result&) { answered = true; });
+    vault.write(41, "Live", PasswordVault::Kind::Main, "pw", this,
+                [&](const PasswordVault::Result&) { answered = true; });
     passwords.fetch(41, "Live", PasswordVault::Kind::ReadOnly, this, [](const QString&) {});
     LoginDialog dialog(nullptr, &passwords);
     dialog.loadSavedAccounts();

@@ -155,9 +155,11 @@ void TestPlotPieces::tagLabelLooksAsAPlotText_data()
     // Drawn glyph by glyph: the line sits where QPainter's text puts it,
     // a quarter, a half and three quarters of a pixel off the grid.
     for (const double value : {1.5009, 1.5018, 1.5027}) {
-        QTest::addRow("glyphs at %g", value) << "0.0" << "1.08456" << value << tag << plotPainter << true;
+        QTest::addRow("glyphs at %g", value) << "0.0"
+                                             << "1.08456" << value << tag << plotPainter << true;
         QTest::addRow("glyphs at %g, bottom right", value)
-            << "0.0" << "-0.5" << value << int(Qt::AlignRight | Qt::AlignBottom) << plotPainter << true;
+            << "0.0"
+            << "-0.5" << value << int(Qt::AlignRight | Qt::AlignBottom) << plotPainter << true;
     }
     row("left to right", "0.0", "1.08456", 1.5009, tag, Qt::LeftToRight, true);
     // Right to left, drawText mirrors the alignment: the tag leaves it the text.
@@ -245,8 +247,8 @@ void TestPlotPieces::underlayAddsTheBackgroundAsThePaintEventDoes()
     for (int y = 0; y < laidImage.height(); ++y) {
         for (int x = 0; x < laidImage.width(); ++x) {
             const QRgb a = laidImage.pixel(x, y), b = stockImage.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
         }
     }
     QVERIFY2(worst <= 1, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
@@ -293,12 +295,10 @@ void TestPlotPieces::ticks_data()
     QTest::addColumn<double>("upper");
     QTest::addColumn<double>("step");
     QTest::addColumn<QVector<double>>("expected");
-    QTest::newRow("from the first visible bar") << 200 << 10.7 << 135.0 << 30.0
-                                                << QVector<double>{10, 40, 70, 100, 130, 160};
-    QTest::newRow("starts at 0 before bar 0") << 50 << -20.0 << 30.0 << 10.0
-                                              << QVector<double>{0, 10, 20, 30, 40};
-    QTest::newRow("ends one step past the last bar") << 12 << 0.0 << 40.0 << 5.0
-                                                     << QVector<double>{0, 5, 10, 15};
+    QTest::newRow("from the first visible bar")
+        << 200 << 10.7 << 135.0 << 30.0 << QVector<double>{10, 40, 70, 100, 130, 160};
+    QTest::newRow("starts at 0 before bar 0") << 50 << -20.0 << 30.0 << 10.0 << QVector<double>{0, 10, 20, 30, 40};
+    QTest::newRow("ends one step past the last bar") << 12 << 0.0 << 40.0 << 5.0 << QVector<double>{0, 5, 10, 15};
     QTest::newRow("no bars, no ticks") << 0 << 0.0 << 100.0 << 10.0 << QVector<double>{};
 }
 
@@ -378,11 +378,15 @@ void TestPlotPieces::labelsStayApartAndInsideTheAxis()
         const int labelWidth = metrics.boundingRect(QRect(), Qt::TextDontClip | Qt::AlignCenter, labels.at(i)).width();
         const double left = centre - labelWidth / 2.0;
         const double right = centre + labelWidth / 2.0;
-        QVERIFY2(left > previousRight, qPrintable(QStringLiteral("\"%1\" runs into the label before it")
-                                                      .arg(labels.at(i))));
+        QVERIFY2(left > previousRight,
+                 qPrintable(QStringLiteral("\"%1\" runs into the label before it").arg(labels.at(i))));
         QVERIFY2(left >= axis.left() && right <= axis.right() + 1,
                  qPrintable(QStringLiteral("\"%1\" at %2..%3 leaves the axis %4..%5")
-                                .arg(labels.at(i)).arg(left).arg(right).arg(axis.left()).arg(axis.right())));
+                                .arg(labels.at(i))
+                                .arg(left)
+                                .arg(right)
+                                .arg(axis.left())
+                                .arg(axis.right())));
         previousRight = right;
     }
 }
@@ -401,42 +405,36 @@ void TestPlotPieces::changedPixelsFindWhatARedrawChanged_data()
     QTest::addColumn<QRegion>("expected");
     const QRegion block(10, 10, 8, 6);
     const auto same = [](QImage&) {};
-    QTest::newRow("the same pixels again") << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit(same) << block
-                                           << block << QRegion();
-    QTest::newRow("two pixels of one row")
-        << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
-               image.setPixel(11, 12, qRgba(0, 0, 255, 255));
-               image.setPixel(15, 12, qRgba(0, 0, 255, 255));
-           })
-        << block << block << QRegion(11, 12, 5, 1);
-    QTest::newRow("two runs of rows")
-        << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
-               image.setPixel(12, 10, qRgba(0, 0, 255, 255));
-               image.setPixel(13, 11, qRgba(0, 0, 255, 255));
-               image.setPixel(17, 15, 0);
-           })
-        << block << block << (QRegion(12, 10, 2, 2) + QRegion(17, 15, 1, 1));
+    QTest::newRow("the same pixels again")
+        << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit(same) << block << block << QRegion();
+    QTest::newRow("two pixels of one row") << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
+        image.setPixel(11, 12, qRgba(0, 0, 255, 255));
+        image.setPixel(15, 12, qRgba(0, 0, 255, 255));
+    }) << block << block << QRegion(11, 12, 5, 1);
+    QTest::newRow("two runs of rows") << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
+        image.setPixel(12, 10, qRgba(0, 0, 255, 255));
+        image.setPixel(13, 11, qRgba(0, 0, 255, 255));
+        image.setPixel(17, 15, 0);
+    }) << block << block << (QRegion(12, 10, 2, 2) + QRegion(17, 15, 1, 1));
     QTest::newRow("drawn where it was transparent")
         << int(QImage::Format_ARGB32_Premultiplied)
-        << PixelEdit([](QImage& image) { image.setPixel(30, 20, qRgba(255, 0, 0, 255)); })
-        << block << (block + QRegion(28, 18, 5, 5)) << QRegion(30, 20, 1, 1);
+        << PixelEdit([](QImage& image) { image.setPixel(30, 20, qRgba(255, 0, 0, 255)); }) << block
+        << (block + QRegion(28, 18, 5, 5)) << QRegion(30, 20, 1, 1);
     // A tag and a bar far apart: each part compares with its own pixels;
     // between them the buffer was transparent.
-    QTest::newRow("kept in two parts")
-        << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
-               image.setPixel(31, 22, qRgba(255, 0, 0, 255));
-               image.setPixel(21, 17, qRgba(0, 0, 255, 255));
-           })
-        << (block + QRegion(30, 20, 4, 4)) << (block + QRegion(30, 20, 4, 4) + QRegion(20, 16, 3, 3))
-        << (QRegion(21, 17, 1, 1) + QRegion(31, 22, 1, 1));
+    QTest::newRow("kept in two parts") << int(QImage::Format_ARGB32_Premultiplied) << PixelEdit([](QImage& image) {
+        image.setPixel(31, 22, qRgba(255, 0, 0, 255));
+        image.setPixel(21, 17, qRgba(0, 0, 255, 255));
+    }) << (block + QRegion(30, 20, 4, 4))
+                                       << (block + QRegion(30, 20, 4, 4) + QRegion(20, 16, 3, 3))
+                                       << (QRegion(21, 17, 1, 1) + QRegion(31, 22, 1, 1));
     QTest::newRow("nothing kept: all it drew is new")
         << int(QImage::Format_ARGB32_Premultiplied)
         << PixelEdit([](QImage& image) { image.setPixel(30, 20, qRgba(255, 0, 0, 255)); }) << QRegion()
         << QRegion(28, 18, 5, 5) << QRegion(30, 20, 1, 1);
     QTest::newRow("a change outside the area is not looked for")
         << int(QImage::Format_ARGB32_Premultiplied)
-        << PixelEdit([](QImage& image) { image.setPixel(2, 2, qRgba(255, 0, 0, 255)); }) << block << block
-        << QRegion();
+        << PixelEdit([](QImage& image) { image.setPixel(2, 2, qRgba(255, 0, 0, 255)); }) << block << block << QRegion();
     QTest::newRow("pixels of another depth: all of the area")
         << int(QImage::Format_RGB16) << PixelEdit(same) << block << block << block;
 }

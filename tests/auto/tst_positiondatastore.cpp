@@ -9,12 +9,12 @@
 
 namespace {
 // Volumes on the wire are in 1/10000 lot.
-QJsonObject positionJson(qint64 ticket, const QString& symbol, const QString& type, double lots,
-                         double openPrice, double profit = 0.0)
+QJsonObject positionJson(qint64 ticket, const QString& symbol, const QString& type, double lots, double openPrice,
+                         double profit = 0.0)
 {
-    return QJsonObject{{"ticket", ticket}, {"symbol", symbol}, {"type", type},
-                       {"volume", qRound64(lots * 10000)}, {"price", openPrice},
-                       {"csize", 100000}, {"r_profit", 1}, {"profit", profit}, {"digits", 5}};
+    return QJsonObject{{"ticket", ticket},   {"symbol", symbol}, {"type", type},  {"volume", qRound64(lots * 10000)},
+                       {"price", openPrice}, {"csize", 100000},  {"r_profit", 1}, {"profit", profit},
+                       {"digits", 5}};
 }
 
 QJsonObject orderJson(qint64 ticket, const QString& symbol, double price)
@@ -113,10 +113,9 @@ void TestPositionDataStore::askOnlyTickLeavesBuysAlone()
 void TestPositionDataStore::symbolTotals()
 {
     PositionDataStore store;
-    store.setOpenPositions(QJsonArray{positionJson(1, "EURUSD", "buy", 1, 1.10),
-                                      positionJson(2, "EURUSD", "buy", 2, 1.20),
-                                      positionJson(3, "EURUSD", "sell", 0.5, 1.30),
-                                      positionJson(4, "GBPUSD", "buy", 1, 1.25, 33.0)});
+    store.setOpenPositions(
+        QJsonArray{positionJson(1, "EURUSD", "buy", 1, 1.10), positionJson(2, "EURUSD", "buy", 2, 1.20),
+                   positionJson(3, "EURUSD", "sell", 0.5, 1.30), positionJson(4, "GBPUSD", "buy", 1, 1.25, 33.0)});
     QSignalSpy symbolSpy(&store, &PositionDataStore::symbolNetProfitChanged);
     QSignalSpy netSpy(&store, &PositionDataStore::netProfitChanged);
 
@@ -145,8 +144,8 @@ void TestPositionDataStore::symbolTotals()
 void TestPositionDataStore::emissionOrderForOneTick()
 {
     PositionDataStore store;
-    store.setOpenPositions(QJsonArray{positionJson(5, "EURUSD", "buy", 1, 1.1),
-                                      positionJson(3, "EURUSD", "sell", 1, 1.1)});
+    store.setOpenPositions(
+        QJsonArray{positionJson(5, "EURUSD", "buy", 1, 1.1), positionJson(3, "EURUSD", "sell", 1, 1.1)});
     QStringList order;
     connect(&store, &PositionDataStore::positionProfitChanged, this,
             [&](const Position& p) { order << QString::number(p.ticket); });
@@ -218,8 +217,8 @@ void TestPositionDataStore::newReplyRebuildsWithLastTicks()
     QCOMPARE(store.openPosition(2).profit, 6.0);
 
     // A later element with the same ticket wins.
-    store.setOpenPositions(QJsonArray{positionJson(9, "EURUSD", "buy", 1, 1.1),
-                                      positionJson(9, "EURUSD", "buy", 2, 1.1)});
+    store.setOpenPositions(
+        QJsonArray{positionJson(9, "EURUSD", "buy", 1, 1.1), positionJson(9, "EURUSD", "buy", 2, 1.1)});
     QCOMPARE(store.openPositions().size(), 1);
     QCOMPARE(store.openPosition(9).volume, 2.0);
 }
@@ -271,8 +270,8 @@ void TestPositionDataStore::lookupOf64BitTickets()
     const qint64 high = (qint64(1) << 32) + 5;
     const qint64 big = (qint64(1) << 40) + 123;
     PositionDataStore store;
-    store.setOpenPositions(QJsonArray{positionJson(low, "EURUSD", "buy", 1, 1.1),
-                                      positionJson(high, "GBPUSD", "sell", 1, 1.2)});
+    store.setOpenPositions(
+        QJsonArray{positionJson(low, "EURUSD", "buy", 1, 1.1), positionJson(high, "GBPUSD", "sell", 1, 1.2)});
     store.setPendingOrders(QJsonArray{orderJson(big, "USDJPY", 150.0)});
 
     bool found = false;
@@ -289,11 +288,10 @@ void TestPositionDataStore::lookupOf64BitTickets()
 void TestPositionDataStore::closeByCandidates()
 {
     PositionDataStore store;
-    store.setOpenPositions(QJsonArray{positionJson(1, "EURUSD", "buy", 1, 1.1),
-                                      positionJson(2, "EURUSD", "sell", 1, 1.1),
-                                      positionJson(3, "EURUSD", "buy", 1, 1.1),
-                                      positionJson(4, "EURUSD", "Sell", 1, 1.1),
-                                      positionJson(5, "GBPUSD", "sell", 1, 1.1)});
+    store.setOpenPositions(
+        QJsonArray{positionJson(1, "EURUSD", "buy", 1, 1.1), positionJson(2, "EURUSD", "sell", 1, 1.1),
+                   positionJson(3, "EURUSD", "buy", 1, 1.1), positionJson(4, "EURUSD", "Sell", 1, 1.1),
+                   positionJson(5, "GBPUSD", "sell", 1, 1.1)});
     QList<qint64> tickets;
     for (const Position& p : store.closeByCandidates(1))
         tickets << p.ticket;
@@ -356,8 +354,8 @@ void TestPositionDataStore::historyPositionsAddOrReplace()
 {
     PositionDataStore store;
     QSignalSpy spy(&store, &PositionDataStore::openPositionChanged);
-    store.setHistoryPositions(QJsonArray{positionJson(3, "EURUSD", "buy", 1, 1.1),
-                                         positionJson(1, "EURUSD", "buy", 1, 1.1)});
+    store.setHistoryPositions(
+        QJsonArray{positionJson(3, "EURUSD", "buy", 1, 1.1), positionJson(1, "EURUSD", "buy", 1, 1.1)});
     store.setHistoryPositions(QJsonArray{positionJson(3, "GBPUSD", "buy", 1, 1.1)});
     const QList<Position> history = store.historyPositions();
     QCOMPARE(history.size(), 2);
@@ -384,8 +382,8 @@ void TestPositionDataStore::noLockHeldWhileSignalling()
     QFETCH(QString, action);
     QFETCH(int, emissions);
     PositionDataStore store;
-    store.setOpenPositions(QJsonArray{positionJson(1, "EURUSD", "buy", 1, 1.1),
-                                      positionJson(2, "EURUSD", "sell", 1, 1.1)});
+    store.setOpenPositions(
+        QJsonArray{positionJson(1, "EURUSD", "buy", 1, 1.1), positionJson(2, "EURUSD", "sell", 1, 1.1)});
     // Takes the write lock; adding no history positions changes nothing.
     LockProbe probe([&store] { store.setHistoryPositions(QJsonArray()); });
     connect(&store, &PositionDataStore::openPositionChanged, this, [&] { probe.probe(); });

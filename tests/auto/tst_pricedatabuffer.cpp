@@ -81,14 +81,12 @@ void TestPriceDataBuffer::latestTickPerSymbol_data()
     QTest::addColumn<QList<double>>("bids"); // in symbol order
 
     QTest::newRow("three ticks of one symbol")
-        << QList<TickData>{richTick("EURUSD"), tick("EURUSD", 1.2), tick("EURUSD", 1.3)}
-        << QStringList{"EURUSD"} << QList<double>{1.3};
-    QTest::newRow("two symbols")
-        << QList<TickData>{richTick("EURUSD"), tick("GBPUSD", 1.25), tick("EURUSD", 1.15)}
-        << QStringList{"EURUSD", "GBPUSD"} << QList<double>{1.15, 1.25};
-    QTest::newRow("empty symbol never emitted")
-        << QList<TickData>{tick("", 9.9), tick("XAUUSD", 2000.5), tick("", 8.8)}
-        << QStringList{"XAUUSD"} << QList<double>{2000.5};
+        << QList<TickData>{richTick("EURUSD"), tick("EURUSD", 1.2), tick("EURUSD", 1.3)} << QStringList{"EURUSD"}
+        << QList<double>{1.3};
+    QTest::newRow("two symbols") << QList<TickData>{richTick("EURUSD"), tick("GBPUSD", 1.25), tick("EURUSD", 1.15)}
+                                 << QStringList{"EURUSD", "GBPUSD"} << QList<double>{1.15, 1.25};
+    QTest::newRow("empty symbol never emitted") << QList<TickData>{tick("", 9.9), tick("XAUUSD", 2000.5), tick("", 8.8)}
+                                                << QStringList{"XAUUSD"} << QList<double>{2000.5};
 }
 
 // The last tick wins whole: no field is merged from an earlier tick.
@@ -314,13 +312,15 @@ void TestPriceDataBuffer::concurrentTicksLandWhole()
     producer->wait();
     delete producer;
     // The last batches end on each symbol's last tick.
-    QVERIFY(TestHelpers::waitUntil([&] {
-        for (int s = 0; s < 10; ++s) {
-            if (lastSeen.value(QStringLiteral("S%1").arg(s)) != double(Count - 10 + s))
-                return false;
-        }
-        return true;
-    }, 30000));
+    QVERIFY(TestHelpers::waitUntil(
+        [&] {
+            for (int s = 0; s < 10; ++s) {
+                if (lastSeen.value(QStringLiteral("S%1").arg(s)) != double(Count - 10 + s))
+                    return false;
+            }
+            return true;
+        },
+        30000));
     QVERIFY(!duplicates);
     QCOMPARE(lastSeen.size(), 10);
     for (int s = 0; s < 10; ++s)

@@ -35,13 +35,15 @@ void TestProtocolRequests::builders_data()
     QTest::newRow("login") << login(5000000001, QStringLiteral("pa ss"))
                            << QByteArray(R"({"id":5000000001,"password":"pa ss","req_code":1,"type":3})");
     QTest::newRow("chart history") << chartHistory(QStringLiteral("EURUSD"), 60, 1000)
-                                   << QByteArray(R"({"from":1000,"interval":60,"req_code":3,"symbol":"EURUSD","to":-1})");
+                                   << QByteArray(
+                                          R"({"from":1000,"interval":60,"req_code":3,"symbol":"EURUSD","to":-1})");
     QTest::newRow("chart history never from a negative time")
         << chartHistory(QStringLiteral("EURUSD"), 40000, -5, 10)
         << QByteArray(R"({"from":0,"interval":40000,"req_code":3,"symbol":"EURUSD","to":10})");
     QTest::newRow("trade history") << tradeHistory(0, -1) << QByteArray(R"({"from":0,"req_code":5,"to":-1})");
     QTest::newRow("one-click buy") << oneClickOrder(OT::Buy, QStringLiteral("EURUSD"), 1000)
-                                   << QByteArray(R"({"order_type":0,"req_code":4,"symbol":"EURUSD","type":0,"volume":1000})");
+                                   << QByteArray(
+                                          R"({"order_type":0,"req_code":4,"symbol":"EURUSD","type":0,"volume":1000})");
     QTest::newRow("close position") << closePosition(4294967297)
                                     << QByteArray(R"({"order_id":4294967297,"req_code":4,"type":4})");
     QTest::newRow("delete order") << deletePendingOrder(12) << QByteArray(R"({"order_id":12,"req_code":4,"type":3})");
@@ -56,7 +58,8 @@ void TestProtocolRequests::builders_data()
         << QByteArray(R"({"order_type":1,"price":1900.5,"req_code":4,"symbol":"XAUUSD","type":0,"volume":20000})");
     QTest::newRow("ticket market order with sl and tp")
         << ticketMarketOrder(OT::Buy, QStringLiteral("XAUUSD"), 100, 1900.5, 1800, 2000)
-        << QByteArray(R"({"order_type":0,"price":1900.5,"req_code":4,"sl":1800,"symbol":"XAUUSD","tp":2000,"type":0,"volume":100})");
+        << QByteArray(
+               R"({"order_type":0,"price":1900.5,"req_code":4,"sl":1800,"symbol":"XAUUSD","tp":2000,"type":0,"volume":100})");
 
     PendingOrderForm plain;
     plain.orderType = OT::BuyLimit;
@@ -65,7 +68,8 @@ void TestProtocolRequests::builders_data()
     plain.symbol = QStringLiteral("EURUSD");
     QTest::newRow("ticket pending order: sl and tp always, no s_price, no exp_mins")
         << ticketPendingOrder(plain)
-        << QByteArray(R"({"order_id":0,"order_type":2,"price":1.05,"req_code":4,"sl":0,"symbol":"EURUSD","t_time":0,"tp":0,"type":0,"volume":10000})");
+        << QByteArray(
+               R"({"order_id":0,"order_type":2,"price":1.05,"req_code":4,"sl":0,"symbol":"EURUSD","t_time":0,"tp":0,"type":0,"volume":10000})");
 
     PendingOrderForm modify = plain;
     modify.tradeType = Protocol::TradeType::ModifyPending;
@@ -76,18 +80,21 @@ void TestProtocolRequests::builders_data()
     modify.expiryMinutes = 90;
     QTest::newRow("ticket modify stop-limit with expiry")
         << ticketPendingOrder(modify)
-        << QByteArray(R"({"exp_mins":90,"order_id":99,"order_type":7,"price":1.05,"req_code":4,"s_price":1.2,"sl":0,"symbol":"EURUSD","t_time":2,"tp":0,"type":1,"volume":10000})");
-    QTest::newRow("close by") << closeBy(5, 6)
-                              << QByteArray(R"({"order_id":5,"position_by_id":6,"position_id":5,"req_code":4,"type":10})");
-    QTest::newRow("script market order")
-        << scriptMarketOrder(OT::Sell, QStringLiteral("EURUSD"), 100, 0, 1.0)
-        << QByteArray(R"({"order_type":1,"req_code":4,"symbol":"EURUSD","tp":1,"type":0,"volume":100})");
+        << QByteArray(
+               R"({"exp_mins":90,"order_id":99,"order_type":7,"price":1.05,"req_code":4,"s_price":1.2,"sl":0,"symbol":"EURUSD","t_time":2,"tp":0,"type":1,"volume":10000})");
+    QTest::newRow("close by") << closeBy(
+        5, 6) << QByteArray(R"({"order_id":5,"position_by_id":6,"position_id":5,"req_code":4,"type":10})");
+    QTest::newRow("script market order") << scriptMarketOrder(
+        OT::Sell, QStringLiteral("EURUSD"), 100, 0,
+        1.0) << QByteArray(R"({"order_type":1,"req_code":4,"symbol":"EURUSD","tp":1,"type":0,"volume":100})");
     QTest::newRow("script pending limit, no expiry")
         << scriptPendingOrder(OT::SellLimit, QStringLiteral("EURUSD"), 100, 1.3, 1.25, 0, 0, std::nullopt)
-        << QByteArray(R"({"order_type":3,"price":1.3,"req_code":4,"symbol":"EURUSD","t_time":0,"type":0,"volume":100})");
+        << QByteArray(
+               R"({"order_type":3,"price":1.3,"req_code":4,"symbol":"EURUSD","t_time":0,"type":0,"volume":100})");
     QTest::newRow("script pending stop-limit with expiry")
         << scriptPendingOrder(OT::BuyStopLimit, QStringLiteral("EURUSD"), 100, 1.3, 1.25, 1.2, 1.4, 15)
-        << QByteArray(R"({"exp_mins":15,"order_type":6,"price":1.3,"req_code":4,"s_price":1.25,"sl":1.2,"symbol":"EURUSD","t_time":2,"tp":1.4,"type":0,"volume":100})");
+        << QByteArray(
+               R"({"exp_mins":15,"order_type":6,"price":1.3,"req_code":4,"s_price":1.25,"sl":1.2,"symbol":"EURUSD","t_time":2,"tp":1.4,"type":0,"volume":100})");
 }
 
 void TestProtocolRequests::builders()

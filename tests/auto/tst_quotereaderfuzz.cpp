@@ -19,8 +19,7 @@ class QuoteMutator
 public:
     explicit QuoteMutator(quint32 seed)
         : rng(seed)
-    {
-    }
+    {}
 
     QByteArray next()
     {
@@ -34,12 +33,40 @@ public:
 private:
     QByteArray number()
     {
-        static const char* odd[] = {"0",     "-0",    "-0.0",  "2e-324", "-2e-324", "4.9e-324", "1e-310", "1e308",
-                                    "1e309", "1e400", "-1e400", "0e10",  "0.0e-999", "00",     "01",      "1.",
-                                    ".5",    "+1",    "1e",    "1e+",    "-",        "9223372036854775807",
-                                    "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
-                                    "18446744073709551616", "123456789012345678901234567890", "1E2", "1.5E-3",
-                                    "0.1000000000000000055511151231257827", "NaN", "Infinity", "true", "null"};
+        static const char* odd[] = {"0",
+                                    "-0",
+                                    "-0.0",
+                                    "2e-324",
+                                    "-2e-324",
+                                    "4.9e-324",
+                                    "1e-310",
+                                    "1e308",
+                                    "1e309",
+                                    "1e400",
+                                    "-1e400",
+                                    "0e10",
+                                    "0.0e-999",
+                                    "00",
+                                    "01",
+                                    "1.",
+                                    ".5",
+                                    "+1",
+                                    "1e",
+                                    "1e+",
+                                    "-",
+                                    "9223372036854775807",
+                                    "9223372036854775808",
+                                    "-9223372036854775808",
+                                    "-9223372036854775809",
+                                    "18446744073709551616",
+                                    "123456789012345678901234567890",
+                                    "1E2",
+                                    "1.5E-3",
+                                    "0.1000000000000000055511151231257827",
+                                    "NaN",
+                                    "Infinity",
+                                    "true",
+                                    "null"};
         if (rng.bounded(3) == 0)
             return odd[rng.bounded(int(sizeof(odd) / sizeof(odd[0])))];
         return QByteArray::number(rng.generateDouble() * std::pow(10.0, int(rng.bounded(-8, 16))), 'g',
@@ -49,7 +76,8 @@ private:
     QByteArray quote()
     {
         QByteArray text = "{\"res_code\":2,\"symbol\":\"EURUSD\",\"timestamp\":1700000000,\"server_time\":1700010800,"
-                          "\"tm_ms\":1700000000123,\"bid\":" + number() + ",\"ask\":" + number()
+                          "\"tm_ms\":1700000000123,\"bid\":"
+                          + number() + ",\"ask\":" + number()
                           + ",\"volume\":1000,\"digits\":5,\"bid_high\":1.3,\"bid_low\":" + number()
                           + ",\"ask_high\":1.4,\"ask_low\":1.05,\"min_vol\":100,\"max_vol\":" + number()
                           + ",\"step_vol\":100}";
@@ -59,8 +87,13 @@ private:
     void mutate(QByteArray& frame)
     {
         static const char alphabet[] = "{}[]\":,.-+eE0123456789 \t\n\\/tfnulrsaxu\x01\x7f\xc3\xa9";
-        static const char* tokens[] = {"\"bid\":1.1,", "\"res_code\":2,", ",\"x\":{}", ",\"y\":[1]", "\\u0041",
-                                       "\\\"", "true", "false", "null", "\"\"", ",,", "\xef\xbb\xbf", "\xff", "\x00"};
+        static const char* tokens[] = {"\"bid\":1.1,", "\"res_code\":2,",
+                                       ",\"x\":{}",    ",\"y\":[1]",
+                                       "\\u0041",      "\\\"",
+                                       "true",         "false",
+                                       "null",         "\"\"",
+                                       ",,",           "\xef\xbb\xbf",
+                                       "\xff",         "\x00"};
         const int at = int(rng.bounded(frame.size() + 1));
         switch (rng.bounded(7)) {
         case 0:

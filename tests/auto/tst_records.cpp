@@ -64,7 +64,8 @@ void TestRecords::tickReader()
     const QString text = QString::fromUtf8(json);
     FastJsonObject flat;
     QVERIFY(flat.read(text));
-    for (const TickData& tick : {TickData::fromJson(QJsonDocument::fromJson(json).object()), TickData::fromJson(flat)}) {
+    for (const TickData& tick :
+         {TickData::fromJson(QJsonDocument::fromJson(json).object()), TickData::fromJson(flat)}) {
         QCOMPARE(tick.volume, volume);
         QCOMPARE(tick.digits, digits);
         QCOMPARE(tick.timestamp, timestamp);
@@ -102,7 +103,8 @@ void TestRecords::flatReaderAgreesOrRefuses_data()
     QTest::addColumn<bool>("taken");
 
     QTest::newRow("a quote") << QByteArray(R"({"res_code":2,"symbol":"EURUSD","bid":1.10003,"ask":1.10015,)"
-                                           R"("digits":5,"timestamp":1700000000,"tm_ms":1700000000123})") << true;
+                                           R"("digits":5,"timestamp":1700000000,"tm_ms":1700000000123})")
+                             << true;
     QTest::newRow("spaces everywhere") << QByteArray(" {\t\"a\" :\r\n-0.5e-3 , \"b\":\"x y\"\n} \n") << true;
     QTest::newRow("empty") << QByteArray("{}") << true;
     QTest::newRow("literals") << QByteArray(R"({"t":true,"f":false,"n":null})") << true;
@@ -219,9 +221,9 @@ void TestRecords::positionEquality()
 
 void TestRecords::pendingOrderReader()
 {
-    const PendingOrder o = PendingOrder::fromJson(parse(
-        R"({"login":7,"symbol":"EURUSD","ticket":3000000000,"time":11,"type":6,"volume":5000,"price":1.2,)"
-        R"("s_price":1.19,"sl":1.1,"tp":1.3,"digits":5})"));
+    const PendingOrder o = PendingOrder::fromJson(
+        parse(R"({"login":7,"symbol":"EURUSD","ticket":3000000000,"time":11,"type":6,"volume":5000,"price":1.2,)"
+              R"("s_price":1.19,"sl":1.1,"tp":1.3,"digits":5})"));
     QCOMPARE(o.login, qint64(7));
     QCOMPARE(o.order, qint64(3000000000));
     QCOMPARE(o.time, qint64(11));
@@ -238,9 +240,9 @@ void TestRecords::pendingOrderReader()
 
 void TestRecords::symbolReader()
 {
-    const SymbolInfo s = SymbolInfo::fromJson(parse(
-        R"({"path":"Forex\\Majors","symbol":"EURUSD","desc":"Euro vs Dollar","digits":5,"c_size":100000,)"
-        R"("min_vol":100,"max_vol":3000000000,"step_vol":100})"));
+    const SymbolInfo s = SymbolInfo::fromJson(
+        parse(R"({"path":"Forex\\Majors","symbol":"EURUSD","desc":"Euro vs Dollar","digits":5,"c_size":100000,)"
+              R"("min_vol":100,"max_vol":3000000000,"step_vol":100})"));
     QCOMPARE(s.name, QStringLiteral("EURUSD"));
     QCOMPARE(s.path, QStringLiteral("Forex\\Majors"));
     QCOMPARE(s.description, QStringLiteral("Euro vs Dollar"));
@@ -276,8 +278,8 @@ void TestRecords::symbolEquality()
 
 void TestRecords::candleReader()
 {
-    const CandleStick c = CandleStick::fromJson(
-        parse(R"({"datetime":1700000000,"open":1.1,"high":1.3,"low":1.0,"close":1.2})"));
+    const CandleStick c =
+        CandleStick::fromJson(parse(R"({"datetime":1700000000,"open":1.1,"high":1.3,"low":1.0,"close":1.2})"));
     QCOMPARE(c.time, qint64(1700000000));
     QCOMPARE(c.open, 1.1);
     QCOMPARE(c.high, 1.3);

@@ -126,14 +126,16 @@ void TestReplicationWindow::successfulTradesReachLocalClients()
                                       {"ticket", 5},
                                       {"timestamp", 1700000000},
                                       {"msg", "done"}}));
-    session->peer.push(tradeResponse(
-        {{"status", 10009}, {"type", 4}, {"ticket", 5}, {"price", 1.2}, {"timestamp", 1700000060}}));
+    session->peer.push(
+        tradeResponse({{"status", 10009}, {"type", 4}, {"ticket", 5}, {"price", 1.2}, {"timestamp", 1700000060}}));
 
     const QByteArray expected =
         R"({"action":"open","login":5001,"order_type":0,"price":1.1,"source":"quillon","symbol":"EURUSD",)"
-        R"("ticket":5,"timestamp":1700000000,"type":0,"volume":1000})" "\n"
+        R"("ticket":5,"timestamp":1700000000,"type":0,"volume":1000})"
+        "\n"
         R"({"action":"close","login":5001,"order_type":-1,"price":1.2,"source":"quillon","ticket":5,)"
-        R"("timestamp":1700000060,"type":4})" "\n";
+        R"("timestamp":1700000060,"type":4})"
+        "\n";
     for (LineClient* client : {&first, &second}) {
         QVERIFY(waitUntil([&] { return client->received.size() >= expected.size(); }));
         QCOMPARE(QString::fromUtf8(client->received), QString::fromUtf8(expected));
@@ -171,10 +173,12 @@ void TestReplicationWindow::closeAllReplicatesEachClosedPosition()
     const QByteArray expected =
         R"({"action":"close","login":5001,"order_id":11,"order_type":1,"position_id":11,"price":1.1,)"
         R"("server_time":1700000100,"sl":0,"source":"quillon","symbol":"EURUSD",)"
-        R"("ticket":11,"timestamp":1700000100,"tp":0,"type":4,"volume":1000})" "\n"
+        R"("ticket":11,"timestamp":1700000100,"tp":0,"type":4,"volume":1000})"
+        "\n"
         R"({"action":"close","login":5001,"order_id":12,"order_type":0,"position_id":12,"price":1.3,)"
         R"("server_time":1700000100,"sl":1.35,"source":"quillon",)"
-        R"("symbol":"GBPUSD","ticket":12,"timestamp":1700000100,"tp":0,"type":4,"volume":2500})" "\n";
+        R"("symbol":"GBPUSD","ticket":12,"timestamp":1700000100,"tp":0,"type":4,"volume":2500})"
+        "\n";
     QVERIFY(waitUntil([&] { return client.received.size() >= expected.size(); }));
     QCOMPARE(QString::fromUtf8(client.received), QString::fromUtf8(expected));
 }
@@ -190,20 +194,27 @@ void TestReplicationWindow::closeAllLinesCarryWhatASingleCloseCarries()
     PositionDataStore* positions = static_cast<TestWindow*>(session->window.get())->terminal()->positionStore();
     const TradeReplies::PositionSpec first{21, "EURUSD", "buy", 0.1, 1.1};
     const TradeReplies::PositionSpec second{22, "EURUSD", "buy", 0.2, 1.1};
-    session->peer.push(TradeReplies::openPositions(
-        {TradeReplies::position(first), TradeReplies::position(second)}, 1000, 0, 0));
+    session->peer.push(
+        TradeReplies::openPositions({TradeReplies::position(first), TradeReplies::position(second)}, 1000, 0, 0));
     QVERIFY(waitUntil([&] { return positions->openPositions().size() == 2; }));
 
     // The server's answer to closing the first one alone.
-    session->peer.push(tradeResponse({{"status", 10009}, {"type", 4}, {"order_type", 1}, {"order_id", 21},
-                                      {"position_id", 21}, {"ticket", 21}, {"symbol", "EURUSD"},
-                                      {"volume", 1000}, {"price", 1.1}, {"server_time", 1700000200},
+    session->peer.push(tradeResponse({{"status", 10009},
+                                      {"type", 4},
+                                      {"order_type", 1},
+                                      {"order_id", 21},
+                                      {"position_id", 21},
+                                      {"ticket", 21},
+                                      {"symbol", "EURUSD"},
+                                      {"volume", 1000},
+                                      {"price", 1.1},
+                                      {"server_time", 1700000200},
                                       {"timestamp", 1700000200}}));
     session->peer.push(TradeReplies::openPositions({TradeReplies::position(second)}, 1000, 0, 0));
     QVERIFY(waitUntil([&] { return positions->openPositions().size() == 1; }));
     // Then a close-all takes the second.
-    session->peer.push(tradeResponse({{"status", 10009}, {"type", 9}, {"server_time", 1700000300},
-                                      {"timestamp", 1700000300}}));
+    session->peer.push(
+        tradeResponse({{"status", 10009}, {"type", 9}, {"server_time", 1700000300}, {"timestamp", 1700000300}}));
     session->peer.push(TradeReplies::openPositions({}, 1000, 0, 0));
     QVERIFY(waitUntil([&] { return client.received.count('\n') == 2; }));
 
@@ -255,10 +266,14 @@ void TestReplicationWindow::refusedStartsAreLogged_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("every interface") << "0.0.0.0" << "loopback addresses only";
-    QTest::newRow("every IPv6 interface") << "::" << "loopback addresses only";
-    QTest::newRow("LAN address") << "192.168.0.20" << "loopback addresses only";
-    QTest::newRow("a name") << "trades.example" << "not a numeric loopback address";
+    QTest::newRow("every interface") << "0.0.0.0"
+                                     << "loopback addresses only";
+    QTest::newRow("every IPv6 interface") << "::"
+                                          << "loopback addresses only";
+    QTest::newRow("LAN address") << "192.168.0.20"
+                                 << "loopback addresses only";
+    QTest::newRow("a name") << "trades.example"
+                            << "not a numeric loopback address";
 }
 
 void TestReplicationWindow::refusedStartsAreLogged()

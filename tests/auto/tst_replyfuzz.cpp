@@ -74,10 +74,18 @@ private:
 
     QJsonObject priceReply()
     {
-        return QJsonObject{{"res_code", 2},     {"symbol", name()},       {"timestamp", 1700000000},
-                           {"server_time", 1700000000}, {"tm_ms", 1700000000000LL}, {"bid", price()},
-                           {"ask", price()},    {"digits", 5},            {"bid_high", 3.0},
-                           {"bid_low", 0.4},    {"min_vol", 100},         {"max_vol", 100000},
+        return QJsonObject{{"res_code", 2},
+                           {"symbol", name()},
+                           {"timestamp", 1700000000},
+                           {"server_time", 1700000000},
+                           {"tm_ms", 1700000000000LL},
+                           {"bid", price()},
+                           {"ask", price()},
+                           {"digits", 5},
+                           {"bid_high", 3.0},
+                           {"bid_low", 0.4},
+                           {"min_vol", 100},
+                           {"max_vol", 100000},
                            {"step_vol", 100}};
     }
 
@@ -103,12 +111,19 @@ private:
         const int count = rng.bounded(8) == 0 ? 5000 : int(rng.bounded(30));
         for (int i = 0; i < count; ++i) {
             if (bars)
-                array.append(QJsonObject{{"datetime", 1700000000 + i * 60}, {"open", price()},
-                                         {"high", price()}, {"low", price()}, {"close", price()}});
+                array.append(QJsonObject{{"datetime", 1700000000 + i * 60},
+                                         {"open", price()},
+                                         {"high", price()},
+                                         {"low", price()},
+                                         {"close", price()}});
             else
-                array.append(QJsonObject{{"ticket", qint64(rng.bounded(1000))}, {"symbol", name()},
-                                         {"type", rng.bounded(2) ? "buy" : "sell"}, {"volume", 1000},
-                                         {"price", price()}, {"csize", 100000}, {"r_profit", 1}});
+                array.append(QJsonObject{{"ticket", qint64(rng.bounded(1000))},
+                                         {"symbol", name()},
+                                         {"type", rng.bounded(2) ? "buy" : "sell"},
+                                         {"volume", 1000},
+                                         {"price", price()},
+                                         {"csize", 100000},
+                                         {"r_profit", 1}});
         }
         return array;
     }
@@ -140,28 +155,43 @@ private:
     QJsonValue wild()
     {
         switch (rng.bounded(14)) {
-        case 0: return QJsonValue(QJsonValue::Null);
-        case 1: return true;
-        case 2: return QStringLiteral("1.2345");
-        case 3: return QString(int(rng.bounded(20000)), QChar(u'\x01'));
-        case 4: return 1e308;
-        case 5: return -1e308;
-        case 6: return std::numeric_limits<double>::max();
-        case 7: return -1;
-        case 8: return 0;
-        case 9: return 9223372036854775807.0;
-        case 10: return nested(int(rng.bounded(1, 200)));
-        case 11: return QJsonArray{1, "two", QJsonObject{}};
-        case 12: return QJsonObject{{"symbol", name()}};
-        default: return rng.generateDouble() * 1e6;
+        case 0:
+            return QJsonValue(QJsonValue::Null);
+        case 1:
+            return true;
+        case 2:
+            return QStringLiteral("1.2345");
+        case 3:
+            return QString(int(rng.bounded(20000)), QChar(u'\x01'));
+        case 4:
+            return 1e308;
+        case 5:
+            return -1e308;
+        case 6:
+            return std::numeric_limits<double>::max();
+        case 7:
+            return -1;
+        case 8:
+            return 0;
+        case 9:
+            return 9223372036854775807.0;
+        case 10:
+            return nested(int(rng.bounded(1, 200)));
+        case 11:
+            return QJsonArray{1, "two", QJsonObject{}};
+        case 12:
+            return QJsonObject{{"symbol", name()}};
+        default:
+            return rng.generateDouble() * 1e6;
         }
     }
 
     void mutate(QJsonObject& reply)
     {
-        static const char* keys[] = {"res_code", "symbol", "bid", "ask", "timestamp", "digits",
-                                     "bid_high", "ask_low", "array", "interval", "state", "login",
-                                     "timezone", "is_investor_password", "step_vol", "tm_ms"};
+        static const char* keys[] = {
+            "res_code", "symbol", "bid",      "ask",   "timestamp", "digits",   "bid_high",
+            "ask_low",  "array",  "interval", "state", "login",     "timezone", "is_investor_password",
+            "step_vol", "tm_ms"};
         const QString key = QLatin1String(keys[rng.bounded(int(sizeof(keys) / sizeof(keys[0])))]);
         // The reply code stays readable most of the time, so its handler runs.
         if (key == QLatin1String("res_code") && rng.bounded(4) != 0)
@@ -175,10 +205,14 @@ private:
     QByteArray garbage()
     {
         switch (rng.bounded(4)) {
-        case 0: return QByteArray("{\"res_code\":2,\"symbol\":\"SYM1\",\"bid\":");
-        case 1: return QByteArray(int(rng.bounded(1, 2000)), char(rng.bounded(256)));
-        case 2: return QByteArray("[") + QByteArray(3000, '[');
-        default: return QByteArray("{\"res_code\":2,\"bid\":NaN,\"ask\":Infinity}");
+        case 0:
+            return QByteArray("{\"res_code\":2,\"symbol\":\"SYM1\",\"bid\":");
+        case 1:
+            return QByteArray(int(rng.bounded(1, 2000)), char(rng.bounded(256)));
+        case 2:
+            return QByteArray("[") + QByteArray(3000, '[');
+        default:
+            return QByteArray("{\"res_code\":2,\"bid\":NaN,\"ask\":Infinity}");
         }
     }
 
@@ -256,9 +290,8 @@ void TestReplyFuzz::hostileFramesNeitherCrashNorGrow()
             [&](const QJsonObject& reply) { positions.setHistoryPositions(reply.value("array").toArray()); });
     connect(&client, &TradeClient::chartHistoryReceived, &charts, &ChartManager::updateChartHistoryFromServer);
     int marker = 0;
-    connect(&client, &TradeClient::tradeResponseReceived, this, [&](const QJsonObject& reply) {
-        marker = qMax(marker, reply.value("fuzz_marker").toInt());
-    });
+    connect(&client, &TradeClient::tradeResponseReceived, this,
+            [&](const QJsonObject& reply) { marker = qMax(marker, reply.value("fuzz_marker").toInt()); });
 
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
     QVERIFY(client.connectToServer(peer.url(), 77, "pw", "Fuzz"));
@@ -279,8 +312,10 @@ void TestReplyFuzz::hostileFramesNeitherCrashNorGrow()
         if (!peer.hasClient())
             break;
         QTest::qWait(25); // a flush of the tick buffer
-        QVERIFY2(symbols.tickCount() <= symbols.symbols().size(),
-                 qPrintable(QStringLiteral("%1 quotes for %2 symbols").arg(symbols.tickCount()).arg(symbols.symbols().size())));
+        QVERIFY2(
+            symbols.tickCount() <= symbols.symbols().size(),
+            qPrintable(
+                QStringLiteral("%1 quotes for %2 symbols").arg(symbols.tickCount()).arg(symbols.symbols().size())));
         QVERIFY2(buffer.symbolCount() <= 3000, qPrintable(QString::number(buffer.symbolCount())));
         QVERIFY(positions.quoteCount() <= fuzzer.listedNames.size());
         for (const QString& name : symbols.symbols())

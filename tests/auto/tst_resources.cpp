@@ -72,7 +72,8 @@ void addIconRows(const QStringList& names, int size)
 
 } // namespace
 
-class TestResources : public QObject {
+class TestResources : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -94,12 +95,33 @@ void TestResources::iconLoads_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("size");
-    addIconRows({"sell.png", "buy.png", "wnd_title.png", "wnd_cascade.png", "pending_order.png",
-                 "check.png", "zoom-out.png", "zoom-in.png", "vline.png", "hline.png",
-                 "trend line.png", "opendemo.png", "ohlc.png", "new-order.png", "logout.png",
-                 "fr.png", "finaldisconnect.png", "disconnect.png", "cursor.png", "crosshair.png",
-                 "copy_trade.png", "connected-green.png", "connect.png", "chart.png",
-                 "change_password.png", "candlestick.png", "Finalconnect.png"},
+    addIconRows({"sell.png",
+                 "buy.png",
+                 "wnd_title.png",
+                 "wnd_cascade.png",
+                 "pending_order.png",
+                 "check.png",
+                 "zoom-out.png",
+                 "zoom-in.png",
+                 "vline.png",
+                 "hline.png",
+                 "trend line.png",
+                 "opendemo.png",
+                 "ohlc.png",
+                 "new-order.png",
+                 "logout.png",
+                 "fr.png",
+                 "finaldisconnect.png",
+                 "disconnect.png",
+                 "cursor.png",
+                 "crosshair.png",
+                 "copy_trade.png",
+                 "connected-green.png",
+                 "connect.png",
+                 "chart.png",
+                 "change_password.png",
+                 "candlestick.png",
+                 "Finalconnect.png"},
                 32);
     addIconRows({"Quillon.png", "orvanta.ico"}, 128);
     addIconRows({"user.ico", "Close.ico"}, 64);
@@ -178,11 +200,11 @@ void TestResources::soundIsShortPcmWav()
 
     const QByteArray format = riffChunk(wav, "fmt ");
     QVERIFY(format.size() >= 16);
-    QCOMPARE(le16(format, 0), quint16(1));      // PCM
-    QCOMPARE(le16(format, 2), quint16(1));      // mono
+    QCOMPARE(le16(format, 0), quint16(1)); // PCM
+    QCOMPARE(le16(format, 2), quint16(1)); // mono
     QCOMPARE(le32(format, 4), quint32(44100));
-    QCOMPARE(le32(format, 8), quint32(88200));  // byte rate
-    QCOMPARE(le16(format, 12), quint16(2));     // block align
+    QCOMPARE(le32(format, 8), quint32(88200)); // byte rate
+    QCOMPARE(le16(format, 12), quint16(2));    // block align
     QCOMPARE(le16(format, 14), quint16(16));
 
     const QByteArray data = riffChunk(wav, "data");
@@ -193,7 +215,7 @@ void TestResources::soundIsShortPcmWav()
 
     const double peak = peakLevel(data, 0, samples);
     QVERIFY2(peak > 0.2 && peak < 0.99, qPrintable(QString::number(peak)));
-    const int edge = 22;  // half a millisecond
+    const int edge = 22; // half a millisecond
     QVERIFY2(peakLevel(data, 0, edge) < 0.25 * peak, "starts with a click");
     QVERIFY2(peakLevel(data, samples - edge, edge) < 0.25 * peak, "ends with a click");
 }

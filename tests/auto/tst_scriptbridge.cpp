@@ -30,8 +30,7 @@ using TestHelpers::waitUntil;
 
 namespace {
 
-const QString readOnlyRefusal =
-    QStringLiteral("Request refused: Trade operations restricted in Read Only Mode.");
+const QString readOnlyRefusal = QStringLiteral("Request refused: Trade operations restricted in Read Only Mode.");
 
 QJsonValue parsed(const QString& json)
 {
@@ -51,8 +50,11 @@ QJsonObject chartReply(const QString& symbol, int period, int bars)
 {
     QJsonArray array;
     for (int i = 0; i < bars; ++i) {
-        array.append(QJsonObject{{"datetime", 1700000000 + i * period * 60}, {"open", 1.0 + i},
-                                 {"high", 2.0 + i}, {"low", 0.5 + i}, {"close", 1.5 + i}});
+        array.append(QJsonObject{{"datetime", 1700000000 + i * period * 60},
+                                 {"open", 1.0 + i},
+                                 {"high", 2.0 + i},
+                                 {"low", 0.5 + i},
+                                 {"close", 1.5 + i}});
     }
     return QJsonObject{{"res_code", 3}, {"symbol", symbol}, {"interval", period}, {"array", array}};
 }
@@ -134,9 +136,7 @@ bool TestScriptBridge::startSession(bool readOnly)
     connect(bridge(), &ScriptBridge::logMessage, session->window.get(),
             [this](const LogText& line) { scriptLog << line.english(); });
     // The window's own requests after the login come first; then a clean slate.
-    waitUntil([this] {
-        return !framesWith(5).isEmpty() && waitForFrameNow({{"req_code", 4}, {"type", 5}});
-    });
+    waitUntil([this] { return !framesWith(5).isEmpty() && waitForFrameNow({{"req_code", 4}, {"type", 5}}); });
     QTest::qWait(50);
     session->peer.clearFrames();
     return true;
@@ -214,14 +214,19 @@ result = {
     "indicator": bridge.get_indicator_data("EURUSD", "Bollinger"),
     "replicating": bridge.is_trade_replication_running(),
 }
-)").toObject();
+)")
+                                   .toObject();
     QCOMPARE(result.value("connected"), QJsonValue(true));
     QCOMPARE(result.value("logged_in"), QJsonValue(true));
     QCOMPARE(result.value("login").toInt(), int(TerminalSession::Login));
     QCOMPARE(result.value("broker").toString(), TerminalSession::server());
-    QCOMPARE(result.value("latest").toObject(),
-             (QJsonObject{{"symbol", "EURUSD"}, {"bid", 1.1}, {"ask", 1.1002}, {"volume", 0},
-                          {"timestamp", 1700000000}, {"server_time", 1700000100}, {"digits", 5}}));
+    QCOMPARE(result.value("latest").toObject(), (QJsonObject{{"symbol", "EURUSD"},
+                                                             {"bid", 1.1},
+                                                             {"ask", 1.1002},
+                                                             {"volume", 0},
+                                                             {"timestamp", 1700000000},
+                                                             {"server_time", 1700000100},
+                                                             {"digits", 5}}));
     QVERIFY(result.value("never_ticked").isNull());
     QCOMPARE(result.value("tick_bid").toDouble(), 1.1);
     QVERIFY(result.value("tick_unknown").isNull());
@@ -245,8 +250,12 @@ void TestScriptBridge::candlesFromAHistoryRequest()
 
     QCOMPARE(run(R"(bridge.request_history("EURUSD", 60))").error, QString());
     const QJsonObject request = waitForFrame({{"req_code", 3}});
-    QCOMPARE(request, (QJsonObject{{"req_code", 3}, {"symbol", "EURUSD"}, {"interval", 60}, {"from", 0},
-                                   {"to", -1}, {"login", TerminalSession::Login}}));
+    QCOMPARE(request, (QJsonObject{{"req_code", 3},
+                                   {"symbol", "EURUSD"},
+                                   {"interval", 60},
+                                   {"from", 0},
+                                   {"to", -1},
+                                   {"login", TerminalSession::Login}}));
     session->peer.push(chartReply("EURUSD", 60, 250));
     QVERIFY(waitUntil([&] { return charts->candles("EURUSD", 60).size() == 250; }));
 
@@ -261,11 +270,14 @@ result = {
     "unknown": bridge.recent_candles("NOPE", 60),
     "other_period": bridge.recent_candles("EURUSD", True),
 }
-)").toObject();
+)")
+                                   .toObject();
     QCOMPARE(result.value("count_100").toInt(), 100);
-    QCOMPARE(result.value("first_of_100").toObject(),
-             (QJsonObject{{"timestamp", 1700000000 + 150 * 3600}, {"open", 151.0}, {"high", 152.0},
-                          {"low", 150.5}, {"close", 151.5}}));
+    QCOMPARE(result.value("first_of_100").toObject(), (QJsonObject{{"timestamp", 1700000000 + 150 * 3600},
+                                                                   {"open", 151.0},
+                                                                   {"high", 152.0},
+                                                                   {"low", 150.5},
+                                                                   {"close", 151.5}}));
     QCOMPARE(result.value("in_order"), QJsonValue(true));
     QCOMPARE(result.value("all"), parsed("[250, 250, 250, 250]"));
     QCOMPARE(result.value("default_limit").toInt(), 100);
@@ -302,12 +314,12 @@ void TestScriptBridge::requestFrames_data()
     QTest::newRow("buy stop, expiry 90")
         << R"(bridge.create_buy_stop_order("EURUSD", 0.1, 1.3, 1.25, 1.4, 90))"
         << R"({"order_type":4,"price":1.3,"sl":1.25,"tp":1.4,"t_time":2,"exp_mins":90})" << QStringList{};
-    QTest::newRow("sell stop")
-        << R"(bridge.create_sell_stop_order(symbol="GBPUSD", volume=0.5, price=1.2))"
-        << R"({"order_type":5,"symbol":"GBPUSD","volume":5000,"price":1.2,"t_time":0})" << QStringList{};
-    QTest::newRow("buy stop limit")
-        << R"(bridge.create_buy_stop_limit_order("EURUSD", 0.1, 1.1, 1.09))"
-        << R"({"order_type":6,"price":1.1,"s_price":1.09,"t_time":0})" << QStringList{"exp_mins"};
+    QTest::newRow("sell stop") << R"(bridge.create_sell_stop_order(symbol="GBPUSD", volume=0.5, price=1.2))"
+                               << R"({"order_type":5,"symbol":"GBPUSD","volume":5000,"price":1.2,"t_time":0})"
+                               << QStringList{};
+    QTest::newRow("buy stop limit") << R"(bridge.create_buy_stop_limit_order("EURUSD", 0.1, 1.1, 1.09))"
+                                    << R"({"order_type":6,"price":1.1,"s_price":1.09,"t_time":0})"
+                                    << QStringList{"exp_mins"};
     QTest::newRow("sell stop limit by keyword")
         << R"(bridge.create_sell_stop_limit_order("EURUSD", 0.1, price=1.0, stop_price=1.01, expiration_minutes=5))"
         << R"({"order_type":7,"price":1.0,"s_price":1.01,"t_time":2,"exp_mins":5})" << QStringList{};
@@ -317,8 +329,7 @@ void TestScriptBridge::requestFrames_data()
     QTest::newRow("delete order") << R"(bridge.delete_order(order_id=678))"
                                   << R"({"req_code":4,"type":3,"order_id":678})" << QStringList{};
     QTest::newRow("close all in profit") << R"(bridge.close_all("Profit"))"
-                                         << R"({"req_code":4,"type":9,"sub_type":1,"login":5001})"
-                                         << QStringList{};
+                                         << R"({"req_code":4,"type":9,"sub_type":1,"login":5001})" << QStringList{};
     QTest::newRow("close all in loss") << R"(bridge.close_all(mode="LOSS"))"
                                        << R"({"req_code":4,"type":9,"sub_type":2,"login":5001})" << QStringList{};
     QTest::newRow("close all") << R"(bridge.close_all())"
@@ -355,20 +366,34 @@ void TestScriptBridge::rejectedArgumentsSendNothing_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("error");
-    QTest::newRow("port too large") << "bridge.start_trade_replication(70000)" << "TypeError";
-    QTest::newRow("negative port") << "bridge.start_trade_replication(-1)" << "TypeError";
-    QTest::newRow("float period") << "bridge.recent_candles('EURUSD', 60.0)" << "TypeError";
-    QTest::newRow("text volume") << "bridge.create_buy_order('EURUSD', '1')" << "TypeError";
-    QTest::newRow("ticket of 2^63") << "bridge.close_position(2**63)" << "TypeError";
-    QTest::newRow("None symbol") << "bridge.get_tick(None)" << "TypeError";
-    QTest::newRow("missing volume") << "bridge.create_buy_order('EURUSD')" << "TypeError";
-    QTest::newRow("unknown keyword") << "bridge.close_all(how='all')" << "TypeError";
-    QTest::newRow("list payload") << "bridge.send_json([1])" << "TypeError";
-    QTest::newRow("no constructor") << "quillon.Bridge()" << "TypeError";
-    QTest::newRow("int key") << "bridge.send_json({1: 2})" << "RuntimeError";
-    QTest::newRow("2^64 inside") << "bridge.send_json({'req_code': 4, 'v': [2**64]})" << "RuntimeError";
-    QTest::newRow("ticket JSON would round") << "bridge.send_json({'order_id': 2**60 + 1})" << "RuntimeError";
-    QTest::newRow("NaN price") << "bridge.send_json({'price': float('nan')})" << "RuntimeError";
+    QTest::newRow("port too large") << "bridge.start_trade_replication(70000)"
+                                    << "TypeError";
+    QTest::newRow("negative port") << "bridge.start_trade_replication(-1)"
+                                   << "TypeError";
+    QTest::newRow("float period") << "bridge.recent_candles('EURUSD', 60.0)"
+                                  << "TypeError";
+    QTest::newRow("text volume") << "bridge.create_buy_order('EURUSD', '1')"
+                                 << "TypeError";
+    QTest::newRow("ticket of 2^63") << "bridge.close_position(2**63)"
+                                    << "TypeError";
+    QTest::newRow("None symbol") << "bridge.get_tick(None)"
+                                 << "TypeError";
+    QTest::newRow("missing volume") << "bridge.create_buy_order('EURUSD')"
+                                    << "TypeError";
+    QTest::newRow("unknown keyword") << "bridge.close_all(how='all')"
+                                     << "TypeError";
+    QTest::newRow("list payload") << "bridge.send_json([1])"
+                                  << "TypeError";
+    QTest::newRow("no constructor") << "quillon.Bridge()"
+                                    << "TypeError";
+    QTest::newRow("int key") << "bridge.send_json({1: 2})"
+                             << "RuntimeError";
+    QTest::newRow("2^64 inside") << "bridge.send_json({'req_code': 4, 'v': [2**64]})"
+                                 << "RuntimeError";
+    QTest::newRow("ticket JSON would round") << "bridge.send_json({'order_id': 2**60 + 1})"
+                                             << "RuntimeError";
+    QTest::newRow("NaN price") << "bridge.send_json({'price': float('nan')})"
+                               << "RuntimeError";
 }
 
 void TestScriptBridge::rejectedArgumentsSendNothing()
@@ -447,8 +472,8 @@ void TestScriptBridge::pacingHoldsWhileTheGuiThreadIsBlocked()
     QList<qint64> ran;
     bridge()->beginRun();
     for (int i = 0; i < 15; ++i) {
-        QVERIFY(bridge()->runRateLimited(QStringLiteral("pacing"), ScriptBridge::RequestRate, ScriptBridge::RequestBurst,
-                                         [&] { ran << clock.elapsed(); }));
+        QVERIFY(bridge()->runRateLimited(QStringLiteral("pacing"), ScriptBridge::RequestRate,
+                                         ScriptBridge::RequestBurst, [&] { ran << clock.elapsed(); }));
     }
     // Ten went at once; five wait for their turn, due 100 ms apart, and the
     // GUI thread is stuck past every due time.
@@ -548,8 +573,14 @@ void TestScriptBridge::terminalCallsRunOnTheGuiThread()
         calls << QStringLiteral("start %1 %2").arg(port).arg(host);
         return port != 18001;
     };
-    hooks.stopTradeReplication = [&] { threads << QThread::currentThread(); calls << "stop"; };
-    hooks.isTradeReplicationRunning = [&] { threads << QThread::currentThread(); return true; };
+    hooks.stopTradeReplication = [&] {
+        threads << QThread::currentThread();
+        calls << "stop";
+    };
+    hooks.isTradeReplicationRunning = [&] {
+        threads << QThread::currentThread();
+        return true;
+    };
     hooks.findChartForSymbol = [&](const QString& symbol) -> QObject* {
         threads << QThread::currentThread();
         return symbol == "EURUSD" ? &chart : nullptr;
@@ -588,7 +619,10 @@ void TestScriptBridge::guiCallTimesOutWhileTheGuiThreadWaits()
     QVERIFY(startSession());
     std::atomic<int> hookCalls{0};
     ScriptTerminalHooks hooks;
-    hooks.isTradeReplicationRunning = [&] { ++hookCalls; return true; };
+    hooks.isTradeReplicationRunning = [&] {
+        ++hookCalls;
+        return true;
+    };
     bridge()->setHooks(hooks);
     bridge()->setGuiCallTimeout(300);
     ScriptBridge* scriptBridge = bridge();
@@ -729,8 +763,12 @@ void TestScriptBridge::readmeExamplePrintsTheNewAnswer()
         if (!frame.contains(QLatin1String("\"volume\"")))
             return;
         QTimer::singleShot(200, this, [this] {
-            session->peer.push({{"res_code", 7}, {"status", 10009}, {"type", 0}, {"order_type", 0},
-                                {"ticket", 2}, {"msg", "the new answer"}});
+            session->peer.push({{"res_code", 7},
+                                {"status", 10009},
+                                {"type", 0},
+                                {"order_type", 0},
+                                {"ticket", 2},
+                                {"msg", "the new answer"}});
         });
     });
     QString code = QStringLiteral("import io, sys\n_printed = io.StringIO()\n_stdout = sys.stdout\n"

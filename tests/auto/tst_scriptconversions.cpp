@@ -74,34 +74,60 @@ void TestScriptConversions::pythonToJson_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("json");
-    QTest::newRow("None") << "None" << "null";
-    QTest::newRow("True is a bool, not 1") << "True" << "true";
-    QTest::newRow("False") << "False" << "false";
-    QTest::newRow("int") << "-7" << "-7";
-    QTest::newRow("2^53 is exact") << "2**53" << "9007199254740992";
-    QTest::newRow("-2^53 is exact") << "-2**53" << "-9007199254740992";
-    QTest::newRow("2^53+1 would be rounded") << "2**53 + 1" << "RuntimeError";
-    QTest::newRow("a 64-bit ticket would be rounded") << "5000000000000000001" << "RuntimeError";
-    QTest::newRow("2^64") << "2**64" << "RuntimeError";
-    QTest::newRow("float") << "1.085" << "1.085";
-    QTest::newRow("NaN would go out as null") << "float('nan')" << "RuntimeError";
-    QTest::newRow("infinity") << "float('-inf')" << "RuntimeError";
-    QTest::newRow("text") << "'h\\u00e9llo \\u20ac'" << "\"h\u00e9llo \u20ac\"";
-    QTest::newRow("lone surrogate") << "'\\ud800'" << "RuntimeError";
-    QTest::newRow("tuple") << "(1, 2)" << "[1,2]";
-    QTest::newRow("bytes are a sequence") << "b'ab'" << "[97,98]";
-    QTest::newRow("range") << "range(3)" << "[0,1,2]";
-    QTest::newRow("set becomes its text") << "{7}" << "\"{7}\"";
-    QTest::newRow("int enumeration") << "Colour.RED" << "3";
+    QTest::newRow("None") << "None"
+                          << "null";
+    QTest::newRow("True is a bool, not 1") << "True"
+                                           << "true";
+    QTest::newRow("False") << "False"
+                           << "false";
+    QTest::newRow("int") << "-7"
+                         << "-7";
+    QTest::newRow("2^53 is exact") << "2**53"
+                                   << "9007199254740992";
+    QTest::newRow("-2^53 is exact") << "-2**53"
+                                    << "-9007199254740992";
+    QTest::newRow("2^53+1 would be rounded") << "2**53 + 1"
+                                             << "RuntimeError";
+    QTest::newRow("a 64-bit ticket would be rounded") << "5000000000000000001"
+                                                      << "RuntimeError";
+    QTest::newRow("2^64") << "2**64"
+                          << "RuntimeError";
+    QTest::newRow("float") << "1.085"
+                           << "1.085";
+    QTest::newRow("NaN would go out as null") << "float('nan')"
+                                              << "RuntimeError";
+    QTest::newRow("infinity") << "float('-inf')"
+                              << "RuntimeError";
+    QTest::newRow("text") << "'h\\u00e9llo \\u20ac'"
+                          << "\"h\u00e9llo \u20ac\"";
+    QTest::newRow("lone surrogate") << "'\\ud800'"
+                                    << "RuntimeError";
+    QTest::newRow("tuple") << "(1, 2)"
+                           << "[1,2]";
+    QTest::newRow("bytes are a sequence") << "b'ab'"
+                                          << "[97,98]";
+    QTest::newRow("range") << "range(3)"
+                           << "[0,1,2]";
+    QTest::newRow("set becomes its text") << "{7}"
+                                          << "\"{7}\"";
+    QTest::newRow("int enumeration") << "Colour.RED"
+                                     << "3";
     QTest::newRow("date and time become text") << "datetime.datetime(2024, 1, 2, 3, 4, 5)"
                                                << "\"2024-01-02 03:04:05\"";
-    QTest::newRow("nested") << "{'a': {'b': [1, 'x', None]}}" << "{\"a\":{\"b\":[1,\"x\",null]}}";
-    QTest::newRow("ordered dict") << "collections.OrderedDict(b=1, a=2)" << "{\"a\":2,\"b\":1}";
-    QTest::newRow("bytes key") << "{b'k\\xc3\\xa9': 1}" << "{\"k\u00e9\":1}";
-    QTest::newRow("int key") << "{1: 2}" << "RuntimeError";
-    QTest::newRow("bad int deep inside") << "{'a': [{'b': 2**64}]}" << "RuntimeError";
-    QTest::newRow("a list holding itself") << "loop" << "RuntimeError";
-    QTest::newRow("nesting deeper than any request") << "deep" << "RuntimeError";
+    QTest::newRow("nested") << "{'a': {'b': [1, 'x', None]}}"
+                            << "{\"a\":{\"b\":[1,\"x\",null]}}";
+    QTest::newRow("ordered dict") << "collections.OrderedDict(b=1, a=2)"
+                                  << "{\"a\":2,\"b\":1}";
+    QTest::newRow("bytes key") << "{b'k\\xc3\\xa9': 1}"
+                               << "{\"k\u00e9\":1}";
+    QTest::newRow("int key") << "{1: 2}"
+                             << "RuntimeError";
+    QTest::newRow("bad int deep inside") << "{'a': [{'b': 2**64}]}"
+                                         << "RuntimeError";
+    QTest::newRow("a list holding itself") << "loop"
+                                           << "RuntimeError";
+    QTest::newRow("nesting deeper than any request") << "deep"
+                                                     << "RuntimeError";
     QTest::newRow("an item that cannot be read") << "memoryview(b'ab').cast('B', shape=[1, 2])"
                                                  << "NotImplementedError";
 }
@@ -117,9 +143,12 @@ void TestScriptConversions::payloadObjects_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("json");
-    QTest::newRow("members in key order") << "{'z': 1, 'a': 2.5}" << "{\"a\":2.5,\"z\":1}";
-    QTest::newRow("later equal key wins") << "{'k': 1, b'k': 2}" << "{\"k\":2}";
-    QTest::newRow("not a dict") << "[1]" << "RuntimeError";
+    QTest::newRow("members in key order") << "{'z': 1, 'a': 2.5}"
+                                          << "{\"a\":2.5,\"z\":1}";
+    QTest::newRow("later equal key wins") << "{'k': 1, b'k': 2}"
+                                          << "{\"k\":2}";
+    QTest::newRow("not a dict") << "[1]"
+                                << "RuntimeError";
 }
 
 void TestScriptConversions::payloadObjects()
@@ -143,11 +172,16 @@ void TestScriptConversions::jsonToPython_data()
 {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("repr");
-    QTest::newRow("numbers are floats") << "{\"status\":10009,\"ticket\":5}" << "{'status': 10009.0, 'ticket': 5.0}";
-    QTest::newRow("arrays of arrays") << "{\"a\":[[1,2],[3]]}" << "{'a': [[1.0, 2.0], [3.0]]}";
-    QTest::newRow("empty object") << "{\"e\":{}}" << "{'e': {}}";
-    QTest::newRow("null, bool, text") << "{\"a\":[null,true,\"\u00e9\"]}" << "{'a': [None, True, '\u00e9']}";
-    QTest::newRow("huge number") << "{\"n\":1e300}" << "{'n': 1e+300}";
+    QTest::newRow("numbers are floats") << "{\"status\":10009,\"ticket\":5}"
+                                        << "{'status': 10009.0, 'ticket': 5.0}";
+    QTest::newRow("arrays of arrays") << "{\"a\":[[1,2],[3]]}"
+                                      << "{'a': [[1.0, 2.0], [3.0]]}";
+    QTest::newRow("empty object") << "{\"e\":{}}"
+                                  << "{'e': {}}";
+    QTest::newRow("null, bool, text") << "{\"a\":[null,true,\"\u00e9\"]}"
+                                      << "{'a': [None, True, '\u00e9']}";
+    QTest::newRow("huge number") << "{\"n\":1e300}"
+                                 << "{'n': 1e+300}";
 }
 
 void TestScriptConversions::jsonToPython()

@@ -96,7 +96,7 @@ void TestScriptEditorDialog::failedSaveKeepsTheOldFile()
         file.write("old = True\n");
     }
     dialog->codeEditor()->setText(QString(200000, QLatin1Char('x')));
-    rlimit before {};
+    rlimit before{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = before;

@@ -28,7 +28,7 @@ namespace {
 const QString Stopped = QStringLiteral("Script stopped by user");
 // Set in the child process that runs one case of a test function.
 const char* const InChildVariable = "VELMARIX_TEST_IN_CHILD";
-}
+} // namespace
 
 class TestScriptExecutor : public QObject
 {
@@ -145,14 +145,20 @@ void TestScriptExecutor::runtimeFolderChecks_data()
     QTest::addColumn<bool>("archive");
     QTest::addColumn<QString>("pathFile"); // "-" for no file
     QTest::addColumn<QString>("expected"); // start of the error, empty for none
-    QTest::newRow("complete") << true << true << zip + "\n.\nimport site\n" << "";
-    QTest::newRow("capitals and spaces") << true << true << "  " + zip.toUpper() + "  \n.\n" << "";
+    QTest::newRow("complete") << true << true << zip + "\n.\nimport site\n"
+                              << "";
+    QTest::newRow("capitals and spaces") << true << true << "  " + zip.toUpper() + "  \n.\n"
+                                         << "";
     QTest::newRow("archive only in a comment") << true << true << "#" + zip + "\n.\n"
                                                << "Embedded Python runtime has invalid " + pth;
-    QTest::newRow("./ for .") << true << true << zip + "\n./\n" << "Embedded Python runtime has invalid " + pth;
-    QTest::newRow("no path file") << true << true << "-" << "Embedded Python runtime is missing '";
-    QTest::newRow("no archive") << true << false << zip + "\n.\n" << "Embedded Python runtime not found at ";
-    QTest::newRow("no library") << false << true << zip + "\n.\n" << "Embedded Python runtime not found at ";
+    QTest::newRow("./ for .") << true << true << zip + "\n./\n"
+                              << "Embedded Python runtime has invalid " + pth;
+    QTest::newRow("no path file") << true << true << "-"
+                                  << "Embedded Python runtime is missing '";
+    QTest::newRow("no archive") << true << false << zip + "\n.\n"
+                                << "Embedded Python runtime not found at ";
+    QTest::newRow("no library") << false << true << zip + "\n.\n"
+                                << "Embedded Python runtime not found at ";
 }
 
 void TestScriptExecutor::runtimeFolderChecks()
@@ -245,8 +251,12 @@ void TestScriptExecutor::runLogNamedAfterTheScript_data()
     QTest::addColumn<QString>("filename");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("file");
-    QTest::newRow("saved with dots") << "/some/folder/my.strategy.py" << "my_" << "/some/folder/my.strategy.py";
-    QTest::newRow("unsaved") << "" << "buffer_" << "<scripting>";
+    QTest::newRow("saved with dots") << "/some/folder/my.strategy.py"
+                                     << "my_"
+                                     << "/some/folder/my.strategy.py";
+    QTest::newRow("unsaved") << ""
+                             << "buffer_"
+                             << "<scripting>";
 }
 
 void TestScriptExecutor::runLogNamedAfterTheScript()
@@ -266,9 +276,8 @@ void TestScriptExecutor::stopEndsEveryScript_data()
     QTest::addColumn<QString>("code");
     QTest::newRow("busy loop") << "open('started', 'w').close()\nwhile True:\n    pass\n";
     QTest::newRow("long sleep") << "import time\nopen('started', 'w').close()\ntime.sleep(1000)\n";
-    QTest::newRow("socket wait")
-        << "import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\ns.listen()\n"
-           "open('started', 'w').close()\ns.accept()\n";
+    QTest::newRow("socket wait") << "import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\ns.listen()\n"
+                                    "open('started', 'w').close()\ns.accept()\n";
     QTest::newRow("busy loop without calls") << "n = 0\nopen('started', 'w').close()\nwhile True:\n    n += 1\n";
 }
 
@@ -395,7 +404,8 @@ void TestScriptExecutor::globalsAndStateBetweenRuns()
     QVERIFY(runToEnd(QStringLiteral("import sys\nprint(sys.velmarix_mark, 'left_over' in globals(),"
                                     " sorted(globals()), bridge is quillon.bridge)")));
     QCOMPARE(errors(), QStringList());
-    QCOMPARE(logged(), QStringLiteral("1 False ['__builtins__', '__file__', '__name__', 'bridge', 'quillon', 'sys'] True\n"));
+    QCOMPARE(logged(),
+             QStringLiteral("1 False ['__builtins__', '__file__', '__name__', 'bridge', 'quillon', 'sys'] True\n"));
 }
 
 void TestScriptExecutor::pythonEnvironmentIsIgnored()
@@ -405,7 +415,8 @@ void TestScriptExecutor::pythonEnvironmentIsIgnored()
     QCOMPARE(errors(), QStringList());
     const QString folder = EmbeddedPythonRuntime::folderPath();
     QVERIFY2(!logged().contains(QStringLiteral("velmarix-path")), qPrintable(logged()));
-    QVERIFY2(logged().contains(folder + QStringLiteral("/python" VELMARIX_PYTHON_VERSION ".zip")), qPrintable(logged()));
+    QVERIFY2(logged().contains(folder + QStringLiteral("/python" VELMARIX_PYTHON_VERSION ".zip")),
+             qPrintable(logged()));
     QVERIFY2(logged().contains(QCoreApplication::applicationFilePath()), qPrintable(logged()));
 }
 
@@ -431,7 +442,8 @@ void TestScriptExecutor::outputFloodStaysBoundedWhileTheGuiIsBusy()
     const int maxSignals = ScriptExecutor::MaxBatchesInFlight + 1;
     QVERIFY2(logSpy->count() <= maxSignals, qPrintable(QString::number(logSpy->count())));
     QVERIFY(logged().size() <= qint64(maxSignals) * (ScriptExecutor::MaxHeldChars + 100));
-    const QString lastLine = QString::number(lines - 1).rightJustified(6, QLatin1Char('0')) + QString(94, QLatin1Char('x'));
+    const QString lastLine =
+        QString::number(lines - 1).rightJustified(6, QLatin1Char('0')) + QString(94, QLatin1Char('x'));
     QVERIFY(logged().endsWith(lastLine + QStringLiteral("\ndone\n")));
     QVERIFY(logged().contains(QStringLiteral("lines of output not shown here")));
 

@@ -11,7 +11,7 @@ namespace {
 constexpr double Rate = 10.0;
 constexpr double Burst = 10.0;
 using Verdict = ScriptRateLimiter::Verdict;
-}
+} // namespace
 
 class TestScriptRateLimiter : public QObject
 {

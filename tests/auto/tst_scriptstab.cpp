@@ -125,7 +125,8 @@ void TestScriptsTab::bufferRunIsListedAndFinishes()
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
     QCOMPARE(itemText(row), QStringLiteral("#1 <buffer> (Finished)"));
     QVERIFY(waitUntil([this] {
-        return window()->scriptsPanel()->scriptOutputWidget()->toPlainText().contains(QStringLiteral("hello from the script"));
+        return window()->scriptsPanel()->scriptOutputWidget()->toPlainText().contains(
+            QStringLiteral("hello from the script"));
     }));
     const QString output = editor()->outputText();
     QVERIFY2(output.contains(QStringLiteral("--- Running <in-memory> ---")), qPrintable(output));
@@ -158,8 +159,10 @@ void TestScriptsTab::errorEndsTheRunAsError()
     // The end signal does not overwrite it; the line numbers are the editor's.
     QCOMPARE(itemText(row), QStringLiteral("#%1 <buffer> ").arg(row + 1) + shown);
     const QString firstLine = shown.mid(8).section(QStringLiteral(" (line"), 0, 0);
-    QVERIFY2(editor()->outputText().contains(QStringLiteral("ERROR: ") + firstLine), qPrintable(editor()->outputText()));
-    QVERIFY(waitUntil([&] { return window()->scriptsPanel()->scriptOutputWidget()->toPlainText().contains(firstLine); }));
+    QVERIFY2(editor()->outputText().contains(QStringLiteral("ERROR: ") + firstLine),
+             qPrintable(editor()->outputText()));
+    QVERIFY(
+        waitUntil([&] { return window()->scriptsPanel()->scriptOutputWidget()->toPlainText().contains(firstLine); }));
 }
 
 void TestScriptsTab::stopEndsTheRunAsStopped()
@@ -458,13 +461,18 @@ void TestScriptsTab::hugeLineKeepsTheGuiResponsive()
     probe.start();
     QPlainTextEdit* pane = window()->scriptsPanel()->scriptOutputWidget();
     const QString capped = QStringLiteral("... (9990000 more)");
-    QVERIFY(waitUntil([&] { return pane->toPlainText().contains(capped) && editor()->outputText().contains(capped); }, 60000));
+    QVERIFY(waitUntil([&] { return pane->toPlainText().contains(capped) && editor()->outputText().contains(capped); },
+                      60000));
     const int ticksAtShown = ticks;
     QVERIFY(waitUntil([&] { return ticks >= ticksAtShown + 5; }, 60000)); // the GUI answers with the line shown
     QVERIFY(TestHelpers::writeFileBytes(release, QByteArray()));
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
-    QVERIFY(waitUntil([&] { return pane->toPlainText().contains(QStringLiteral("done"))
-                                   && editor()->outputText().contains(QStringLiteral("done")); }, 30000));
+    QVERIFY(waitUntil(
+        [&] {
+            return pane->toPlainText().contains(QStringLiteral("done"))
+                   && editor()->outputText().contains(QStringLiteral("done"));
+        },
+        30000));
     probe.stop();
     qInfo("worst gap of the GUI thread while the line was shown: %lld ms", worstGap);
     QVERIFY2(worstGap < 10000, qPrintable(QString::number(worstGap)));
@@ -477,7 +485,8 @@ void TestScriptsTab::hugeLineKeepsTheGuiResponsive()
     };
     const int cap = ScriptExecutor::ShownLineLimit + 100; // the line's start, the count and a time stamp
     QVERIFY2(longestLine(pane->toPlainText()) < cap, qPrintable(QString::number(longestLine(pane->toPlainText()))));
-    QVERIFY2(longestLine(editor()->outputText()) < cap, qPrintable(QString::number(longestLine(editor()->outputText()))));
+    QVERIFY2(longestLine(editor()->outputText()) < cap,
+             qPrintable(QString::number(longestLine(editor()->outputText()))));
 }
 
 // Threads a script starts are told apart by run, not by the system's thread
@@ -519,7 +528,8 @@ void TestScriptsTab::newThreadsOfALiveRunReachTheBridge()
                                                      "print('new threads:', answers)\n"));
     QVERIFY(waitForStatus(second, QStringLiteral("Finished")));
     const QString output = editor()->outputText();
-    QVERIFY2(output.contains(QStringLiteral("new threads: ['ok', 'ok', 'ok', 'ok', 'ok']")), qPrintable(output.right(2000)));
+    QVERIFY2(output.contains(QStringLiteral("new threads: ['ok', 'ok', 'ok', 'ok', 'ok']")),
+             qPrintable(output.right(2000)));
     QVERIFY2(output.contains(QStringLiteral("left behind: The script run this thread belongs to has ended")),
              qPrintable(output.right(2000)));
 }

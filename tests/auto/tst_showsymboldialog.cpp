@@ -23,8 +23,12 @@ QJsonObject listReply(const QStringList& names)
 {
     QJsonArray array;
     for (const QString& name : names)
-        array.append(QJsonObject{{"symbol", name}, {"digits", 5}, {"c_size", 100000},
-                                 {"min_vol", 100}, {"max_vol", 100000}, {"step_vol", 100}});
+        array.append(QJsonObject{{"symbol", name},
+                                 {"digits", 5},
+                                 {"c_size", 100000},
+                                 {"min_vol", 100},
+                                 {"max_vol", 100000},
+                                 {"step_vol", 100}});
     return QJsonObject{{"res_code", 8}, {"array", array}};
 }
 
@@ -152,20 +156,18 @@ void TestShowSymbolDialog::ticksComeFromTheSavedChoice_data()
     QTest::addColumn<QStringList>("checked");
 
     QTest::newRow("nothing saved") << false << QByteArray() << QStringList() << StoreSymbols;
-    QTest::newRow("store flags ignored") << false << QByteArray() << QStringList{"EURUSD", "USDJPY"}
-                                         << StoreSymbols;
+    QTest::newRow("store flags ignored") << false << QByteArray() << QStringList{"EURUSD", "USDJPY"} << StoreSymbols;
     QTest::newRow("two saved") << true << QByteArray(R"(["EURUSD", "GBPUSD"])") << QStringList()
                                << QStringList{"EURUSD", "GBPUSD"};
-    QTest::newRow("saved wins over store") << true << QByteArray(R"(["AUDUSD"])") << QStringList{"AUDUSD"}
-                                           << QStringList{"AUDUSD"};
+    QTest::newRow("saved wins over store")
+        << true << QByteArray(R"(["AUDUSD"])") << QStringList{"AUDUSD"} << QStringList{"AUDUSD"};
     QTest::newRow("case differs") << true << QByteArray(R"(["eurusd", "GBPUSD"])") << QStringList()
                                   << QStringList{"GBPUSD"};
     QTest::newRow("unknown saved name") << true << QByteArray(R"(["XAUUSD", "USDJPY"])") << QStringList()
                                         << QStringList{"USDJPY"};
     QTest::newRow("saved empty choice") << true << QByteArray("[]") << QStringList() << QStringList();
     QTest::newRow("not JSON") << true << QByteArray("[\"EURUSD\", garbage") << QStringList() << StoreSymbols;
-    QTest::newRow("not an array") << true << QByteArray(R"({"EURUSD": true})") << QStringList()
-                                  << StoreSymbols;
+    QTest::newRow("not an array") << true << QByteArray(R"({"EURUSD": true})") << QStringList() << StoreSymbols;
     QTest::newRow("empty file") << true << QByteArray() << QStringList() << StoreSymbols;
 }
 

@@ -95,10 +95,12 @@ QByteArray TestSimAccountService::rawExchange(const QList<QByteArray>& pieces)
         QTest::qWait(20);
     }
     QByteArray answer;
-    waitUntil([&] {
-        answer += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
-    }, 10000);
+    waitUntil(
+        [&] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000);
     return answer + socket.readAll();
 }
 
@@ -106,16 +108,15 @@ void TestSimAccountService::update_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("status");
-    const QByteArray indented = QJsonDocument(QJsonObject{{"master_password", "N3w"}, {"dealer", 5001},
-                                                          {"manager_login", 1000}})
-                                    .toJson(QJsonDocument::Indented);
+    const QByteArray indented =
+        QJsonDocument(QJsonObject{{"master_password", "N3w"}, {"dealer", 5001}, {"manager_login", 1000}})
+            .toJson(QJsonDocument::Indented);
     QTest::newRow("main, indented") << indented << 200;
-    QTest::newRow("read-only") << QByteArray(R"({"investor_password":"R1","dealer":5001,"manager_login":1000})")
-                               << 200;
+    QTest::newRow("read-only") << QByteArray(R"({"investor_password":"R1","dealer":5001,"manager_login":1000})") << 200;
     QTest::newRow("blanks") << QByteArray(R"({"master_password":"   ","dealer":7,"manager_login":1000})") << 200;
-    QTest::newRow("both passwords")
-        << QByteArray(R"({"master_password":"a","investor_password":"b","dealer":5001,"manager_login":1000})")
-        << 400;
+    QTest::newRow("both passwords") << QByteArray(
+        R"({"master_password":"a","investor_password":"b","dealer":5001,"manager_login":1000})")
+                                    << 400;
     QTest::newRow("no password") << QByteArray(R"({"dealer":5001,"manager_login":1000})") << 400;
     QTest::newRow("empty password") << QByteArray(R"({"master_password":"","dealer":5001,"manager_login":1000})")
                                     << 400;
@@ -142,9 +143,10 @@ void TestSimAccountService::update()
 
 void TestSimAccountService::create_data()
 {
-    const QJsonObject valid{{"name", "Ann Lee"}, {"email", "a@example.com"}, {"phone", "1"}, {"leverage", 100},
-                            {"master_password", "Ab3de"}, {"investor_password", "Xy9zq"}, {"amount", 5000},
-                            {"group", "demo"}, {"manager_login", 1000}};
+    const QJsonObject valid{
+        {"name", "Ann Lee"},          {"email", "a@example.com"},     {"phone", "1"},   {"leverage", 100},
+        {"master_password", "Ab3de"}, {"investor_password", "Xy9zq"}, {"amount", 5000}, {"group", "demo"},
+        {"manager_login", 1000}};
     QTest::addColumn<QJsonObject>("request");
     QTest::addColumn<int>("status");
     QTest::newRow("valid") << valid << 200;
@@ -203,8 +205,8 @@ void TestSimAccountService::otherRequests()
 void TestSimAccountService::rawRequests_data()
 {
     const QByteArray body = R"({"master_password":"a","dealer":1,"manager_login":1000})";
-    const QByteArray head = "POST /account/update HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size())
-                            + "\r\n\r\n";
+    const QByteArray head =
+        "POST /account/update HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     QTest::addColumn<QList<QByteArray>>("pieces");
     QTest::addColumn<QByteArray>("answerStart");
     QTest::newRow("body in pieces") << QList<QByteArray>{head, body.left(10), body.mid(10)}

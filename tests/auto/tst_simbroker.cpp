@@ -102,10 +102,12 @@ QByteArray TestSimBroker::rawExchange(const QList<QByteArray>& pieces, int pause
             QTest::qWait(pauseMs);
     }
     QByteArray answer;
-    waitUntil([&] {
-        answer += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
-    }, 10000);
+    waitUntil(
+        [&] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000);
     answer += socket.readAll();
     return socket.state() == QAbstractSocket::UnconnectedState ? answer : QByteArray("still open");
 }
@@ -192,7 +194,8 @@ void TestSimBroker::survivesBadClients_data()
                                   << QByteArray("HTTP/1.1 400 ");
     QTest::newRow("bare newlines") << QList<QByteArray>{"GET /brokers HTTP/1.0\n\n"} << QByteArray("HTTP/1.1 200 ");
     QTest::newRow("more after request")
-        << QList<QByteArray>{"GET /nothing HTTP/1.1\r\n\r\nGET /brokers HTTP/1.1\r\n\r\n"} << QByteArray("HTTP/1.1 404 ");
+        << QList<QByteArray>{"GET /nothing HTTP/1.1\r\n\r\nGET /brokers HTTP/1.1\r\n\r\n"}
+        << QByteArray("HTTP/1.1 404 ");
 }
 
 // Each bad client gets one answer and a closed connection; the directory

@@ -228,12 +228,14 @@ void TestSimTrading::refusesWithTheBrokersReasons_data()
     QTest::newRow("stop limit's limit above its stop")
         << 6 << 1.271 << 1.27 << 0.0 << 0 << qint64(1000) << 10015
         << "Invalid price - Buy Stop Limit's limit price 1.27100 must lie below its stop price 1.27000";
-    QTest::newRow("buy's stop loss above its price") << 2 << 1.265 << 0.0 << 1.266 << 0 << qint64(1000) << 10016
-                                                     << "Invalid stops - A buy's stop loss 1.26600 must lie below 1.26500";
+    QTest::newRow("buy's stop loss above its price")
+        << 2 << 1.265 << 0.0 << 1.266 << 0 << qint64(1000) << 10016
+        << "Invalid stops - A buy's stop loss 1.26600 must lie below 1.26500";
     QTest::newRow("specified expiry without a time")
         << 2 << 1.265 << 0.0 << 0.0 << 2 << qint64(1000) << 10022
         << "Invalid expiration - A specified expiry must lie at least a minute ahead";
-    QTest::newRow("beyond the free margin") << 2 << 1.265 << 0.0 << 0.0 << 0 << qint64(1000000) << 10019
+    QTest::newRow("beyond the free margin")
+        << 2 << 1.265 << 0.0 << 0.0 << 0 << qint64(1000000) << 10019
         << "Not enough money to execute this trade. The server says: Margin 126500.00 USD needed, 10000.00 USD free";
 }
 

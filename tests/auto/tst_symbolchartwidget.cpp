@@ -59,8 +59,7 @@ class BufferProbe : public QCPLayerable
 public:
     BufferProbe(QCustomPlot* plot, const QString& layer)
         : QCPLayerable(plot, layer)
-    {
-    }
+    {}
     QColor seen;
 
 protected:
@@ -69,7 +68,7 @@ protected:
     {
         const QPaintDevice* device = painter->device();
         const QImage image = device->devType() == QInternal::Pixmap ? static_cast<const QPixmap*>(device)->toImage()
-                                                                     : *static_cast<const QImage*>(device);
+                                                                    : *static_cast<const QImage*>(device);
         const QPoint middle = mParentPlot->viewport().center();
         seen = image.pixelColor(middle);
     }
@@ -129,7 +128,8 @@ void TestSymbolChartWidget::historyRequestFrame()
     ChartRig rig;
     QVERIFY(rig.start());
     if (cachedLast > 0)
-        rig.cache(period, {CandleStick{cachedLast - 3600, 1.1, 1.2, 1.0, 1.15}, CandleStick{cachedLast, 1.1, 1.2, 1.0, 1.15}});
+        rig.cache(period,
+                  {CandleStick{cachedLast - 3600, 1.1, 1.2, 1.0, 1.15}, CandleStick{cachedLast, 1.1, 1.2, 1.0, 1.15}});
     rig.peer.clearFrames();
 
     const qint64 before = QDateTime::currentSecsSinceEpoch();
@@ -275,10 +275,9 @@ void TestSymbolChartWidget::barOfTick_data()
     QTest::newRow("MN same month a year on") << 40000 << jan2023 << jan2024 + 3600 << 1 << jan2024;
     // The server's clock two hours ahead of UTC: its months begin at 22:00
     // UTC of the day before.
-    QTest::newRow("MN server clock, last day in UTC") << 40000 << jan2023 - 7200 << feb2023 - 7201 << 0
-                                                      << jan2023 - 7200;
-    QTest::newRow("MN server clock, next month") << 40000 << jan2023 - 7200 << feb2023 - 7200 << 1
-                                                 << feb2023 - 7200;
+    QTest::newRow("MN server clock, last day in UTC")
+        << 40000 << jan2023 - 7200 << feb2023 - 7201 << 0 << jan2023 - 7200;
+    QTest::newRow("MN server clock, next month") << 40000 << jan2023 - 7200 << feb2023 - 7200 << 1 << feb2023 - 7200;
 
     // The server's weeks start on Monday (1 January 2024 was one); the
     // epoch's on Thursday.
@@ -288,8 +287,8 @@ void TestSymbolChartWidget::barOfTick_data()
     QTest::newRow("W1 Sunday night") << 10080 << monday << monday + 7 * day - 1 << 0 << monday;
     QTest::newRow("W1 next Monday") << 10080 << monday << monday + 7 * day << 1 << monday + 7 * day;
     QTest::newRow("W1 a week skipped") << 10080 << monday << monday + 16 * day << 1 << monday + 14 * day;
-    QTest::newRow("W1 Sunday-evening weeks") << 10080 << monday - 7200 << monday + 7 * day - 7200 << 1
-                                             << monday + 7 * day - 7200;
+    QTest::newRow("W1 Sunday-evening weeks")
+        << 10080 << monday - 7200 << monday + 7 * day - 7200 << 1 << monday + 7 * day - 7200;
     QTest::newRow("W1 older") << 10080 << monday << monday - 1 << -1 << monday;
 }
 
@@ -362,8 +361,10 @@ void TestSymbolChartWidget::repliesOnALongChartKeepItAsOneCalculation()
     for (const QList<CandleStick>& reply : replies) {
         const QList<CandleStick> before = rig.charts()->candles(Symbol, 60);
         rig.peer.push(TradeReplies::chartHistory(Symbol, 60, reply));
-        QVERIFY(waitUntil([&] { return rig.charts()->candles(Symbol, 60).size() != before.size()
-                                       || rig.charts()->candles(Symbol, 60).at(100).high == 1.3; }));
+        QVERIFY(waitUntil([&] {
+            return rig.charts()->candles(Symbol, 60).size() != before.size()
+                   || rig.charts()->candles(Symbol, 60).at(100).high == 1.3;
+        }));
         QCoreApplication::processEvents();
 
         const QList<CandleStick> cached = rig.charts()->candles(Symbol, 60);
@@ -388,9 +389,8 @@ void TestSymbolChartWidget::repliesOnALongChartKeepItAsOneCalculation()
                     continue;
                 const IndicatorSeries& want = fresh.value(line.name);
                 QCOMPARE((graph->data()->end() - 1)->value, want.values.last());
-                QCOMPARE(graph->dataCount(), int(std::count_if(want.keys.cbegin(), want.keys.cend(), [&](double key) {
-                             return key >= line.firstDrawn;
-                         })));
+                QCOMPARE(graph->dataCount(), int(std::count_if(want.keys.cbegin(), want.keys.cend(),
+                                                               [&](double key) { return key >= line.firstDrawn; })));
             }
         }
     }
@@ -654,7 +654,8 @@ void TestSymbolChartWidget::dueFrameDrawsLightAsksAtOnce()
     QWidget live1, whole, live2;
     QStringList drawn;
     const auto ask = [&](QWidget* chart, const QString& name, bool light) {
-        clock->request(chart, [&drawn, name] { drawn << name; }, [light] { return light; });
+        clock->request(
+            chart, [&drawn, name] { drawn << name; }, [light] { return light; });
     };
     QTest::qWait(ChartFrameClock::FrameMs); // no frame of an earlier test is recent
     ask(&live1, "live1", true);

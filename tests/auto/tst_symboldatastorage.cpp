@@ -11,9 +11,8 @@
 namespace {
 QJsonObject symbolJson(const QString& name, const QString& description = QString())
 {
-    return QJsonObject{{"symbol", name}, {"desc", description}, {"digits", 5},
-                       {"c_size", 100000}, {"min_vol", 100}, {"max_vol", 100000},
-                       {"step_vol", 100}, {"path", "Forex\\" + name}};
+    return QJsonObject{{"symbol", name}, {"desc", description}, {"digits", 5},     {"c_size", 100000},
+                       {"min_vol", 100}, {"max_vol", 100000},   {"step_vol", 100}, {"path", "Forex\\" + name}};
 }
 
 QJsonObject listReply(const QJsonArray& array)
@@ -31,18 +30,28 @@ QJsonObject listReply(const QStringList& names)
 
 QJsonObject priceReply(const QString& symbol, double bid, double ask, int digits, qint64 time)
 {
-    return QJsonObject{{"res_code", 2}, {"symbol", symbol}, {"bid", bid}, {"ask", ask},
-                       {"digits", digits}, {"timestamp", time}};
+    return QJsonObject{{"res_code", 2}, {"symbol", symbol}, {"bid", bid},
+                       {"ask", ask},    {"digits", digits}, {"timestamp", time}};
 }
 
 // A complete, sound quote of EURUSD.
 QJsonObject goodPrice()
 {
-    return QJsonObject{{"res_code", 2},       {"symbol", "EURUSD"},     {"timestamp", 1700000000},
-                       {"server_time", 1700000000}, {"tm_ms", 1700000000123LL}, {"bid", 1.1},
-                       {"ask", 1.2},          {"volume", 0},            {"digits", 5},
-                       {"bid_high", 1.3},     {"bid_low", 1.0},         {"ask_high", 1.4},
-                       {"ask_low", 1.05},     {"min_vol", 100},         {"max_vol", 100000},
+    return QJsonObject{{"res_code", 2},
+                       {"symbol", "EURUSD"},
+                       {"timestamp", 1700000000},
+                       {"server_time", 1700000000},
+                       {"tm_ms", 1700000000123LL},
+                       {"bid", 1.1},
+                       {"ask", 1.2},
+                       {"volume", 0},
+                       {"digits", 5},
+                       {"bid_high", 1.3},
+                       {"bid_low", 1.0},
+                       {"ask_high", 1.4},
+                       {"ask_low", 1.05},
+                       {"min_vol", 100},
+                       {"max_vol", 100000},
                        {"step_vol", 100}};
 }
 
@@ -204,7 +213,8 @@ void TestSymbolDataStorage::setSymbolShown_data()
     // Starting list: EURUSD, USDJPY shown; CHFJPY known but not listed.
     QTest::newRow("listed, shown") << "USDJPY" << true << QStringList{"EURUSD", "USDJPY"} << false << true;
     QTest::newRow("listed, hidden") << "USDJPY" << false << QStringList{"EURUSD"} << true << false;
-    QTest::newRow("unlisted known, shown") << "CHFJPY" << true << QStringList{"EURUSD", "USDJPY", "CHFJPY"} << true << true;
+    QTest::newRow("unlisted known, shown")
+        << "CHFJPY" << true << QStringList{"EURUSD", "USDJPY", "CHFJPY"} << true << true;
     QTest::newRow("unlisted known, hidden") << "CHFJPY" << false << QStringList{"EURUSD", "USDJPY"} << false << false;
     QTest::newRow("unknown, shown") << "XAUUSD" << true << QStringList{"EURUSD", "USDJPY", "XAUUSD"} << true << true;
     QTest::newRow("unknown, hidden") << "XAUUSD" << false << QStringList{"EURUSD", "USDJPY"} << false << true;

@@ -15,9 +15,8 @@ const QStringList SpecNames{"spec_0", "spec_1", "spec_2", "spec_3", "spec_4", "s
 
 QJsonObject symbolJson(const QString& name)
 {
-    return QJsonObject{{"symbol", name}, {"desc", "Euro vs US Dollar"}, {"digits", 5},
-                       {"c_size", 100000}, {"min_vol", 100}, {"max_vol", 100000},
-                       {"step_vol", 100}, {"path", "Forex\\" + name}};
+    return QJsonObject{{"symbol", name}, {"desc", "Euro vs US Dollar"}, {"digits", 5},     {"c_size", 100000},
+                       {"min_vol", 100}, {"max_vol", 100000},           {"step_vol", 100}, {"path", "Forex\\" + name}};
 }
 
 void loadStore(SymbolDataStorage& store, const QJsonArray& symbols)
@@ -37,7 +36,7 @@ QStringList numbered(const QString& pattern, int count)
 QStringList allValueNames()
 {
     return SpecNames + numbered("swap_%1", 4) + numbered("swap_rate_%1", 7) + numbered("quotes_%1", 7)
-        + numbered("trade_%1", 7);
+           + numbered("trade_%1", 7);
 }
 
 QString valueText(SymbolSpecificationDialog& dialog, const QString& name)
@@ -129,7 +128,10 @@ void TestSymbolSpecificationDialog::sectionsAndCaptions()
     const QStringList days{"Sunday:", "Monday:", "Tuesday:", "Wednesday:", "Thursday:", "Friday:", "Saturday:"};
     const QList<QStringList> captions{
         {"Symbol:", "Description:", "Digits:", "Contract Size:", "Min Volume:", "Max Volume:", "Step Volume:"},
-        {"Type:", "Days:", "Long:", "Short:"}, days, days, days};
+        {"Type:", "Days:", "Long:", "Short:"},
+        days,
+        days,
+        days};
     const QStringList patterns{"spec_%1", "swap_%1", "swap_rate_%1", "quotes_%1", "trade_%1"};
     for (int b = 0; b < boxes.size(); ++b) {
         for (int row = 0; row < captions.at(b).size(); ++row) {
@@ -138,7 +140,8 @@ void TestSymbolSpecificationDialog::sectionsAndCaptions()
             QVERIFY2(value, qPrintable(patterns.at(b).arg(row)));
             QLabel* caption = nullptr;
             for (QLabel* label : boxes.at(b)->findChildren<QLabel*>()) {
-                if (label->text() == captions.at(b).at(row) && label->geometry().center().y() == value->geometry().center().y())
+                if (label->text() == captions.at(b).at(row)
+                    && label->geometry().center().y() == value->geometry().center().y())
                     caption = label;
             }
             QVERIFY2(caption, qPrintable(captions.at(b).at(row)));
@@ -154,26 +157,21 @@ void TestSymbolSpecificationDialog::specificationValues_data()
     QTest::addColumn<QJsonObject>("changes");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("default limits") << QJsonObject()
-                                    << QStringList{"5", "100000", "0.01", "10.00", "0.01"};
+    QTest::newRow("default limits") << QJsonObject() << QStringList{"5", "100000", "0.01", "10.00", "0.01"};
     QTest::newRow("tiny min volume") << QJsonObject{{"min_vol", 1}}
                                      << QStringList{"5", "100000", "0.00", "10.00", "0.01"};
     QTest::newRow("large volumes") << QJsonObject{{"min_vol", 10000}, {"max_vol", 5000000}, {"step_vol", 2500}}
                                    << QStringList{"5", "100000", "1.00", "500.00", "0.25"};
     QTest::newRow("contract 1e6") << QJsonObject{{"c_size", 1000000}}
                                   << QStringList{"5", "1e+06", "0.01", "10.00", "0.01"};
-    QTest::newRow("contract 0.5") << QJsonObject{{"c_size", 0.5}}
-                                  << QStringList{"5", "0.5", "0.01", "10.00", "0.01"};
-    QTest::newRow("contract 6 significant") << QJsonObject{{"c_size", 1234567.0}}
-                                            << QStringList{"5", "1.23457e+06", "0.01", "10.00", "0.01"};
-    QTest::newRow("digits 0") << QJsonObject{{"digits", 0}}
-                              << QStringList{"0", "100000", "0.01", "10.00", "0.01"};
-    QTest::newRow("digits 10") << QJsonObject{{"digits", 10}}
-                               << QStringList{"10", "100000", "0.01", "10.00", "0.01"};
+    QTest::newRow("contract 0.5") << QJsonObject{{"c_size", 0.5}} << QStringList{"5", "0.5", "0.01", "10.00", "0.01"};
+    QTest::newRow("contract 6 significant")
+        << QJsonObject{{"c_size", 1234567.0}} << QStringList{"5", "1.23457e+06", "0.01", "10.00", "0.01"};
+    QTest::newRow("digits 0") << QJsonObject{{"digits", 0}} << QStringList{"0", "100000", "0.01", "10.00", "0.01"};
+    QTest::newRow("digits 10") << QJsonObject{{"digits", 10}} << QStringList{"10", "100000", "0.01", "10.00", "0.01"};
     QTest::newRow("absurd digits") << QJsonObject{{"digits", 2147483647}}
                                    << QStringList{"10", "100000", "0.01", "10.00", "0.01"};
-    QTest::newRow("digits 11") << QJsonObject{{"digits", 11}}
-                               << QStringList{"10", "100000", "0.01", "10.00", "0.01"};
+    QTest::newRow("digits 11") << QJsonObject{{"digits", 11}} << QStringList{"10", "100000", "0.01", "10.00", "0.01"};
     QTest::newRow("negative digits") << QJsonObject{{"digits", -7}}
                                      << QStringList{"0", "100000", "0.01", "10.00", "0.01"};
 }

@@ -202,8 +202,10 @@ void TestTcpTradeReplicator::linesReachEveryClient()
     QVERIFY(replicator->lastError().isEmpty());
     replicator->broadcast(trade(1));
     replicator->broadcast(trade(2, QStringLiteral("GBPUSD")));
-    const QByteArray expected = R"({"action":"open","source":"quillon","symbol":"EURUSD","ticket":1})" "\n"
-                                R"({"action":"open","source":"quillon","symbol":"GBPUSD","ticket":2})" "\n";
+    const QByteArray expected = R"({"action":"open","source":"quillon","symbol":"EURUSD","ticket":1})"
+                                "\n"
+                                R"({"action":"open","source":"quillon","symbol":"GBPUSD","ticket":2})"
+                                "\n";
     for (const auto& client : clients)
         QVERIFY(waitUntil([&] { return client->received == expected; }));
 
@@ -219,10 +221,14 @@ void TestTcpTradeReplicator::loopbackHosts_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("address");
     QTest::newRow("empty") << QString() << "127.0.0.1";
-    QTest::newRow("localhost") << "localhost" << "127.0.0.1";
-    QTest::newRow("LocalHost with spaces") << " LocalHost " << "127.0.0.1";
-    QTest::newRow("IPv4 loopback") << "127.0.0.1" << "127.0.0.1";
-    QTest::newRow("elsewhere in 127/8") << "127.0.0.2" << "127.0.0.2";
+    QTest::newRow("localhost") << "localhost"
+                               << "127.0.0.1";
+    QTest::newRow("LocalHost with spaces") << " LocalHost "
+                                           << "127.0.0.1";
+    QTest::newRow("IPv4 loopback") << "127.0.0.1"
+                                   << "127.0.0.1";
+    QTest::newRow("elsewhere in 127/8") << "127.0.0.2"
+                                        << "127.0.0.2";
 }
 
 void TestTcpTradeReplicator::loopbackHosts()
@@ -402,8 +408,7 @@ void TestTcpTradeReplicator::clientThatStopsReadingIsDropped()
     QCOMPARE(replicator->clientCount(), 1);
     QVERIFY(sent < 500);
     QVERIFY(reader.received.startsWith(line));
-    QVERIFY(logged(journal).filter(QStringLiteral("Trade replication client dropped: it stopped reading")).size()
-            == 1);
+    QVERIFY(logged(journal).filter(QStringLiteral("Trade replication client dropped: it stopped reading")).size() == 1);
     // The reader goes on as before.
     replicator->broadcast(trade(2));
     QVERIFY(waitUntil([&] { return reader.received.endsWith(lineOf(trade(2))); }));
@@ -462,10 +467,12 @@ void TestTcpTradeReplicator::partlySentLineReachesASlowClientBeforeLaterLines()
     replicator->broadcast(trade(3, QStringLiteral("GBPUSD")));
 
     const QByteArray expected = lineOf(big) + lineOf(trade(2)) + lineOf(trade(3, QStringLiteral("GBPUSD")));
-    QVERIFY(waitUntil([&] {
-        slow.readAvailable();
-        return slow.received.size() >= expected.size();
-    }, 10000));
+    QVERIFY(waitUntil(
+        [&] {
+            slow.readAvailable();
+            return slow.received.size() >= expected.size();
+        },
+        10000));
     QCOMPARE(slow.received.size(), expected.size());
     QVERIFY(slow.received == expected);
     QVERIFY(waitUntil([&] { return clients.front()->received == expected; }));

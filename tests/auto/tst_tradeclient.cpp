@@ -33,8 +33,8 @@ QJsonObject parse(const QString& text)
 
 QJsonObject price(const QString& symbol, double bid)
 {
-    return QJsonObject{{"res_code", 2}, {"symbol", symbol}, {"bid", bid}, {"ask", bid + 0.0002},
-                       {"timestamp", 1700000000}, {"digits", 5}};
+    return QJsonObject{{"res_code", 2},       {"symbol", symbol},        {"bid", bid},
+                       {"ask", bid + 0.0002}, {"timestamp", 1700000000}, {"digits", 5}};
 }
 
 // The session's symbol list: the buffer holds ticks of these symbols only.
@@ -135,11 +135,13 @@ void TestTradeClient::logIn(TradeClient& client, qint64 login, const QString& br
 void TestTradeClient::workerRunsOnItsOwnThread()
 {
     QString threadName;
-    connect(Logger::instance(), &Logger::logMessage, this,
-            [&](const QDateTime&, const QString&, const QString& message) {
-                if (message.contains(QLatin1String("try to connect")))
-                    threadName = QThread::currentThread()->objectName();
-            }, Qt::DirectConnection);
+    connect(
+        Logger::instance(), &Logger::logMessage, this,
+        [&](const QDateTime&, const QString&, const QString& message) {
+            if (message.contains(QLatin1String("try to connect")))
+                threadName = QThread::currentThread()->objectName();
+        },
+        Qt::DirectConnection);
     TradeClient client;
     QThread* signalThread = nullptr;
     connect(&client, &TradeClient::loginSuccess, this, [&] { signalThread = QThread::currentThread(); });
@@ -189,12 +191,18 @@ void TestTradeClient::connectRefusesOnlyLiveIdenticalSettings_data()
     QTest::addColumn<QString>("broker");
     QTest::addColumn<bool>("logoutFirst");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("identical while logged in") << "" << qint64(77) << "pw" << "Demo" << false << false;
-    QTest::newRow("server name only") << "" << qint64(77) << "pw" << "Live" << false << true;
-    QTest::newRow("password only") << "" << qint64(77) << "pw2" << "Demo" << false << true;
-    QTest::newRow("account only") << "" << qint64(78) << "pw" << "Demo" << false << true;
-    QTest::newRow("url only") << "/" << qint64(77) << "pw" << "Demo" << false << true;
-    QTest::newRow("identical after logout") << "" << qint64(77) << "pw" << "Demo" << true << true;
+    QTest::newRow("identical while logged in") << "" << qint64(77) << "pw"
+                                               << "Demo" << false << false;
+    QTest::newRow("server name only") << "" << qint64(77) << "pw"
+                                      << "Live" << false << true;
+    QTest::newRow("password only") << "" << qint64(77) << "pw2"
+                                   << "Demo" << false << true;
+    QTest::newRow("account only") << "" << qint64(78) << "pw"
+                                  << "Demo" << false << true;
+    QTest::newRow("url only") << "/" << qint64(77) << "pw"
+                              << "Demo" << false << true;
+    QTest::newRow("identical after logout") << "" << qint64(77) << "pw"
+                                            << "Demo" << true << true;
 }
 
 void TestTradeClient::connectRefusesOnlyLiveIdenticalSettings()
@@ -575,29 +583,37 @@ void TestTradeClient::quotesRightAfterTheListSurviveABusyGuiThread()
     {
         QThread thread;
         TradeServerPeer* peer = new TradeServerPeer;
-        ServerThread() { thread.start(); peer->moveToThread(&thread); }
+        ServerThread()
+        {
+            thread.start();
+            peer->moveToThread(&thread);
+        }
         ~ServerThread()
         {
-            QMetaObject::invokeMethod(peer, [p = peer] { delete p; }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                peer, [p = peer] { delete p; }, Qt::BlockingQueuedConnection);
             thread.quit();
             thread.wait();
         }
     } serverThread;
     TradeServerPeer* server = serverThread.peer;
     bool listening = false;
-    QMetaObject::invokeMethod(server, [server] { return server->listen(); }, Qt::BlockingQueuedConnection,
-                              &listening);
+    QMetaObject::invokeMethod(
+        server, [server] { return server->listen(); }, Qt::BlockingQueuedConnection, &listening);
     QVERIFY(listening);
     server->setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
     const QStringList names{"EURUSD", "GBPUSD", "XAUUSD"};
-    connect(server, &TradeServerPeer::frameReceived, server, [server, names](const QString& text) {
-        if (!text.contains(QLatin1String("\"password\"")))
-            return;
-        server->push(TradeServerPeer::loginReply(true, 77));
-        server->push(TradeReplies::symbolList({{names[0], 5}, {names[1], 5}, {names[2], 2}}));
-        for (int i = 0; i < names.size(); ++i)
-            server->push(TradeReplies::price({names[i], 1.0 + i, 1.1 + i, i == 2 ? 2 : 5}));
-    }, Qt::DirectConnection);
+    connect(
+        server, &TradeServerPeer::frameReceived, server,
+        [server, names](const QString& text) {
+            if (!text.contains(QLatin1String("\"password\"")))
+                return;
+            server->push(TradeServerPeer::loginReply(true, 77));
+            server->push(TradeReplies::symbolList({{names[0], 5}, {names[1], 5}, {names[2], 2}}));
+            for (int i = 0; i < names.size(); ++i)
+                server->push(TradeReplies::price({names[i], 1.0 + i, 1.1 + i, i == 2 ? 2 : 5}));
+        },
+        Qt::DirectConnection);
 
     TradeClient client;
     TerminalContext context(&client);

@@ -73,11 +73,11 @@ void TestTradeClientKeepAlive::connectAndLogIn()
 qint64 TestTradeClientKeepAlive::timeOf(const QString& event, const QElapsedTimer& clock, int timeoutMs)
 {
     qint64 at = -1;
-    QMetaObject::Connection connection = connect(peer, &RawWebSocketPeer::eventRecorded, this,
-                                                 [&](const QString& recorded) {
-        if (at < 0 && recorded.startsWith(event))
-            at = clock.elapsed();
-    });
+    QMetaObject::Connection connection =
+        connect(peer, &RawWebSocketPeer::eventRecorded, this, [&](const QString& recorded) {
+            if (at < 0 && recorded.startsWith(event))
+                at = clock.elapsed();
+        });
     waitUntil([&] { return at >= 0; }, timeoutMs);
     disconnect(connection);
     return at;
@@ -111,8 +111,7 @@ void TestTradeClientKeepAlive::pingAfterSilence()
     }
     // Not before the idle wait ends; when after it is the machine's load.
     const qint64 pingAt = timeOf("ping", clock, 30000);
-    QVERIFY2(pingAt >= expected - 200,
-             qPrintable(QStringLiteral("ping at %1, expected %2").arg(pingAt).arg(expected)));
+    QVERIFY2(pingAt >= expected - 200, qPrintable(QStringLiteral("ping at %1, expected %2").arg(pingAt).arg(expected)));
 }
 
 // With pongs answered, pings repeat every 3000 ms of silence and the
@@ -214,7 +213,8 @@ void TestTradeClientKeepAlive::slowLargeReplyKeepsConnection()
     QJsonArray deals;
     for (int i = 0; i < Deals; ++i)
         deals.append(QJsonObject{{"ticket", i}, {"symbol", "EURUSD"}, {"comment", QString(40, QLatin1Char('x'))}});
-    const QByteArray reply = QJsonDocument(QJsonObject{{"res_code", 5}, {"array", deals}}).toJson(QJsonDocument::Compact);
+    const QByteArray reply =
+        QJsonDocument(QJsonObject{{"res_code", 5}, {"array", deals}}).toJson(QJsonDocument::Compact);
     QVERIFY(reply.size() > 2 * 1024 * 1024);
 
     constexpr int Parts = 45; // one every 150 ms: about 6.7 s in all

@@ -25,14 +25,13 @@ public:
         , positions(&client, &TradeClient::openPositionsReceived)
         , orders(&client, &TradeClient::pendingOrdersReceived)
         , responses(&client, &TradeClient::tradeResponseReceived)
-    {
-    }
+    {}
 
     bool logIn(const QString& url, qint64 login)
     {
         return client.connectToServer(url, login, QStringLiteral("any"), QStringLiteral("Velmarix-Sim"))
-            && waitForSignals(success, 1, 10000) && waitForSignals(positions, 1, 10000)
-            && waitForSignals(orders, 1, 10000);
+               && waitForSignals(success, 1, 10000) && waitForSignals(positions, 1, 10000)
+               && waitForSignals(orders, 1, 10000);
     }
 
     // Sends a trade request and returns its response; after a success the

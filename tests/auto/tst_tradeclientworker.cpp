@@ -39,10 +39,12 @@ class LogRecorder : public QObject
 public:
     LogRecorder()
     {
-        connect(Logger::instance(), &Logger::logMessage, this,
-                [this](const QDateTime&, const QString& title, const QString& message) {
-                    lines.append(title + QLatin1Char('|') + message);
-                }, Qt::DirectConnection);
+        connect(
+            Logger::instance(), &Logger::logMessage, this,
+            [this](const QDateTime&, const QString& title, const QString& message) {
+                lines.append(title + QLatin1Char('|') + message);
+            },
+            Qt::DirectConnection);
     }
     QStringList lines;
 };
@@ -233,8 +235,7 @@ void TestTradeClientWorker::requestHistoryBounds()
     QCOMPARE(sent.value("login").toInt(), 77);
     QCOMPARE(sent.value("from").toVariant().toLongLong(),
              QDateTime(today.addDays(days), QTime(0, 0)).toSecsSinceEpoch());
-    QCOMPARE(sent.value("to").toVariant().toLongLong(),
-             QDateTime(today.addDays(1), QTime(0, 0)).toSecsSinceEpoch());
+    QCOMPARE(sent.value("to").toVariant().toLongLong(), QDateTime(today.addDays(1), QTime(0, 0)).toSecsSinceEpoch());
 }
 
 void TestTradeClientWorker::repliesDispatched_data()
@@ -291,8 +292,8 @@ void TestTradeClientWorker::loginReplyState_data()
     QTest::addColumn<int>("offsetSeconds");
     QTest::addColumn<bool>("investor");
     QTest::newRow("no timezone, no flag") << QJsonObject() << 0 << false;
-    QTest::newRow("east, investor") << QJsonObject{{"timezone", "+03:00"}, {"is_investor_password", true}}
-                                    << 3 * 3600 << true;
+    QTest::newRow("east, investor") << QJsonObject{{"timezone", "+03:00"}, {"is_investor_password", true}} << 3 * 3600
+                                    << true;
     QTest::newRow("west, main password") << QJsonObject{{"timezone", "-05:30"}, {"is_investor_password", false}}
                                          << -(5 * 3600 + 1800) << false;
     QTest::newRow("empty timezone") << QJsonObject{{"timezone", ""}} << 0 << false;
@@ -316,9 +317,8 @@ void TestTradeClientWorker::loginReplyState()
         order << "zone";
         zoneOffset = zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
     });
-    connect(worker, &TradeClientWorker::stateChanged, this, [&](bool opened, bool loggedIn) {
-        order << QStringLiteral("state %1 %2").arg(opened).arg(loggedIn);
-    });
+    connect(worker, &TradeClientWorker::stateChanged, this,
+            [&](bool opened, bool loggedIn) { order << QStringLiteral("state %1 %2").arg(opened).arg(loggedIn); });
     connect(worker, &TradeClientWorker::loginSuccess, this, [&](const QJsonObject& info) {
         order << "success";
         investorAtSuccess = session.isReadOnly();
@@ -337,8 +337,8 @@ void TestTradeClientWorker::priceReachesBufferAndSignal()
     connectAndLogIn();
     peer->push(QJsonObject{{"res_code", 8}, {"array", QJsonArray{QJsonObject{{"symbol", "EURUSD"}}}}});
     QSignalSpy prices(worker, &TradeClientWorker::symbolPriceReceived);
-    const QJsonObject price{{"res_code", 2}, {"symbol", "EURUSD"}, {"bid", 1.1}, {"ask", 1.1002},
-                            {"timestamp", 1700000000}, {"volume", 1000}, {"digits", 5}};
+    const QJsonObject price{{"res_code", 2},           {"symbol", "EURUSD"}, {"bid", 1.1}, {"ask", 1.1002},
+                            {"timestamp", 1700000000}, {"volume", 1000},     {"digits", 5}};
     peer->push(price);
     QVERIFY(waitForSignals(prices));
     QCOMPARE(prices.first().at(0).value<QJsonObject>(), price);
@@ -366,8 +366,8 @@ void TestTradeClientWorker::priceReachesBufferAndSignal()
 namespace {
 QJsonObject quote(const QString& symbol, double bid)
 {
-    return QJsonObject{{"res_code", 2}, {"symbol", symbol}, {"bid", bid}, {"ask", bid + 0.0002},
-                       {"timestamp", 1700000000}, {"digits", 5}};
+    return QJsonObject{{"res_code", 2},       {"symbol", symbol},        {"bid", bid},
+                       {"ask", bid + 0.0002}, {"timestamp", 1700000000}, {"digits", 5}};
 }
 
 QJsonObject symbolList(const QStringList& names)
@@ -585,9 +585,8 @@ void TestTradeClientWorker::newConnectionEndsOldOneFirst()
     QCOMPARE(disconnected.count(), 1);
     QCOMPARE(state.value(0), (QList<QVariant>{false, false}));
     QCOMPARE(state.value(1), (QList<QVariant>{true, false}));
-    QCOMPARE(log->lines.mid(0, 3), (QStringList{"Network|Disconnected from Demo",
-                                                 "Terminal|78 try to connect to Live",
-                                                 "Network|Connected to Live"}));
+    QCOMPARE(log->lines.mid(0, 3), (QStringList{"Network|Disconnected from Demo", "Terminal|78 try to connect to Live",
+                                                "Network|Connected to Live"}));
     QCOMPARE(parse(peer->frames().at(0)).value("id").toInt(), 78);
     QCOMPARE(parse(peer->frames().at(1)).value("login").toInt(), 78);
     QTest::qWait(3500); // the deliberate close arms no retry

@@ -165,7 +165,8 @@ bool TestTradeCommands::start(const QJsonObject& loginExtra)
 QStringList TestTradeCommands::framesUpToMarker()
 {
     // Sent past the trade commands, which refuse read-only logins.
-    session->client->sendJson(QJsonObject{{QStringLiteral("req_code"), 4}, {QStringLiteral("type"), 0},
+    session->client->sendJson(QJsonObject{{QStringLiteral("req_code"), 4},
+                                          {QStringLiteral("type"), 0},
                                           {QStringLiteral("symbol"), QStringLiteral("MARKER")}});
     waitUntil([&] { return session->peer.frames().join(QString()).contains(QLatin1String("MARKER")); });
     // The history and account-data requests that follow every table rebuild
@@ -224,7 +225,7 @@ void TestTradeCommands::instantOrders()
                                     QStringLiteral("EURUSD"), lots));
     const QStringList frames = framesUpToMarker();
     QCOMPARE(frames.size(), 2);
-    const QJsonObject expected{{"req_code", 4}, {"type", 0},         {"order_type", orderType},
+    const QJsonObject expected{{"req_code", 4},    {"type", 0},          {"order_type", orderType},
                                {"volume", volume}, {"symbol", "EURUSD"}, {"login", TerminalSession::Login}};
     QCOMPARE(QJsonDocument::fromJson(frames.first().toUtf8()).object(), expected);
 }
@@ -265,9 +266,12 @@ void TestTradeCommands::closeAllEntries_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("frame");
-    QTest::newRow("all") << "Close All Position" << R"({"login":5001,"req_code":4,"sub_type":0,"type":9})";
-    QTest::newRow("profit") << "Close All Profit Position" << R"({"login":5001,"req_code":4,"sub_type":1,"type":9})";
-    QTest::newRow("loss") << "Close All Loss Position" << R"({"login":5001,"req_code":4,"sub_type":2,"type":9})";
+    QTest::newRow("all") << "Close All Position"
+                         << R"({"login":5001,"req_code":4,"sub_type":0,"type":9})";
+    QTest::newRow("profit") << "Close All Profit Position"
+                            << R"({"login":5001,"req_code":4,"sub_type":1,"type":9})";
+    QTest::newRow("loss") << "Close All Loss Position"
+                          << R"({"login":5001,"req_code":4,"sub_type":2,"type":9})";
 }
 
 void TestTradeCommands::closeAllEntries()
@@ -293,10 +297,10 @@ void TestTradeCommands::menuEntries_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("enabled");
-    QTest::newRow("position row") << false << 0
-                                  << QStringList{"Close Position",         "Close By Hedge",
-                                                 "Close All Position",     "Close All Profit Position",
-                                                 "Close All Loss Position", "Modify Position", "Auto Arrange"};
+    QTest::newRow("position row")
+        << false << 0
+        << QStringList{"Close Position",          "Close By Hedge",  "Close All Position", "Close All Profit Position",
+                       "Close All Loss Position", "Modify Position", "Auto Arrange"};
     QTest::newRow("pending-order row") << false << 1 << QStringList{"Delete Order", "Modify Order", "Auto Arrange"};
     QTest::newRow("read-only, position row") << true << 0 << QStringList{"Auto Arrange"};
     QTest::newRow("read-only, pending-order row") << true << 1 << QStringList{"Auto Arrange"};
@@ -437,10 +441,11 @@ void TestTradeCommands::responseSounds_data()
     QTest::newRow("requote") << QJsonObject{{"status", 10004}, {"symbol", "EURUSD"}} << QStringList{errorSound};
     QTest::newRow("no money") << QJsonObject{{"status", 10019}, {"msg", "No money"}} << QStringList{errorSound};
     // A refusal is a failed trade, never silent.
-    QTest::newRow("trading refused for the symbol") << QJsonObject{{"status", 10017}, {"symbol", "EURUSD"}}
-                                                    << QStringList{errorSound};
+    QTest::newRow("trading refused for the symbol")
+        << QJsonObject{{"status", 10017}, {"symbol", "EURUSD"}} << QStringList{errorSound};
     QTest::newRow("done, but a group-settings refusal")
-        << QJsonObject{{"status", 10009}, {"symbol", "EURUSD"},
+        << QJsonObject{{"status", 10009},
+                       {"symbol", "EURUSD"},
                        {"fail_reason", "Sell orders disabled by group settings"}}
         << QStringList{errorSound};
     QTest::newRow("disabled account") << QJsonObject{{"status", 10009}, {"msg", "account is disabled"}}
@@ -549,16 +554,14 @@ void TestTradeCommands::permissions_data()
         << QList<QJsonObject>{refusal("Sell orders disabled by group settings", 10009)} << true << false;
     QTest::newRow("buy disabled, any case")
         << QList<QJsonObject>{refusal("BUY ORDERS DISABLED BY GROUP SETTINGS")} << false << true;
-    QTest::newRow("close-only") << QList<QJsonObject>{refusal("Close-only mode by group settings")} << false
-                                << false;
-    QTest::newRow("trading disabled") << QList<QJsonObject>{refusal("Trading disabled by group settings")}
-                                      << false << false;
+    QTest::newRow("close-only") << QList<QJsonObject>{refusal("Close-only mode by group settings")} << false << false;
+    QTest::newRow("trading disabled") << QList<QJsonObject>{refusal("Trading disabled by group settings")} << false
+                                      << false;
     QTest::newRow("the first phrase wins")
         << QList<QJsonObject>{refusal("Buy orders disabled by group settings; Sell orders disabled by group "
                                       "settings")}
         << true << false;
-    QTest::newRow("plain refusal changes nothing")
-        << QList<QJsonObject>{refusal("Not enough money")} << true << true;
+    QTest::newRow("plain refusal changes nothing") << QList<QJsonObject>{refusal("Not enough money")} << true << true;
 }
 
 void TestTradeCommands::permissions()
@@ -618,13 +621,19 @@ void TestTradeCommands::replicationMessage_data()
     QTest::addColumn<QJsonObject>("response");
     QTest::addColumn<QString>("message");
     QTest::newRow("market buy")
-        << QJsonObject{{"status", 10009}, {"type", 0},      {"order_type", 0}, {"symbol", "EURUSD"},
+        << QJsonObject{{"status", 10009}, {"type", 0},    {"order_type", 0}, {"symbol", "EURUSD"},
                        {"volume", 1000},  {"price", 1.1}, {"ticket", 5},     {"msg", "done"}}
         << R"({"action":"open","login":5001,"order_type":0,"price":1.1,"source":"quillon","symbol":"EURUSD",)"
            R"("ticket":5,"timestamp":1700000000,"type":0,"volume":1000})";
     QTest::newRow("position close without an order type keeps the server's time")
-        << QJsonObject{{"status", 10009}, {"type", 4},      {"order_id", qint64(8000000001)}, {"position_id", qint64(8000000001)},
-                       {"sl", 0},         {"tp", 1.25},   {"server_time", 1700003600}, {"timestamp", 1700000123}}
+        << QJsonObject{{"status", 10009},
+                       {"type", 4},
+                       {"order_id", qint64(8000000001)},
+                       {"position_id", qint64(8000000001)},
+                       {"sl", 0},
+                       {"tp", 1.25},
+                       {"server_time", 1700003600},
+                       {"timestamp", 1700000123}}
         << R"({"action":"close","login":5001,"order_id":8000000001,"order_type":-1,"position_id":8000000001,)"
            R"("server_time":1700003600,"sl":0,"source":"quillon","timestamp":1700000123,"tp":1.25,"type":4})";
 }

@@ -104,12 +104,12 @@ void TestTradeCommandService::refusals_data()
 {
     QTest::addColumn<Command>("command");
     QTest::newRow("one click") << Command([](TradeCommands* c) { return c->oneClickOrder(0, "EURUSD", 1); });
-    QTest::newRow("ticket market")
-        << Command([](TradeCommands* c) { return c->ticketMarketOrder(1, "EURUSD", 1, 1.1, 0, 0); });
-    QTest::newRow("ticket pending")
-        << Command([](TradeCommands* c) { return c->ticketPendingOrder(ProtocolRequests::PendingOrderForm()); });
-    QTest::newRow("script market")
-        << Command([](TradeCommands* c) { return c->scriptMarketOrder(0, "EURUSD", 1, 0, 0); });
+    QTest::newRow("ticket market") << Command(
+        [](TradeCommands* c) { return c->ticketMarketOrder(1, "EURUSD", 1, 1.1, 0, 0); });
+    QTest::newRow("ticket pending") << Command(
+        [](TradeCommands* c) { return c->ticketPendingOrder(ProtocolRequests::PendingOrderForm()); });
+    QTest::newRow("script market") << Command(
+        [](TradeCommands* c) { return c->scriptMarketOrder(0, "EURUSD", 1, 0, 0); });
     QTest::newRow("script pending") << Command(
         [](TradeCommands* c) { return c->scriptPendingOrder(2, "EURUSD", 1, 1.0, 0, 0, 0, std::nullopt); });
     QTest::newRow("close") << Command([](TradeCommands* c) { return c->closePosition(7); });
@@ -229,8 +229,8 @@ void TestTradeCommandService::verdicts_data()
         << "M - Trading disabled by group settings";
     QTest::newRow("market closed") << QJsonObject{{"status", 10018}, {"msg", "M"}, {"symbol", "EURUSD"}} << false
                                    << "Market is closed for EURUSD.";
-    QTest::newRow("market closed, no symbol, no message") << QJsonObject{{"status", 10018}} << false
-                                                          << "The trade server refused the request (status 10018).";
+    QTest::newRow("market closed, no symbol, no message")
+        << QJsonObject{{"status", 10018}} << false << "The trade server refused the request (status 10018).";
     QTest::newRow("reason alone") << QJsonObject{{"status", 10030}, {"fail_reason", "R"}} << false << "R";
 }
 

@@ -84,8 +84,8 @@ void TestTradeModels::modelsShowWhatTheTablesShow()
     trades.setTimeZone(session->client->timeZone());
     trades.reload();
     NetTableModel net(store());
-    for (const auto& [model, name] : {std::pair<QAbstractItemModel*, const char*>{&trades, "tradeTableWidget"},
-                                      {&net, "netTableWidget"}}) {
+    for (const auto& [model, name] :
+         {std::pair<QAbstractItemModel*, const char*>{&trades, "tradeTableWidget"}, {&net, "netTableWidget"}}) {
         const QTableWidget* table = session->table(name);
         QCOMPARE(model->rowCount(), table->rowCount());
         QCOMPARE(model->columnCount(), table->columnCount());

@@ -118,9 +118,11 @@ private slots:
 
 private:
     bool start(const QJsonObject& loginExtra = {});
-    void pushPositions(const QList<PositionSpec>& specs, double balance = 1000, double margin = 0,
-                       double credit = 0);
-    bool waitForRows(int rows) { return waitUntil([&] { return trades()->rowCount() == rows; }); }
+    void pushPositions(const QList<PositionSpec>& specs, double balance = 1000, double margin = 0, double credit = 0);
+    bool waitForRows(int rows)
+    {
+        return waitUntil([&] { return trades()->rowCount() == rows; });
+    }
     QTableWidget* trades() const { return session->table("tradeTableWidget"); }
     QTableWidget* net() const { return session->table("netTableWidget"); }
     QString summary() const
@@ -172,19 +174,15 @@ void TestTradeTable::positionAndOrderRows()
     QVERIFY(waitForRows(4));
 
     // Positions by ticket, then orders by ticket. No tick yet: current price 0.
-    QCOMPARE(rowTexts(trades(), 0),
-             (QStringList{"EURUSD", "101", "2023-11-15 01:13:20", "buy", "0.10", "1.10000", "1.09000", "",
-                          "0.00000", "-1.50", "12.34"}));
-    QCOMPARE(rowTexts(trades(), 1),
-             (QStringList{"USDJPY", "102", "2023-11-15 01:13:20", "sell", "0.25", "149.500", "", "148.250",
-                          "0.000", "0.00", "-7.00"}));
-    QCOMPARE(rowTexts(trades(), 2),
-             (QStringList{"EURUSD", "201", "2023-11-15 01:13:20", "buy limit stop", "0.50", "1.09000", "", "",
-                          "1.09250", "Placed", "<none>"}));
+    QCOMPARE(rowTexts(trades(), 0), (QStringList{"EURUSD", "101", "2023-11-15 01:13:20", "buy", "0.10", "1.10000",
+                                                 "1.09000", "", "0.00000", "-1.50", "12.34"}));
+    QCOMPARE(rowTexts(trades(), 1), (QStringList{"USDJPY", "102", "2023-11-15 01:13:20", "sell", "0.25", "149.500", "",
+                                                 "148.250", "0.000", "0.00", "-7.00"}));
+    QCOMPARE(rowTexts(trades(), 2), (QStringList{"EURUSD", "201", "2023-11-15 01:13:20", "buy limit stop", "0.50",
+                                                 "1.09000", "", "", "1.09250", "Placed", "<none>"}));
     // An order type beyond 7 has no type cell and no icon; trigger price 0 shows nothing.
-    QCOMPARE(rowTexts(trades(), 3),
-             (QStringList{"GBPUSD", "202", "2023-11-15 01:13:20", "<none>", "1.00", "1.25000", "", "", "",
-                          "Placed", "<none>"}));
+    QCOMPARE(rowTexts(trades(), 3), (QStringList{"GBPUSD", "202", "2023-11-15 01:13:20", "<none>", "1.00", "1.25000",
+                                                 "", "", "", "Placed", "<none>"}));
 
     const QStringList kinds = {"position", "position", "order", "order"};
     for (int row = 0; row < 4; ++row) {
@@ -260,7 +258,8 @@ void TestTradeTable::unfinishedReplyChangesNoTable()
 void TestTradeTable::profitAndTotalsAfterTicks()
 {
     QVERIFY(start());
-    pushPositions({{301, "EURUSD", "buy", 1.0, 1.1}, {302, "EURUSD", "sell", 0.5, 1.1},
+    pushPositions({{301, "EURUSD", "buy", 1.0, 1.1},
+                   {302, "EURUSD", "sell", 0.5, 1.1},
                    {303, "GBPUSD", "buy", 0.1, 1.25, 5, 3.0}});
     QVERIFY(waitForRows(3));
 
@@ -273,8 +272,7 @@ void TestTradeTable::profitAndTotalsAfterTicks()
     QCOMPARE(TerminalSession::text(trades(), 1, Profit), QStringLiteral("-10.00"));
     QCOMPARE(textColour(trades(), 1, Profit), QColor(Qt::red));
 
-    QCOMPARE(rowTexts(net(), 0),
-             (QStringList{"EURUSD", "2", "1.00", "1.10000", "0.50", "1.10000", "0.50", "90.00"}));
+    QCOMPARE(rowTexts(net(), 0), (QStringList{"EURUSD", "2", "1.00", "1.10000", "0.50", "1.10000", "0.50", "90.00"}));
     QCOMPARE(rowTexts(net(), 2), (QStringList{"Summary", "3", "1.10", "", "0.50", "", "0.60", "93.00"}));
     QVERIFY(summary().contains(QLatin1String("Net profit: 93.00, Equity: 1093.00")));
 
@@ -300,7 +298,8 @@ void TestTradeTable::netTable_data()
         << QList<PositionSpec>{{1, "EURUSD", "buy", 0.1, 1.1, 4}, {2, "EURUSD", "buy", 0.3, 1.104, 4}}
         << QStringList{"EURUSD", "2", "0.40", "1.1030", "0.00", "0.0000", "0.40", "0.00"};
     QTest::newRow("SELL in capitals is a sell")
-        << QList<PositionSpec>{{1, "EURUSD", "buy", 0.1, 1.1, 4}, {2, "EURUSD", "SELL", 0.2, 1.2, 4},
+        << QList<PositionSpec>{{1, "EURUSD", "buy", 0.1, 1.1, 4},
+                               {2, "EURUSD", "SELL", 0.2, 1.2, 4},
                                {3, "EURUSD", "Sell", 0.2, 1.1, 4}}
         << QStringList{"EURUSD", "3", "0.10", "1.1000", "0.40", "1.1500", "-0.30", "0.00"};
 }
@@ -342,13 +341,11 @@ void TestTradeTable::summaryAfterPositionsReply_data()
         << " Balance: 1000.00 USD, Net profit: 50.00, Equity: 1140.00 USD, Credit: 100.00, Used margin: 200.00, "
            "Free margin: 940.00";
     QTest::newRow("soft margin call")
-        << QJsonObject() << QList<PositionSpec>{{1, "EURUSD", "buy", 5.0, 1.1, 5, -1200.0}} << 1000.0 << 50.0
-        << 0.0
+        << QJsonObject() << QList<PositionSpec>{{1, "EURUSD", "buy", 5.0, 1.1, 5, -1200.0}} << 1000.0 << 50.0 << 0.0
         << "<font color='red'> Balance: 1000.00, Net profit: -1200.00, Equity: -200.00, Used margin: 50.00, "
            "Free margin: -250.00 (soft margin call)</font>";
     QTest::newRow("swap eats the free margin")
-        << QJsonObject() << QList<PositionSpec>{{1, "EURUSD", "buy", 1.0, 1.1, 5, 0.0, -60.0}} << 100.0 << 50.0
-        << 0.0
+        << QJsonObject() << QList<PositionSpec>{{1, "EURUSD", "buy", 1.0, 1.1, 5, 0.0, -60.0}} << 100.0 << 50.0 << 0.0
         << "<font color='red'> Balance: 100.00, Net profit: 0.00, Equity: 40.00, Used margin: 50.00, "
            "Free margin: -10.00 (soft margin call)</font>";
 }
@@ -368,7 +365,8 @@ void TestTradeTable::summaryAfterPositionsReply()
     pushPositions(positions, balance, margin, credit);
     QVERIFY(waitUntil([&] { return summary() != before; }));
     QCOMPARE(summary(), line);
-    auto* label = qobject_cast<QLabel*>(session->window->findChild<QDockWidget*>("toolboxDockWidget")->titleBarWidget());
+    auto* label =
+        qobject_cast<QLabel*>(session->window->findChild<QDockWidget*>("toolboxDockWidget")->titleBarWidget());
     QCOMPARE(label->font().pointSize(), 10);
     QVERIFY(label->font().bold());
 }
@@ -442,8 +440,10 @@ void TestTradeTable::absurdDigitsAreClamped()
     QVERIFY(start());
     QElapsedTimer clock;
     clock.start();
-    pushPositions({{101, "EURUSD", "buy", 0.1, 1.1, 2000000000, 0.0, 0.0, 1.05}, {102, "GBPUSD", "sell", 0.1, 1.25, -7}});
-    session->peer.push(TradeReplies::pendingOrders(orderArray({OrderSpec{201, "EURUSD", 2, 0.5, 1.09, 1.0925, 2000000000}})));
+    pushPositions(
+        {{101, "EURUSD", "buy", 0.1, 1.1, 2000000000, 0.0, 0.0, 1.05}, {102, "GBPUSD", "sell", 0.1, 1.25, -7}});
+    session->peer.push(
+        TradeReplies::pendingOrders(orderArray({OrderSpec{201, "EURUSD", 2, 0.5, 1.09, 1.0925, 2000000000}})));
     QVERIFY(waitForRows(3));
     QCOMPARE(rowTexts(trades(), 0).mid(OpenPrice, 4),
              (QStringList{"1.1000000000", "1.0500000000", "", "0.0000000000"}));
@@ -454,9 +454,8 @@ void TestTradeTable::absurdDigitsAreClamped()
 
     // A tick with absurd digits revalues the position in the same way.
     session->peer.push(TradeReplies::price({"EURUSD", 1.2, 1.2002, 1000000000}));
-    QVERIFY(waitUntil([&] {
-        return TerminalSession::text(trades(), 0, CurrentPrice) == QLatin1String("1.2000000000");
-    }));
+    QVERIFY(
+        waitUntil([&] { return TerminalSession::text(trades(), 0, CurrentPrice) == QLatin1String("1.2000000000"); }));
     QVERIFY(clock.elapsed() < 60000); // only formatting billions of digits fails
 }
 
@@ -476,7 +475,8 @@ void TestTradeTable::closeIconReportsTheRow()
     auto clickAt = [&](int row, int fromRight) {
         const QRect cell = trades()->visualRect(trades()->model()->index(row, Profit));
         QVERIFY(cell.width() > 40);
-        QTest::mouseClick(trades()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - fromRight, cell.center().y()));
+        QTest::mouseClick(trades()->viewport(), Qt::LeftButton, {},
+                          QPoint(cell.right() - fromRight, cell.center().y()));
     };
     clickAt(0, 0);
     clickAt(1, 19);
@@ -615,8 +615,7 @@ void TestTradeTable::columnsShowWholeTexts()
     // A quote that lengthens the current price and the profit widens them.
     Quote quote{"BTCUSD", 123456.78, 123456.79, 2};
     session->peer.push(TradeReplies::price(quote));
-    QVERIFY(waitUntil(
-        [&] { return TerminalSession::text(trades(), btcRow, CurrentPrice).startsWith("123456.7"); }));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), btcRow, CurrentPrice).startsWith("123456.7"); }));
     QCOMPARE(cut(trades()), QStringList());
     QCOMPARE(cut(net()), QStringList());
 }
@@ -688,14 +687,17 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
                                                {1.19999, 1.20001}, {1.09850, 1.24999}, {1.09851, 1.25000},
                                                {1.09850, 1.24999}, {1.09851, 1.25000}};
     for (const auto& bid : bids) {
-        const QString profits[] = {TerminalSession::text(trades(), 0, Profit), TerminalSession::text(trades(), 1, Profit)};
+        const QString profits[] = {TerminalSession::text(trades(), 0, Profit),
+                                   TerminalSession::text(trades(), 1, Profit)};
         session->peer.push(TradeReplies::price({"EURUSD", bid.first, bid.first + 0.0002}));
         session->peer.push(TradeReplies::price({"GBPUSD", bid.second, bid.second + 0.0002}));
         // Both quotes shown: each row's profit moved.
-        QVERIFY(waitUntil([&] {
-            return TerminalSession::text(trades(), 0, Profit) != profits[0]
-                && TerminalSession::text(trades(), 1, Profit) != profits[1];
-        }, 30000));
+        QVERIFY(waitUntil(
+            [&] {
+                return TerminalSession::text(trades(), 0, Profit) != profits[0]
+                       && TerminalSession::text(trades(), 1, Profit) != profits[1];
+            },
+            30000));
         const QImage onScreen = shownOnScreen(*viewport);
         QCOMPARE(onScreen, paintedWhole(*viewport));
     }

@@ -41,7 +41,8 @@ QStringList programFolders()
     QStringList folders;
     const QDir root(sourceRoot());
     for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!NotProgramFolders.contains(name) && QFileInfo::exists(root.filePath(name + QStringLiteral("/CMakeLists.txt"))))
+        if (!NotProgramFolders.contains(name)
+            && QFileInfo::exists(root.filePath(name + QStringLiteral("/CMakeLists.txt"))))
             folders << root.filePath(name);
     }
     return folders;
@@ -56,7 +57,7 @@ struct Message
 {
     QString context;
     QString source;
-    QString comment;          // disambiguation; part of the message's identity
+    QString comment; // disambiguation; part of the message's identity
     bool numerus = false;
     QStringList translations; // one, or one per plural form
     bool finished = false;    // translated, and not marked unfinished or obsolete
@@ -218,13 +219,12 @@ void TestTranslations::initTestCase()
     const QString extracted = workDir.filePath(QStringLiteral("sources.ts"));
     QProcess lupdate;
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
-    lupdate.start(lupdatePath(), QStringList{QStringLiteral("-silent"), QStringLiteral("-locations"),
-                                             QStringLiteral("none")}
-                                     + programFolders() + QStringList{QStringLiteral("-ts"), extracted});
+    lupdate.start(lupdatePath(),
+                  QStringList{QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none")}
+                      + programFolders() + QStringList{QStringLiteral("-ts"), extracted});
     QVERIFY2(lupdate.waitForStarted(), qPrintable(lupdatePath() + QStringLiteral(": ") + lupdate.errorString()));
     QVERIFY(lupdate.waitForFinished(120000));
-    QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
-             lupdate.readAll().constData());
+    QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0, lupdate.readAll().constData());
     QString error;
     sourceMessages = readCatalogue(extracted, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -249,15 +249,24 @@ void TestTranslations::extractionScansCodeAndForms_data()
 {
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
-    QTest::newRow("main window form") << "Client_Terminal" << "&File";
-    QTest::newRow("dialog form") << "ChangePasswordDlg" << "Read-Only Password";
-    QTest::newRow("tr() in a menu built on demand") << "Client_Terminal" << "Close By Hedge";
-    QTest::newRow("tr() in a file dialog") << "Client_Terminal" << "HTML Files(*.html)";
-    QTest::newRow("translate() outside a class") << "OpenDemoDlg" << "Demo Account";
-    QTest::newRow("text kept for later") << "OpenDemoDlg" << "Can not create demo account!";
-    QTest::newRow("core library") << "TradeResponse" << "Not enough money to execute this trade.";
-    QTest::newRow("journal line kept for later") << "Journal" << "Connected to %1";
-    QTest::newRow("word put into a journal line") << "Journal" << "time out of range";
+    QTest::newRow("main window form") << "Client_Terminal"
+                                      << "&File";
+    QTest::newRow("dialog form") << "ChangePasswordDlg"
+                                 << "Read-Only Password";
+    QTest::newRow("tr() in a menu built on demand") << "Client_Terminal"
+                                                    << "Close By Hedge";
+    QTest::newRow("tr() in a file dialog") << "Client_Terminal"
+                                           << "HTML Files(*.html)";
+    QTest::newRow("translate() outside a class") << "OpenDemoDlg"
+                                                 << "Demo Account";
+    QTest::newRow("text kept for later") << "OpenDemoDlg"
+                                         << "Can not create demo account!";
+    QTest::newRow("core library") << "TradeResponse"
+                                  << "Not enough money to execute this trade.";
+    QTest::newRow("journal line kept for later") << "Journal"
+                                                 << "Connected to %1";
+    QTest::newRow("word put into a journal line") << "Journal"
+                                                  << "time out of range";
 }
 
 void TestTranslations::extractionScansCodeAndForms()
@@ -306,9 +315,9 @@ void TestTranslations::everySourceTextIsTranslated()
         if (!entry.finished || entry.numerus != message.numerus)
             missing << message.describe();
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 untranslated: %2")
-                                               .arg(missing.size())
-                                               .arg(missing.join(QStringLiteral(" | ")))));
+    QVERIFY2(
+        missing.isEmpty(),
+        qPrintable(QStringLiteral("%1 untranslated: %2").arg(missing.size()).arg(missing.join(QStringLiteral(" | ")))));
 }
 
 void TestTranslations::translationsKeepMarkers_data()
@@ -351,9 +360,9 @@ void TestTranslations::compiledCatalogueCarriesEverySourceText()
         const QByteArray context = message.context.toUtf8();
         const QByteArray source = message.source.toUtf8();
         const QByteArray comment = message.comment.toUtf8();
-        const QString text = translator.translate(context.constData(), source.constData(),
-                                                  message.comment.isEmpty() ? nullptr : comment.constData(),
-                                                  message.numerus ? 1 : -1);
+        const QString text =
+            translator.translate(context.constData(), source.constData(),
+                                 message.comment.isEmpty() ? nullptr : comment.constData(), message.numerus ? 1 : -1);
         if (text.isEmpty())
             missing << message.describe();
     }

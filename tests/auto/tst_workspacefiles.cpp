@@ -59,12 +59,18 @@ void TestWorkspaceFiles::loginFileFields_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("address");
-    QTest::newRow("three fields") << QByteArray("999;pw;ws://h:9001") << "pw" << "ws://h:9001";
-    QTest::newRow("first field ignored") << QByteArray("abc;pw;h") << "pw" << "h";
-    QTest::newRow("only first line") << QByteArray("1;pw;h\r\nmore;x;y") << "pw" << "h";
-    QTest::newRow("two fields") << QByteArray("1;pw") << "" << "";
-    QTest::newRow("four fields") << QByteArray("1;p;w;h") << "" << "";
-    QTest::newRow("empty") << QByteArray() << "" << "";
+    QTest::newRow("three fields") << QByteArray("999;pw;ws://h:9001") << "pw"
+                                  << "ws://h:9001";
+    QTest::newRow("first field ignored") << QByteArray("abc;pw;h") << "pw"
+                                         << "h";
+    QTest::newRow("only first line") << QByteArray("1;pw;h\r\nmore;x;y") << "pw"
+                                     << "h";
+    QTest::newRow("two fields") << QByteArray("1;pw") << ""
+                                << "";
+    QTest::newRow("four fields") << QByteArray("1;p;w;h") << ""
+                                 << "";
+    QTest::newRow("empty") << QByteArray() << ""
+                           << "";
 }
 
 void TestWorkspaceFiles::loginFileFields()
@@ -111,13 +117,12 @@ void TestWorkspaceFiles::chartLine_data()
     QTest::newRow("five fields") << "EURUSD,1,0,0,640" << false << "" << false << 0;
     QTest::newRow("no symbol") << ",1,0,0,640,480,15" << false << "" << false << 0;
     QTest::newRow("one-click only for 1") << "EURUSD,true,0,0,640,480,60" << true << "EURUSD" << false << 60;
-    QTest::newRow("fields at the int limits")
-        << "EURUSD,1,2147483647,-2147483648,2147483647,-2147483648,2147483647" << true << "EURUSD" << true
-        << 2147483647;
-    QTest::newRow("period at the negative limit") << "EURUSD,0,0,0,1,1,-2147483648" << true << "EURUSD" << false
-                                                  << int(-2147483647 - 1);
-    QTest::newRow("period past every integer") << "EURUSD,0,0,0,1,1,99999999999999999999" << true << "EURUSD"
-                                               << false << 0;
+    QTest::newRow("fields at the int limits") << "EURUSD,1,2147483647,-2147483648,2147483647,-2147483648,2147483647"
+                                              << true << "EURUSD" << true << 2147483647;
+    QTest::newRow("period at the negative limit")
+        << "EURUSD,0,0,0,1,1,-2147483648" << true << "EURUSD" << false << int(-2147483647 - 1);
+    QTest::newRow("period past every integer")
+        << "EURUSD,0,0,0,1,1,99999999999999999999" << true << "EURUSD" << false << 0;
 }
 
 void TestWorkspaceFiles::chartLine()
@@ -136,10 +141,11 @@ void TestWorkspaceFiles::chartLine()
 void TestWorkspaceFiles::chartsRoundTripSkippingUnusableLines()
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount("Live", 4);
-    const QList<WorkspaceChart> charts{{"EURUSD", true, 1, 2, 300, 200, 60}, {"", false, 0, 0, 1, 1, 5},
-                                       {"XAUUSD", false, 0, 0, 640, 480, 43200}};
+    const QList<WorkspaceChart> charts{
+        {"EURUSD", true, 1, 2, 300, 200, 60}, {"", false, 0, 0, 1, 1, 5}, {"XAUUSD", false, 0, 0, 640, 480, 43200}};
     QVERIFY(files.writeCharts(charts));
-    QCOMPARE(TestHelpers::readFileBytes(files.folder() + "/charts"), QByteArray("EURUSD,1,1,2,300,200,60\nXAUUSD,0,0,0,640,480,43200\n"));
+    QCOMPARE(TestHelpers::readFileBytes(files.folder() + "/charts"),
+             QByteArray("EURUSD,1,1,2,300,200,60\nXAUUSD,0,0,0,640,480,43200\n"));
     QCOMPARE(*files.readCharts(), (QList<WorkspaceChart>{charts.at(0), charts.at(2)}));
 }
 
@@ -153,12 +159,12 @@ void TestWorkspaceFiles::restoreSelection_data()
 
     QTest::newRow("all known") << QStringList{"EURUSD,60", "EURUSD,5", "XAUUSD,240"} << QStringList{"EURUSD", "XAUUSD"}
                                << QStringList{"EURUSD,60", "EURUSD,5", "XAUUSD,240"} << 0 << 0;
-    QTest::newRow("unknown symbols left out") << QStringList{"EURUSD,60", "../x,60", "NOPE,5"} << QStringList{"EURUSD"}
-                                              << QStringList{"EURUSD,60"} << 2 << 0;
+    QTest::newRow("unknown symbols left out")
+        << QStringList{"EURUSD,60", "../x,60", "NOPE,5"} << QStringList{"EURUSD"} << QStringList{"EURUSD,60"} << 2 << 0;
     QTest::newRow("no list known yet") << QStringList{"EURUSD,60", "NOPE,5"} << QStringList()
                                        << QStringList{"EURUSD,60", "NOPE,5"} << 0 << 0;
-    QTest::newRow("the same window twice") << QStringList{"EURUSD,60", "EURUSD,60"} << QStringList{"EURUSD"}
-                                           << QStringList{"EURUSD,60"} << 0 << 0;
+    QTest::newRow("the same window twice")
+        << QStringList{"EURUSD,60", "EURUSD,60"} << QStringList{"EURUSD"} << QStringList{"EURUSD,60"} << 0 << 0;
     QStringList many, first;
     for (int i = 0; i < 300; ++i)
         many << QStringLiteral("EURUSD,%1").arg(i + 1);
@@ -272,7 +278,8 @@ void TestWorkspaceFiles::everyFileIsOwnerOnly()
     const QStringList names = QDir(files.folder()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(names.size(), 7); // with the window state's checksum
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ExeOwner;
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
+                                            | QFileDevice::ExeOwner;
     for (const QString& name : names)
         QVERIFY2((QFile::permissions(files.folder() + "/" + name) & others) == 0, qPrintable(name));
     QVERIFY((QFile::permissions(files.folder()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) == 0);

@@ -3,8 +3,7 @@
 LockProbe::LockProbe(std::function<void()> writer, int timeoutMs)
     : writer(std::move(writer))
     , timeoutMs(timeoutMs)
-{
-}
+{}
 
 LockProbe::~LockProbe()
 {

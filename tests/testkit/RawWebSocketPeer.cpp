@@ -12,7 +12,7 @@ constexpr int OpText = 0x1;
 constexpr int OpClose = 0x8;
 constexpr int OpPing = 0x9;
 constexpr int OpPong = 0xA;
-}
+} // namespace
 
 RawWebSocketPeer::RawWebSocketPeer(QObject* parent)
     : QObject(parent)
@@ -159,8 +159,7 @@ void RawWebSocketPeer::onReadyRead()
     buffer.append(socket->readAll());
     if (!m_upgraded.contains(socket) && !readHandshake(socket, buffer))
         return;
-    while (readFrame(buffer)) {
-    }
+    while (readFrame(buffer)) {}
 }
 
 bool RawWebSocketPeer::readHandshake(QTcpSocket* socket, QByteArray& buffer)
@@ -178,7 +177,8 @@ bool RawWebSocketPeer::readHandshake(QTcpSocket* socket, QByteArray& buffer)
     buffer.remove(0, end + 4);
     const QByteArray accept = QCryptographicHash::hash(key + HandshakeGuid, QCryptographicHash::Sha1).toBase64();
     socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                    "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+                  "Sec-WebSocket-Accept: "
+                  + accept + "\r\n\r\n");
     m_upgraded.insert(socket);
     emit handshakeDone();
     return true;
@@ -227,7 +227,8 @@ void RawWebSocketPeer::handleFrame(int opcode, const QByteArray& payload)
         record(QStringLiteral("text ") + QString::fromUtf8(payload));
         const QJsonObject request = QJsonDocument::fromJson(payload).object();
         if (m_acceptLogins && request.value(QStringLiteral("req_code")).toInt() == 1) {
-            const QJsonObject reply{{QStringLiteral("res_code"), 1}, {QStringLiteral("state"), 1},
+            const QJsonObject reply{{QStringLiteral("res_code"), 1},
+                                    {QStringLiteral("state"), 1},
                                     {QStringLiteral("login"), request.value(QStringLiteral("id"))}};
             sendText(QJsonDocument(reply).toJson(QJsonDocument::Compact));
         }

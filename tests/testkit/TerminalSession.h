@@ -52,16 +52,10 @@ struct TerminalSession
         return TestHelpers::waitForSignals(loggedIn, 1, 10000);
     }
 
-    QTableWidget* table(const char* name) const
-    {
-        return window->findChild<QTableWidget*>(QLatin1String(name));
-    }
+    QTableWidget* table(const char* name) const { return window->findChild<QTableWidget*>(QLatin1String(name)); }
 
     // A table shown by a view over its own model (the history tables).
-    QTableView* view(const char* name) const
-    {
-        return window->findChild<QTableView*>(QLatin1String(name));
-    }
+    QTableView* view(const char* name) const { return window->findChild<QTableView*>(QLatin1String(name)); }
 
     // The text of a cell, or "<none>" when the cell has no item.
     static QString text(const QTableWidget* table, int row, int column)

@@ -38,10 +38,12 @@ bool waitForSignals(QSignalSpy& spy, int count, int timeoutMs)
 
 bool waitForFile(const QString& path, int timeoutMs, qint64 minSize)
 {
-    return waitUntil([&] {
-        QFileInfo info(path);
-        return info.exists() && info.size() >= minSize;
-    }, timeoutMs);
+    return waitUntil(
+        [&] {
+            QFileInfo info(path);
+            return info.exists() && info.size() >= minSize;
+        },
+        timeoutMs);
 }
 
 QString readTextFile(const QString& path)

@@ -43,8 +43,7 @@ public:
     explicit TestWindow(TradeClient* client, const QUrl& directory = QUrl())
         : ContextHolder(client, directory)
         , Client_Terminal(services.get())
-    {
-    }
+    {}
 
     TerminalContext* terminal() const { return services.get(); }
 };

@@ -15,7 +15,8 @@ namespace TradeReplies {
 // "res_code" 8 with one object per (name, digits).
 QJsonObject symbolList(const QList<QPair<QString, int>>& symbols);
 
-struct Quote {
+struct Quote
+{
     QString symbol;
     double bid = 0.0;
     double ask = 0.0;
@@ -28,7 +29,8 @@ struct Quote {
 // "res_code" 2.
 QJsonObject price(const Quote& quote);
 
-struct PositionSpec {
+struct PositionSpec
+{
     qint64 ticket = 0;
     QString symbol;
     QString type = QStringLiteral("buy");
@@ -43,7 +45,8 @@ struct PositionSpec {
 };
 QJsonObject position(const PositionSpec& spec);
 
-struct OrderSpec {
+struct OrderSpec
+{
     qint64 ticket = 0;
     QString symbol;
     int type = 2;
@@ -56,8 +59,7 @@ struct OrderSpec {
 QJsonObject pendingOrder(const OrderSpec& spec);
 
 // "res_code" 4 with the account figures.
-QJsonObject openPositions(const QJsonArray& positions, double balance, double margin, double credit,
-                          int isLast = 1);
+QJsonObject openPositions(const QJsonArray& positions, double balance, double margin, double credit, int isLast = 1);
 // "res_code" 6.
 QJsonObject pendingOrders(const QJsonArray& orders);
 

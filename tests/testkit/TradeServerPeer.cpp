@@ -101,9 +101,8 @@ void TradeServerPeer::closeConnection()
 
 QJsonObject TradeServerPeer::loginReply(bool accepted, qint64 login)
 {
-    return QJsonObject{{QStringLiteral("res_code"), 1},
-                       {QStringLiteral("state"), accepted ? 1 : 0},
-                       {QStringLiteral("login"), login}};
+    return QJsonObject{
+        {QStringLiteral("res_code"), 1}, {QStringLiteral("state"), accepted ? 1 : 0}, {QStringLiteral("login"), login}};
 }
 
 void TradeServerPeer::onNewConnection()
@@ -131,8 +130,8 @@ void TradeServerPeer::onTextMessage(const QString& text)
     const QJsonObject request = QJsonDocument::fromJson(text.toUtf8()).object();
     if (request.value(QStringLiteral("req_code")).toInt() != 1 || m_loginAnswer == LoginAnswer::Silent)
         return;
-    QJsonObject reply = loginReply(m_loginAnswer == LoginAnswer::Accept,
-                                   request.value(QStringLiteral("id")).toVariant().toLongLong());
+    QJsonObject reply =
+        loginReply(m_loginAnswer == LoginAnswer::Accept, request.value(QStringLiteral("id")).toVariant().toLongLong());
     for (auto it = m_loginExtra.begin(); it != m_loginExtra.end(); ++it)
         reply.insert(it.key(), it.value());
     push(reply);

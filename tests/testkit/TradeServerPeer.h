@@ -35,15 +35,15 @@ public:
     QList<QJsonObject> requests() const; // the same frames parsed
     // The first login request recorded (it carries the password); empty when none.
     QJsonObject firstLoginRequest() const;
-    QStringList originHeaders() const;   // the Origin of each handshake, if any
+    QStringList originHeaders() const; // the Origin of each handshake, if any
     void clearFrames();
-    int connectionCount() const;         // handshakes accepted so far
+    int connectionCount() const; // handshakes accepted so far
     bool hasClient() const;
 
     void push(const QJsonObject& reply);
     void pushText(const QString& text);
-    void dropConnection();              // TCP abort, no close frame
-    void closeConnection();             // close frame 1000
+    void dropConnection();  // TCP abort, no close frame
+    void closeConnection(); // close frame 1000
 
     static QJsonObject loginReply(bool accepted, qint64 login);
 

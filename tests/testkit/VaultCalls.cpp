@@ -12,7 +12,8 @@ template <typename T, typename Start>
 T waitFor(Start start)
 {
     // Shared, so an answer after the time-out lands nowhere harmful.
-    struct State {
+    struct State
+    {
         T answer{};
         bool answered = false;
         QEventLoop loop;
@@ -59,8 +60,7 @@ bool save(AccountPasswords& passwords, qint64 login, const QString& server, cons
 
 QString fetch(AccountPasswords& passwords, qint64 login, const QString& server, Kind kind)
 {
-    return waitFor<QString>(
-        [&](QObject* context, auto done) { passwords.fetch(login, server, kind, context, done); });
+    return waitFor<QString>([&](QObject* context, auto done) { passwords.fetch(login, server, kind, context, done); });
 }
 
 } // namespace VaultCalls
