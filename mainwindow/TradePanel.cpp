@@ -90,35 +90,16 @@ QTableWidgetItem* setCellText(QTableWidget* table, int row, int column, const QS
     return item;
 }
 
-QBrush sideBrush(const QString& typeWord)
-{
-    const QString side = typeWord.toLower();
-    if (side == QLatin1String("buy"))
-        return QBrush(Qt::blue);
-    if (side == QLatin1String("sell"))
-        return QBrush(Qt::red);
-    return QBrush(Qt::black);
-}
-
-QBrush profitBrush(double profit)
-{
-    if (profit < 0.0)
-        return QBrush(Qt::red);
-    if (profit > 0.0)
-        return QBrush(Qt::blue);
-    return QBrush(Qt::black);
-}
-
 void colourProfit(QTableWidget* table, int row)
 {
     if (QTableWidgetItem* profit = table->item(row, ProfitColumn))
-        profit->setForeground(profitBrush(profit->text().toDouble()));
+        profit->setForeground(TradeRowTexts::profitBrush(profit->text().toDouble()));
 }
 
 void colourTradeRow(QTableWidget* table, int row)
 {
     if (QTableWidgetItem* type = table->item(row, TypeColumn))
-        type->setForeground(sideBrush(TableWords::source(type)));
+        type->setForeground(TradeRowTexts::sideBrush(TableWords::source(type)));
     colourProfit(table, row);
 }
 

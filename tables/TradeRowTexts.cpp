@@ -74,4 +74,23 @@ QStringList order(const PendingOrder& order, const QTimeZone& zone)
     });
 }
 
+QBrush sideBrush(const QString& typeWord)
+{
+    const QString side = typeWord.toLower();
+    if (side == QLatin1String("buy"))
+        return QBrush(Qt::blue);
+    if (side == QLatin1String("sell"))
+        return QBrush(Qt::red);
+    return QBrush(Qt::black);
+}
+
+QBrush profitBrush(double profit)
+{
+    if (profit < 0.0)
+        return QBrush(Qt::red);
+    if (profit > 0.0)
+        return QBrush(Qt::blue);
+    return QBrush(Qt::black);
+}
+
 } // namespace TradeRowTexts

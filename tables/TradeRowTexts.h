@@ -3,6 +3,7 @@
 #include "PendingOrder.h"
 #include "Position.h"
 
+#include <QBrush>
 #include <QStringList>
 
 class QTimeZone;
@@ -36,5 +37,10 @@ QString currentPrice(const Position& position);
 QString profit(const Position& position);
 // An order of an unknown type has an empty type text; the profit is empty.
 QStringList order(const PendingOrder& order, const QTimeZone& zone);
+
+// The colours of a row's texts: a side (English word) blue for a buy, red
+// for a sell; a profit blue above zero, red below; black otherwise.
+QBrush sideBrush(const QString& typeWord);
+QBrush profitBrush(double profit);
 
 } // namespace TradeRowTexts

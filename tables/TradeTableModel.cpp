@@ -7,30 +7,7 @@
 #include <QBrush>
 #include <QIcon>
 
-namespace {
-
 using namespace TradeRowTexts;
-
-QBrush sideBrush(const QString& typeWord)
-{
-    const QString side = typeWord.toLower();
-    if (side == QLatin1String("buy"))
-        return QBrush(Qt::blue);
-    if (side == QLatin1String("sell"))
-        return QBrush(Qt::red);
-    return QBrush(Qt::black);
-}
-
-QBrush profitBrush(double profit)
-{
-    if (profit < 0.0)
-        return QBrush(Qt::red);
-    if (profit > 0.0)
-        return QBrush(Qt::blue);
-    return QBrush(Qt::black);
-}
-
-} // namespace
 
 TradeTableModel::TradeTableModel(PositionDataStore* store, QObject* parent)
     : QAbstractTableModel(parent)
