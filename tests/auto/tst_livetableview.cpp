@@ -24,6 +24,7 @@ private slots:
     void removedRowsBeforeTheRepaintAreSkipped();
 
 private:
+    void settle();
     QRect cellRect(int row, int column) const { return m_view->visualRect(m_model->index(row, column)); }
 
     QStandardItemModel* m_model = nullptr;
@@ -50,6 +51,22 @@ void TestLiveTableView::cleanup()
     delete m_model;
 }
 
+// Paints already asked for are done before a recording begins: the view's
+// own changed cells, then layouts and updates queued by earlier steps (a
+// hidden column lays out and repaints over several passes). Settled when
+// three passes in a row paint nothing, however slow the machine.
+void TestLiveTableView::settle()
+{
+    m_view->repaintChanged();
+    QDeadlineTimer deadline(30000);
+    for (int quiet = 0; quiet < 3 && !deadline.hasExpired();) {
+        PaintRecorder pass(m_view->viewport());
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        quiet = pass.painted.isEmpty() ? quiet + 1 : 0;
+    }
+}
+
 void TestLiveTableView::paintsWithItsOwnCellDelegate()
 {
     QCOMPARE(m_view->itemDelegate(), static_cast<QAbstractItemDelegate*>(m_view->cellDelegate()));
@@ -68,7 +85,7 @@ void TestLiveTableView::changesOfOnePassRepaintOnceTheirCellsOnly_data()
 void TestLiveTableView::changesOfOnePassRepaintOnceTheirCellsOnly()
 {
     QFETCH(QList<QPoint>, cells);
-    QTest::qWait(50);
+    settle();
     PaintRecorder recorder(m_view->viewport());
     const int repaints = m_view->changedRepaints();
     int change = 0;
@@ -88,12 +105,12 @@ void TestLiveTableView::changesOfOnePassRepaintOnceTheirCellsOnly()
 void TestLiveTableView::changesOutOfViewRepaintNothing()
 {
     QVERIFY(cellRect(39, 0).top() > m_view->viewport()->height());
-    QTest::qWait(50);
+    settle();
     PaintRecorder recorder(m_view->viewport());
     const int repaints = m_view->changedRepaints();
     m_model->item(39, 0)->setText(QStringLiteral("far below"));
     m_view->setColumnHidden(3, true);
-    QTest::qWait(50);
+    settle();
     recorder.painted = QRegion();
     m_model->item(0, 3)->setText(QStringLiteral("hidden column"));
     QTest::qWait(100);
@@ -113,10 +130,10 @@ void TestLiveTableView::removedRowsBeforeTheRepaintAreSkipped()
     m_model->item(0, 1)->setText(QStringLiteral("stays"));
     m_model->removeRows(30, 10);
     m_view->repaintChanged();
-    QTest::qWait(50);
+    settle();
     QCOMPARE(m_model->rowCount(), 30);
     QWidget* viewport = m_view->viewport();
-    QCOMPARE(shownOnScreen(*viewport), paintedWhole(*viewport));
+    QTRY_COMPARE(shownOnScreen(*viewport), paintedWhole(*viewport));
 }
 
 QTEST_MAIN(TestLiveTableView)
