@@ -2,6 +2,5 @@
 # Configures and builds Velmarix into ./build (extra arguments go to CMake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The system Python is the one embedded; a pyenv Python earlier on PATH is not.
-cmake -S . -B build -DPython_EXECUTABLE=/usr/bin/python3 "$@"
+./scripts/configure.sh build "$@"
 cmake --build build -j"$(nproc)"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git mold clang-format
+  build-essential cmake ninja-build pkg-config git mold clang-format
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5websockets5-dev libqt5svg5-dev qtmultimedia5-dev
   libqt5multimedia5-plugins libgstreamer1.0-dev

@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 jobs="${VELMARIX_JOBS:-$(nproc)}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The tests share a precompiled header: ccache caches their files only when
+# told the header's time stamps and defines may be trusted.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 
 ./scripts/install-deps.sh
 # The code follows .clang-format: a change that does not fails here.
@@ -17,7 +20,7 @@ fi
 # Warnings fail the build here, so none can land. This build carries no
 # debug information (half the compile time of the libraries); the
 # sanitized build below keeps line tables for its reports.
-cmake -S . -B build -DPython_EXECUTABLE=/usr/bin/python3 -DVELMARIX_WERROR=ON \
+./scripts/configure.sh build -DVELMARIX_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "${launcher[@]}"
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
@@ -26,6 +29,6 @@ cmake --build build -j"$jobs"
 # what this run looks for.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cmake -S . -B build-asan -DPython_EXECUTABLE=/usr/bin/python3 -DCMAKE_BUILD_TYPE=Debug -DVELMARIX_SANITIZE=ON -DVELMARIX_BENCH=OFF -DVELMARIX_WERROR=ON "${launcher[@]}"
+./scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMARIX_SANITIZE=ON -DVELMARIX_BENCH=OFF -DVELMARIX_WERROR=ON "${launcher[@]}"
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
