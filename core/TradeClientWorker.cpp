@@ -291,12 +291,15 @@ void TradeClientWorker::handleError(QAbstractSocket::SocketError error)
     emit errorOccurred(socket->errorString());
 }
 
-// A live connection is never torn down for a retry armed by an older failure.
+// A live connection, or one being opened, is never torn down for a retry
+// armed by an older failure: a lost connection arms two (its error and its
+// close), and the second would abort the socket the first is opening,
+// which on a slow machine the server may already have accepted.
 void TradeClientWorker::reconnect()
 {
     if (login == 0 || !loginSucceeded || url.isEmpty())
         return;
-    if (socket->state() == QAbstractSocket::ConnectedState)
+    if (socket->state() != QAbstractSocket::UnconnectedState)
         return;
     Logger::instance()->log(QStringLiteral("Network"),
                             LogText(QT_TRANSLATE_NOOP("Journal", "Retry to connect to %1"), {broker}));

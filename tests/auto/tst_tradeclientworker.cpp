@@ -103,6 +103,10 @@ void TestTradeClientWorker::init()
     peer = new TradeServerPeer;
     QVERIFY(peer->listen());
     worker = new TradeClientWorker;
+    // The peer answers pings on this thread: on a starved machine a 1.5 s
+    // pong wait would end connections these tests keep (the wait itself is
+    // tested beside the keep-alive).
+    worker->setPongTimeout(60000);
     log = new LogRecorder;
 }
 
@@ -524,14 +528,19 @@ void TestTradeClientWorker::lostLoginReconnects()
     peer->dropConnection();
     QVERIFY(waitForSignals(disconnected));
     QCOMPARE(state.first(), (QList<QVariant>{false, true}));
-    QVERIFY(waitUntil([&] { return peer->connectionCount() == 2 && peer->frames().size() == 2; }, 8000));
+    QVERIFY2(waitUntil([&] { return peer->connectionCount() == 2 && peer->frames().size() == 2; }, 8000),
+             qPrintable(QStringLiteral("%1 connections, %2 frames; log: %3")
+                            .arg(peer->connectionCount())
+                            .arg(peer->frames().size())
+                            .arg(log->lines.join(QLatin1String(" / ")))));
     QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(peer->frames().at(1), peer->frames().at(0));
     QVERIFY(log->lines.contains("Network|Disconnected from Demo"));
     QVERIFY(log->lines.contains("Network|Network closed forcibly"));
-    QVERIFY(log->lines.contains("Network|Retry to connect to Demo"));
     QTest::qWait(3500); // the doubled retry must not open a second socket
     QCOMPARE(peer->connectionCount(), 2);
+    // nor abort the one being opened: the loss is retried once
+    QCOMPARE(log->lines.count("Network|Retry to connect to Demo"), 1);
 }
 
 // A login refused on a reconnect ends the logged-in state and announces it,
