@@ -16,6 +16,7 @@
 #include "TestHelpers.h"
 #include "TradeReplies.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHash>
@@ -110,6 +111,7 @@ private slots:
     void positionAndOrderRows();
     void rowsChangeAndLeave();
     void unfinishedReplyChangesNoTable();
+    void sessionEndEmptiesBothTables();
     void profitAndTotalsAfterTicks();
     void netTable_data();
     void netTable();
@@ -266,6 +268,21 @@ void TestTradeTable::unfinishedReplyChangesNoTable()
     // The next refresh (the tick's) uses the new figures.
     QCOMPARE(summary(), QStringLiteral(" Balance: 2000.00, Net profit: 5.00, Equity: 2005.00, Used margin: 20.00, "
                                        "Free margin: 1985.00"));
+}
+
+// Before a login and after the session ends the tables show nothing of
+// an account, not even a totals row.
+void TestTradeTable::sessionEndEmptiesBothTables()
+{
+    QVERIFY(start());
+    pushPositions({{101, "EURUSD", "buy", 0.1, 1.1}, {102, "GBPUSD", "sell", 0.2, 1.25}});
+    session->peer.push(TradeReplies::pendingOrders(orderArray({OrderSpec{201, "EURUSD", 2, 0.5, 1.09}})));
+    QVERIFY(waitForRows(3));
+    QCOMPARE(TerminalSession::rowCount(net()), 3);
+
+    session->window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->trigger();
+    QVERIFY(waitForRows(0));
+    QCOMPARE(TerminalSession::rowCount(net()), 0);
 }
 
 void TestTradeTable::profitAndTotalsAfterTicks()
@@ -629,6 +646,11 @@ void TestTradeTable::columnsShowWholeTexts()
     Quote quote{"BTCUSD", 123456.78, 123456.79, 2};
     session->peer.push(TradeReplies::price(quote));
     QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), btcRow, CurrentPrice).startsWith("123456.7"); }));
+    QCOMPARE(cut(trades()), QStringList());
+    QCOMPARE(cut(net()), QStringList());
+    // One longer than the column's title too.
+    session->peer.push(TradeReplies::price({"BTCUSD", 987654321.25, 987654321.5, 8}));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), btcRow, CurrentPrice).startsWith("987654321."); }));
     QCOMPARE(cut(trades()), QStringList());
     QCOMPARE(cut(net()), QStringList());
 }
