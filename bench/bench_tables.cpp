@@ -220,6 +220,61 @@ double timeThroughSignal(QElapsedTimer& clock, bool& handled, const std::functio
     return clock.nsecsElapsed() / 1e6;
 }
 
+// Quotes streaming over the trade table in view: the GUI time per batch.
+int tradeTableStreaming(TestWindow* window, TradeServerPeer& peer)
+{
+    QList<QPair<QString, int>> names;
+    for (int s = 0; s < StreamSymbols; ++s)
+        names.append({streamSymbol(s), 5});
+    SymbolDataStorage* symbols = window->terminal()->symbolStore();
+    peer.push(TradeReplies::symbolList(names));
+    peer.push(streamPositions());
+    auto* tradeTable = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
+    if (!waitFor(
+            [&] {
+                return symbols->symbols().contains(streamSymbol(StreamSymbols - 1))
+                       && tradeTable->model()->rowCount() == StreamPositions;
+            },
+            60000)) {
+        std::printf("the streamed account did not fill: %d rows\n", tradeTable->model()->rowCount());
+        return 1;
+    }
+    window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
+        ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_25")));
+    settle();
+    for (int batch = 0; batch < 50; ++batch) { // warm-up
+        symbols->onUpdatedTicks(streamBatch(batch));
+        settle();
+    }
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    for (int batch = 0; batch < StreamBatches; ++batch) {
+        const QList<TickData> ticks = streamBatch(50 + batch);
+        QElapsedTimer wall;
+        const qint64 cpuStart = threadCpuNs();
+        wall.start();
+        symbols->onUpdatedTicks(ticks);
+        settle();
+        walls.push_back(wall.nsecsElapsed() / 1e6);
+        cpus.push_back((threadCpuNs() - cpuStart) / 1e6);
+    }
+    std::vector<double> sorted = walls;
+    std::sort(sorted.begin(), sorted.end());
+    double cpuTotal = 0;
+    for (double cpu : cpus)
+        cpuTotal += cpu;
+    std::printf("trade table streaming, %d positions over %d symbols on the Trade tab, %d batches of a quote "
+                "per symbol: GUI time per batch median %.2f ms, p99 %.2f ms, max %.2f ms; GUI thread CPU per "
+                "batch %.2f ms on average (rows shown: %d, trade table %s)\n",
+                StreamPositions, StreamSymbols, StreamBatches, median(walls), sorted[sorted.size() * 99 / 100],
+                sorted.back(), cpuTotal / cpus.size(), tradeTable->model()->rowCount(),
+                tradeTable->isVisible() ? "visible" : "NOT VISIBLE");
+    window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
+        ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_26")));
+    settle();
+    return 0;
+}
+
 int runBenchmark(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -286,9 +341,12 @@ int runBenchmark(int argc, char** argv)
                     what, wall, median(cpus), bytes.size() / 1e6, parse, wall / parse);
         return wall;
     };
-    const QJsonObject full = historyReply(QString());
-    // "bench_tables deals" (or positions, orders) times that table only, for profiling.
+    // "bench_tables deals" (or positions, orders) times that table only,
+    // "bench_tables stream" the trade table under streaming quotes only, for profiling.
     const QString only = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    if (only == QLatin1String("stream"))
+        return tradeTableStreaming(window.get(), peer);
+    const QJsonObject full = historyReply(QString());
     for (const char* key : {"positions", "orders", "deals"}) {
         if (!only.isEmpty() && only != QLatin1String(key))
             continue;
@@ -328,58 +386,8 @@ int runBenchmark(int argc, char** argv)
     std::printf("open positions, %d rows (trade and net tables): %.1f ms (rows shown: %d)\n", Rows, median(tradeTimes),
                 trades->model()->rowCount());
 
-    // Quotes streaming over the trade table in view.
-    {
-        QList<QPair<QString, int>> names;
-        for (int s = 0; s < StreamSymbols; ++s)
-            names.append({streamSymbol(s), 5});
-        SymbolDataStorage* symbols = window->terminal()->symbolStore();
-        peer.push(TradeReplies::symbolList(names));
-        peer.push(streamPositions());
-        auto* tradeTable = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
-        if (!waitFor(
-                [&] {
-                    return symbols->symbols().contains(streamSymbol(StreamSymbols - 1))
-                           && tradeTable->model()->rowCount() == StreamPositions;
-                },
-                60000)) {
-            std::printf("the streamed account did not fill: %d rows\n", tradeTable->model()->rowCount());
-            return 1;
-        }
-        window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
-            ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_25")));
-        settle();
-        for (int batch = 0; batch < 50; ++batch) { // warm-up
-            symbols->onUpdatedTicks(streamBatch(batch));
-            settle();
-        }
-        std::vector<double> walls;
-        std::vector<double> cpus;
-        for (int batch = 0; batch < StreamBatches; ++batch) {
-            const QList<TickData> ticks = streamBatch(50 + batch);
-            QElapsedTimer wall;
-            const qint64 cpuStart = threadCpuNs();
-            wall.start();
-            symbols->onUpdatedTicks(ticks);
-            settle();
-            walls.push_back(wall.nsecsElapsed() / 1e6);
-            cpus.push_back((threadCpuNs() - cpuStart) / 1e6);
-        }
-        std::vector<double> sorted = walls;
-        std::sort(sorted.begin(), sorted.end());
-        double cpuTotal = 0;
-        for (double cpu : cpus)
-            cpuTotal += cpu;
-        std::printf("trade table streaming, %d positions over %d symbols on the Trade tab, %d batches of a quote "
-                    "per symbol: GUI time per batch median %.2f ms, p99 %.2f ms, max %.2f ms; GUI thread CPU per "
-                    "batch %.2f ms on average (rows shown: %d, trade table %s)\n",
-                    StreamPositions, StreamSymbols, StreamBatches, median(walls), sorted[sorted.size() * 99 / 100],
-                    sorted.back(), cpuTotal / cpus.size(), tradeTable->model()->rowCount(),
-                    tradeTable->isVisible() ? "visible" : "NOT VISIBLE");
-        window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
-            ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_26")));
-        settle();
-    }
+    if (tradeTableStreaming(window.get(), peer) != 0)
+        return 1;
 
     auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     SymbolDataStorage* store = window->terminal()->symbolStore();
