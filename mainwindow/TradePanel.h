@@ -36,8 +36,6 @@ public:
     TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* tradeClient, AccountStore* account,
                TradeCommands* tradeCommands, TradeHistoryRefresh* historyRefresh, QObject* parent = nullptr);
 
-    LiveTableView* tradeTable() const { return tables.trades; }
-    LiveTableView* netTable() const { return tables.net; }
     // The account summary line as shown.
     QString summaryText() const;
     // The currency the summary line names; the login's.
