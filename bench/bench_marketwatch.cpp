@@ -46,7 +46,7 @@
 #include <QStyledItemDelegate>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -385,17 +385,18 @@ int runBenchmark(int argc, char** argv)
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
     client.connectToServer(peer->url(), 7001, QStringLiteral("pw"), QStringLiteral("Bench-Server"));
     auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
-    auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
+    auto* trades = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
     if (!waitFor([&] { return loggedIn.count() > 0; }, 10000)) {
         std::printf("no login\n");
         return 1;
     }
     onPeerThread(peer, [&] { peer->push(symbolList()); });
     onPeerThread(peer, [&] { peer->push(openPositions()); });
-    if (!waitFor([&] { return watch->model()->rowCount() == SymbolCount && trades->rowCount() == PositionCount; },
-                 10000)) {
+    if (!waitFor(
+            [&] { return watch->model()->rowCount() == SymbolCount && trades->model()->rowCount() == PositionCount; },
+            10000)) {
         std::printf("the tables did not fill: %d symbols, %d positions\n", watch->model()->rowCount(),
-                    trades->rowCount());
+                    trades->model()->rowCount());
         return 1;
     }
     // Past the login's own delayed work.
@@ -477,7 +478,7 @@ int runBenchmark(int argc, char** argv)
     const int sent = streamer->sent();
 
     // The profit of the positions moved with the quotes.
-    const QString firstProfit = trades->item(0, 10)->text();
+    const QString firstProfit = trades->model()->index(0, 10).data().toString();
 
     const double p50 = percentile(lateness, 0.5);
     const double p99 = percentile(lateness, 0.99);
@@ -488,7 +489,7 @@ int runBenchmark(int argc, char** argv)
     std::printf("frames pushed: %d in %.2f s (%.0f per second; target rate %d)\n", sent, seconds, sent / seconds,
                 FramesPerSecond);
     std::printf("market watch %d symbols, trade table %d positions (profit of the first: %s)\n",
-                watch->model()->rowCount(), trades->rowCount(), qPrintable(firstProfit));
+                watch->model()->rowCount(), trades->model()->rowCount(), qPrintable(firstProfit));
     std::printf("GUI thread CPU: %.2f s over the stream (%.0f %%), %.1f us per frame\n", guiCpu,
                 100.0 * guiCpu / seconds, sent > 0 ? guiCpu / sent * 1e6 : 0.0);
     std::printf("probe lateness (%zu due times, every %d ms): median %.2f ms, 99th percentile %.2f ms, max %.2f ms "

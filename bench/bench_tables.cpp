@@ -6,6 +6,10 @@
 //   was parsed on the client's thread) to the History tab painted;
 // - the same reply with a 1 MB symbol in one position and one deal;
 // - an open-positions reply of 10,000 positions (trade and net tables);
+// - 200 open positions over 20 symbols on the Trade tab while quotes
+//   stream: each batch a quote of every symbol, handed to the terminal's
+//   tick route on the GUI thread; the GUI time per batch from the batch to
+//   its changed cells painted (median and 99th percentile);
 // - a symbol list of 10,000 new names, all of them put in the market watch
 //   at once (as "Show All" does), so its rows are in view and painted: a
 //   list of names the watch does not show paints nothing, and would time
@@ -20,6 +24,7 @@
 #include "TestWindow.h"
 #include "MetaTypes.h"
 #include "SymbolDataStorage.h"
+#include "TickData.h"
 #include "TerminalContext.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
@@ -34,7 +39,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +157,48 @@ QJsonObject openPositions(int salt)
     return TradeReplies::openPositions(positions, 100000, 5000, 0);
 }
 
+// The streaming phase's account: positions spread over a few symbols.
+constexpr int StreamPositions = 200;
+constexpr int StreamSymbols = 20;
+constexpr int StreamBatches = 600;
+
+QString streamSymbol(int index)
+{
+    return QStringLiteral("TT%1").arg(index % StreamSymbols, 2, 10, QLatin1Char('0'));
+}
+
+QJsonObject streamPositions()
+{
+    QJsonArray positions;
+    for (int i = 0; i < StreamPositions; ++i) {
+        TradeReplies::PositionSpec spec{500000 + i, streamSymbol(i), i % 3 ? "buy" : "sell", 0.1 * (i % 4 + 1),
+                                        1.1 + (i % 7) * 1e-3};
+        positions.append(TradeReplies::position(spec));
+    }
+    return TradeReplies::openPositions(positions, 100000, 5000, 0);
+}
+
+// A quote of every streamed symbol; the bid walks up and down by a few
+// points, so prices and profits change in their last digits, now and then
+// further up, and profits cross zero.
+QList<TickData> streamBatch(int batch)
+{
+    QList<TickData> ticks;
+    const qint64 time = 1765700000 + batch;
+    for (int s = 0; s < StreamSymbols; ++s) {
+        TickData tick;
+        tick.symbol = streamSymbol(s);
+        tick.timestamp = time;
+        tick.serverTime = time;
+        tick.timeMsc = time * 1000;
+        tick.digits = 5;
+        tick.bid = 1.1 + ((batch * 7 + s * 3) % 41 - 20) * 1e-4;
+        tick.ask = tick.bid + 0.0002;
+        ticks.append(tick);
+    }
+    return ticks;
+}
+
 QJsonObject symbolList(int salt)
 {
     QList<QPair<QString, int>> symbols;
@@ -172,6 +218,61 @@ double timeThroughSignal(QElapsedTimer& clock, bool& handled, const std::functio
         return -1;
     settle();
     return clock.nsecsElapsed() / 1e6;
+}
+
+// Quotes streaming over the trade table in view: the GUI time per batch.
+int tradeTableStreaming(TestWindow* window, TradeServerPeer& peer)
+{
+    QList<QPair<QString, int>> names;
+    for (int s = 0; s < StreamSymbols; ++s)
+        names.append({streamSymbol(s), 5});
+    SymbolDataStorage* symbols = window->terminal()->symbolStore();
+    peer.push(TradeReplies::symbolList(names));
+    peer.push(streamPositions());
+    auto* tradeTable = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
+    if (!waitFor(
+            [&] {
+                return symbols->symbols().contains(streamSymbol(StreamSymbols - 1))
+                       && tradeTable->model()->rowCount() == StreamPositions;
+            },
+            60000)) {
+        std::printf("the streamed account did not fill: %d rows\n", tradeTable->model()->rowCount());
+        return 1;
+    }
+    window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
+        ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_25")));
+    settle();
+    for (int batch = 0; batch < 50; ++batch) { // warm-up
+        symbols->onUpdatedTicks(streamBatch(batch));
+        settle();
+    }
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    for (int batch = 0; batch < StreamBatches; ++batch) {
+        const QList<TickData> ticks = streamBatch(50 + batch);
+        QElapsedTimer wall;
+        const qint64 cpuStart = threadCpuNs();
+        wall.start();
+        symbols->onUpdatedTicks(ticks);
+        settle();
+        walls.push_back(wall.nsecsElapsed() / 1e6);
+        cpus.push_back((threadCpuNs() - cpuStart) / 1e6);
+    }
+    std::vector<double> sorted = walls;
+    std::sort(sorted.begin(), sorted.end());
+    double cpuTotal = 0;
+    for (double cpu : cpus)
+        cpuTotal += cpu;
+    std::printf("trade table streaming, %d positions over %d symbols on the Trade tab, %d batches of a quote "
+                "per symbol: GUI time per batch median %.2f ms, p99 %.2f ms, max %.2f ms; GUI thread CPU per "
+                "batch %.2f ms on average (rows shown: %d, trade table %s)\n",
+                StreamPositions, StreamSymbols, StreamBatches, median(walls), sorted[sorted.size() * 99 / 100],
+                sorted.back(), cpuTotal / cpus.size(), tradeTable->model()->rowCount(),
+                tradeTable->isVisible() ? "visible" : "NOT VISIBLE");
+    window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
+        ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_26")));
+    settle();
+    return 0;
 }
 
 int runBenchmark(int argc, char** argv)
@@ -240,9 +341,12 @@ int runBenchmark(int argc, char** argv)
                     what, wall, median(cpus), bytes.size() / 1e6, parse, wall / parse);
         return wall;
     };
-    const QJsonObject full = historyReply(QString());
-    // "bench_tables deals" (or positions, orders) times that table only, for profiling.
+    // "bench_tables deals" (or positions, orders) times that table only,
+    // "bench_tables stream" the trade table under streaming quotes only, for profiling.
     const QString only = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    if (only == QLatin1String("stream"))
+        return tradeTableStreaming(window.get(), peer);
+    const QJsonObject full = historyReply(QString());
     for (const char* key : {"positions", "orders", "deals"}) {
         if (!only.isEmpty() && only != QLatin1String(key))
             continue;
@@ -273,14 +377,17 @@ int runBenchmark(int argc, char** argv)
     historyRun(qPrintable(QStringLiteral("%1 rows in each of the 3 tables, one 1 MB symbol").arg(Rows)),
                historyReply(QString(1 << 20, QLatin1Char('W'))));
 
-    auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
+    auto* trades = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
     std::vector<double> tradeTimes;
     for (int run = 0; run < Runs; ++run) {
         const QJsonObject reply = openPositions(run);
         tradeTimes.push_back(timeThroughSignal(clock, handled, [&] { peer.push(reply); }));
     }
     std::printf("open positions, %d rows (trade and net tables): %.1f ms (rows shown: %d)\n", Rows, median(tradeTimes),
-                trades->rowCount());
+                trades->model()->rowCount());
+
+    if (tradeTableStreaming(window.get(), peer) != 0)
+        return 1;
 
     auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     SymbolDataStorage* store = window->terminal()->symbolStore();

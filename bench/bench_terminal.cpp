@@ -70,7 +70,7 @@
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -1089,13 +1089,14 @@ int runTerminal(int argc, char** argv)
         return 1;
     }
     auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
-    auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
+    auto* trades = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
     ChartWindowManager* charts = window->chartWindowManager();
     peer.ask(QStringLiteral("fill %1").arg(SymbolCount));
-    if (!waitFor([&] { return watch->model()->rowCount() == SymbolCount && trades->rowCount() == PositionCount; },
-                 10000)) {
+    if (!waitFor(
+            [&] { return watch->model()->rowCount() == SymbolCount && trades->model()->rowCount() == PositionCount; },
+            10000)) {
         std::printf("the tables did not fill: %d symbols, %d positions\n", watch->model()->rowCount(),
-                    trades->rowCount());
+                    trades->model()->rowCount());
         return 1;
     }
     if (!waitFor([&] { return chartsHoldCandles(charts, ChartWindowManager::DefaultChartCount); }, 20000)) {
@@ -1130,7 +1131,8 @@ int runTerminal(int argc, char** argv)
     bench.measureRatio(TargetRate);
     bench.measureRatio(10000);
     std::printf("market watch first row bid: %s; trade table first profit: %s\n",
-                qPrintable(watch->model()->index(0, 1).data().toString()), qPrintable(trades->item(0, 10)->text()));
+                qPrintable(watch->model()->index(0, 1).data().toString()),
+                qPrintable(trades->model()->index(0, 10).data().toString()));
 
     if (!openIndicatorCharts(charts)) {
         std::printf("the indicator charts did not fill: %s\n", qPrintable(describeCharts(charts)));

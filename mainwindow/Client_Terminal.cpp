@@ -458,9 +458,6 @@ void Client_Terminal::setTableHeaders()
 {
     marketWatch->setHeaderLabels(
         {tr("Symbol"), tr("Bid"), tr("Ask"), tr("Spread"), tr("High"), tr("Low"), tr("Time"), tr("%H"), tr("%L")});
-    ui->tradeTableWidget->setHorizontalHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"),
-                                                     tr("open Price"), tr("S/L"), tr("T/P"), tr("current price"),
-                                                     tr("swap"), tr("profit")});
     history->setHeaderLabels({tr("symbol"), tr("ticket"), tr("open time"), tr("type"), tr("volume"), tr("s/l"),
                               tr("t/p"), tr("price (open)"), tr("price"), tr("swap"), tr("commission"), tr("profit"),
                               tr("close time")},
@@ -468,9 +465,13 @@ void Client_Terminal::setTableHeaders()
                               tr("price"), tr("price"), tr("state")},
                              {tr("symbol"), tr("ticket"), tr("order"), tr("time"), tr("type"), tr("volume"),
                               tr("price"), tr("swap"), tr("commission"), tr("profit"), tr("comment")});
-    ui->netTableWidget->setHorizontalHeaderLabels({tr("Symbol"), tr("Positions"), tr("Buy Volume"),
-                                                   tr("Buy Price Average"), tr("Sell Volume"), tr("Sell Price Average"),
-                                                   tr("Net Volume"), tr("Profit")});
+    // The trade panel comes later at start: it words its own first titles.
+    if (trades) {
+        trades->setHeaderLabels({tr("symbol"), tr("ticket"), tr("time"), tr("type"), tr("volume"), tr("open Price"),
+                                 tr("S/L"), tr("T/P"), tr("current price"), tr("swap"), tr("profit")},
+                                {tr("Symbol"), tr("Positions"), tr("Buy Volume"), tr("Buy Price Average"),
+                                 tr("Sell Volume"), tr("Sell Price Average"), tr("Net Volume"), tr("Profit")});
+    }
 }
 
 // Everything the constructor wrote in code, in the language now installed.

@@ -4,172 +4,37 @@
 
 #include "AccountStore.h"
 #include "AccountSummary.h"
-#include "AppConstants.h"
 #include "ColumnFitter.h"
-#include "FooterItem.h"
+#include "ColumnWidener.h"
+#include "LiveTableView.h"
 #include "Logger.h"
 #include "MessageBox.h"
-#include "NetTradeRow.h"
+#include "NetTableModel.h"
 #include "PositionDataStore.h"
-#include "PriceText.h"
 #include "Protocol.h"
-#include "QuoteBatchPainter.h"
-#include "ServerTime.h"
-#include "CellTextDelegate.h"
-#include "ChangedText.h"
 #include "SummaryItemDelegate.h"
 #include "SummaryLineLabel.h"
 #include "TableStyle.h"
 #include "TradeClient.h"
 #include "TradeCommands.h"
-#include "ViewportBackground.h"
 #include "TradeHistoryRefresh.h"
 #include "TradeRowKind.h"
-#include "TradeRowTexts.h"
-#include "TableWords.h"
+#include "TradeTableModel.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QHash>
+#include <QIcon>
 #include <QMenu>
-#include <QMessageBox>
-#include <QSignalBlocker>
-#include <QTableWidget>
 
 namespace {
 
 // The row count last written to the log; one per process, so the first
 // rebuild always logs.
 int loggedTradeRowCount = -1;
-
-enum TradeColumn {
-    SymbolColumn,
-    TicketColumn,
-    TimeColumn,
-    TypeColumn,
-    VolumeColumn,
-    OpenPriceColumn,
-    StopLossColumn,
-    TakeProfitColumn,
-    CurrentPriceColumn,
-    SwapColumn,
-    ProfitColumn
-};
-enum NetColumn {
-    NetSymbolColumn,
-    NetPositionsColumn,
-    BuyVolumeColumn,
-    BuyPriceColumn,
-    SellVolumeColumn,
-    SellPriceColumn,
-    NetVolumeColumn,
-    NetProfitColumn
-};
-
-constexpr Qt::ItemFlags readOnlyFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-
-QTableWidgetItem* readOnly(QTableWidgetItem* item)
-{
-    item->setFlags(readOnlyFlags);
-    return item;
-}
-
-// Writes a cell's text, creating a plain read-only item where none is (the
-// rebuild fits the new rows' columns); a text grown longer widens its column.
-QTableWidgetItem* setCellText(QTableWidget* table, int row, int column, const QString& text)
-{
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item) {
-        item = readOnly(new QTableWidgetItem(text));
-        table->setItem(row, column, item);
-    } else {
-        ColumnFitter::setText(table, item, text);
-    }
-    return item;
-}
-
-void colourProfit(QTableWidget* table, int row)
-{
-    if (QTableWidgetItem* profit = table->item(row, ProfitColumn))
-        profit->setForeground(TradeRowTexts::profitBrush(profit->text().toDouble()));
-}
-
-void colourTradeRow(QTableWidget* table, int row)
-{
-    if (QTableWidgetItem* type = table->item(row, TypeColumn))
-        type->setForeground(TradeRowTexts::sideBrush(TableWords::source(type)));
-    colourProfit(table, row);
-}
-
-bool isPositionRow(const QTableWidget* table, int row, qint64 ticket)
-{
-    const QTableWidgetItem* kind = table->item(row, SymbolColumn);
-    const QTableWidgetItem* ticketItem = table->item(row, TicketColumn);
-    bool ok = false;
-    return kind && ticketItem && kind->data(Qt::UserRole).toString() == TradeRowKind::Position
-           && ticketItem->text().toLongLong(&ok) == ticket && ok;
-}
-
-void fillPositionRow(QTableWidget* table, int row, const Position& position, const QTimeZone& zone)
-{
-    const QStringList texts = TradeRowTexts::position(position, zone);
-    for (int column = SymbolColumn; column <= ProfitColumn; ++column)
-        table->setItem(row, column, readOnly(new FooterItem(texts[column])));
-    TableWords::setWord(table->item(row, TypeColumn), texts[TypeColumn]);
-    QTableWidgetItem* symbol = table->item(row, SymbolColumn);
-    symbol->setData(Qt::UserRole, QString(TradeRowKind::Position));
-    symbol->setIcon(QIcon(position.isSell() ? QStringLiteral(":/icon/sell.png") : QStringLiteral(":/icon/buy.png")));
-}
-
-void fillOrderRow(QTableWidget* table, int row, const PendingOrder& order, const QTimeZone& zone)
-{
-    const QStringList texts = TradeRowTexts::order(order, zone);
-    for (int column = SymbolColumn; column <= CurrentPriceColumn; ++column) {
-        if (column != TypeColumn)
-            table->setItem(row, column, readOnly(new FooterItem(texts[column])));
-    }
-    table->setItem(row, SwapColumn, readOnly(new FooterItem()));
-    TableWords::setWord(table->item(row, SwapColumn), TradeRowTexts::placedWord());
-
-    QTableWidgetItem* symbol = table->item(row, SymbolColumn);
-    symbol->setData(Qt::UserRole, QString(TradeRowKind::Order));
-    const QString type = texts[TypeColumn];
-    if (!type.isEmpty()) {
-        symbol->setIcon(QIcon(QStringLiteral(":/icon/pending_order.png")));
-        table->setItem(row, TypeColumn, readOnly(new QTableWidgetItem()));
-        TableWords::setWord(table->item(row, TypeColumn), type);
-    }
-}
-
-void writeNetRow(QTableWidget* net, int row, const QString& symbol, const NetTradeRow& figures)
-{
-    setCellText(net, row, NetSymbolColumn, symbol);
-    setCellText(net, row, NetPositionsColumn, QString::number(figures.positions));
-    setCellText(net, row, BuyVolumeColumn, PriceText::amount(figures.buyVolume));
-    setCellText(net, row, BuyPriceColumn, PriceText::price(figures.buyPrice, figures.digits));
-    setCellText(net, row, SellVolumeColumn, PriceText::amount(figures.sellVolume));
-    setCellText(net, row, SellPriceColumn, PriceText::price(figures.sellPrice, figures.digits));
-    setCellText(net, row, NetVolumeColumn, PriceText::amount(figures.netVolume()));
-    setCellText(net, row, NetProfitColumn, PriceText::amount(figures.profit));
-}
-
-void writeNetTotals(QTableWidget* net, const NetTradeRow& totals, const QFont& bold)
-{
-    const int row = net->rowCount() - 1;
-    const QString texts[] = {
-        TableWords::shown(QStringLiteral("Summary")), QString::number(totals.positions),
-        PriceText::amount(totals.buyVolume),          QString(),
-        PriceText::amount(totals.sellVolume),         QString(),
-        PriceText::amount(totals.netVolume()),        PriceText::amount(totals.profit),
-    };
-    for (int column = NetSymbolColumn; column <= NetProfitColumn; ++column) {
-        QTableWidgetItem* item = setCellText(net, row, column, texts[column]);
-        item->setFont(bold);
-    }
-    TableWords::setWord(net->item(row, NetSymbolColumn), QStringLiteral("Summary"));
-}
 
 // The order ticket's request modes for a row of the trade table.
 enum TicketMode {
@@ -188,16 +53,23 @@ struct TradeRow
     qint64 ticket = 0;
 };
 
-TradeRow tradeRow(const QTableWidget* table, int row)
+TradeRow tradeRow(const QModelIndex& index)
 {
+    const QAbstractItemModel* model = index.model();
+    const QModelIndex symbol = model->index(index.row(), TradeRowTexts::Symbol);
     TradeRow result;
-    if (const QTableWidgetItem* symbol = table->item(row, SymbolColumn)) {
-        result.kind = symbol->data(Qt::UserRole).toString();
-        result.symbol = symbol->text();
-    }
-    if (const QTableWidgetItem* ticket = table->item(row, TicketColumn))
-        result.ticket = ticket->text().toLongLong();
+    result.kind = symbol.data(Qt::UserRole).toString();
+    result.symbol = symbol.data().toString();
+    result.ticket = model->index(index.row(), TradeRowTexts::Ticket).data().toString().toLongLong();
     return result;
+}
+
+// A cell that shows nothing at all (an order's profit, the type of an
+// order of unknown kind) is no cell to act on, as a table without an item
+// there had none.
+bool holdsCell(const QModelIndex& index)
+{
+    return index.isValid() && index.data().isValid();
 }
 
 } // namespace
@@ -209,16 +81,14 @@ TradePanel::TradePanel(const Tables& tables, QDockWidget* toolbox, TradeClient* 
     , toolbox(toolbox)
     , tradeClient(tradeClient)
     , account(account)
-    , positionStore(account->positionStore())
     , tradeCommands(tradeCommands)
     , historyRefresh(historyRefresh)
 {
-    boldFont = QGuiApplication::font();
-    boldFont.setWeight(QFont::Bold);
     createSummaryLine();
+    createModels();
     setupTables();
     connectPositionStore();
-    connect(tables.trades, &QTableWidget::itemDoubleClicked, this, &TradePanel::tradeItemDoubleClicked);
+    connect(tables.trades, &QAbstractItemView::doubleClicked, this, &TradePanel::tradeItemDoubleClicked);
     connect(tables.trades, &QWidget::customContextMenuRequested, this, &TradePanel::contextTradeMenu);
 }
 
@@ -232,45 +102,66 @@ void TradePanel::createSummaryLine()
     toolbox->setTitleBarWidget(title);
 }
 
+// The rows' times are written in the server's zone as it is when the store
+// reloads: that connection is made before the model's own, so it runs first.
+void TradePanel::createModels()
+{
+    PositionDataStore* store = account->positionStore();
+    connect(store, &PositionDataStore::openPositionChanged, this, &TradePanel::followServerZone);
+    tradeModel = new TradeTableModel(store, this);
+    netModel = new NetTableModel(store, this);
+    QFont bold = QGuiApplication::font();
+    bold.setWeight(QFont::Bold);
+    netModel->setTotalsFont(bold);
+    // No account yet: both tables are empty until the first lists come.
+    tradeModel->clear();
+    netModel->clear();
+}
+
+void TradePanel::followServerZone()
+{
+    tradeModel->setTimeZone(tradeClient->timeZone());
+}
+
 void TradePanel::setupTables()
 {
-    QTableWidget* trades = tables.trades;
+    setHeaderLabels({QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"), QStringLiteral("type"),
+                     QStringLiteral("volume"), QStringLiteral("open Price"), QStringLiteral("S/L"),
+                     QStringLiteral("T/P"), QStringLiteral("current price"), QStringLiteral("swap"),
+                     QStringLiteral("profit")},
+                    {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
+                     QStringLiteral("Buy Price Average"), QStringLiteral("Sell Volume"),
+                     QStringLiteral("Sell Price Average"), QStringLiteral("Net Volume"), QStringLiteral("Profit")});
+    LiveTableView* trades = tables.trades;
+    trades->setModel(tradeModel);
     trades->verticalHeader()->hide();
-    setHeaders(trades,
-               {QStringLiteral("symbol"), QStringLiteral("ticket"), QStringLiteral("time"), QStringLiteral("type"),
-                QStringLiteral("volume"), QStringLiteral("open Price"), QStringLiteral("S/L"), QStringLiteral("T/P"),
-                QStringLiteral("current price"), QStringLiteral("swap"), QStringLiteral("profit")});
+    trades->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     trades->setContextMenuPolicy(Qt::CustomContextMenu);
     selectWholeRows(trades);
     styleTableWidget(trades);
-    installTradeTableDelegate();
+    installCloseIcons();
     trades->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
-    // The sheet's background turns the viewport's own fill off, and a
-    // viewport that does not fill itself has every widget under it (the
-    // tab widget, the dock) repainted with it after each quote batch. The
-    // sheet gave the viewport a white palette, which its fill paints.
-    trades->ensurePolished();
-    ViewportBackground::install(trades);
+    new ColumnWidener(trades);
 
-    QTableWidget* net = tables.net;
-    auto* netCells = new CellTextDelegate(net);
-    net->setItemDelegate(netCells);
-    netCells->drawGridOf(net);
-    netCells->drawRowsOf(net);
-    ViewportBackground::install(net);
+    LiveTableView* net = tables.net;
+    net->setModel(netModel);
     net->verticalHeader()->hide();
-    setHeaders(net, {QStringLiteral("Symbol"), QStringLiteral("Positions"), QStringLiteral("Buy Volume"),
-                     QStringLiteral("Buy Price Average"), QStringLiteral("Sell Volume"),
-                     QStringLiteral("Sell Price Average"), QStringLiteral("Net Volume"), QStringLiteral("Profit")});
+    net->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     styleTableWidget(net);
     selectWholeRows(net);
+    new ColumnWidener(net);
+}
+
+void TradePanel::setHeaderLabels(const QStringList& tradeHeaders, const QStringList& netHeaders)
+{
+    tradeModel->setHeaderLabels(tradeHeaders);
+    netModel->setHeaderLabels(netHeaders);
 }
 
 void TradePanel::clear()
 {
-    for (QTableWidget* table : {tables.trades, tables.net})
-        table->setRowCount(0);
-    netRowOf.clear();
+    tradeModel->clear();
+    netModel->clear();
 }
 
 void TradePanel::clearSummaryLine()
@@ -285,28 +176,22 @@ QString TradePanel::summaryText() const
     return summary ? summary->text() : QString();
 }
 
+// The models follow the store on their own; these come after them.
 void TradePanel::connectPositionStore()
 {
-    connect(account, &AccountStore::figuresChanged, this, &TradePanel::showAccountSummary);
-    connect(positionStore, &PositionDataStore::openPositionChanged, this, &TradePanel::onOpenPositionChanged);
-    connect(positionStore, &PositionDataStore::positionProfitChanged, this, &TradePanel::postionPriceChanged);
-    connect(positionStore, &PositionDataStore::netProfitChanged, this, &TradePanel::showNetProfit);
-    connect(positionStore, &PositionDataStore::symbolNetProfitChanged, this, &TradePanel::onSymbolNetProfitChanged);
+    connect(account, &AccountStore::figuresChanged, this, &TradePanel::updateAccountSummary);
+    connect(account->positionStore(), &PositionDataStore::openPositionChanged, this,
+            &TradePanel::onOpenPositionChanged);
 }
 
-void TradePanel::installTradeTableDelegate()
+// The profit column's cells carry the close icon, drawn and clicked there.
+void TradePanel::installCloseIcons()
 {
-    auto* cells = new CellTextDelegate(tables.trades);
-    tables.trades->setItemDelegate(cells);
-    cells->drawGridOf(tables.trades);
-    cells->drawRowsOf(tables.trades);
     auto* delegate = new SummaryItemDelegate(tables.trades);
     delegate->drawGridOf(tables.trades);
     delegate->drawRowsOf(tables.trades);
-    tables.trades->setItemDelegateForColumn(ProfitColumn, delegate);
+    tables.trades->setItemDelegateForColumn(TradeRowTexts::Profit, delegate);
     connect(delegate, &SummaryItemDelegate::clicked, this, &TradePanel::onCloseTrade);
-    changedTradeCells = std::make_unique<ChangedCells>(tables.trades);
-    new QuoteBatchPainter(tables.trades, cells, changedTradeCells.get());
 }
 
 void TradePanel::onOpenPositionChanged()
@@ -315,185 +200,42 @@ void TradePanel::onOpenPositionChanged()
     historyRefresh->refresh();
 }
 
+// The models hold the new rows already: the columns fit them, charts whose
+// symbols' positions came or went are told, and a new count is logged.
 void TradePanel::tradeTableLoad()
 {
-    repaintChangedText(); // before the rows the areas are in go
-    // Symbols whose positions are gone lose their net-volume label below.
-    const QStringList labelled = positionsBySymbol.keys();
-    positionsBySymbol.clear();
-    tradeRowOf.clear();
+    fitColumns();
+    const QStringList traded = netModel->symbols();
+    emit netVolumeSymbolsChanged(labelledSymbols + traded);
+    labelledSymbols = traded;
 
-    const QList<Position> positions = positionStore->openPositions();
-    const QList<PendingOrder> orders = positionStore->pendingOrders();
-    QTableWidget* table = tables.trades;
-    table->setUpdatesEnabled(false);
-    table->setRowCount(0);
-    table->setRowCount(positions.size() + orders.size());
-    const QTimeZone zone = tradeClient->timeZone();
-    int row = 0;
-    for (const Position& position : positions) {
-        fillPositionRow(table, row, position, zone);
-        tradeRowOf.insert(position.ticket, row);
-        positionsBySymbol[position.symbol].append(position);
-        ++row;
-    }
-    for (const PendingOrder& order : orders)
-        fillOrderRow(table, row++, order, zone);
-    applyProfitColor();
-    styleTableWidget(table);
-    ColumnFitter::fitColumns(table);
-    table->setUpdatesEnabled(true);
-    emit netVolumeSymbolsChanged(labelled + positionsBySymbol.keys());
-    rebuildNetTable();
-
-    if (table->rowCount() != loggedTradeRowCount) {
-        loggedTradeRowCount = table->rowCount();
+    const int rows = tradeModel->rowCount();
+    if (rows != loggedTradeRowCount) {
+        loggedTradeRowCount = rows;
         Logger::instance()->log(
             QStringLiteral("Trade Info"),
-            LogText(QT_TRANSLATE_NOOP("Journal", "Number of open trades: %1"), {QString::number(loggedTradeRowCount)}));
+            LogText(QT_TRANSLATE_NOOP("Journal", "Number of open trades: %1"), {QString::number(rows)}));
     }
 }
 
-void TradePanel::rebuildNetTable()
+void TradePanel::fitColumns()
 {
-    QTableWidget* net = tables.net;
-    net->setUpdatesEnabled(false);
-    net->setRowCount(0);
-    net->setRowCount(positionsBySymbol.size() + 1);
-    netRowOf.clear();
-    NetTradeRow totals;
-    int row = 0;
-    for (auto it = positionsBySymbol.cbegin(); it != positionsBySymbol.cend(); ++it, ++row) {
-        const NetTradeRow figures = NetTradeRow::of(it.value());
-        writeNetRow(net, row, it.key(), figures);
-        netRowOf.insert(it.key(), row);
-        totals.add(figures);
+    for (LiveTableView* table : {tables.trades, tables.net}) {
+        styleTableWidget(table);
+        ColumnFitter::fitColumns(table);
     }
-    writeNetTotals(net, totals, boldFont);
-    ColumnFitter::fitColumns(net);
-    net->setUpdatesEnabled(true);
-}
-
-void TradePanel::postionPriceChanged(const Position& position)
-{
-    const auto mirrored = positionsBySymbol.find(position.symbol);
-    if (mirrored != positionsBySymbol.end()) {
-        for (Position& shown : *mirrored) {
-            if (shown.ticket == position.ticket)
-                shown = position;
-        }
-    }
-
-    QTableWidget* table = tables.trades;
-    int row = tradeRowOf.value(position.ticket, -1);
-    if (row < 0 || !isPositionRow(table, row, position.ticket)) {
-        for (row = 0; row < table->rowCount() && !isPositionRow(table, row, position.ticket); ++row) {}
-        if (row == table->rowCount())
-            return;
-    }
-    showChangedText(row, CurrentPriceColumn, PriceText::price(position.currentPrice, position.digits));
-    showChangedText(row, ProfitColumn, PriceText::amount(position.profit));
-    // A quote moves the profit alone: its colour may change (and then its
-    // cell is repainted whole), the side's may not.
-    colourProfit(table, row);
-}
-
-// A quote changes a price's last digits: the view, told of the new text,
-// would repaint the whole cell, and the profit column takes most of the
-// window's width. The model is quiet while the text changes, and only the
-// glyphs that changed are repainted (see ChangedText), with the rest of the
-// batch's (repaintChangedText).
-void TradePanel::showChangedText(int row, int column, const QString& text)
-{
-    QTableWidget* table = tables.trades;
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item)
-        return;
-    const QString before = item->text();
-    if (before == text)
-        return;
-    {
-        const QSignalBlocker quiet(table->model());
-        ColumnFitter::setText(table, item, text);
-    }
-    // A row out of view repaints nothing.
-    const QRect cell = table->visualItemRect(item);
-    if (!cell.intersects(table->viewport()->rect()))
-        return;
-    // The fitter follows the table's font and style (its style sheet's,
-    // whose metrics cost a lookup of its rules).
-    if (!tradeFitter || tradeFitterFont != table->font() || tradeFitterStyle != table->style()) {
-        tradeFitterFont = table->font();
-        tradeFitterStyle = table->style();
-        tradeFitter = std::make_unique<ColumnFitter>(table);
-    }
-    const ChangedText change(table, *tradeFitter, row, column, before, text);
-    changedTradeCells->add(row, column, change.area(cell), text);
-}
-
-// The store announces a batch's total profit after its positions' new
-// profits, whether the batch is one tick or many.
-void TradePanel::repaintChangedText()
-{
-    changedTradeCells->repaint();
-}
-
-void TradePanel::applyProfitColor()
-{
-    QTableWidget* table = tables.trades;
-    for (int row = 0; row < table->rowCount(); ++row)
-        colourTradeRow(table, row);
-}
-
-// The figures are counted from the positions shown, whose profits follow
-// every tick: the sides by the one rule of NetTradeRow (sell in any letter
-// case), so the net table always agrees with the trade table.
-// One symbol's row now; the totals row once per tick batch (showNetProfit),
-// not once per symbol: summing every position for each changed symbol made a
-// batch cost symbols times positions.
-void TradePanel::onSymbolNetProfitChanged(QString symbol, int, double, double, double, double, double)
-{
-    QTableWidget* net = tables.net;
-    const int row = netRowOf.value(symbol, -1);
-    if (row < 0 || row >= net->rowCount() - 1)
-        return;
-    writeNetRow(net, row, symbol, NetTradeRow::of(positionsBySymbol.value(symbol)));
-    netTotalsStale = true;
-}
-
-void TradePanel::refreshNetTotals()
-{
-    QTableWidget* net = tables.net;
-    netTotalsStale = false;
-    if (net->rowCount() == 0)
-        return;
-    NetTradeRow totals;
-    for (int row = 0; row < net->rowCount() - 1; ++row) {
-        if (const QTableWidgetItem* name = net->item(row, NetSymbolColumn))
-            totals.add(NetTradeRow::of(positionsBySymbol.value(name->text())));
-    }
-    writeNetTotals(net, totals, boldFont);
-}
-
-// The summary line follows the account store's figures on its own signal.
-void TradePanel::showNetProfit(double)
-{
-    repaintChangedText();
-    if (netTotalsStale)
-        refreshNetTotals();
 }
 
 void TradePanel::retranslate()
 {
-    for (QTableWidget* table : {tables.trades, tables.net}) {
-        TableWords::retranslate(table);
-        ColumnFitter::fitColumns(table);
-    }
+    tradeModel->retranslate();
+    netModel->retranslate();
+    fitColumns();
     if (account->figuresKnown())
-        showAccountSummary();
+        updateAccountSummary();
 }
 
-void TradePanel::showAccountSummary()
+void TradePanel::updateAccountSummary()
 {
     auto* label = qobject_cast<QLabel*>(toolbox->titleBarWidget());
     if (!label)
@@ -505,6 +247,7 @@ void TradePanel::showAccountSummary()
     font.setWeight(QFont::Bold);
     label->setFont(font);
 }
+
 bool TradePanel::showRefusal(const QString& reason)
 {
     if (reason.isEmpty())
@@ -541,11 +284,11 @@ void TradePanel::sendCloseAllRequest(int subType)
 }
 
 // The ticket is shown without blocking; it reports in its own label.
-void TradePanel::tradeItemDoubleClicked(QTableWidgetItem* item)
+void TradePanel::tradeItemDoubleClicked(const QModelIndex& index)
 {
-    if (refuseReadOnly() || !item)
+    if (refuseReadOnly() || !holdsCell(index))
         return;
-    const TradeRow row = tradeRow(tables.trades, item->row());
+    const TradeRow row = tradeRow(index);
     if (row.kind == TradeRowKind::Position)
         emit orderTicketRequested(row.symbol, ClosePositionMode, row.ticket);
     else if (row.kind == TradeRowKind::Order)
@@ -554,13 +297,13 @@ void TradePanel::tradeItemDoubleClicked(QTableWidgetItem* item)
 
 void TradePanel::contextTradeMenu(QPoint pos)
 {
-    QTableWidget* table = tables.trades;
-    const QTableWidgetItem* item = table->itemAt(pos);
-    if (!item)
+    LiveTableView* table = tables.trades;
+    const QModelIndex index = table->indexAt(pos);
+    if (!holdsCell(index))
         return;
-    const TradeRow row = tradeRow(table, item->row());
+    const TradeRow row = tradeRow(index);
 
-    QMenu menu(tables.trades);
+    QMenu menu(table);
     QAction* closePosition = menu.addAction(QCoreApplication::translate("Client_Terminal", "Close Position"));
     QAction* closeBy = menu.addAction(QCoreApplication::translate("Client_Terminal", "Close By Hedge"));
     QAction* closeAll = menu.addAction(QCoreApplication::translate("Client_Terminal", "Close All Position"));

@@ -107,10 +107,6 @@ struct CellTextDelegate::Cell
 
     QStyle* style = nullptr;
     QRect textRect;
-    // Known without the model: the item has no background, and the text's
-    // colour is this one unless invalid.
-    bool rolesKnown = false;
-    QColor colour;
     Qt::Alignment alignment;
     CellTextCache::Layout layout;
 };
@@ -136,47 +132,6 @@ void CellTextDelegate::drawRowsOf(QTableView* view)
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     paintInside(painter, option, insideGrid(option), index);
-}
-
-void CellTextDelegate::paintShown(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                                  const QString& text, const QColor& colour) const
-{
-    const QRect inside = insideGrid(option);
-    Cell cell(option.font);
-    cell.rolesKnown = true;
-    cell.colour = colour;
-    if (layOutShown(option, inside, text, cell) && paintCell(painter, option, inside, index, cell))
-        return;
-    paintInside(painter, option, inside, index);
-}
-
-QRect CellTextDelegate::shownTextArea(const QRect& cell, const QModelIndex&) const
-{
-    return cell;
-}
-
-// A text known to be the item's, on one line: laid out as the option says.
-bool CellTextDelegate::layOutShown(const QStyleOptionViewItem& option, const QRect& inside, const QString& text,
-                                   Cell& cell) const
-{
-    cell.layout.text = text;
-    cell.alignment = option.displayAlignment;
-    return !breaksLines(text) && layOutCell(option, inside, cell);
-}
-
-bool CellTextDelegate::numberTail(const QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
-                                  int fromX, int* first, int* pen64) const
-{
-    Cell cell(option.font);
-    if (text.isEmpty() || !layOutShown(option, insideGrid(option), text, cell))
-        return false;
-    const CellTextCache::Layout& layout = cell.layout;
-    if (!m_numbers.layOut(painter, text, layout.font, layout.width, layout.alignment, layout.direction))
-        return false;
-    const int fromText = cell.textRect.x() - option.rect.x();
-    *first = m_numbers.firstGlyphReaching(fromX - cell.textRect.x());
-    *pen64 = fromText * 64 + m_numbers.penOf64(*first);
-    return true;
 }
 
 // Without a copy of the option: a cell's painting is a few microseconds,
@@ -374,7 +329,7 @@ void CellTextDelegate::paintPanel(QPainter* painter, const QStyleOptionViewItem&
                                   const QModelIndex& index, const Cell& cell) const
 {
     QStyle* style = cell.style;
-    const QVariant background = cell.rolesKnown ? QVariant() : index.data(Qt::BackgroundRole);
+    const QVariant background = index.data(Qt::BackgroundRole);
     if (!background.isValid() && !(option.state & QStyle::State_Selected) && drawsNoEmptyPanel(style))
         return;
     QStyleOptionViewItem panel(option);
@@ -394,19 +349,12 @@ QColor CellTextDelegate::textColour(const QStyleOptionViewItem& option, const QM
     if (option.state & QStyle::State_Selected)
         return option.palette.color(group, QPalette::HighlightedText);
     const QVariant foreground = index.data(Qt::ForegroundRole);
-    // Items hold a brush (QTableWidgetItem::setForeground); anything else
+    // Models hold a brush (see TradeRowTexts); anything else
     // goes the general conversion.
     if (foreground.userType() == QMetaType::QBrush)
         return static_cast<const QBrush*>(foreground.constData())->color();
     return foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
                                            : option.palette.color(group, QPalette::Text);
-}
-
-QColor CellTextDelegate::cellColour(const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell)
-{
-    if (cell.rolesKnown && cell.colour.isValid() && !(option.state & QStyle::State_Selected))
-        return cell.colour;
-    return textColour(option, index);
 }
 
 // A pen of the colour, made once per colour: a pen made from a colour
@@ -443,7 +391,7 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
     paintRowBackground(painter, option, inside, index);
     paintPanel(painter, option, inside, index, cell);
     if (number) {
-        painter->setPen(textPen(cellColour(option, index, cell)));
+        painter->setPen(textPen(textColour(option, index)));
         // Glyphs that stay inside the grid lines need no clip of the cell:
         // the lines first, then the glyphs under the paint event's clip,
         // which the cells share. Under the cell's, set up anew for each
@@ -457,7 +405,7 @@ bool CellTextDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& 
         }
         m_numbers.draw(painter, cell.textRect, cell.alignment);
     } else if (shown) {
-        painter->setPen(textPen(cellColour(option, index, cell)));
+        painter->setPen(textPen(textColour(option, index)));
         if (painter->font() != layout.font) // setting it anew copies and resolves it
             painter->setFont(layout.font);
         const QRect lineRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.alignment,

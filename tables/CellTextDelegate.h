@@ -23,16 +23,6 @@ public:
     explicit CellTextDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Paints as paint() does a cell whose item is known to show `text` in
-    // `colour` (invalid: the item's foreground, read as paint() reads it)
-    // and to hold no decoration, check state, font, alignment or background
-    // of its own, without asking the model for those: a quote batch
-    // repaints a hundred cells or so.
-    void paintShown(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                    const QString& text, const QColor& colour) const;
-    // The part of a cell (`cell`, its rectangle) where paint() draws no
-    // more than paintShown(): all of it, unless a subclass draws more.
-    virtual QRect shownTextArea(const QRect& cell, const QModelIndex& index) const;
 
     // Draws the solid grid of `view` cell by cell, each cell its trailing
     // and bottom line, and turns the view's own grid off: the view strokes its
@@ -55,14 +45,6 @@ public:
     // with a background.
     static bool isPlainFusion(const QStyle* style);
 
-    // How a number-like `text` lies in the cell paintShown() paints it in:
-    // the first character whose glyph may reach `fromX` (in the option's
-    // coordinates) or right of it, and where that glyph's pen starts, in
-    // 1/64 pixel from the cell's left edge; false when the text is not drawn
-    // glyph by glyph (see NumberTextDrawer). The glyphs before it leave the
-    // pixels from `fromX` on as the background has them.
-    bool numberTail(const QPainter* painter, const QStyleOptionViewItem& option, const QString& text, int fromX,
-                    int* first, int* pen64) const;
     // The rows above `row` that `rows` shows: odd counts take the
     // alternate colour.
     static int shownRowsAbove(const QHeaderView* rows, int row);
@@ -88,12 +70,10 @@ private:
                             const QModelIndex& index) const;
     bool readCell(const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index, Cell& cell) const;
     bool layOutCell(const QStyleOptionViewItem& option, const QRect& inside, Cell& cell) const;
-    bool layOutShown(const QStyleOptionViewItem& option, const QRect& inside, const QString& text, Cell& cell) const;
     bool paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside, const QModelIndex& index,
                    const Cell& cell) const;
     void paintPanel(QPainter* painter, const QStyleOptionViewItem& option, const QRect& inside,
                     const QModelIndex& index, const Cell& cell) const;
-    static QColor cellColour(const QStyleOptionViewItem& option, const QModelIndex& index, const Cell& cell);
     const QPen& textPen(const QColor& colour) const;
     int textMargin(const QStyle* style, const QWidget* widget) const;
     QColor gridColour(const QStyle* style, const QStyleOptionViewItem& option) const;

@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVector>
 #include <cmath>
 
@@ -44,18 +44,18 @@ qreal ColumnFitter::textWidth(const QString& text)
     return width;
 }
 
-int ColumnFitter::cellWidth(const QTableWidgetItem* item)
+int ColumnFitter::cellWidth(const QModelIndex& cell)
 {
-    const QVariant font = item->data(Qt::FontRole);
-    const QString text = item->text();
+    const QVariant font = cell.data(Qt::FontRole);
+    const QString text = cell.data().toString();
     const qreal advance = font.isValid() ? QFontMetricsF(font.value<QFont>()).horizontalAdvance(text) : textWidth(text);
     int width = int(std::ceil(advance)) + m_padding;
-    if (item->data(Qt::DecorationRole).isValid())
+    if (cell.data(Qt::DecorationRole).isValid())
         width += m_iconWidth;
     return width;
 }
 
-int ColumnFitter::cellWidthAbove(const QTableWidgetItem* item, int known)
+int ColumnFitter::cellWidthAbove(const QModelIndex& cell, int known)
 {
     if (m_widestAscii < 0.0) {
         m_widestAscii = 0.0;
@@ -63,11 +63,11 @@ int ColumnFitter::cellWidthAbove(const QTableWidgetItem* item, int known)
             m_widestAscii = qMax(m_widestAscii, m_metrics.horizontalAdvance(QChar(code)));
     }
     // Plain ASCII text of this length cannot be wider than this.
-    const QString text = item->text();
+    const QString text = cell.data().toString();
     const int bound = int(std::ceil(text.size() * m_widestAscii)) + m_padding + m_iconWidth;
-    if (bound <= known && isAscii(text) && !item->data(Qt::FontRole).isValid())
+    if (bound <= known && isAscii(text) && !cell.data(Qt::FontRole).isValid())
         return bound;
-    return cellWidth(item);
+    return cellWidth(cell);
 }
 
 int ColumnFitter::textWidthAbove(const QString& text, int known, bool icon)
@@ -98,9 +98,11 @@ bool ColumnFitter::isAscii(const QString& text)
     return true;
 }
 
-int ColumnFitter::fitColumns(QTableWidget* table)
+int ColumnFitter::fitColumns(QTableView* table)
 {
-    const int columns = table->columnCount();
+    const QAbstractItemModel* model = table->model();
+    const int columns = model ? model->columnCount() : 0;
+    const int rows = model ? model->rowCount() : 0;
     QVector<int> widths = headerWidths(table);
 
     ColumnFitter fitter(table);
@@ -108,14 +110,16 @@ int ColumnFitter::fitColumns(QTableWidget* table)
     for (int column = 0; column < columns; ++column)
         hidden[column] = table->isColumnHidden(column);
     QVector<SpannedCell> spanned;
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const QTableWidgetItem* item = hidden.at(column) ? nullptr : table->item(row, column);
-            if (!item)
+            if (hidden.at(column))
                 continue;
+            const QModelIndex cell = model->index(row, column);
+            if (!cell.data().isValid())
+                continue; // a cell without data takes no room
             // A cell no wider than its column so far changes nothing, spanned
             // or not: most cells end here without being measured.
-            const int width = fitter.cellWidthAbove(item, widths.at(column));
+            const int width = fitter.cellWidthAbove(cell, widths.at(column));
             if (width <= widths.at(column))
                 continue;
             const int span = table->columnSpan(row, column);
@@ -199,22 +203,4 @@ int ColumnFitter::fitColumns(QTableView* table, const QVector<QStringList>& text
         spreadSpanned(table, {{0, span, fitter.spannedWidth(spanned.text, spanned.font)}}, widths);
     }
     return applyWidths(table, widths);
-}
-
-void ColumnFitter::fitCell(QTableWidget* table, int row, int column)
-{
-    const QTableWidgetItem* item = table->item(row, column);
-    if (!item || table->isColumnHidden(column) || table->columnSpan(row, column) > 1)
-        return;
-    const int width = ColumnFitter(table).cellWidth(item);
-    if (width > table->columnWidth(column))
-        table->horizontalHeader()->resizeSection(column, width);
-}
-
-void ColumnFitter::setText(QTableWidget* table, QTableWidgetItem* item, const QString& text)
-{
-    const bool longer = text.size() > item->text().size();
-    item->setText(text);
-    if (longer)
-        fitCell(table, item->row(), item->column());
 }

@@ -8,9 +8,8 @@
 #include <array>
 #include <cmath>
 
+class QModelIndex;
 class QTableView;
-class QTableWidget;
-class QTableWidgetItem;
 
 // Column widths that show every cell's whole text, so prices, times and
 // totals read without dragging column borders. Plain texts are measured
@@ -29,26 +28,20 @@ public:
         int span = 1;
     };
 
-    // Every visible column as wide as its header and its widest cell; the
-    // columns under a spanned cell (a totals row) share the extra room its
-    // text needs. Columns may also narrow: the widths follow the rows.
-    // Returns the width the visible columns take together.
-    static int fitColumns(QTableWidget* table);
+    // Every visible column as wide as its header and its widest cell of the
+    // view's model; the columns under a spanned cell (a totals row) share
+    // the extra room its text needs. Columns may also narrow: the widths
+    // follow the rows. Returns the width the visible columns take together.
+    static int fitColumns(QTableView* table);
     // The same for a view whose model has too many rows to measure: each
     // column fits its header and the texts given for it (those that may be
     // the widest), `iconColumn` room for an icon, and the spanned text its
     // columns. Returns the width the visible columns take together.
     static int fitColumns(QTableView* table, const QVector<QStringList>& texts, int iconColumn,
                           const SpannedText& spanned);
-    // Widens the cell's column when its text no longer fits; never narrows,
-    // so a column does not twitch as a quote changes.
-    static void fitCell(QTableWidget* table, int row, int column);
-    // Sets an item's text, widening its column when the text got longer.
-    static void setText(QTableWidget* table, QTableWidgetItem* item, const QString& text);
-
-    // The width a cell needs: its text, the view's margins, the grid line
-    // and the icon, if any.
-    int cellWidth(const QTableWidgetItem* item);
+    // The width a cell needs: its text (in its own font, if it has one),
+    // the view's margins, the grid line and the icon, if any.
+    int cellWidth(const QModelIndex& cell);
 
     // The width a cell needs for `text` in the table's font, without an icon.
     int plainCellWidth(const QString& text) { return int(std::ceil(textWidth(text))) + m_padding; }
@@ -63,7 +56,7 @@ public:
 
     // The cell's width when it may exceed `known`; otherwise any width no
     // greater than `known`, found without measuring the text.
-    int cellWidthAbove(const QTableWidgetItem* item, int known);
+    int cellWidthAbove(const QModelIndex& cell, int known);
     // The same for a plain text in the view's font, with an icon or not.
     int textWidthAbove(const QString& text, int known, bool icon);
     // The width a text in its own font needs.

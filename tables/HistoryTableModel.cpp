@@ -1,6 +1,5 @@
 #include "HistoryTableModel.h"
 
-#include "FooterItem.h"
 #include "PriceText.h"
 #include "TableWords.h"
 #include "TableStyle.h"
@@ -74,7 +73,7 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const
             return m_totals;
         case Qt::FontRole:
             return m_totalsFont;
-        case FooterItem::TotalsRole:
+        case TotalsRole:
             return true;
         case TableWords::SourceRole:
             return m_englishTotals;

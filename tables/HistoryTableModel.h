@@ -20,6 +20,8 @@ class HistoryTableModel : public QAbstractTableModel
 public:
     enum class Icon : quint8 { None, Buy, Sell, Pending };
     enum class Tint : quint8 { None, TakeProfit, StopLoss };
+    // Data role that marks the totals row's cell (holding true).
+    static constexpr int TotalsRole = Qt::UserRole + 100;
 
     explicit HistoryTableModel(const QStringList& headers, QObject* parent = nullptr);
 

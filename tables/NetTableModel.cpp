@@ -112,6 +112,16 @@ void NetTableModel::reload()
     endResetModel();
 }
 
+void NetTableModel::clear()
+{
+    beginResetModel();
+    positionsBySymbol.clear();
+    rowOf.clear();
+    rows.clear();
+    totalsStale = false;
+    endResetModel();
+}
+
 void NetTableModel::onPositionProfitChanged(const Position& position)
 {
     const auto mirrored = positionsBySymbol.find(position.symbol);
@@ -154,6 +164,8 @@ void NetTableModel::updateRow(int row, const QStringList& texts)
 
 void NetTableModel::retranslate()
 {
+    if (rows.isEmpty())
+        return;
     const int last = rows.size() - 1;
     emit dataChanged(index(last, Symbol), index(last, Symbol), {Qt::DisplayRole});
 }

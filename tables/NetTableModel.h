@@ -33,9 +33,13 @@ public:
 
     void setHeaderLabels(const QStringList& headers);
     void setTotalsFont(const QFont& font) { totalsFont = font; }
+    // The symbols with a row, in their order.
+    QStringList symbols() const { return positionsBySymbol.keys(); }
 
 public slots:
     void reload();
+    // No rows at all, not even the totals (no account), until the next reload.
+    void clear();
     // Another language: the totals row's word anew.
     void retranslate();
 

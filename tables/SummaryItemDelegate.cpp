@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
 
 SummaryItemDelegate::SummaryItemDelegate(QObject* parent)
     : CellTextDelegate(parent)
@@ -23,15 +22,6 @@ void SummaryItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         return;
     static const QIcon closeIcon(QStringLiteral(":/icon/Close.ico"));
     closeIcon.paint(painter, insideGrid(option), Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
-}
-
-// The icon is as wide as it is high at most, and it is no higher than the
-// cell; it is drawn against the cell's right edge.
-QRect SummaryItemDelegate::shownTextArea(const QRect& cell, const QModelIndex& index) const
-{
-    if (!isLastColumn(index))
-        return cell;
-    return cell.adjusted(0, 0, -std::max(cell.height(), int(CloseStripWidth)) - 1, 0);
 }
 
 bool SummaryItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
 // Each setting only when it differs: tables are styled again on every
 // load, and an unchanged style sheet or font set anew re-polishes the
@@ -42,13 +42,6 @@ QString cellText(const QString& text)
     if (text.at(keep - 1).isHighSurrogate())
         --keep; // never split a character in two
     return text.left(keep) + QChar(0x2026);
-}
-
-void setHeaders(QTableWidget* table, const QStringList& headers)
-{
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void selectWholeRows(QAbstractItemView* table)

@@ -5,7 +5,6 @@
 
 class QAbstractItemView;
 class QTableView;
-class QTableWidget;
 
 // The shared look of the market-watch, trade, net-trade and history tables:
 // a grey 8-point header of fixed height and a 7-point body with rows to fit.
@@ -18,7 +17,5 @@ constexpr int MaxCellTextLength = 256;
 // of them an ellipsis, when longer.
 QString cellText(const QString& text);
 
-// Columns named by the headers, stretched to the table's width.
-void setHeaders(QTableWidget* table, const QStringList& headers);
 // One whole row selected at a time.
 void selectWholeRows(QAbstractItemView* table);

@@ -60,8 +60,8 @@ QVariant TradeTableModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         if (column != Symbol)
             return QVariant();
-        if (kind.order)
-            return QIcon(QStringLiteral(":/icon/pending_order.png"));
+        if (kind.order) // an order of a kind it does not know has no icon
+            return rows[row][Type].isEmpty() ? QVariant() : QIcon(QStringLiteral(":/icon/pending_order.png"));
         return QIcon(kind.sell ? QStringLiteral(":/icon/sell.png") : QStringLiteral(":/icon/buy.png"));
     default:
         return QVariant();
@@ -114,6 +114,15 @@ void TradeTableModel::reload()
         rows.append(TradeRowTexts::order(order, zone));
         kinds.append({true, false});
     }
+    endResetModel();
+}
+
+void TradeTableModel::clear()
+{
+    beginResetModel();
+    rows.clear();
+    kinds.clear();
+    positionRow.clear();
     endResetModel();
 }
 

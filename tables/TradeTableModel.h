@@ -38,6 +38,8 @@ public:
 public slots:
     // The store's lists anew.
     void reload();
+    // No rows (no account), until the next reload.
+    void clear();
     void onPositionProfitChanged(const Position& position);
     // Another language: every word cell anew.
     void retranslate();

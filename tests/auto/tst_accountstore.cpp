@@ -11,6 +11,7 @@
 #include "StatementReport.h"
 #include "TerminalContext.h"
 #include "TerminalSession.h"
+#include "TradeTableModel.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
@@ -204,8 +205,8 @@ void TestAccountStore::statementReadsTheStore()
         12345.67, 30, 5));
     session.peer.push(TradeReplies::pendingOrders(QJsonArray{TradeReplies::pendingOrder(OrderSpec{202, "GBPUSD", 4}),
                                                              TradeReplies::pendingOrder(OrderSpec{203, "GBPUSD", 9})}));
-    QTableWidget* trades = session.table("tradeTableWidget");
-    QVERIFY(waitUntil([&] { return trades->rowCount() == 4; }));
+    QTableView* trades = session.view("tradeTableWidget");
+    QVERIFY(waitUntil([&] { return TerminalSession::rowCount(trades) == 4; }));
 
     StatementReport::Input shown;
     shown.openRows = HistoryPanel::tableTexts(trades->model());
@@ -216,7 +217,7 @@ void TestAccountStore::statementReadsTheStore()
     const QString html = QString::fromUtf8(session.window->historyPanel()->statementHtml());
     QCOMPARE(openSection(html), expected);
 
-    trades->setRowCount(0);
+    qobject_cast<TradeTableModel*>(trades->model())->clear();
     const QString afterwards = QString::fromUtf8(session.window->historyPanel()->statementHtml());
     QCOMPARE(openSection(afterwards), expected);
     QVERIFY(afterwards.contains(QLatin1String("12345.67")));

@@ -5,7 +5,6 @@
 // must be equal, at the texts' first paint and when drawn again. Also: its
 // cache of laid-out texts stays bounded.
 
-#include "CellPatchCache.h"
 #include "CellTextDelegate.h"
 #include "HistoryTableModel.h"
 #include "JournalWidget.h"
@@ -224,7 +223,6 @@ private slots:
     void historyTableLooksTheSame();
     void journalLooksTheSame();
     void cacheStaysBounded();
-    void keptCellPartsLookAsPaintedAndStayBounded();
     void numberTextsNotDrawnAsRunsAreCached_data();
     void numberTextsNotDrawnAsRunsAreCached();
     void windowTablesAreDrawnByIt();
@@ -467,56 +465,6 @@ void TestCellTextDelegate::cacheStaysBounded()
     QVERIFY(most <= 2 * (CellTextCache::CharacterLimit / 5000 + 1));
 }
 
-// A storm of prices never shown before: each part of a cell painted from
-// the parts kept equals the cell as the delegate paints it, and the parts
-// kept stay within their bound.
-void TestCellTextDelegate::keptCellPartsLookAsPaintedAndStayBounded()
-{
-    QTableWidget table(1, 1);
-    auto* delegate = new CellTextDelegate(&table);
-    table.setItemDelegate(delegate);
-    // As the market watch paints: the delegate fills its rows and grid.
-    delegate->drawRowsOf(&table);
-    delegate->drawGridOf(&table);
-    CellPatchCache patches(delegate);
-    QStyleOptionViewItem option;
-    option.initFrom(&table);
-    option.rect = QRect(0, 0, 120, 20);
-    option.showDecorationSelected = true;
-    option.widget = &table;
-    patches.startBatch(option);
-    const QRect area(20, 2, 40, 16); // the last digits of a price
-    QImage fromParts(option.rect.size(), QImage::Format_RGB32);
-    QImage whole(option.rect.size(), QImage::Format_RGB32);
-    auto paintBoth = [&](const QString& text, const QColor& colour) {
-        whole.fill(Qt::green);
-        QPainter cell(&whole);
-        delegate->paintShown(&cell, option, table.model()->index(0, 0), text, colour);
-        cell.end();
-        fromParts.fill(Qt::green);
-        QPainter part(&fromParts);
-        const bool painted = patches.paint(&part, option, table.model()->index(0, 0), text, colour, area);
-        return painted && fromParts.copy(area) == whole.copy(area);
-    };
-    // A price up, down and unchanged: the table's three colours, each text
-    // in each of them, so no part is taken for another colour's.
-    const QColor colours[] = {Qt::blue, Qt::red, Qt::black};
-    qint64 most = 0;
-    for (int i = 0; i < 3000; ++i) {
-        const QString price = QString::number(1.0 + i * 0.00001, 'f', 5);
-        for (int c = 0; c < 3; ++c) {
-            const QColor& colour = colours[(i + c) % 3];
-            QVERIFY2(paintBoth(price, colour), qPrintable(price + QLatin1Char(' ') + colour.name()));
-        }
-        most = qMax(most, patches.keptPixels());
-    }
-    QVERIFY2(most > CellPatchCache::PixelLimit / 2, "the parts were not kept");
-    QVERIFY(most <= CellPatchCache::PixelLimit);
-    const qint64 reused = patches.reused();
-    QVERIFY(paintBoth(QStringLiteral("1.02999"), colours[(2999 + 2) % 3]));
-    QCOMPARE(patches.reused(), reused + 1);
-}
-
 void TestCellTextDelegate::numberTextsNotDrawnAsRunsAreCached_data()
 {
     QTest::addColumn<QString>("text");
@@ -597,13 +545,14 @@ void TestCellTextDelegate::windowTablesAreDrawnByIt()
     session.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
     QTableView* watch = session.view("symbolTableWidget");
-    QTableWidget* trades = session.table("tradeTableWidget");
+    QTableView* trades = session.view("tradeTableWidget");
     // A window's first showing under the sanitizers on a loaded machine
     // takes seconds: the wait allows for it.
     QVERIFY(TestHelpers::waitUntil(
         [&] {
             const int row = TerminalSession::rowOf(watch, "EURUSD");
-            return trades->rowCount() == 3 && row >= 0 && TerminalSession::text(watch, row, 1) == "1.10002";
+            return TerminalSession::rowCount(trades) == 3 && row >= 0
+                   && TerminalSession::text(watch, row, 1) == "1.10002";
         },
         30000));
     watch->selectRow(1);
@@ -616,7 +565,7 @@ void TestCellTextDelegate::windowTablesAreDrawnByIt()
         QVERIFY2(qobject_cast<CellTextDelegate*>(view->itemDelegate()), name);
         QVERIFY(sameImages(grabBoth(view), QLatin1String(name)));
     }
-    QVERIFY(qobject_cast<SummaryItemDelegate*>(trades->itemDelegateForColumn(trades->columnCount() - 1)));
+    QVERIFY(qobject_cast<SummaryItemDelegate*>(trades->itemDelegateForColumn(trades->model()->columnCount() - 1)));
 }
 
 QTEST_MAIN(TestCellTextDelegate)

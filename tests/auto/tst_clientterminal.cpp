@@ -197,9 +197,9 @@ void TestClientTerminal::tablesHaveTheirColumns()
         QCOMPARE(table->model()->columnCount(), columns);
         QCOMPARE(table->model()->rowCount(), 0);
     }
-    auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
-    QCOMPARE(trades->horizontalHeaderItem(5)->text(), QStringLiteral("open Price"));
-    QCOMPARE(trades->horizontalHeaderItem(10)->text(), QStringLiteral("profit"));
+    auto* trades = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
+    QCOMPARE(trades->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("open Price"));
+    QCOMPARE(trades->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("profit"));
     auto* symbols = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     QVERIFY(symbols->isColumnHidden(7) && symbols->isColumnHidden(8) && !symbols->isColumnHidden(6));
 }

@@ -86,7 +86,7 @@ void TestHistoryRefresh::oneRequestPerLogin()
     session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
     session->peer.push(positionsReply(3));
     session->peer.push(TradeReplies::pendingOrders(QJsonArray()));
-    QVERIFY(waitUntil([&] { return session->table("tradeTableWidget")->rowCount() >= 3; }));
+    QVERIFY(waitUntil([&] { return TerminalSession::rowCount(session->view("tradeTableWidget")) >= 3; }));
     QSignalSpy replies(session->client.get(), &TradeClient::tradeHistoryReceived);
     session->peer.push(TradeReplies::tradeHistory(2));
     QVERIFY(waitForSignals(replies));

@@ -2,8 +2,8 @@
 // peer: rows, formats, tints and totals of trade-history replies, the
 // context menu's table switch and period requests, and the HTML statement.
 
-#include "FooterItem.h"
 #include "HistoryPanel.h"
+#include "HistoryTableModel.h"
 #include "ServerTime.h"
 #include "ServerTimeText.h"
 #include "TableStyle.h"
@@ -427,7 +427,7 @@ void TestHistoryTables::closedPositionRows()
     for (int column = 0; column < positions()->model()->columnCount(); ++column) {
         // Every cell has its text, is read-only and is no totals cell.
         QVERIFY(cell(positions(), 0, column).isValid());
-        QVERIFY(!cell(positions(), 0, column, FooterItem::TotalsRole).isValid());
+        QVERIFY(!cell(positions(), 0, column, HistoryTableModel::TotalsRole).isValid());
         QCOMPARE(cellFlags(positions(), 0, column), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     }
 }
@@ -577,7 +577,7 @@ void TestHistoryTables::emptyReplyLeavesTotalsOnly()
         QCOMPARE(cell(table.table, 0, 0).toString(), table.text);
         QCOMPARE(table.table->columnSpan(0, 0), table.span);
         QVERIFY(qvariant_cast<QFont>(cell(table.table, 0, 0, Qt::FontRole)).bold());
-        QVERIFY(cell(table.table, 0, 0, FooterItem::TotalsRole).toBool());
+        QVERIFY(cell(table.table, 0, 0, HistoryTableModel::TotalsRole).toBool());
         QCOMPARE(cellFlags(table.table, 0, 0), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         QVERIFY(!table.table->isSortingEnabled());
     }
@@ -1018,8 +1018,8 @@ void TestHistoryTables::statementOfTheAccount()
     session->peer.push(TradeReplies::openPositions(
         QJsonArray{TradeReplies::position({101, "EURUSD", "buy", 0.1, 1.1, 5, 12.34, -1.5, 0, 0})}, 12345.67, 0, 0));
     session->peer.push(TradeReplies::pendingOrders(QJsonArray{TradeReplies::pendingOrder({202, "GBP<i>", 2})}));
-    QTableWidget* trades = session->table("tradeTableWidget");
-    QVERIFY(waitUntil([&] { return trades->rowCount() == 2; }));
+    QTableView* trades = session->view("tradeTableWidget");
+    QVERIFY(waitUntil([&] { return TerminalSession::rowCount(trades) == 2; }));
     QVERIFY(load(QJsonObject{
         {"positions", QJsonArray{QJsonObject{{"ticket", 1},
                                              {"symbol", "<script>x</script>"},

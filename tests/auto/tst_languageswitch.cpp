@@ -559,8 +559,8 @@ void TestLanguageSwitch::tradeMenuFollowsTheSwitch()
     session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
     session->peer.push(TradeReplies::openPositions(
         QJsonArray{TradeReplies::position(TradeReplies::PositionSpec{71, "EURUSD", "buy", 0.5, 1.1})}, 1000, 0, 0));
-    auto* trades = window->findChild<QTableWidget*>(QStringLiteral("tradeTableWidget"));
-    QVERIFY(waitUntil([&] { return trades->rowCount() == 1; }));
+    auto* trades = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
+    QVERIFY(waitUntil([&] { return TerminalSession::rowCount(trades) == 1; }));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -573,7 +573,7 @@ void TestLanguageSwitch::tradeMenuFollowsTheSwitch()
                 shown = entryTexts(menu);
             widget->close();
         });
-        emit trades->customContextMenuRequested(trades->visualItemRect(trades->item(0, 0)).center());
+        emit trades->customContextMenuRequested(trades->visualRect(trades->model()->index(0, 0)).center());
     }
     QCOMPARE(shown, entries);
 }
@@ -775,8 +775,8 @@ void TestLanguageSwitch::startTrading()
     session->peer.push(
         TradeReplies::pendingOrders(QJsonArray{TradeReplies::pendingOrder({201, "EURUSD", 2, 0.1, 1.05}),
                                                TradeReplies::pendingOrder({202, "EURUSD", 5, 0.1, 1.01})}));
-    QTableWidget* trades = session->table("tradeTableWidget");
-    QVERIFY(waitUntil([&] { return trades->rowCount() == 4; }));
+    QTableView* trades = session->view("tradeTableWidget");
+    QVERIFY(waitUntil([&] { return TerminalSession::rowCount(trades) == 4; }));
     QJsonObject history{
         {"res_code", 5},
         {"positions", QJsonArray{QJsonObject{{"ticket", 1},

@@ -202,7 +202,7 @@ bool TestOrderTicket::start()
     s.peer.push(quote("GBPUSD", 1.27, 1.2702, QuoteMs, 1000, 1000000, 1000));
     SymbolDataStorage* store = context()->symbolStore();
     if (!waitUntil([&] {
-            return s.table("tradeTableWidget")->rowCount() == 3 && !store->tick("EURUSD").symbol.isEmpty()
+            return TerminalSession::rowCount(s.view("tradeTableWidget")) == 3 && !store->tick("EURUSD").symbol.isEmpty()
                    && !store->tick("GBPUSD").symbol.isEmpty();
         }))
         return false;
@@ -1002,7 +1002,7 @@ void TestOrderTicket::closeByWithoutOppositesDisablesPlace()
 
     session->peer.push(TradeReplies::openPositions(
         QJsonArray{TradeReplies::position(PositionSpec{BuyTicket, "EURUSD", "buy", 0.5, 1.1})}, 1000, 0, 0));
-    QVERIFY(waitUntil([&] { return session->table("tradeTableWidget")->rowCount() == 2; }));
+    QVERIFY(waitUntil([&] { return TerminalSession::rowCount(session->view("tradeTableWidget")) == 2; }));
     ticket->setRequestType(New_Order::CloseBy, BuyTicket);
     QCOMPARE(opposites->count(), 0);
     QVERIFY(!widget<QPushButton>("placeButton")->isEnabled());
@@ -1041,7 +1041,7 @@ void TestOrderTicket::orderTicketShowsTheOrdersExpiry()
     if (expiry >= 0)
         order.insert("t_time", expiry);
     session->peer.push(TradeReplies::pendingOrders(QJsonArray{order}));
-    QVERIFY(waitUntil([&] { return session->table("tradeTableWidget")->rowCount() == 3; }));
+    QVERIFY(waitUntil([&] { return TerminalSession::rowCount(session->view("tradeTableWidget")) == 3; }));
     QVERIFY(waitUntil([&] {
         for (const PendingOrder& known : context()->positionStore()->pendingOrders()) {
             if (known.order == OrderTicket)
@@ -1159,11 +1159,11 @@ void TestOrderTicket::mainWindowOpensTheTicket()
     QFETCH(QString, caption);
     QVERIFY(start());
     QTableView* watch = session->view("symbolTableWidget");
-    QTableWidget* trades = session->table("tradeTableWidget");
+    QTableView* trades = session->view("tradeTableWidget");
     QVERIFY(waitUntil([&] { return TerminalSession::rowOf(watch, "GBPUSD") >= 0; }));
     const int watchRow = TerminalSession::rowOf(watch, "GBPUSD");
     auto rowOfTicket = [&](qint64 ticket) {
-        for (int row = 0; row < trades->rowCount(); ++row) {
+        for (int row = 0; row < TerminalSession::rowCount(trades); ++row) {
             if (TerminalSession::text(trades, row, 1) == QString::number(ticket))
                 return row;
         }
@@ -1178,7 +1178,7 @@ void TestOrderTicket::mainWindowOpensTheTicket()
         session->window->findChild<QAction*>("actionNew_Order")->trigger();
     } else if (road == QLatin1String("position") || road == QLatin1String("order")) {
         const int row = road == QLatin1String("position") ? positionRow : orderRow;
-        emit trades->itemDoubleClicked(trades->item(row, 0));
+        emit trades->doubleClicked(trades->model()->index(row, 0));
     } else {
         session->window->resize(1400, 900);
         QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
@@ -1188,7 +1188,7 @@ void TestOrderTicket::mainWindowOpensTheTicket()
                 return pick(menu, road);
             popup->close();
         });
-        emit trades->customContextMenuRequested(trades->visualItemRect(trades->item(row, 0)).center());
+        emit trades->customContextMenuRequested(trades->visualRect(trades->model()->index(row, 0)).center());
     }
     QVERIFY(waitUntil([&] { return ticket->isVisible(); }));
     QCOMPARE(ticket->requestType(), type);

@@ -118,7 +118,7 @@ private:
     // Pushes the responses and returns the sounds they set off.
     QStringList soundsOf(const QList<QJsonObject>& responses);
     void rightClickRow(int row, std::function<void(QWidget*)> answer);
-    QTableWidget* trades() const { return session->table("tradeTableWidget"); }
+    QTableView* trades() const { return session->view("tradeTableWidget"); }
     QLabel* label(const char* name) const { return session->window->findChild<QLabel*>(QLatin1String(name)); }
 
     std::unique_ptr<TerminalSession> session;
@@ -152,7 +152,7 @@ bool TestTradeCommands::start(const QJsonObject& loginExtra)
         QJsonArray{TradeReplies::position(PositionSpec{PositionTicket, "EURUSD", "buy", 0.5, 1.1})}, 1000, 0, 0));
     session->peer.push(TradeReplies::pendingOrders(
         QJsonArray{TradeReplies::pendingOrder(OrderSpec{OrderTicket, "GBPUSD", 2, 0.1, 1.2})}));
-    if (!waitUntil([&] { return trades()->rowCount() == 2; }))
+    if (!waitUntil([&] { return TerminalSession::rowCount(trades()) == 2; }))
         return false;
     session->window->resize(1400, 900);
     session->window->show();
@@ -197,7 +197,7 @@ QStringList TestTradeCommands::soundsOf(const QList<QJsonObject>& responses)
 void TestTradeCommands::rightClickRow(int row, std::function<void(QWidget*)> answer)
 {
     Answerer answerer(std::move(answer));
-    const QRect cell = trades()->visualItemRect(trades()->item(row, 0));
+    const QRect cell = trades()->visualRect(trades()->model()->index(row, 0));
     emit trades()->customContextMenuRequested(cell.center());
 }
 
@@ -251,7 +251,7 @@ void TestTradeCommands::closeIcon()
         boxShown = true;
         widget->close();
     });
-    const int last = trades()->columnCount() - 1;
+    const int last = trades()->model()->columnCount() - 1;
     const QRect cell = trades()->visualRect(trades()->model()->index(row, last));
     QTest::mouseClick(trades()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 5, cell.center().y()));
 
@@ -376,11 +376,12 @@ void TestTradeCommands::readOnlyRefusesCloseAndDoubleClick()
             warnings << box->windowTitle() + QLatin1String(": ") + box->text();
         widget->close();
     });
-    auto* delegate = qobject_cast<SummaryItemDelegate*>(trades()->itemDelegateForColumn(trades()->columnCount() - 1));
+    auto* delegate =
+        qobject_cast<SummaryItemDelegate*>(trades()->itemDelegateForColumn(trades()->model()->columnCount() - 1));
     QVERIFY(delegate);
     emit delegate->clicked(int(PositionTicket), 1);
     emit delegate->clicked(int(OrderTicket), 2);
-    emit trades()->itemDoubleClicked(trades()->item(0, 3));
+    emit trades()->doubleClicked(trades()->model()->index(0, 3));
     QCOMPARE(warnings, (QStringList{readOnlyWarning, readOnlyWarning, readOnlyWarning}));
     QCOMPARE(framesUpToMarker().size(), 1); // the marker alone
 }
@@ -418,7 +419,7 @@ void TestTradeCommands::lookupsByTicket()
         1000, 0, 0));
     session->peer.push(TradeReplies::pendingOrders(
         QJsonArray{TradeReplies::pendingOrder(OrderSpec{WideTicket + 1, "GBPUSD", 3, 0.1, 1.2})}));
-    QVERIFY(waitUntil([&] { return trades()->rowCount() == 4; }));
+    QVERIFY(waitUntil([&] { return TerminalSession::rowCount(trades()) == 4; }));
 
     Client_Terminal* window = session->window.get();
     QCOMPARE(window->openPositionByTicket(WideTicket).ticket, WideTicket);

@@ -13,7 +13,9 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QTableView>
 #include <QTest>
 
 using TestHelpers::waitUntil;
@@ -75,36 +77,48 @@ void TestTradeModels::init()
         1000, 0, 0));
     session->peer.push(TradeReplies::pendingOrders(QJsonArray{TradeReplies::pendingOrder(OrderSpec{21, "EURUSD", 4}),
                                                               TradeReplies::pendingOrder(OrderSpec{22, "GBPUSD", 9})}));
-    QVERIFY(waitUntil([&] { return session->table("tradeTableWidget")->rowCount() == 5; }));
+    QVERIFY(waitUntil([&] { return TerminalSession::rowCount(session->view("tradeTableWidget")) == 5; }));
 }
 
+// The window's tables are views over these models, and models of the same
+// store show every cell as the window's do: texts, words, kinds, colours,
+// icons and fonts.
 void TestTradeModels::modelsShowWhatTheTablesShow()
 {
     TradeTableModel trades(store());
     trades.setTimeZone(session->client->timeZone());
     trades.reload();
     NetTableModel net(store());
+    QFont bold = QGuiApplication::font();
+    bold.setWeight(QFont::Bold);
+    net.setTotalsFont(bold);
+    const int roles[] = {Qt::DisplayRole,    TableWords::SourceRole, Qt::UserRole,
+                         Qt::ForegroundRole, Qt::DecorationRole,     Qt::FontRole};
     for (const auto& [model, name] :
          {std::pair<QAbstractItemModel*, const char*>{&trades, "tradeTableWidget"}, {&net, "netTableWidget"}}) {
-        const QTableWidget* table = session->table(name);
-        QCOMPARE(model->rowCount(), table->rowCount());
-        QCOMPARE(model->columnCount(), table->columnCount());
-        for (int row = 0; row < table->rowCount(); ++row) {
-            for (int column = 0; column < table->columnCount(); ++column) {
-                QCOMPARE(modelText(*model, row, column), TerminalSession::text(table, row, column));
-                const QTableWidgetItem* item = table->item(row, column);
-                if (!item)
-                    continue;
-                QCOMPARE(model->index(row, column).data(TableWords::SourceRole), item->data(TableWords::SourceRole));
-                if (model == &trades) {
-                    QCOMPARE(model->index(row, column).data(Qt::UserRole), item->data(Qt::UserRole));
-                    QCOMPARE(model->index(row, column).data(Qt::ForegroundRole).value<QBrush>().color(),
-                             item->foreground().color());
+        const QAbstractItemModel* shown = session->view(name)->model();
+        QCOMPARE(shown->metaObject()->className(), model->metaObject()->className());
+        QCOMPARE(model->rowCount(), shown->rowCount());
+        QCOMPARE(model->columnCount(), shown->columnCount());
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            for (int column = 0; column < shown->columnCount(); ++column) {
+                QCOMPARE(modelText(*model, row, column), modelText(*shown, row, column));
+                for (int role : roles) {
+                    const QVariant mine = model->index(row, column).data(role);
+                    const QVariant theirs = shown->index(row, column).data(role);
+                    QCOMPARE(mine.isValid(), theirs.isValid());
+                    if (role == Qt::DecorationRole)
+                        QCOMPARE(mine.value<QIcon>().cacheKey() != 0, theirs.value<QIcon>().cacheKey() != 0);
+                    else if (role == Qt::ForegroundRole)
+                        QCOMPARE(mine.value<QBrush>().color(), theirs.value<QBrush>().color());
+                    else
+                        QCOMPARE(mine, theirs);
                 }
             }
         }
     }
     QCOMPARE(trades.index(3, 0).data(Qt::UserRole).toString(), QString(TradeRowKind::Order));
+    QCOMPARE(TerminalSession::text(session->view("tradeTableWidget"), 0, 2), QStringLiteral("2023-11-15 00:13:20"));
 }
 
 void TestTradeModels::quoteAnnouncesOnlyChangedCells()

@@ -1,13 +1,14 @@
 // The trade table, the net-trade table and the account summary of a main
-// window logged in to a local trade-server peer; the close icon's delegate
-// and the close button.
+// window logged in to a local trade-server peer (live table views over
+// their models); the close icon's delegate and the close button.
 
 #include "AccountSummary.h"
 #include "Logger.h"
 #include "MetaTypes.h"
 #include "MyCloseButton.h"
 #include "CellTextDelegate.h"
-#include "QuoteBatchPainter.h"
+#include "LiveTableView.h"
+#include "PaintRecorder.h"
 #include "ShownOnScreen.h"
 #include "SummaryItemDelegate.h"
 #include "TableStyle.h"
@@ -15,6 +16,7 @@
 #include "TestHelpers.h"
 #include "TradeReplies.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHash>
@@ -51,17 +53,29 @@ QJsonArray orderArray(const QList<OrderSpec>& specs)
     return array;
 }
 
-QStringList rowTexts(const QTableWidget* table, int row)
+QStringList rowTexts(const QTableView* table, int row)
 {
     QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column)
+    for (int column = 0; column < table->model()->columnCount(); ++column)
         texts << TerminalSession::text(table, row, column);
     return texts;
 }
 
-QColor textColour(const QTableWidget* table, int row, int column)
+QVariant cell(const QTableView* table, int row, int column, int role)
 {
-    return table->item(row, column)->foreground().color();
+    return table->model()->index(row, column).data(role);
+}
+
+// The colour the cell's text is drawn in: its own, else the table's.
+QColor textColour(const QTableView* table, int row, int column)
+{
+    const QVariant own = cell(table, row, column, Qt::ForegroundRole);
+    return own.isValid() ? own.value<QBrush>().color() : table->palette().color(QPalette::Text);
+}
+
+QIcon icon(const QTableView* table, int row, int column)
+{
+    return cell(table, row, column, Qt::DecorationRole).value<QIcon>();
 }
 
 // Counts the paint events of the widgets it watches.
@@ -97,6 +111,7 @@ private slots:
     void positionAndOrderRows();
     void rowsChangeAndLeave();
     void unfinishedReplyChangesNoTable();
+    void sessionEndEmptiesBothTables();
     void profitAndTotalsAfterTicks();
     void netTable_data();
     void netTable();
@@ -121,10 +136,10 @@ private:
     void pushPositions(const QList<PositionSpec>& specs, double balance = 1000, double margin = 0, double credit = 0);
     bool waitForRows(int rows)
     {
-        return waitUntil([&] { return trades()->rowCount() == rows; });
+        return waitUntil([&] { return TerminalSession::rowCount(trades()) == rows; });
     }
-    QTableWidget* trades() const { return session->table("tradeTableWidget"); }
-    QTableWidget* net() const { return session->table("netTableWidget"); }
+    LiveTableView* trades() const { return session->window->findChild<LiveTableView*>("tradeTableWidget"); }
+    LiveTableView* net() const { return session->window->findChild<LiveTableView*>("netTableWidget"); }
     QString summary() const
     {
         auto* dock = session->window->findChild<QDockWidget*>("toolboxDockWidget");
@@ -186,12 +201,12 @@ void TestTradeTable::positionAndOrderRows()
 
     const QStringList kinds = {"position", "position", "order", "order"};
     for (int row = 0; row < 4; ++row) {
-        QCOMPARE(trades()->item(row, Symbol)->data(Qt::UserRole).toString(), kinds.at(row));
-        QVERIFY(!(trades()->item(row, Ticket)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(cell(trades(), row, Symbol, Qt::UserRole).toString(), kinds.at(row));
+        QVERIFY(!(trades()->model()->index(row, Ticket).flags() & Qt::ItemIsEditable));
     }
-    QVERIFY(!trades()->item(0, Symbol)->icon().isNull());
-    QVERIFY(!trades()->item(2, Symbol)->icon().isNull());
-    QVERIFY(trades()->item(3, Symbol)->icon().isNull());
+    QVERIFY(!icon(trades(), 0, Symbol).isNull());
+    QVERIFY(!icon(trades(), 2, Symbol).isNull());
+    QVERIFY(icon(trades(), 3, Symbol).isNull());
 
     QCOMPARE(textColour(trades(), 0, Type), QColor(Qt::blue));
     QCOMPARE(textColour(trades(), 1, Type), QColor(Qt::red));
@@ -223,7 +238,7 @@ void TestTradeTable::rowsChangeAndLeave()
     QVERIFY(waitForRows(0));
     QCOMPARE(TerminalSession::column(net(), NetSymbol), QStringList{"Summary"});
     QCOMPARE(rowTexts(net(), 0), (QStringList{"Summary", "0", "0.00", "", "0.00", "", "0.00", "0.00"}));
-    QVERIFY(net()->item(0, NetSymbol)->font().bold());
+    QVERIFY(cell(net(), 0, NetSymbol, Qt::FontRole).value<QFont>().bold());
 }
 
 void TestTradeTable::unfinishedReplyChangesNoTable()
@@ -249,10 +264,25 @@ void TestTradeTable::unfinishedReplyChangesNoTable()
         session->peer.push(TradeReplies::price({"GBPUSD", bid, bid + 0.0002}));
         return false;
     }));
-    QCOMPARE(trades()->rowCount(), 1);
+    QCOMPARE(TerminalSession::rowCount(trades()), 1);
     // The next refresh (the tick's) uses the new figures.
     QCOMPARE(summary(), QStringLiteral(" Balance: 2000.00, Net profit: 5.00, Equity: 2005.00, Used margin: 20.00, "
                                        "Free margin: 1985.00"));
+}
+
+// Before a login and after the session ends the tables show nothing of
+// an account, not even a totals row.
+void TestTradeTable::sessionEndEmptiesBothTables()
+{
+    QVERIFY(start());
+    pushPositions({{101, "EURUSD", "buy", 0.1, 1.1}, {102, "GBPUSD", "sell", 0.2, 1.25}});
+    session->peer.push(TradeReplies::pendingOrders(orderArray({OrderSpec{201, "EURUSD", 2, 0.5, 1.09}})));
+    QVERIFY(waitForRows(3));
+    QCOMPARE(TerminalSession::rowCount(net()), 3);
+
+    session->window->findChild<QAction*>(QStringLiteral("actionDisconnect"))->trigger();
+    QVERIFY(waitForRows(0));
+    QCOMPARE(TerminalSession::rowCount(net()), 0);
 }
 
 void TestTradeTable::profitAndTotalsAfterTicks()
@@ -316,7 +346,7 @@ void TestTradeTable::netTable()
         const bool sell = positions.at(r).type.compare("sell", Qt::CaseInsensitive) == 0;
         QCOMPARE(textColour(trades(), r, Type), QColor(sell ? Qt::red : Qt::blue));
         const QIcon expected(sell ? QStringLiteral(":/icon/sell.png") : QStringLiteral(":/icon/buy.png"));
-        QCOMPARE(trades()->item(r, Symbol)->icon().pixmap(16).toImage(), expected.pixmap(16).toImage());
+        QCOMPARE(icon(trades(), r, Symbol).pixmap(16).toImage(), expected.pixmap(16).toImage());
     }
     // A tick moves no position to the other side.
     session->peer.push(TradeReplies::price({"EURUSD", 1.1001, 1.1002, 4}));
@@ -592,17 +622,17 @@ void TestTradeTable::columnsShowWholeTexts()
     // Each text as the view draws it: in the cell's own font (the bold
     // totals) resolved against the table's. The trade table's first column
     // holds the close icon besides the symbol.
-    auto cut = [&](const QTableWidget* table) {
+    auto cut = [&](const QTableView* table) {
         const int first = table == trades() ? 1 : 0;
         QStringList cells;
-        for (int row = 0; row < table->rowCount(); ++row) {
-            for (int column = first; column < table->columnCount(); ++column) {
-                const QTableWidgetItem* item = table->item(row, column);
-                if (!item)
+        for (int row = 0; row < TerminalSession::rowCount(table); ++row) {
+            for (int column = first; column < table->model()->columnCount(); ++column) {
+                const QVariant shown = cell(table, row, column, Qt::DisplayRole);
+                if (!shown.isValid())
                     continue;
-                const QFontMetrics metrics(item->font().resolve(table->font()));
-                if (metrics.horizontalAdvance(item->text()) + 2 * margin > table->columnWidth(column))
-                    cells << QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(item->text());
+                const QFont font = cell(table, row, column, Qt::FontRole).value<QFont>().resolve(table->font());
+                if (QFontMetrics(font).horizontalAdvance(shown.toString()) + 2 * margin > table->columnWidth(column))
+                    cells << QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(shown.toString());
             }
         }
         return cells;
@@ -616,6 +646,11 @@ void TestTradeTable::columnsShowWholeTexts()
     Quote quote{"BTCUSD", 123456.78, 123456.79, 2};
     session->peer.push(TradeReplies::price(quote));
     QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), btcRow, CurrentPrice).startsWith("123456.7"); }));
+    QCOMPARE(cut(trades()), QStringList());
+    QCOMPARE(cut(net()), QStringList());
+    // One longer than the column's title too.
+    session->peer.push(TradeReplies::price({"BTCUSD", 987654321.25, 987654321.5, 8}));
+    QVERIFY(waitUntil([&] { return TerminalSession::text(trades(), btcRow, CurrentPrice).startsWith("987654321."); }));
     QCOMPARE(cut(trades()), QStringList());
     QCOMPARE(cut(net()), QStringList());
 }
@@ -635,15 +670,16 @@ void TestTradeTable::longSymbolIsCut()
 // A quote repaints the trade table's changed cells and nothing beneath
 // them: the table's white style sheet left its viewport transparent, and
 // each batch repainted the tab widget and the dock under it too. The
-// viewport's own fill paints what the sheet did.
+// viewport's own fill paints what the sheet did. Of the table, the cells
+// the quote changed are repainted, not the rest of their row.
 void TestTradeTable::quoteRepaintsNoWidgetUnderTheTable()
 {
     QVERIFY(start());
     session->window->resize(1200, 800);
     session->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
-    pushPositions({{301, "EURUSD", "buy", 1.0, 1.1}});
-    QVERIFY(waitForRows(1));
+    pushPositions({{301, "EURUSD", "buy", 1.0, 1.1}, {302, "GBPUSD", "buy", 1.0, 1.25}});
+    QVERIFY(waitForRows(2));
 
     QWidget* viewport = trades()->viewport();
     QWidget* tabs = trades();
@@ -655,10 +691,20 @@ void TestTradeTable::quoteRepaintsNoWidgetUnderTheTable()
     tabs->installEventFilter(&counter);
     QTest::qWait(200);
     counter.reset();
+    PaintRecorder recorder(viewport);
     session->peer.push(TradeReplies::price({"EURUSD", 1.10100, 1.10120}));
     QVERIFY(waitUntil([&] { return counter.paints(viewport) > 0; }));
     QCOMPARE(TerminalSession::text(trades(), 0, Profit), QStringLiteral("100.00"));
     QCOMPARE(counter.paints(tabs), 0);
+    auto painted = [&](int row, int column) {
+        return recorder.painted.intersects(trades()->visualRect(trades()->model()->index(row, column)));
+    };
+    QVERIFY(painted(0, CurrentPrice));
+    QVERIFY(painted(0, Profit));
+    for (int column : {Symbol, Ticket, Time, Type, Volume, OpenPrice, Swap})
+        QVERIFY2(!painted(0, column), qPrintable(QStringLiteral("column %1").arg(column)));
+    for (int column = Symbol; column <= Profit; ++column)
+        QVERIFY2(!painted(1, column), qPrintable(QStringLiteral("GBPUSD column %1").arg(column)));
 
     const QImage filled = trades()->grab().toImage();
     viewport->setAutoFillBackground(false);
@@ -666,7 +712,7 @@ void TestTradeTable::quoteRepaintsNoWidgetUnderTheTable()
 }
 
 QTEST_MAIN(TestTradeTable)
-// What quotes repainted of the table (the glyphs that changed) leaves it
+// What quotes repainted of the table (the cells that changed) leaves it
 // as the table painted whole shows it: prices moving by a point, a carry,
 // profits growing longer, shrinking, and turning from gain to loss.
 void TestTradeTable::quotesShowWhatAWholeRepaintShows()
@@ -678,11 +724,9 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
     pushPositions({{301, "EURUSD", "buy", 1.0, 1.1}, {302, "GBPUSD", "sell", 0.5, 1.25}});
     QVERIFY(waitForRows(2));
     QWidget* viewport = trades()->viewport();
-    const auto* batches = viewport->findChild<QuoteBatchPainter*>();
-    QVERIFY(batches);
-    const int painted = batches->paintedBatches();
-    // The last quotes come back: their changed digits are painted from the
-    // parts kept, prices (no colour of their own) and profits alike.
+    const int repaints = trades()->changedRepaints();
+    // The last quotes come back: prices (no colour of their own) and
+    // profits alike.
     const QList<QPair<double, double>> bids = {{1.10003, 1.24990}, {1.10009, 1.24991}, {1.10011, 1.25102},
                                                {1.19999, 1.20001}, {1.09850, 1.24999}, {1.09851, 1.25000},
                                                {1.09850, 1.24999}, {1.09851, 1.25000}};
@@ -701,12 +745,9 @@ void TestTradeTable::quotesShowWhatAWholeRepaintShows()
         const QImage onScreen = shownOnScreen(*viewport);
         QCOMPARE(onScreen, paintedWhole(*viewport));
     }
-    // Most were painted from the texts the batches kept, not by the view.
-    QVERIFY2(batches->paintedBatches() - painted >= bids.size() / 2,
-             qPrintable(QString::number(batches->paintedBatches() - painted)));
-    QVERIFY(batches->patches().reused() > 0);
-    const auto* profits = qobject_cast<CellTextDelegate*>(trades()->itemDelegateForColumn(Profit));
-    QVERIFY(profits && batches->patchesOf(profits) && batches->patchesOf(profits)->reused() > 0);
+    // The quotes were shown by repaints of the changed cells.
+    QVERIFY2(trades()->changedRepaints() - repaints >= bids.size(),
+             qPrintable(QString::number(trades()->changedRepaints() - repaints)));
 }
 
 #include "tst_tradetable.moc"

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTableWidget>
 #include <memory>
 
 struct TerminalSession
@@ -52,17 +51,8 @@ struct TerminalSession
         return TestHelpers::waitForSignals(loggedIn, 1, 10000);
     }
 
-    QTableWidget* table(const char* name) const { return window->findChild<QTableWidget*>(QLatin1String(name)); }
-
-    // A table shown by a view over its own model (the history tables).
+    // A table of the window: a view over its own model.
     QTableView* view(const char* name) const { return window->findChild<QTableView*>(QLatin1String(name)); }
-
-    // The text of a cell, or "<none>" when the cell has no item.
-    static QString text(const QTableWidget* table, int row, int column)
-    {
-        const QTableWidgetItem* item = table->item(row, column);
-        return item ? item->text() : QStringLiteral("<none>");
-    }
 
     // The text of a view's cell, or "<none>" when the cell has no data.
     static QString text(const QTableView* table, int row, int column)
@@ -72,7 +62,6 @@ struct TerminalSession
     }
 
     static int rowCount(const QTableView* table) { return table->model()->rowCount(); }
-    static int rowCount(const QTableWidget* table) { return table->rowCount(); }
 
     template <class Table>
     static QStringList column(const Table* table, int column, bool visibleOnly = true)
