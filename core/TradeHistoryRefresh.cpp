@@ -59,8 +59,9 @@ void TradeHistoryRefresh::send(const QPair<qint64, qint64>& span)
 }
 
 // Replies come in the order of the requests; the last one frees the way.
-void TradeHistoryRefresh::onReply()
+void TradeHistoryRefresh::onReply(const QJsonObject& reply)
 {
+    emit historyReplied(TradeHistoryReply::fromJson(reply));
     if (m_outstanding == 0)
         return;
     if (--m_outstanding > 0) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TradeHistoryReply.h"
+
+#include <QJsonObject>
 #include <QObject>
 #include <QPair>
 #include <QTimer>
@@ -12,7 +15,8 @@ class TradeClient;
 // the same span is out is already answered by that request (the server
 // sends its replies in the order it makes them, so a change that arrives
 // before the reply is part of it); any other waits, one at most, for the
-// reply. A span the user chooses goes out at once.
+// reply. A span the user chooses goes out at once. Each reply is read
+// into records here, once, and announced to whoever shows it.
 class TradeHistoryRefresh : public QObject
 {
     Q_OBJECT
@@ -38,9 +42,13 @@ public:
     // From local midnight `days` (<= 0) days ago to tomorrow's local midnight.
     static QPair<qint64, qint64> recentSpan(int days);
 
+signals:
+    // A trade-history reply came, read into records.
+    void historyReplied(const TradeHistoryReply& history);
+
 private:
     void send(const QPair<qint64, qint64>& span);
-    void onReply();
+    void onReply(const QJsonObject& reply);
     void onReplyOverdue();
 
     TradeClient* m_client;

@@ -412,7 +412,7 @@ void Client_Terminal::connectStatementSource()
 
 void Client_Terminal::historyTableLoad(QJsonObject response)
 {
-    history->historyTableLoad(response);
+    history->historyTableLoad(TradeHistoryReply::fromJson(response));
 }
 
 TickData Client_Terminal::latestTick(const QString& symbol) const

@@ -6,7 +6,6 @@
 #include "ColumnFitter.h"
 #include "HistoryTableModel.h"
 #include "HistoryTotals.h"
-#include "JsonRead.h"
 #include "Logger.h"
 #include "MessageBox.h"
 #include "PriceText.h"
@@ -24,7 +23,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QJsonArray>
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -34,10 +32,6 @@
 
 namespace {
 
-namespace Key = Protocol::Key;
-using JsonRead::toDouble;
-using JsonRead::toInt;
-using JsonRead::toString;
 using Icon = HistoryTableModel::Icon;
 
 enum PositionColumn {
@@ -86,7 +80,7 @@ constexpr int positionTotalsSpan = 11;
 constexpr int orderTotalsSpan = 10;
 constexpr int dealTotalsSpan = 8;
 
-enum DealType { DealBuy, DealSell, DealBalance, DealCredit, DealCharge };
+using Deal = TradeHistoryReply::Deal;
 
 // The few type and state texts, each made once and shared by every row.
 QString orderTypeText(int code)
@@ -122,13 +116,6 @@ QString dealTypeText(int code)
     return code >= 0 && code < 5 ? texts[code] : QString();
 }
 
-// A missing key or one that is not an array reads as an empty array; an
-// element that is not an object reads as an object without keys.
-QJsonArray arrayOf(const QJsonObject& reply, QLatin1String key)
-{
-    return reply.value(key).toArray();
-}
-
 // What one load reads and adds up besides the rows.
 struct HistoryLoad
 {
@@ -137,120 +124,105 @@ struct HistoryLoad
 };
 
 // Price digits of an order or a deal: the symbol store's, else the record's.
-int historyDigits(const SymbolDataStorage& symbols, const QString& symbol, const QJsonObject& record)
+int historyDigits(const SymbolDataStorage& symbols, const QString& symbol, int recordDigits)
 {
     const int known = symbols.digits(symbol);
-    return known != 0 ? known : toInt(record.value(Key::Digits));
+    return known != 0 ? known : recordDigits;
 }
 
-double lots(const QJsonObject& record)
-{
-    return toDouble(record.value(Key::Volume)) / Protocol::LotUnits;
-}
-
-void addClosedPositionRow(HistoryTableModel* table, const QJsonObject& position, HistoryLoad& load)
+void addClosedPositionRow(HistoryTableModel* table, const TradeHistoryReply::ClosedPosition& position,
+                          HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
-    const double profit = toDouble(position.value(Key::Profit));
-    const double commission = toDouble(position.value(Key::Commission));
-    totals.profit += profit;
-    totals.commission += commission;
-
-    const int digits = toInt(position.value(Key::Digits));
-    const QString type = toString(position.value(Key::Type));
-    const int closeTime = toInt(position.value(Key::CloseTime));
+    totals.profit += position.profit;
+    totals.commission += position.commission;
+    const int digits = position.digits;
 
     const int row = table->addRow();
-    table->setText(row, PosSymbol, toString(position.value(Key::Symbol)));
-    table->setNumber(row, PosTicket, toInt(position.value(Key::Ticket)));
-    table->setTime(row, PosOpenTime, toInt(position.value(Key::Time)));
-    table->setWord(row, PosType, type);
-    table->setIcon(row, type == QLatin1String("buy") ? Icon::Buy : Icon::Sell);
-    table->setAmount(row, PosVolume, lots(position));
-    table->setPriceOrEmpty(row, PosStopLoss, toDouble(position.value(Key::StopLoss)), digits);
-    table->setPriceOrEmpty(row, PosTakeProfit, toDouble(position.value(Key::TakeProfit)), digits);
-    table->setPrice(row, PosOpenPrice, toDouble(position.value(Key::OpenPrice)), digits);
-    table->setPrice(row, PosClosePrice, toDouble(position.value(Key::ClosePrice)), digits);
-    table->setAmount(row, PosSwap, toDouble(position.value(Key::Swap)));
-    table->setAmount(row, PosCommission, commission);
-    table->setAmount(row, PosProfit, profit);
-    if (closeTime > 0)
-        table->setTime(row, PosCloseTime, closeTime);
+    table->setText(row, PosSymbol, position.symbol);
+    table->setNumber(row, PosTicket, position.ticket);
+    table->setTime(row, PosOpenTime, position.openTime);
+    table->setWord(row, PosType, position.type);
+    table->setIcon(row, position.type == QLatin1String("buy") ? Icon::Buy : Icon::Sell);
+    table->setAmount(row, PosVolume, position.volume);
+    table->setPriceOrEmpty(row, PosStopLoss, position.stopLoss, digits);
+    table->setPriceOrEmpty(row, PosTakeProfit, position.takeProfit, digits);
+    table->setPrice(row, PosOpenPrice, position.openPrice, digits);
+    table->setPrice(row, PosClosePrice, position.closePrice, digits);
+    table->setAmount(row, PosSwap, position.swap);
+    table->setAmount(row, PosCommission, position.commission);
+    table->setAmount(row, PosProfit, position.profit);
+    if (position.closeTime > 0)
+        table->setTime(row, PosCloseTime, position.closeTime);
     else
         table->setText(row, PosCloseTime, QString());
 }
 
-void addDealRow(HistoryTableModel* table, const QJsonObject& deal, HistoryLoad& load)
+void addDealRow(HistoryTableModel* table, const Deal& deal, HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
-    const QString symbol = toString(deal.value(Key::Symbol));
-    const int digits = historyDigits(load.symbols, symbol, deal);
-    const int type = toInt(deal.value(Key::Type));
-    const double profit = toDouble(deal.value(Key::Profit));
-    const double swap = toDouble(deal.value(Key::Swap));
-    const QString comment = toString(deal.value(Key::Comment));
+    const int digits = historyDigits(load.symbols, deal.symbol, deal.digits);
 
     const int row = table->addRow();
-    table->setText(row, DealSymbol, symbol);
-    table->setNumber(row, DealTicket, toInt(deal.value(Key::Ticket)));
-    table->setTime(row, DealTime, toInt(deal.value(Key::Time)));
-    switch (type) {
-    case DealBuy:
-    case DealSell:
-        table->setNumber(row, DealOrder, toInt(deal.value(Key::Order)));
-        table->setWord(row, DealType, dealTypeText(type));
-        table->setAmount(row, DealVolume, lots(deal));
-        table->setPrice(row, DealPrice, toDouble(deal.value(Key::Price)), digits);
-        table->setIcon(row, type == DealBuy ? Icon::Buy : Icon::Sell);
+    table->setText(row, DealSymbol, deal.symbol);
+    table->setNumber(row, DealTicket, deal.ticket);
+    table->setTime(row, DealTime, deal.time);
+    switch (deal.type) {
+    case Deal::Buy:
+    case Deal::Sell:
+        table->setNumber(row, DealOrder, deal.order);
+        table->setWord(row, DealType, dealTypeText(deal.type));
+        table->setAmount(row, DealVolume, deal.volume);
+        table->setPrice(row, DealPrice, deal.price, digits);
+        table->setIcon(row, deal.type == Deal::Buy ? Icon::Buy : Icon::Sell);
         break;
-    case DealBalance:
-    case DealCredit:
-    case DealCharge:
+    case Deal::Balance:
+    case Deal::Credit:
+    case Deal::Charge:
         for (int column : {DealOrder, DealVolume, DealPrice})
             table->setText(row, column, QString());
-        table->setWord(row, DealType, dealTypeText(type));
-        if (type == DealBalance)
-            totals.addBalanceOperation(profit);
-        else if (type == DealCredit)
-            totals.credit += profit;
+        table->setWord(row, DealType, dealTypeText(deal.type));
+        if (deal.type == Deal::Balance)
+            totals.addBalanceOperation(deal.profit);
+        else if (deal.type == Deal::Credit)
+            totals.credit += deal.profit;
         break;
     default:
         // An unknown kind of deal: those cells stay empty of any data.
         break;
     }
-    table->setAmount(row, DealSwap, swap);
-    table->setAmount(row, DealCommission, toDouble(deal.value(Key::Commission)));
-    table->setAmount(row, DealProfit, profit);
-    table->setText(row, DealComment, comment);
-    table->colorHistoryRow(row, comment);
-    totals.swap += swap;
-    totals.fee += toDouble(deal.value(Key::Fee));
+    table->setAmount(row, DealSwap, deal.swap);
+    table->setAmount(row, DealCommission, deal.commission);
+    table->setAmount(row, DealProfit, deal.profit);
+    table->setText(row, DealComment, deal.comment);
+    table->colorHistoryRow(row, deal.comment);
+    totals.swap += deal.swap;
+    totals.fee += deal.fee;
 }
 
-void addOrderRow(HistoryTableModel* table, const QJsonObject& order, HistoryLoad& load)
+void addOrderRow(HistoryTableModel* table, const TradeHistoryReply::Order& order, HistoryLoad& load)
 {
     HistoryTotals& totals = load.totals;
     ++totals.total;
-    const QString symbol = toString(order.value(Key::Symbol));
-    const int digits = historyDigits(load.symbols, symbol, order);
+    const int digits = historyDigits(load.symbols, order.symbol, order.digits);
 
     const int row = table->addRow();
-    table->setText(row, OrdSymbol, symbol);
-    table->setNumber(row, OrdTicket, toInt(order.value(Key::Ticket)));
-    table->setTime(row, OrdTime, toInt(order.value(Key::Time)));
-    const QString type = orderTypeText(toInt(order.value(Key::Type)));
+    table->setText(row, OrdSymbol, order.symbol);
+    table->setNumber(row, OrdTicket, order.ticket);
+    table->setTime(row, OrdTime, order.time);
+    const QString type = orderTypeText(order.type);
     if (!type.isEmpty()) {
         table->setWord(row, OrdType, type);
         table->setIcon(row, Icon::Pending);
     }
-    table->setAmount(row, OrdVolume, lots(order));
-    table->setPriceOrEmpty(row, OrdStopLoss, toDouble(order.value(Key::StopLoss)), digits);
-    table->setPriceOrEmpty(row, OrdTakeProfit, toDouble(order.value(Key::TakeProfit)), digits);
-    table->setPrice(row, OrdPrice, toDouble(order.value(Key::Price)), digits);
-    table->setPriceOrEmpty(row, OrdTriggerPrice, toDouble(order.value(Key::TriggerPrice)), digits);
+    table->setAmount(row, OrdVolume, order.volume);
+    table->setPriceOrEmpty(row, OrdStopLoss, order.stopLoss, digits);
+    table->setPriceOrEmpty(row, OrdTakeProfit, order.takeProfit, digits);
+    table->setPrice(row, OrdPrice, order.price, digits);
+    table->setPriceOrEmpty(row, OrdTriggerPrice, order.triggerPrice, digits);
 
     int state = -1;
-    const QString stateText = orderStateText(toDouble(order.value(Key::State)), &state);
+    const QString stateText = orderStateText(order.state, &state);
     if (stateText.isEmpty())
         return;
     table->setWord(row, OrdState, stateText);
@@ -299,7 +271,7 @@ HistoryPanel::HistoryPanel(const Tables& tables, TradeClient* tradeClient, Trade
     boldFont = QGuiApplication::font();
     boldFont.setWeight(QFont::Bold);
     setupTables();
-    connect(tradeClient, &TradeClient::tradeHistoryReceived, this, &HistoryPanel::historyTableLoad);
+    connect(historyRefresh, &TradeHistoryRefresh::historyReplied, this, &HistoryPanel::historyTableLoad);
     for (QTableView* table : {tables.positions, tables.orders, tables.deals})
         connect(table, &QWidget::customContextMenuRequested, this, &HistoryPanel::historyTableContext);
 }
@@ -373,23 +345,20 @@ QList<QStringList> HistoryPanel::tableTexts(const QAbstractItemModel* table)
     return rows;
 }
 
-void HistoryPanel::historyTableLoad(QJsonObject response)
+void HistoryPanel::historyTableLoad(const TradeHistoryReply& history)
 {
-    const QJsonArray positionArray = arrayOf(response, Key::Positions);
-    const QJsonArray dealArray = arrayOf(response, Key::Deals);
-    const QJsonArray orderArray = arrayOf(response, Key::Orders);
     const QTimeZone zone = tradeClient->timeZone();
     HistoryLoad load{*symbolStore, {}};
 
-    positionRows->beginLoad(positionArray.size(), zone);
-    for (const QJsonValue& position : positionArray)
-        addClosedPositionRow(positionRows, position.toObject(), load);
-    dealRows->beginLoad(dealArray.size(), zone);
-    for (const QJsonValue& deal : dealArray)
-        addDealRow(dealRows, deal.toObject(), load);
-    orderRows->beginLoad(orderArray.size(), zone);
-    for (const QJsonValue& order : orderArray)
-        addOrderRow(orderRows, order.toObject(), load);
+    positionRows->beginLoad(history.positions.size(), zone);
+    for (const TradeHistoryReply::ClosedPosition& position : history.positions)
+        addClosedPositionRow(positionRows, position, load);
+    dealRows->beginLoad(history.deals.size(), zone);
+    for (const Deal& deal : history.deals)
+        addDealRow(dealRows, deal, load);
+    orderRows->beginLoad(history.orders.size(), zone);
+    for (const TradeHistoryReply::Order& order : history.orders)
+        addOrderRow(orderRows, order, load);
 
     using Wording = HistoryTotals::Wording;
     shownTotals = load.totals;

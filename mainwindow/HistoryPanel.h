@@ -2,9 +2,9 @@
 
 #include "HistoryTotals.h"
 #include "StatementReport.h"
+#include "TradeHistoryReply.h"
 
 #include <QFont>
-#include <QJsonObject>
 #include <QObject>
 #include <QUrl>
 #include <QVector>
@@ -56,7 +56,7 @@ public:
     QByteArray statementHtml() const;
 
 public slots:
-    void historyTableLoad(QJsonObject response);
+    void historyTableLoad(const TradeHistoryReply& history);
     void historySwitch(int index);
 
 private:

@@ -405,6 +405,14 @@ void TestHistoryTables::closedPositionRows_data()
                        "",  "1.5000000000", "0.0000000000",        "0.00", "0.00", "0.00",
                        ""}
         << ":/icon/sell.png";
+    QTest::newRow("a ticket beyond 32 bits is shown whole")
+        << QJsonObject{{"ticket", 3000000000.0}, {"symbol", "EURUSD"}, {"type", "buy"}, {"digits", 5}}
+        << QStringList{"EURUSD", "3000000000", "1970-01-01 03:00:00",
+                       "buy",    "0.00",       "",
+                       "",       "0.00000",    "0.00000",
+                       "0.00",   "0.00",       "0.00",
+                       ""}
+        << ":/icon/buy.png";
     QTest::newRow("keys of the wrong kind read as defaults")
         << QJsonObject{{"ticket", "14"},   {"symbol", 5},    {"type", QJsonValue()},
                        {"time", 1.5},      {"digits", "5"},  {"volume", "15000"},

@@ -453,7 +453,7 @@ void TestSimTrading::historyHoldsWhatWasTraded()
         input.login = Login;
         input.balance = balance;
     });
-    panel.historyTableLoad(reply);
+    panel.historyTableLoad(TradeHistoryReply::fromJson(reply));
     const QList<QStringList> dealRows = HistoryPanel::tableTexts(dealsView.model());
     QCOMPARE(dealRows.size(), deals.size() + 1);
     const QString totals = dealRows.last().at(0);
