@@ -2,6 +2,7 @@
 
 #include "CandleStick.h"
 #include "LogText.h"
+#include "LoginReply.h"
 #include "PendingOrder.h"
 #include "Position.h"
 #include "SymbolInfo.h"
@@ -25,4 +26,5 @@ void registerMetaTypes()
     qRegisterMetaType<TradeResponse>("TradeResponse");
     qRegisterMetaType<SymbolTradePermissions>("SymbolTradePermissions");
     qRegisterMetaType<LogText>("LogText");
+    qRegisterMetaType<LoginReply>("LoginReply");
 }

@@ -13,7 +13,10 @@
 TradeClient::TradeClient(QObject* parent)
     : QObject(parent)
     , d(new TradeClientPrivate(this))
-{}
+{
+    // Announced to other threads' objects and to tests' signal spies.
+    qRegisterMetaType<LoginReply>("LoginReply");
+}
 
 TradeClient::~TradeClient()
 {

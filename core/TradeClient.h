@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoginReply.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -66,7 +68,7 @@ public:
 signals:
     void websocketConnected();
     void websocketDisconnected();
-    void loginSuccess(QJsonObject info);
+    void loginSuccess(const LoginReply& info);
     void loginFail();
     void symbolPriceReceived(QJsonObject price);
     void chartHistoryReceived(QJsonObject chart);

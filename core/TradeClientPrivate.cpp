@@ -43,7 +43,10 @@ void TradeClientPrivate::connectWorker()
     const auto queued = Qt::QueuedConnection;
     QObject::connect(worker, &W::websocketConnected, q, &C::websocketConnected, queued);
     QObject::connect(worker, &W::websocketDisconnected, q, &C::websocketDisconnected, queued);
-    QObject::connect(worker, &W::loginSuccess, q, &C::loginSuccess, queued);
+    // The reply is read into its record here, on the client's thread.
+    QObject::connect(
+        worker, &W::loginSuccess, q,
+        [this](const QJsonObject& info) { emit q->loginSuccess(LoginReply::fromJson(info)); }, queued);
     QObject::connect(worker, &W::loginFail, q, &C::loginFail, queued);
     QObject::connect(worker, &W::symbolPriceReceived, q, &C::symbolPriceReceived, queued);
     QObject::connect(worker, &W::chartHistoryReceived, q, &C::chartHistoryReceived, queued);

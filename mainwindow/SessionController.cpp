@@ -50,16 +50,6 @@ QString hostOfUrl(const QString& text)
     return host.isEmpty() ? hostOf(text) : host;
 }
 
-qint64 readLogin(const QJsonValue& value)
-{
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 login = value.toString().toLongLong(&ok);
-        return ok ? login : 0;
-    }
-    return JsonRead::toInt64(value);
-}
-
 } // namespace
 
 SessionController::SessionController(const Services& services, QObject* parent)
@@ -203,7 +193,7 @@ void SessionController::connectToBroker()
     }
 }
 
-void SessionController::onLogin(const QJsonObject& obj)
+void SessionController::onLogin(const LoginReply& reply)
 {
     stopLoginTimeout();
     loginPending = false;
@@ -218,7 +208,7 @@ void SessionController::onLogin(const QJsonObject& obj)
     symbolStore->clear();
     symbolStore->clearSymbols();
 
-    const qint64 login = readLogin(obj.value(Protocol::Key::Login));
+    const qint64 login = reply.login;
     const QString broker = tradeClient->brokerName();
     const bool sameAccount = login == currentLogin() && broker == serverName();
     if (!sameAccount) {
@@ -236,12 +226,9 @@ void SessionController::onLogin(const QJsonObject& obj)
                                 keepWindows ? AccountWorkspace::KeepOpenWindows : AccountWorkspace::ReopenSavedWindows);
     showChartsKeptHidden();
 
-    state->setAccountName(JsonRead::toString(obj.value(Protocol::Key::AccountName)));
+    state->setAccountName(reply.accountName);
     state->setAccount(login, tradeClient->brokerName());
-    QString currency = JsonRead::toString(obj.value(Protocol::Key::Currency));
-    if (currency.isEmpty())
-        currency = JsonRead::toString(obj.value(Protocol::Key::DepositCurrency));
-    state->setAccountDetails(JsonRead::toString(obj.value(Protocol::Key::AccountGroup)), currency);
+    state->setAccountDetails(reply.group, reply.currency);
     const QString password = tradeClient->password();
 
     state->setLoggedIn(true);

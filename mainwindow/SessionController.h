@@ -3,6 +3,7 @@
 #include "BrokerDirectory.h"
 #include "ConnectionState.h"
 #include "LoginConfirmation.h"
+#include "LoginReply.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -75,7 +76,7 @@ private:
     void setConnectionState(ConnectionState state);
     void onConnectionOpened();
     void onConnectionLost();
-    void onLogin(const QJsonObject& obj);
+    void onLogin(const LoginReply& reply);
     void onLoginFailed();
     void onLoginTimeout();
     void onConnectionError();

@@ -1,5 +1,6 @@
 #include "CandleStick.h"
 #include "FastJsonObject.h"
+#include "LoginReply.h"
 #include "PendingOrder.h"
 #include "Position.h"
 #include "SymbolInfo.h"
@@ -34,6 +35,8 @@ private slots:
     void symbolReader();
     void symbolEquality();
     void candleReader();
+    void loginReader_data();
+    void loginReader();
 };
 
 void TestRecords::tickReader_data()
@@ -285,6 +288,43 @@ void TestRecords::candleReader()
     QCOMPARE(c.high, 1.3);
     QCOMPARE(c.low, 1.0);
     QCOMPARE(c.close, 1.2);
+}
+
+void TestRecords::loginReader_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<qint64>("login");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("currency");
+
+    QTest::newRow("every key") << QByteArray(R"({"login":5001,"name":"A B","group":"demo","currency":"EUR"})")
+                               << qint64(5001) << "A B"
+                               << "demo"
+                               << "EUR";
+    QTest::newRow("login as digits, deposit currency")
+        << QByteArray(R"({"login":"9000000001","deposit_currency":"USD"})") << qint64(9000000001) << ""
+        << ""
+        << "USD";
+    QTest::newRow("own currency first") << QByteArray(R"({"currency":"JPY","deposit_currency":"USD"})") << qint64(0)
+                                        << ""
+                                        << ""
+                                        << "JPY";
+    QTest::newRow("login not a number, keys of the wrong kind")
+        << QByteArray(R"({"login":"12a","name":5,"group":[],"currency":null})") << qint64(0) << ""
+        << ""
+        << "";
+}
+
+void TestRecords::loginReader()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(qint64, login);
+    const LoginReply reply = LoginReply::fromJson(QJsonDocument::fromJson(json).object());
+    QCOMPARE(reply.login, login);
+    QTEST(reply.accountName, "name");
+    QTEST(reply.group, "group");
+    QTEST(reply.currency, "currency");
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

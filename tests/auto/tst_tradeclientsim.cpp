@@ -146,7 +146,7 @@ void TestTradeClientSim::logsInAndReceivesSymbolsAndPrices()
     QVERIFY(client.connectToServer(url, 1001, QStringLiteral("any"), QStringLiteral("Velmarix-Sim")));
     QVERIFY(waitForSignals(success, 1, 10000));
     QVERIFY(client.isLoggedIn());
-    QCOMPARE(success.first().at(0).value<QJsonObject>().value("login").toInt(), 1001);
+    QCOMPARE(success.first().at(0).value<LoginReply>().login, qint64(1001));
 
     QVERIFY(waitForSignals(symbols, 1, 10000));
     const QJsonArray list = symbols.first().at(0).value<QJsonObject>().value("array").toArray();
@@ -194,10 +194,10 @@ void TestTradeClientSim::answersHistoryAndAccountRequests()
     }
     QVERIFY(waitUntil([&] { return positions.count() >= 2 && orders.count() >= 2 && history.count() == 1; }, 10000));
 
-    const QJsonObject login = success.first().at(0).value<QJsonObject>();
-    QCOMPARE(login.value("name").toString(), QStringLiteral("Demo Trader"));
-    QVERIFY(!login.value("group").toString().isEmpty());
-    QCOMPARE(login.value("currency").toString(), QStringLiteral("USD"));
+    const LoginReply login = success.first().at(0).value<LoginReply>();
+    QCOMPARE(login.accountName, QStringLiteral("Demo Trader"));
+    QVERIFY(!login.group.isEmpty());
+    QCOMPARE(login.currency, QStringLiteral("USD"));
 
     // The account-data request is answered with the account pushed at login.
     const QJsonObject account = positions.last().at(0).value<QJsonObject>();
