@@ -46,5 +46,7 @@ kill \$app \$sim
 wait \$app 2>/dev/null || true
 SESSION
 chmod +x "$home/session.sh"
-xvfb-run -a -s "-screen 0 1600x900x24" "$home/session.sh"
+# A secret store of its own, unlocked, in the throw-away home: the shot
+# shows the terminal, not a desktop asking to set up a keyring.
+xvfb-run -a -s "-screen 0 1600x900x24" env HOME="$home" tests/run-with-keyring.sh "$home/session.sh"
 echo "Screenshot: $out"
