@@ -299,6 +299,9 @@ int runBenchmark(int argc, char** argv)
     window->resize(1600, 1000);
     window->show();
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
+    // The peer answers pings on this thread, which builds and pushes the
+    // large replies: a 1.5 s pong wait would end the session between runs.
+    client.setPongTimeout(60000);
     client.connectToServer(peer.url(), 7001, QStringLiteral("pw"), QStringLiteral("Bench-Server"));
     if (!waitFor([&] { return loggedIn.count() > 0; }, 10000)) {
         std::printf("no login\n");
@@ -414,8 +417,7 @@ int runBenchmark(int argc, char** argv)
         }
         settle();
         watchTimes.push_back(clock.nsecsElapsed() / 1e6);
-        // The rows in view as this run ended (a later run may lose the
-        // session: the peer answers pings on this thread, which stalls).
+        // The rows in view as this run ended.
         const int top = watch->rowAt(0);
         const int bottom = watch->rowAt(watch->viewport()->height() - 1);
         inView = top < 0 ? 0 : (bottom < 0 ? watch->model()->rowCount() : bottom) - top + 1;
