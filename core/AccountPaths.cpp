@@ -11,27 +11,6 @@ namespace {
 // systems stop at 255.
 constexpr int MaxFolderNameBytes = 200;
 
-bool mustEncode(QChar c)
-{
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-        return true;
-    switch (c.unicode()) {
-    case '%':
-    case '/':
-    case '\\':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString percentEncoded(QChar c)
 {
     QString out;
@@ -90,6 +69,27 @@ QVector<AccountPaths::AccountFolder> AccountPaths::accountFolders()
 QString AccountPaths::productDir()
 {
     return QStringLiteral("%1/%2").arg(appDataPath, productName);
+}
+
+bool AccountPaths::mustEncode(QChar c)
+{
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return true;
+    switch (c.unicode()) {
+    case '%':
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString AccountPaths::configDir()

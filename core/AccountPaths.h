@@ -18,6 +18,11 @@ public:
         qint64 login = 0;
         QString path;
     };
+    // Whether a character must be percent-encoded in a file name made from
+    // outside text: controls, path separators, what file systems refuse, and
+    // "%" itself so that decoding is exact.
+    static bool mustEncode(QChar c);
+
     static QString configDir();
     static QString accountsFile();
 

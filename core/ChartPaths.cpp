@@ -51,34 +51,12 @@ bool ChartPaths::parseHistoryFileName(const QString& fileName, QString* symbol, 
     return true;
 }
 
-bool ChartPaths::mustEncode(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u < 0x20 || u == 0x7f)
-        return true;
-    switch (u) {
-    case '/':
-    case '\\':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-    case '%':
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString ChartPaths::encodeSymbol(const QString& symbol)
 {
     QString encoded;
     encoded.reserve(symbol.size());
     for (const QChar c : symbol) {
-        if (mustEncode(c))
+        if (AccountPaths::mustEncode(c))
             encoded += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else
             encoded += c;

@@ -29,5 +29,4 @@ public:
 
 private:
     static QString accountSubfolder(const QString& serverName, qint64 login, const char* name);
-    static bool mustEncode(QChar c);
 };

@@ -113,7 +113,7 @@ void TestLiveTableView::changesOutOfViewRepaintNothing()
     settle();
     recorder.painted = QRegion();
     m_model->item(0, 3)->setText(QStringLiteral("hidden column"));
-    QTest::qWait(100);
+    settle();
     QCOMPARE(m_view->changedRepaints(), repaints);
     QVERIFY(recorder.painted.isEmpty());
     m_view->scrollToBottom();
