@@ -1,6 +1,7 @@
 #include "AccountStore.h"
 
 #include "OpenPositionsReply.h"
+#include "OwnerThread.h"
 #include "PendingOrdersReply.h"
 #include "PositionDataStore.h"
 
@@ -68,6 +69,7 @@ bool AccountStore::figuresKnown() const
 
 void AccountStore::takeOpenPositions(const OpenPositionsReply& reply)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     {
         QWriteLocker locker(&lock);
         current.balance = reply.balance;
@@ -96,11 +98,13 @@ void AccountStore::takeOpenPositions(const OpenPositionsReply& reply)
 
 void AccountStore::takePendingOrders(const PendingOrdersReply& reply)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     positions->setPendingOrders(reply.orders);
 }
 
 void AccountStore::clearFigures()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     QWriteLocker locker(&lock);
     current = AccountFigures();
     known = false;
@@ -108,6 +112,7 @@ void AccountStore::clearFigures()
 
 void AccountStore::takeNetProfit(double profit)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     {
         QWriteLocker locker(&lock);
         current.netProfit = profit;

@@ -15,6 +15,10 @@ struct PendingOrdersReply;
 // account is known whatever panels are built or shown; panels, the
 // statement, charts and scripts read it. Written on the GUI thread; other
 // threads read copies.
+//
+// Threads: any thread may call the const methods (copies under the lock);
+// the slots that take replies and clear the figures belong to the store's
+// own thread (the GUI thread) and check it.
 class AccountStore : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "BrokerDirectoryClient.h"
 
 #include "AppConstants.h"
+#include "OwnerThread.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -38,17 +39,20 @@ QUrl BrokerDirectoryClient::defaultUrl()
 
 void BrokerDirectoryClient::start(int intervalMs)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     refresh();
     timer->start(intervalMs);
 }
 
 void BrokerDirectoryClient::stop()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     timer->stop();
 }
 
 void BrokerDirectoryClient::refresh()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     // One request at a time: a slow directory must not pile up requests.
     if (pending)
         return;
@@ -59,6 +63,7 @@ void BrokerDirectoryClient::refresh()
 
 void BrokerDirectoryClient::onFinished(QNetworkReply* reply)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     reply->deleteLater();
     if (reply == pending)
         pending = nullptr;

@@ -13,6 +13,10 @@ class QTimer;
 // refresh interval, and whenever refresh() is called. At most one request is
 // in flight, each given up after a time-out. A reply that is not a
 // well-formed directory changes nothing and is not announced.
+//
+// Threads: defaultUrl() is for any thread; every other method belongs to
+// the object's own thread (the GUI thread), and start, stop and refresh
+// check it.
 class BrokerDirectoryClient : public QObject
 {
     Q_OBJECT

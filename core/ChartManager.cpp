@@ -7,6 +7,7 @@
 #include "ChartSettingsFile.h"
 #include "JsonRead.h"
 #include "Logger.h"
+#include "OwnerThread.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "TradeClient.h"
@@ -41,6 +42,12 @@ ChartManager::~ChartManager()
     fileThread.waitForDone();
 }
 
+void ChartManager::setSymbolCheck(std::function<bool(const QString&)> listed)
+{
+    VELMARIX_OWNER_THREAD_ONLY();
+    isListed = std::move(listed);
+}
+
 void ChartManager::runOnFileThread(std::function<void()> job)
 {
     fileThread.start(std::move(job));
@@ -48,6 +55,7 @@ void ChartManager::runOnFileThread(std::function<void()> job)
 
 void ChartManager::waitForFileThreads()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     fileThread.waitForDone();
 }
 
@@ -69,6 +77,7 @@ QString ChartManager::settingsPath(const QString& symbol, int period) const
 
 void ChartManager::requestChartHistory(const QString& symbol, int interval, qint64 from, qint64 to)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (symbol.isEmpty() || interval <= 0 || from < 0)
         return;
     if ((!isListed || isListed(symbol)) && requested.size() < maxRequestedPairs)
@@ -97,6 +106,7 @@ CandleSeries ChartManager::series(const QString& symbol, int period) const
 
 void ChartManager::setAccount(qint64 newLogin, const QString& newServerName)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (newLogin == login && newServerName == serverName)
         return;
     login = newLogin;
@@ -153,6 +163,7 @@ void ChartManager::loadAllHistory(quint64 forGeneration, const QString& folder)
 
 void ChartManager::storeLoadedSeries(quint64 forGeneration, const QString& symbol, int period, CandleSeries loaded)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (generation != forGeneration)
         return;
     {
@@ -169,6 +180,7 @@ void ChartManager::storeLoadedSeries(quint64 forGeneration, const QString& symbo
 
 void ChartManager::onChartHistoryReply(const QJsonObject& reply)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QString symbol = JsonRead::toString(reply.value(Protocol::Key::Symbol));
     const int interval = JsonRead::toInt(reply.value(Protocol::Key::Interval));
     const bool listed = !isListed || isListed(symbol);
@@ -186,6 +198,7 @@ void ChartManager::onChartHistoryReply(const QJsonObject& reply)
 
 void ChartManager::updateChartHistoryFromServer(const QJsonObject& chart_object)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QJsonArray array = chart_object.value(Protocol::Key::Array).toArray();
     if (array.isEmpty())
         return;
@@ -316,6 +329,7 @@ void ChartManager::saveHistory(const QString& path, const CandleSeries& series)
 void ChartManager::appendCandleStick(const QString& symbol, int period, qlonglong timestamp, double open, double high,
                                      double low, double close)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const CandleStick bar{timestamp, open, high, low, close};
     {
         QMutexLocker locker(&historyMutex);
@@ -350,6 +364,7 @@ QList<ChartColor> ChartManager::defaultColors()
 
 QList<ChartColor> ChartManager::chartColors(const QString& symbol, int period)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     QList<ChartColor> list = colors.value(symbol);
     if (list.isEmpty() && loadChartSettings(symbol, period))
         list = colors.value(symbol);
@@ -365,6 +380,7 @@ QList<ChartColor> ChartManager::chartColors(const QString& symbol, int period)
 
 QList<ChartObjectData> ChartManager::chartObjects(const QString& symbol, int period)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QList<ChartObjectData> cached = objects.value(symbol).value(period);
     if (!cached.isEmpty())
         return cached;
@@ -375,6 +391,7 @@ QList<ChartObjectData> ChartManager::chartObjects(const QString& symbol, int per
 
 void ChartManager::setChartColors(const QString& symbol, int period, const QList<ChartColor>& list, bool save)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (list == colors.value(symbol))
         return;
     colors.insert(symbol, list);
@@ -384,6 +401,7 @@ void ChartManager::setChartColors(const QString& symbol, int period, const QList
 
 void ChartManager::setChartObjects(const QString& symbol, int period, const QList<ChartObjectData>& list, bool save)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (ChartObjectData::samePlacement(list, objects.value(symbol).value(period)))
         return;
     objects[symbol].insert(period, list);
@@ -393,6 +411,7 @@ void ChartManager::setChartObjects(const QString& symbol, int period, const QLis
 
 void ChartManager::setPriceLevels(const QString& symbol, int period, const QList<double>& list, bool save)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (list == levels.value(symbol).value(period))
         return;
     levels[symbol].insert(period, list);
@@ -402,11 +421,13 @@ void ChartManager::setPriceLevels(const QString& symbol, int period, const QList
 
 void ChartManager::saveChartSettings(const QString& symbol, int period)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     writeChartSettings(symbol, period);
 }
 
 bool ChartManager::loadChartSettings(const QString& symbol, int period)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QString folder = ChartPaths::settingsFolder(serverName, login);
     const QString path = settingsPath(symbol, period);
     if (path.isEmpty() || !QFileInfo(folder).isDir())
@@ -458,6 +479,7 @@ ChartManager::SettingsRead ChartManager::readSettingsFile(const QString& path, C
 
 bool ChartManager::writeChartSettings(const QString& symbol, int period)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const auto symbolObjects = objects.constFind(symbol);
     const auto symbolLevels = levels.constFind(symbol);
     const bool hasColors = colors.contains(symbol);

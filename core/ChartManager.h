@@ -27,14 +27,19 @@ class TradeClient;
 // History: one series per symbol and period, filled from the account's
 // files after setAccount, from the server's replies and from finished bars.
 // All file work runs in order on one thread the manager owns and waits for
-// when it goes; the GUI thread never blocks on a file. The script thread
-// reads copies through candles(); historyMutex guards the cache.
+// when it goes; the GUI thread never blocks on a file. historyMutex guards
+// the cache.
 //
 // Settings (colours per symbol, drawn objects and price levels per symbol
 // and period) live on the GUI thread only. A write never replaces a section
 // the cache has not loaded: it keeps what the file holds. A damaged settings
 // file is kept aside ("<file>.damaged-<time>") with one journal line, and
 // what was read whole goes into a new file.
+//
+// Threads: any thread may call candles(), series(), changedSince() and
+// defaultColors() (copies under historyMutex). Every other method belongs to
+// the manager's own thread (the GUI thread) and checks it: the requests
+// asked for, the account, the settings and the file queue live there.
 class ChartManager : public QObject
 {
     Q_OBJECT
@@ -54,7 +59,7 @@ public:
 
     // Whether a symbol is one the server listed; set by the terminal. Unset,
     // every symbol counts as listed.
-    void setSymbolCheck(std::function<bool(const QString&)> listed) { isListed = std::move(listed); }
+    void setSymbolCheck(std::function<bool(const QString&)> listed);
     // The open time of the earliest bar of the series changed since
     // `revision` (a value `current` gave before): the minimum of qint64 when
     // any bar may have changed (or `revision` is too old to tell), the

@@ -1,11 +1,14 @@
 #include "ChartWindowRegistry.h"
 
+#include "OwnerThread.h"
+
 ChartWindowRegistry::ChartWindowRegistry(QObject* parent)
     : QObject(parent)
 {}
 
 void ChartWindowRegistry::add(QObject* window, PositionLineTarget* target)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (!window || !target)
         return;
     remove(window);
@@ -16,6 +19,7 @@ void ChartWindowRegistry::add(QObject* window, PositionLineTarget* target)
 
 void ChartWindowRegistry::remove(QObject* window)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     for (int i = entries.size() - 1; i >= 0; --i) {
         if (entries.at(i).window == window) {
             disconnect(window, &QObject::destroyed, this, nullptr);
@@ -26,6 +30,7 @@ void ChartWindowRegistry::remove(QObject* window)
 
 PositionLineTarget* ChartWindowRegistry::findChartForSymbol(const QString& symbol) const
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (symbol.isEmpty())
         return nullptr;
     for (const Entry& entry : entries) {
@@ -37,6 +42,7 @@ PositionLineTarget* ChartWindowRegistry::findChartForSymbol(const QString& symbo
 
 bool ChartWindowRegistry::markTrade(const QString& symbol, bool buy, double price) const
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     PositionLineTarget* chart = findChartForSymbol(symbol);
     if (!chart)
         return false;

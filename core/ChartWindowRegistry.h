@@ -10,6 +10,9 @@
 // A chart window adds itself when it is built; it leaves the registry by
 // itself when its object is destroyed. Until chart windows exist the
 // registry is empty and every lookup finds nothing.
+//
+// Threads: chart windows are GUI-thread objects, and so is the registry:
+// every method belongs to its own thread (the GUI thread) and checks it.
 class ChartWindowRegistry : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "PositionDataStore.h"
 
+#include "OwnerThread.h"
+
 #include <QReadLocker>
 #include <QSet>
 #include <QWriteLocker>
@@ -38,16 +40,19 @@ double PositionDataStore::sidePrice(const Position& position, const TickData& ti
 
 void PositionDataStore::setOpenPositions(const QJsonArray& array)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     setOpenPositions(parseAll<Position>(array));
 }
 
 void PositionDataStore::setPendingOrders(const QJsonArray& array)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     setPendingOrders(parseAll<PendingOrder>(array));
 }
 
 void PositionDataStore::setOpenPositions(const QList<Position>& list)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QMap<qint64, Position> parsed = byTicket(list, &Position::ticket);
     {
         QWriteLocker locker(&lock);
@@ -67,6 +72,7 @@ void PositionDataStore::setOpenPositions(const QList<Position>& list)
 
 void PositionDataStore::setPendingOrders(const QList<PendingOrder>& list)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QMap<qint64, PendingOrder> parsed = byTicket(list, &PendingOrder::order);
     {
         QWriteLocker locker(&lock);
@@ -77,6 +83,7 @@ void PositionDataStore::setPendingOrders(const QList<PendingOrder>& list)
 
 void PositionDataStore::setHistoryPositions(const QJsonArray& array)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QMap<qint64, Position> parsed = byTicket(parseAll<Position>(array), &Position::ticket);
     QWriteLocker locker(&lock);
     for (auto it = parsed.cbegin(); it != parsed.cend(); ++it)
@@ -186,6 +193,7 @@ double PositionDataStore::totalProfitLocked() const
 
 void PositionDataStore::onPriceChanged(const TickData& tick)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (applyTick(tick))
         emit netProfitChanged(totalProfit());
 }
@@ -194,6 +202,7 @@ void PositionDataStore::onPriceChanged(const TickData& tick)
 // total once: the summary need not be redrawn for every symbol in it.
 void PositionDataStore::onTicksUpdated(const QList<TickData>& ticks)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     bool applied = false;
     for (const TickData& tick : ticks)
         applied = applyTick(tick) || applied;
@@ -239,6 +248,7 @@ double PositionDataStore::totalProfit() const
 // quotes of every symbol of every session would stay for ever.
 void PositionDataStore::clear()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     QWriteLocker locker(&lock);
     QSet<QString> traded;
     for (const Position& position : qAsConst(positions))

@@ -17,6 +17,10 @@
 // them, each open position valued at the latest quote of its symbol.
 // Written on the GUI thread; the script thread reads copies. Signals go out
 // after the lock is released.
+//
+// Threads: any thread may call the const methods (copies under the lock) and
+// updatePositionProfit(); the setters, the tick slots and clear() belong to
+// the store's own thread (the GUI thread) and check it.
 class PositionDataStore : public QObject
 {
     Q_OBJECT

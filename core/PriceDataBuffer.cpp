@@ -1,5 +1,7 @@
 #include "PriceDataBuffer.h"
 
+#include "OwnerThread.h"
+
 #include <QMutexLocker>
 
 PriceDataBuffer::PriceDataBuffer(QObject* parent)
@@ -22,6 +24,7 @@ int PriceDataBuffer::interval() const
 
 void PriceDataBuffer::setInterval(int ms)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (ms == m_interval)
         return;
     m_interval = ms;
@@ -108,6 +111,7 @@ void PriceDataBuffer::connectionClosed()
 // session must not pile up, so both ends of a connection drop every tick.
 void PriceDataBuffer::beginTimer()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     dropTicks();
     m_flushTimer.start(m_interval);
     m_batching = true;
@@ -115,6 +119,7 @@ void PriceDataBuffer::beginTimer()
 
 void PriceDataBuffer::endTimer()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     m_batching = false;
     m_flushTimer.stop();
     dropTicks();
@@ -143,6 +148,7 @@ void PriceDataBuffer::startBatchLocked()
 // The gathered batch is taken whole, so the lock is held for a swap only.
 void PriceDataBuffer::onTimerTriggered()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     QList<TickData> ticks;
     {
         QMutexLocker locker(&m_lock);

@@ -13,8 +13,12 @@
 
 // Collapses the tick stream into one batch per interval: the latest tick of
 // every symbol that ticked since the previous flush. It holds ticks of the
-// current connection only. addTick runs on the
-// trade-connection worker's thread; everything else on the buffer's thread.
+// current connection only.
+//
+// Threads: addTick, retainSymbols, connectionOpened and connectionClosed
+// run on the trade-connection worker's thread; symbolCount on any thread;
+// everything else on the buffer's own thread (the GUI thread), and the
+// timer's methods (setInterval and the slots) check it.
 class PriceDataBuffer : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "SessionState.h"
 
+#include "OwnerThread.h"
+
 #include <QMutexLocker>
 
 SessionState::SessionState(QObject* parent)
@@ -40,6 +42,7 @@ QString SessionState::serverHost() const
 
 void SessionState::setAccount(qint64 login, const QString& serverName)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     {
         QMutexLocker locker(&mutex);
         m_serverName = serverName;
@@ -50,6 +53,7 @@ void SessionState::setAccount(qint64 login, const QString& serverName)
 
 void SessionState::setAccountName(const QString& name)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     {
         QMutexLocker locker(&mutex);
         m_accountName = name;
@@ -59,6 +63,7 @@ void SessionState::setAccountName(const QString& name)
 
 void SessionState::setAccountDetails(const QString& group, const QString& currency)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     {
         QMutexLocker locker(&mutex);
         m_accountGroup = group;
@@ -75,6 +80,7 @@ void SessionState::setReadOnly(bool readOnly)
 
 void SessionState::setLoggedIn(bool loggedIn)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const bool changed = m_loggedIn.exchange(loggedIn) != loggedIn;
     if (loggedIn)
         emit this->loggedIn(login(), serverName());
@@ -86,12 +92,14 @@ void SessionState::setLoggedIn(bool loggedIn)
 
 void SessionState::setConnection(ConnectionState state)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     m_connection = state;
     emit connectionChanged(state);
 }
 
 void SessionState::setServerHost(const QString& host)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     {
         QMutexLocker locker(&mutex);
         if (m_serverHost == host)
@@ -103,21 +111,25 @@ void SessionState::setServerHost(const QString& host)
 
 void SessionState::setAttempting(bool attempting)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (m_attempting.exchange(attempting) != attempting)
         emit attemptingChanged(attempting);
 }
 
 void SessionState::endSession()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     emit sessionEnded();
 }
 
 void SessionState::beginStartUpLogin()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     emit startUpLoginBegan();
 }
 
 void SessionState::settleLogin()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     emit loginSettled();
 }

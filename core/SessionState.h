@@ -15,6 +15,9 @@
 // slips through before the GUI thread hears of it. Any thread may read it
 // (numbers and flags atomically, texts as copies under the lock). Views
 // follow its signals instead of being told what to do.
+//
+// Threads: any thread may call the getters and setReadOnly(); every other
+// setter belongs to the object's own thread (the GUI thread) and checks it.
 class SessionState : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "SymbolDataStorage.h"
 
+#include "OwnerThread.h"
 #include "Protocol.h"
 
 #include <QJsonArray>
@@ -65,6 +66,7 @@ QStringList SymbolDataStorage::marketWatchLocked() const
 
 void SymbolDataStorage::onSymbolListReceived(const QJsonObject& reply)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QJsonArray array = reply.value(Protocol::Key::Array).toArray();
     QMap<QString, SymbolInfo> parsed;
     bool changed = false;
@@ -171,6 +173,7 @@ bool SymbolDataStorage::isSound(const TickData& tick)
 // the symbol's next price.
 void SymbolDataStorage::onSymbolPriceReceived(const QJsonObject& reply)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const TickData tick = TickData::fromJson(reply);
     if (!isSound(tick))
         return;
@@ -184,6 +187,7 @@ void SymbolDataStorage::onSymbolPriceReceived(const QJsonObject& reply)
 // them. Only const access, then, until a quote must go.
 void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     QList<TickData> accepted = ticks;
     for (int i = 0; i < accepted.size();) {
         if (isSound(accepted.at(i)))
@@ -216,6 +220,7 @@ void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
 
 void SymbolDataStorage::setSymbolShown(const QString& symbol, bool shown)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     QStringList list;
     {
         QWriteLocker locker(&lock);
@@ -236,11 +241,13 @@ void SymbolDataStorage::setSymbolShown(const QString& symbol, bool shown)
 
 void SymbolDataStorage::setMarketWatchSymbols(const QStringList& names, bool notify)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     setMarketWatchVector(QVector<QString>(names.cbegin(), names.cend()), notify);
 }
 
 void SymbolDataStorage::setMarketWatchVector(const QVector<QString>& names, bool notify)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     QStringList list;
     {
         QWriteLocker locker(&lock);
@@ -253,6 +260,7 @@ void SymbolDataStorage::setMarketWatchVector(const QVector<QString>& names, bool
 
 void SymbolDataStorage::clear()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     QWriteLocker locker(&lock);
     marketWatch.clear();
     symbolMap.clear();
@@ -262,5 +270,6 @@ void SymbolDataStorage::clear()
 
 void SymbolDataStorage::clearSymbols()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     clear();
 }

@@ -22,6 +22,10 @@
 // list and are announced with it. Written on the GUI thread; the script
 // thread reads copies. No signal goes out while the lock is held, since receivers read
 // the store again.
+//
+// Threads: any thread may call the const methods (copies under the lock);
+// every method that changes the store belongs to its own thread (the GUI
+// thread) and checks it.
 class SymbolDataStorage : public QObject
 {
     Q_OBJECT

@@ -29,6 +29,11 @@ class TradeReplication;
 // Ticks take one route: the buffer's batch goes to the symbol store, which
 // announces it once (SymbolDataStorage::ticksUpdated); every consumer
 // subscribes there.
+//
+// Threads: every service lives on the GUI thread. Its header says which of
+// its methods any thread may call; the rest check that they run on the
+// service's own thread (OwnerThread.h) and end the program when they do
+// not. The getters here are for any thread: the services never change.
 class TerminalContext : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "SessionState.h"
 
 #include "Logger.h"
+#include "OwnerThread.h"
 #include "PriceDataBuffer.h"
 #include "TradeClientPrivate.h"
 #include "TradeClientWorker.h"
@@ -94,6 +95,7 @@ void TradeClient::requestHistory(int nLastDays)
 // destroyed is taken back from it, waiting, before any of it goes.
 void TradeClient::setPriceDataBuffer(PriceDataBuffer* buffer)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     d->priceBuffer = buffer;
     if (buffer) {
         disconnect(buffer, &PriceDataBuffer::aboutToBeDestroyed, this, nullptr);
@@ -107,6 +109,7 @@ void TradeClient::setPriceDataBuffer(PriceDataBuffer* buffer)
 
 void TradeClient::setSessionState(SessionState* state)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     TradeClientWorker* worker = d->worker;
     // Blocking: once it returns, the worker holds the new pointer, never
     // an old one about to be destroyed.
@@ -115,6 +118,7 @@ void TradeClient::setSessionState(SessionState* state)
 
 void TradeClient::releasePriceDataBuffer(PriceDataBuffer* buffer)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (d->priceBuffer == buffer)
         d->priceBuffer = nullptr;
     TradeClientWorker* worker = d->worker;

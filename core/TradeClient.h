@@ -16,6 +16,12 @@ class TradeClientPrivate;
 // WebSocket lives in a TradeClientWorker on the thread
 // "TradeClientWorkerThread". Every operation is carried into the worker as a
 // queued invocation; the worker's signals come back re-emitted here.
+//
+// Threads: any thread may call the getters, connectToServer, logout,
+// replacePassword, the senders (sendJson, sendMessage, requestHistory) and
+// the worker's settings (setMaxReplyBytes, setPongTimeout): they copy under
+// a lock or post to the worker. setPriceDataBuffer and setSessionState
+// belong to the client's own thread (the GUI thread) and check it.
 class TradeClient : public QObject
 {
     Q_OBJECT

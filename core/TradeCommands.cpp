@@ -1,5 +1,6 @@
 #include "TradeCommands.h"
 
+#include "OwnerThread.h"
 #include "SessionState.h"
 #include "Logger.h"
 #include "Protocol.h"
@@ -59,6 +60,7 @@ TradeCommands::Outcome TradeCommands::send(const QJsonObject& request)
 // that was refused.
 TradeCommands::Outcome TradeCommands::oneClickOrder(int orderType, const QString& symbol, double lots)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const Outcome outcome = send(ProtocolRequests::oneClickOrder(orderType, symbol, lotUnits(lots)));
     if (outcome) {
         const bool sell = orderType == Protocol::OrderType::Sell;
@@ -76,17 +78,20 @@ TradeCommands::Outcome TradeCommands::oneClickOrder(int orderType, const QString
 TradeCommands::Outcome TradeCommands::ticketMarketOrder(int orderType, const QString& symbol, double lots, double price,
                                                         double sl, double tp)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     return send(ProtocolRequests::ticketMarketOrder(orderType, symbol, lotUnits(lots), price, sl, tp));
 }
 
 TradeCommands::Outcome TradeCommands::ticketPendingOrder(const ProtocolRequests::PendingOrderForm& form)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     return send(ProtocolRequests::ticketPendingOrder(form));
 }
 
 TradeCommands::Outcome TradeCommands::scriptMarketOrder(int orderType, const QString& symbol, double lots, double sl,
                                                         double tp)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     return send(ProtocolRequests::scriptMarketOrder(orderType, symbol, lotUnits(lots), sl, tp));
 }
 
@@ -94,6 +99,7 @@ TradeCommands::Outcome TradeCommands::scriptPendingOrder(int orderType, const QS
                                                          double price, double triggerPrice, double sl, double tp,
                                                          std::optional<int> expiryMinutes)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     return send(ProtocolRequests::scriptPendingOrder(orderType, symbol, lotUnits(lots), price, triggerPrice, sl, tp,
                                                      expiryMinutes));
 }
@@ -113,6 +119,7 @@ TradeCommands::Outcome TradeCommands::scriptRefusal(const QJsonObject& request, 
 
 TradeCommands::Outcome TradeCommands::scriptRequest(const QJsonObject& request)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     Outcome outcome = scriptRefusal(request, true);
     if (outcome)
         client->sendJson(request);
@@ -121,6 +128,7 @@ TradeCommands::Outcome TradeCommands::scriptRequest(const QJsonObject& request)
 
 TradeCommands::Outcome TradeCommands::scriptText(const QString& text)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     Outcome outcome = scriptRefusal(document.object(), document.isObject());
     if (outcome)
@@ -130,21 +138,25 @@ TradeCommands::Outcome TradeCommands::scriptText(const QString& text)
 
 TradeCommands::Outcome TradeCommands::closePosition(qint64 ticket)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     return send(ProtocolRequests::closePosition(ticket));
 }
 
 TradeCommands::Outcome TradeCommands::deletePendingOrder(qint64 ticket)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     return send(ProtocolRequests::deletePendingOrder(ticket));
 }
 
 TradeCommands::Outcome TradeCommands::closeBy(qint64 ticket, qint64 byTicket)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     return send(ProtocolRequests::closeBy(ticket, byTicket));
 }
 
 TradeCommands::Outcome TradeCommands::closeAll(int closeAllMode)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     Outcome outcome = refusal();
     if (outcome) {
         // Sent as text, the request carries the account itself.
@@ -156,6 +168,7 @@ TradeCommands::Outcome TradeCommands::closeAll(int closeAllMode)
 // Account data is no trade: a read-only login asks for it too.
 TradeCommands::Outcome TradeCommands::requestAccountData()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (!client->isConnected())
         return {false, notConnectedRefusal()};
     client->sendJson(ProtocolRequests::accountData(session->login()));
@@ -164,6 +177,7 @@ TradeCommands::Outcome TradeCommands::requestAccountData()
 
 TradeCommands::Outcome TradeCommands::refreshAccountData()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (!client->isConnected())
         return {false, notConnectedRefusal()};
     client->sendJson(ProtocolRequests::accountDataRefresh(session->login()));
@@ -172,11 +186,13 @@ TradeCommands::Outcome TradeCommands::refreshAccountData()
 
 SymbolTradePermissions TradeCommands::permissions(const QString& symbol) const
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     return tradePermissions.value(symbol);
 }
 
 void TradeCommands::clearPermissions()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QList<QString> symbols = tradePermissions.keys();
     tradePermissions.clear();
     for (const QString& symbol : symbols)
@@ -206,6 +222,7 @@ void TradeCommands::updatePermissions(const TradeResponse& response)
 
 void TradeCommands::onTradeResponse(const QJsonObject& reply)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const TradeResponse response = TradeResponse::fromJson(reply);
     if (response.namesDisabledAccount()) {
         emit accountDisabled(response);

@@ -15,6 +15,10 @@ class TradeClient;
 // table, order ticket, one-click panel, scripts) asks here; a request the
 // terminal must not send comes back as a reason for the caller to show.
 // Each trade response is read once and announced once.
+//
+// Threads: any thread may call the static functions and isReadOnly(); every
+// other method belongs to the object's own thread (the GUI thread) and
+// checks it. A sender on another thread (a script) posts its request there.
 class TradeCommands : public QObject
 {
     Q_OBJECT

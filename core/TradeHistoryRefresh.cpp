@@ -1,5 +1,6 @@
 #include "TradeHistoryRefresh.h"
 
+#include "OwnerThread.h"
 #include "ProtocolRequests.h"
 #include "TradeClient.h"
 
@@ -24,6 +25,7 @@ QPair<qint64, qint64> TradeHistoryRefresh::recentSpan(int days)
 
 void TradeHistoryRefresh::refresh()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const QPair<qint64, qint64> span = recentSpan(-1);
     if (m_outstanding == 0)
         send(span);
@@ -35,11 +37,13 @@ void TradeHistoryRefresh::refresh()
 
 void TradeHistoryRefresh::request(qint64 from, qint64 to)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     send({from, to});
 }
 
 void TradeHistoryRefresh::reset()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     m_outstanding = 0;
     m_waiting = false;
     m_covered = false;
@@ -61,6 +65,7 @@ void TradeHistoryRefresh::send(const QPair<qint64, qint64>& span)
 // Replies come in the order of the requests; the last one frees the way.
 void TradeHistoryRefresh::onReply(const QJsonObject& reply)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     emit historyReplied(TradeHistoryReply::fromJson(reply));
     if (m_outstanding == 0)
         return;
@@ -78,6 +83,7 @@ void TradeHistoryRefresh::onReply(const QJsonObject& reply)
 // rest of the session; one that it did not answer covers nothing.
 void TradeHistoryRefresh::onReplyOverdue()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     const bool asked = m_waiting || m_covered;
     m_outstanding = 0;
     m_waiting = false;

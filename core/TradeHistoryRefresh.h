@@ -17,6 +17,10 @@ class TradeClient;
 // before the reply is part of it); any other waits, one at most, for the
 // reply. A span the user chooses goes out at once. Each reply is read
 // into records here, once, and announced to whoever shows it.
+//
+// Threads: recentSpan() is for any thread; every other method belongs to
+// the object's own thread (the GUI thread), and those that send or change
+// the state check it.
 class TradeHistoryRefresh : public QObject
 {
     Q_OBJECT

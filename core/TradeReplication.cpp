@@ -1,6 +1,7 @@
 #include "TradeReplication.h"
 
 #include "Logger.h"
+#include "OwnerThread.h"
 #include "PositionDataStore.h"
 #include "Protocol.h"
 #include "TcpTradeReplicator.h"
@@ -33,6 +34,7 @@ TradeReplication::TradeReplication(TradeClient* client, TradeCommands* commands,
 
 bool TradeReplication::start(quint16 port, const QString& host)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (!replicator->startOnHost(port, host)) {
         logReplication(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication server failed to start: %1"),
                                {replicator->lastError()})
@@ -48,23 +50,27 @@ bool TradeReplication::start(quint16 port, const QString& host)
 
 void TradeReplication::stop()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     replicator->stop();
     logReplication(LogText(QT_TRANSLATE_NOOP("Journal", "Trade replication server stopped")));
 }
 
 bool TradeReplication::isRunning() const
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     return replicator->isListening();
 }
 
 void TradeReplication::onTradeResponse(const TradeResponse& response)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (response.isSuccess())
         replicateTradeResponse(response.json);
 }
 
 void TradeReplication::replicateTradeResponse(const QJsonObject& response)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (!isRunning())
         return;
     if (response.value(Protocol::Key::Status).toInt() == Protocol::TradeStatus::Done

@@ -18,6 +18,9 @@ struct TradeResponse;
 // is written to its clients as one JSON line. A close-all is replicated as
 // one close per position it took away, once the positions reply shows
 // which went.
+//
+// Threads: every method belongs to the object's own thread (the GUI
+// thread) and checks it; a script asks there through the script bridge.
 class TradeReplication : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "ChartManager.h"
 #include "Logger.h"
+#include "OwnerThread.h"
 #include "PositionDataStore.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
@@ -16,6 +17,7 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QReadLocker>
+#include <QThread>
 #include <QTimer>
 #include <QWriteLocker>
 #include <cmath>
@@ -63,6 +65,7 @@ ScriptBridge::~ScriptBridge()
 
 void ScriptBridge::setHooks(const ScriptTerminalHooks& newHooks)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     hooks = newHooks;
 }
 
@@ -351,6 +354,7 @@ bool ScriptBridge::isTradeReplicationRunning()
 
 void ScriptBridge::onTickBatchUpdated(const QList<TickData>& ticks)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (ticks.isEmpty())
         return;
     QWriteLocker locker(&tickLock);
@@ -412,7 +416,7 @@ bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst,
     const ScriptRateLimiter::Decision decision = limiter.take(key, rate, burst, ScriptRequestPacer::now());
     switch (decision.verdict) {
     case ScriptRateLimiter::Verdict::RunNow:
-        action();
+        runOnGuiThread(std::move(action));
         return true;
     case ScriptRateLimiter::Verdict::Refuse:
         reportRefusal(LogText(
@@ -433,6 +437,20 @@ bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst,
                            action();
                    });
     return true;
+}
+
+// Every request touches services of the GUI thread (the chart manager's
+// requests, the trade commands): from a script thread it goes there queued,
+// as a deferred one does, and the script does not wait for it. It was
+// accepted while its run was current, so it goes out even if the run ends
+// before the GUI thread gets to it, as it would have had it run here.
+void ScriptBridge::runOnGuiThread(std::function<void()> action)
+{
+    if (QThread::currentThread() == thread()) {
+        action();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
 // The script's log and tab get the line; so does the journal, under "Script".

@@ -31,11 +31,18 @@ class TerminalContext;
 // GUI thread; scripts call it on the script thread.
 //
 // Reads hand back copies taken under the owners' locks and never add
-// anything to what they read. Work that only the GUI thread may do (chart
-// windows, the replication server) goes there as a bounded, cancellable
-// call. Requests pass a token bucket per kind (10 at once, then 10 a second)
-// and then the terminal's trade commands, which refuse what a read-only or
-// lost connection must not send.
+// anything to what they read. Work that only the GUI thread may do and whose
+// answer the script needs (chart windows, the replication server) goes
+// there as a bounded, cancellable call. Requests pass a token bucket per
+// kind (10 at once, then 10 a second) and then run on the GUI thread, the
+// one the chart manager and the terminal's trade commands belong to:
+// those let through at once are posted there (the script does not wait),
+// the rest are sent there by the pacer when due. The trade commands refuse
+// what a read-only or lost connection must not send.
+//
+// Threads: the reads, the run calls, the requests and cancelPendingCalls()
+// are for any thread; setHooks() and the slots belong to the bridge's own
+// thread (the GUI thread) and check it.
 class ScriptBridge : public QObject
 {
     Q_OBJECT
@@ -121,9 +128,9 @@ public:
     bool deleteOrder(qint64 ticket);
     bool closeAll(const QString& mode);
 
-    // The token bucket: runs the action now on this thread, later on the GUI
-    // thread, or refuses it (false) when the key's queue is full (60 s of
-    // requests).
+    // The token bucket: runs the action on the GUI thread now (queued, from
+    // another thread) or later, or refuses it (false) when the key's queue
+    // is full (60 s of requests).
     bool runRateLimited(const QString& key, double rate, double burst, std::function<void()> action);
     RateBucket rateBucket(const QString& key) const { return limiter.bucket(key); }
 
@@ -145,6 +152,8 @@ private:
                       double tp, int expirationMinutes);
     // A number the request cannot carry is refused here, with a line for the script.
     bool acceptsOrderValues(double volume, std::initializer_list<double> prices);
+    // On the GUI thread: at once there, queued from any other thread.
+    void runOnGuiThread(std::function<void()> action);
     void report(const LogText& line);
     void reportRefusal(const LogText& line);
     void reportOutcome(bool sent, const QString& reason);

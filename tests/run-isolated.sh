@@ -10,6 +10,9 @@ export HOME="$dir/home" XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" 
 # Sanitized builds (build-asan): Qt's offscreen plugin leaks a few bytes at
 # start, so leak checks stay off unless asked for.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The thread-sanitized build (build-tsan): what is wholly Qt's or Python's,
+# neither of them instrumented, is left out; every report fails the test.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")" && pwd)/tsan.supp:second_deadlock_stack=1}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" QT_FONT_DPI="${QT_FONT_DPI:-96}"
 cd "$dir/work" || exit 1
 # A test executable that ends before QTest's closing totals (a stray exit in

@@ -14,6 +14,7 @@
 #include "TerminalSession.h"
 #include "TestHelpers.h"
 #include "TradeReplies.h"
+#include "WrongThreadCalls.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -81,6 +82,7 @@ private slots:
     void fullQueueDropsRequests();
     void pacingHoldsWhileTheGuiThreadIsBlocked();
     void aStoppedRunSendsNothingAtOnce();
+    void requestsLetThroughAtOnceRunOnTheGuiThread();
     void lastTradeResponseGoesWithTheLogin();
     void readOnlyLoginTradesNothing();
     void everyTradeResponseIsKept();
@@ -511,6 +513,39 @@ void TestScriptBridge::aStoppedRunSendsNothingAtOnce()
     QVERIFY(request());
     QCOMPARE(ran, 2);
     bridge()->endRun({});
+}
+
+// The chart manager and the trade commands belong to the GUI thread: a
+// request the rate limiter lets through at once must reach them there, not
+// on the script's thread (where it raced with the replies the GUI thread
+// reads into the same chart manager).
+void TestScriptBridge::requestsLetThroughAtOnceRunOnTheGuiThread()
+{
+    QVERIFY(startSession());
+    WrongThreadCalls wrong;
+    ChartManager* charts = services()->chartManager();
+    QCOMPARE(run(R"(
+bridge.request_history("EURUSD", 60)
+bridge.create_buy_order("EURUSD", 0.1)
+bridge.close_position(5000000001)
+bridge.send_json({"req_code": 4, "type": 5, "marker": "json"})
+bridge.send_raw('{"req_code":5,"marker":"raw"}')
+bridge.close_all()
+)")
+                 .error,
+             QString());
+    QVERIFY(!waitForFrame({{"req_code", 3}, {"symbol", "EURUSD"}, {"interval", 60}}).isEmpty());
+    QVERIFY(!waitForFrame({{"req_code", 4}, {"type", 0}, {"symbol", "EURUSD"}}).isEmpty());
+    QVERIFY(!waitForFrame({{"req_code", 4}, {"type", 4}, {"order_id", qint64(5000000001)}}).isEmpty());
+    QVERIFY(!waitForFrame({{"marker", "json"}}).isEmpty());
+    QVERIFY(!waitForFrame({{"marker", "raw"}}).isEmpty());
+    QVERIFY(!waitForFrame({{"req_code", 4}, {"type", 9}}).isEmpty());
+    QVERIFY2(wrong.methods().isEmpty(), qPrintable(wrong.methods().join(QLatin1String("; "))));
+    // The chart manager noted the request on its own thread: the reply goes
+    // the terminal's own way (only replies asked for are taken) and is kept.
+    session->peer.push(chartReply("EURUSD", 60, 30));
+    QVERIFY(waitUntil([&] { return charts->candles("EURUSD", 60).size() == 30; }));
+    QVERIFY2(wrong.methods().isEmpty(), qPrintable(wrong.methods().join(QLatin1String("; "))));
 }
 
 void TestScriptBridge::lastTradeResponseGoesWithTheLogin()
