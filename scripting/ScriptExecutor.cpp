@@ -184,13 +184,9 @@ void ScriptExecutor::execute(QString code, QString filename)
         m_logLines.clear();
         m_batchTimer.invalidate();
     }
-    if (m_logFile.isOpen())
-        m_logFile.close();
     const QString path = runLogPath(filename);
     QDir().mkpath(QStringLiteral("Logs/scripts"));
-    m_logFile.setFileName(path);
-    if (m_logFile.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        m_logStream.setDevice(&m_logFile);
+    m_runLog.open(path);
     m_jobCondition.wakeOne();
     if (!isRunning())
         start();
@@ -406,8 +402,7 @@ QString ScriptExecutor::takeBatchLocked()
 {
     QString text;
     if (m_unshownLines > 0) {
-        text = QStringLiteral("[... %1 lines of output not shown here: the run log has them all ...]\n")
-                   .arg(m_unshownLines);
+        text = QStringLiteral("[... %1 lines of output not shown here: see the run log ...]\n").arg(m_unshownLines);
         m_unshownLines = 0;
     }
     text += m_outputBatch.join(QString());
@@ -487,20 +482,14 @@ void ScriptExecutor::writeRunLog()
         QMutexLocker lock(&m_mutex);
         lines.swap(m_logLines);
     }
-    if (!m_logFile.isOpen())
-        return;
     writeLogLines(lines);
-    m_logStream.flush();
-    m_logFile.close();
+    m_runLog.close();
 }
 
 // On the script thread, the only writer while a run lasts.
 void ScriptExecutor::writeLogLines(const QStringList& lines)
 {
-    if (!m_logFile.isOpen())
-        return;
-    for (const QString& line : lines)
-        m_logStream << line;
+    m_runLog.write(lines);
 }
 
 void ScriptExecutor::appendOutput(const QByteArray& bytes)
@@ -540,7 +529,7 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
 }
 
 // A line of hundreds of kilobytes takes the GUI minutes to lay out: what is
-// shown of a line is capped; the run log keeps it whole.
+// shown of a line is capped; the run log keeps it whole (within its bounds).
 QString ScriptExecutor::shownText(const QString& text)
 {
     if (text.size() <= ShownLineLimit)
