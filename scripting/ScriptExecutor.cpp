@@ -3,6 +3,7 @@
 #include "EmbeddedPythonRuntime.h"
 #include "QuillonModule.h"
 #include "ScriptBridge.h"
+#include "ScriptThreadStart.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -98,24 +99,17 @@ for _module in (_os, _posix):
     py::exec(guard, scope);
 }
 
-// Threads the script started that are still alive keep no access: each is
-// marked with the run that ended (a thread that called the bridge already
-// carries the mark itself). How many there are.
-int markThreadsLeftBehind(quint64 endedRun)
+// Python threads alive besides the calling one (the runner's): threads the
+// run left behind, however they were started. Each belongs to its run from
+// its start (ScriptThreadStart), so none of them is served any more.
+int otherPythonThreads()
 {
-    int left = 0;
-    try {
-        py::module_ threading = py::module_::import("threading");
-        const py::object self = threading.attr("current_thread")();
-        for (py::handle thread : threading.attr("enumerate")()) {
-            if (thread.is(self))
-                continue;
-            ++left;
-            if (!py::hasattr(thread, QuillonModule::EndedRunAttribute))
-                py::setattr(thread, QuillonModule::EndedRunAttribute, py::int_(endedRun));
-        }
-    } catch (py::error_already_set&) {}
-    return left;
+    PyThreadState* self = PyThreadState_Get();
+    int others = 0;
+    for (PyThreadState* state = PyInterpreterState_ThreadHead(PyThreadState_GetInterpreter(self)); state;
+         state = PyThreadState_Next(state))
+        others += state != self ? 1 : 0;
+    return others;
 }
 
 QString runLogPath(const QString& filename)
@@ -343,6 +337,7 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         globals["__name__"] = "__main__";
         globals["__file__"] = filename.isEmpty() ? std::string("<scripting>") : filename.toStdString();
         guardProcessExits();
+        ScriptThreadStart::install();
         executeSource(code, filename.isEmpty() ? QStringLiteral("<scripting>") : filename, globals);
     } catch (py::error_already_set& failure) {
         error = failure.matches(PyExc_KeyboardInterrupt) ? QStringLiteral("Script stopped by user")
@@ -359,7 +354,7 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         }
     } catch (py::error_already_set&) {}
     if (m_bridge)
-        m_bridge->endRun(markThreadsLeftBehind(m_bridge->currentRun()));
+        m_bridge->endRun(otherPythonThreads());
     {
         QMutexLocker lock(&m_mutex);
         m_scriptRunning = false;
