@@ -13,7 +13,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-int runTerminal(QApplication& app, const std::function<void(Client_Terminal&)>& onShown)
+int runTerminal(QApplication& app, const std::function<void(Client_Terminal&)>& onShown,
+                const std::function<void()>& onWindowGone)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double scale = screen ? screen->logicalDotsPerInch() / 96.0 : 1.0;
@@ -45,6 +46,8 @@ int runTerminal(QApplication& app, const std::function<void(Client_Terminal&)>& 
         // runner and the bridge, which now refuses it everything.
         scriptsEnded = window.shutdownScripting();
     }
+    if (onWindowGone)
+        onWindowGone();
     // Stop the connection thread before the application object goes.
     delete tradeClient;
     if (!scriptsEnded) {

@@ -15,19 +15,11 @@ namespace {
 
 std::atomic<ScriptBridge*> moduleBridge{nullptr};
 
-// Every call a script makes first asks the bridge whether it still may. A
-// thread's first call tells the bridge which run the thread belongs to: the
-// one the runner found it alive at the end of, else the current one.
+// Every call a script makes first asks the bridge whether it still may: the
+// calling thread's run (handed on from the thread that started it) must be
+// the one running.
 void allowCall(ScriptBridge& self)
 {
-    if (!self.isCallingThreadAdopted()) {
-        std::optional<quint64> run;
-        const py::object thread = py::module_::import("threading").attr("current_thread")();
-        const py::object ended = py::getattr(thread, QuillonModule::EndedRunAttribute, py::none());
-        if (py::isinstance<py::int_>(ended))
-            run = ended.cast<quint64>();
-        self.adoptCallingThread(run);
-    }
     self.checkCallAllowed();
 }
 

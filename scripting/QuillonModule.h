@@ -13,10 +13,6 @@ class ScriptBridge;
 // interpreter ("import quillon"); the runner names the bridge before a run.
 namespace QuillonModule {
 
-// Set by the runner on the threading.Thread objects a run left alive: the
-// number of that run, so such a thread's first bridge call is refused.
-constexpr const char* EndedRunAttribute = "_quillon_ended_run";
-
 // Puts the class into the module. The class is made once per process; a
 // module created again (a script dropped it from sys.modules) gets the
 // same class and, when one is set, the same bridge.

@@ -95,15 +95,13 @@ void ScriptBridge::beginRun()
 
 void ScriptBridge::endRun(int threadsLeft)
 {
-    quint64 ended = 0;
     {
         QMutexLocker locker(&runMutex);
-        ended = runId;
         runOpen = false;
         threadsLeftAtLastEnd = threadsLeft;
     }
     threadRuns.forgetCallingThread(); // the runner's own thread waits for the next run
-    dropWaitingRequests(ended, QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "the script run ended")));
+    // The run's waiting requests still go, at their pace: each was accepted.
     if (const std::optional<LogText> summary = refusals.takeSummary())
         report(*summary);
 }
@@ -114,17 +112,13 @@ quint64 ScriptBridge::currentRun() const
     return runId;
 }
 
-void ScriptBridge::adoptCallingThread(std::optional<quint64> run)
-{
-    threadRuns.markCallingThread(run ? *run : currentRun());
-}
-
 void ScriptBridge::noteStopRequested()
 {
     quint64 stopped = 0;
     {
         QMutexLocker locker(&runMutex);
         stopped = runId;
+        firstUnstoppedRun = runId + 1;
         if (stopRequestedMs == 0)
             stopRequestedMs = ScriptRequestPacer::now();
     }
@@ -143,10 +137,10 @@ void ScriptBridge::revoke(const QString& reason)
     guiCall.cancelPending();
 }
 
-void ScriptBridge::dropWaitingRequests(quint64 run, const QString& why)
+void ScriptBridge::dropWaitingRequests(quint64 throughRun, const QString& why)
 {
     int dropped = 0;
-    const QHash<QString, int> byKey = pacer.dropRun(run);
+    const QHash<QString, int> byKey = pacer.dropThrough(throughRun);
     for (auto key = byKey.cbegin(); key != byKey.cend(); ++key) {
         limiter.refund(key.key(), key.value(), RequestBurst); // the next run owes nothing for them
         dropped += key.value();
@@ -171,6 +165,16 @@ bool ScriptBridge::isRunCurrent(quint64 run) const
     return run == runId && runOpen && stopRequestedMs == 0 && revokedReason.isEmpty();
 }
 
+QString ScriptBridge::waitingRefusal(quint64 run) const
+{
+    QMutexLocker locker(&runMutex);
+    if (!revokedReason.isEmpty())
+        return revokedReason;
+    if (run < firstUnstoppedRun)
+        return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "the script was stopped"));
+    return QString();
+}
+
 void ScriptBridge::checkCallAllowed() const
 {
     QMutexLocker locker(&runMutex);
@@ -179,8 +183,13 @@ void ScriptBridge::checkCallAllowed() const
     if (stopRequestedMs != 0 && ScriptRequestPacer::now() - stopRequestedMs >= StopEscalationMs)
         throw ScriptRefusal(QStringLiteral("Script stopped by user: it kept running after Stop, so the terminal "
                                            "refuses its calls"));
-    // A thread not adopted yet is taken as the current run's.
+    // A thread carries its run from its start. Before any run (a bridge used
+    // without the runner) every thread is taken; after that, a thread of no
+    // run never is.
     const std::optional<quint64> threadRun = threadRuns.callingThreadRun();
+    if (!threadRun && runId != 0)
+        throw ScriptRefusal(QStringLiteral("This thread was not started by a script run: the terminal refuses its "
+                                           "calls"));
     if (!runOpen || (threadRun && *threadRun != runId))
         throw ScriptRefusal(QStringLiteral("The script run this thread belongs to has ended: the terminal refuses "
                                            "its calls"));
@@ -430,11 +439,18 @@ bool ScriptBridge::runRateLimited(const QString& key, double rate, double burst,
         QMutexLocker locker(&runMutex);
         run = runId;
     }
-    // Checked again when it is due: a stopped or ended run sends nothing.
+    // Checked again when it is due: after a Stop or a revoke nothing goes, and
+    // one already on its way to the GUI thread says so.
     pacer.schedule(key, run, ScriptRequestPacer::now() + decision.delayMs, int(std::ceil(1000.0 / rate)),
-                   [this, run, action] {
-                       if (isRunCurrent(run))
+                   [this, key, run, action] {
+                       const QString refusal = waitingRefusal(run);
+                       if (refusal.isEmpty()) {
                            action();
+                           return;
+                       }
+                       limiter.refund(key, 1, RequestBurst);
+                       reportRefusal(
+                           LogText(QT_TRANSLATE_NOOP("Journal", "Request refused: %1"), {refusal}).withWordAt(0));
                    });
     return true;
 }

@@ -64,16 +64,16 @@ public:
     void setGuiCallTimeout(int ms);
 
     // Runs, told by the script runner on its thread. Between runs, after a
-    // revoke and from threads a finished run left behind, every call raises.
+    // revoke, from threads a finished run left behind and, once a run has
+    // begun, from threads of no run (not started by a run's thread), every
+    // call raises.
     void beginRun();
     // `threadsLeft`: threads the script started that are still alive.
     void endRun(int threadsLeft);
     // The run now (or last) begun.
     quint64 currentRun() const;
-    // A thread's first call: it belongs to `run`, or to the current run.
-    void adoptCallingThread(std::optional<quint64> run = std::nullopt);
-    bool isCallingThreadAdopted() const { return threadRuns.callingThreadRun().has_value(); }
-    // Stop was asked for: waiting requests go; the escalation clock starts.
+    // Stop was asked for: waiting requests of this run and earlier ones go;
+    // the escalation clock starts.
     void noteStopRequested();
     // Every further call raises with `reason` (the terminal is closing).
     void revoke(const QString& reason);
@@ -130,9 +130,12 @@ public:
 
     // The token bucket: runs the action on the GUI thread now (queued, from
     // another thread) or later, or refuses it (false) when the key's queue
-    // is full (60 s of requests).
+    // is full (60 s of requests). A waiting request goes out also after its
+    // run ended; a Stop or the terminal closing drops it, with a line saying so.
     bool runRateLimited(const QString& key, double rate, double burst, std::function<void()> action);
     RateBucket rateBucket(const QString& key) const { return limiter.bucket(key); }
+    // Requests waiting for their turn, not yet handed to the GUI thread.
+    int waitingRequests() const { return pacer.waiting(); }
 
 signals:
     void logMessage(LogText message);
@@ -146,7 +149,11 @@ private:
     void rememberTradeResponse(const QJsonObject& response);
     void forgetAccountState();
     bool isRunCurrent(quint64 run) const;
-    void dropWaitingRequests(quint64 run, const QString& why);
+    // Why a waiting request of `run` may not go any more (a Stop since, a
+    // revoke); empty while it may.
+    QString waitingRefusal(quint64 run) const;
+    // Drops the waiting requests of `throughRun` and of every earlier run.
+    void dropWaitingRequests(quint64 throughRun, const QString& why);
     bool marketOrder(int orderType, const QString& symbol, double volume, double sl, double tp);
     bool pendingOrder(int orderType, const QString& symbol, double volume, double price, double stopPrice, double sl,
                       double tp, int expirationMinutes);
@@ -174,6 +181,7 @@ private:
     quint64 runId = 0;
     bool runOpen = true; // a bridge used without the runner takes calls
     qint64 stopRequestedMs = 0;
+    quint64 firstUnstoppedRun = 0; // the runs before it were stopped: none of their waiting requests goes
     QString revokedReason;
     int threadsLeftAtLastEnd = 0;
     ScriptThreadRuns threadRuns;

@@ -3,6 +3,7 @@
 #include "EmbeddedPythonRuntime.h"
 #include "QuillonModule.h"
 #include "ScriptBridge.h"
+#include "ScriptThreadStart.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -98,24 +99,17 @@ for _module in (_os, _posix):
     py::exec(guard, scope);
 }
 
-// Threads the script started that are still alive keep no access: each is
-// marked with the run that ended (a thread that called the bridge already
-// carries the mark itself). How many there are.
-int markThreadsLeftBehind(quint64 endedRun)
+// Python threads alive besides the calling one (the runner's): threads the
+// run left behind, however they were started. Each belongs to its run from
+// its start (ScriptThreadStart), so none of them is served any more.
+int otherPythonThreads()
 {
-    int left = 0;
-    try {
-        py::module_ threading = py::module_::import("threading");
-        const py::object self = threading.attr("current_thread")();
-        for (py::handle thread : threading.attr("enumerate")()) {
-            if (thread.is(self))
-                continue;
-            ++left;
-            if (!py::hasattr(thread, QuillonModule::EndedRunAttribute))
-                py::setattr(thread, QuillonModule::EndedRunAttribute, py::int_(endedRun));
-        }
-    } catch (py::error_already_set&) {}
-    return left;
+    PyThreadState* self = PyThreadState_Get();
+    int others = 0;
+    for (PyThreadState* state = PyInterpreterState_ThreadHead(PyThreadState_GetInterpreter(self)); state;
+         state = PyThreadState_Next(state))
+        others += state != self ? 1 : 0;
+    return others;
 }
 
 QString runLogPath(const QString& filename)
@@ -184,13 +178,9 @@ void ScriptExecutor::execute(QString code, QString filename)
         m_logLines.clear();
         m_batchTimer.invalidate();
     }
-    if (m_logFile.isOpen())
-        m_logFile.close();
     const QString path = runLogPath(filename);
     QDir().mkpath(QStringLiteral("Logs/scripts"));
-    m_logFile.setFileName(path);
-    if (m_logFile.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        m_logStream.setDevice(&m_logFile);
+    m_runLog.open(path);
     m_jobCondition.wakeOne();
     if (!isRunning())
         start();
@@ -347,6 +337,7 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         globals["__name__"] = "__main__";
         globals["__file__"] = filename.isEmpty() ? std::string("<scripting>") : filename.toStdString();
         guardProcessExits();
+        ScriptThreadStart::install();
         executeSource(code, filename.isEmpty() ? QStringLiteral("<scripting>") : filename, globals);
     } catch (py::error_already_set& failure) {
         error = failure.matches(PyExc_KeyboardInterrupt) ? QStringLiteral("Script stopped by user")
@@ -363,7 +354,7 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         }
     } catch (py::error_already_set&) {}
     if (m_bridge)
-        m_bridge->endRun(markThreadsLeftBehind(m_bridge->currentRun()));
+        m_bridge->endRun(otherPythonThreads());
     {
         QMutexLocker lock(&m_mutex);
         m_scriptRunning = false;
@@ -406,8 +397,7 @@ QString ScriptExecutor::takeBatchLocked()
 {
     QString text;
     if (m_unshownLines > 0) {
-        text = QStringLiteral("[... %1 lines of output not shown here: the run log has them all ...]\n")
-                   .arg(m_unshownLines);
+        text = QStringLiteral("[... %1 lines of output not shown here: see the run log ...]\n").arg(m_unshownLines);
         m_unshownLines = 0;
     }
     text += m_outputBatch.join(QString());
@@ -487,20 +477,14 @@ void ScriptExecutor::writeRunLog()
         QMutexLocker lock(&m_mutex);
         lines.swap(m_logLines);
     }
-    if (!m_logFile.isOpen())
-        return;
     writeLogLines(lines);
-    m_logStream.flush();
-    m_logFile.close();
+    m_runLog.close();
 }
 
 // On the script thread, the only writer while a run lasts.
 void ScriptExecutor::writeLogLines(const QStringList& lines)
 {
-    if (!m_logFile.isOpen())
-        return;
-    for (const QString& line : lines)
-        m_logStream << line;
+    m_runLog.write(lines);
 }
 
 void ScriptExecutor::appendOutput(const QByteArray& bytes)
@@ -540,7 +524,7 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
 }
 
 // A line of hundreds of kilobytes takes the GUI minutes to lay out: what is
-// shown of a line is capped; the run log keeps it whole.
+// shown of a line is capped; the run log keeps it whole (within its bounds).
 QString ScriptExecutor::shownText(const QString& text)
 {
     if (text.size() <= ShownLineLimit)

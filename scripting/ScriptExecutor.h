@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ScriptRunLog.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMutex>
 #include <QStringList>
-#include <QTextStream>
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
@@ -29,7 +29,7 @@ public:
     // them, its output gathers in one held batch instead.
     static constexpr int MaxBatchesInFlight = 4;
     // Characters held for the GUI at most; older output is dropped from
-    // what is shown (the run log keeps everything) and counted.
+    // what is shown (the run log keeps it, within its bounds) and counted.
     static constexpr int MaxHeldChars = 1 << 20;
     // Lines held for the GUI at most: no view shows more than this many.
     static constexpr int MaxHeldLines = 2000;
@@ -102,9 +102,8 @@ private:
     qint64 m_unshownLines = 0; // lines dropped from m_outputBatch, not yet told
     int m_batchesInFlight = 0; // sent with sendBatch, not yet taken by the GUI thread
     QElapsedTimer m_batchTimer;
-    QStringList m_logLines; // run-log lines not yet written to m_logFile
-    QFile m_logFile;
-    QTextStream m_logStream;
+    QStringList m_logLines; // run-log lines not yet written to m_runLog
+    ScriptRunLog m_runLog;
     // A script is executing on m_nativeThread; the interrupt is aimed only then.
     bool m_scriptRunning = false;
     bool m_stopRaised = false;

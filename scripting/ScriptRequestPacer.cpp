@@ -6,8 +6,9 @@
 #include <chrono>
 #include <memory>
 
-ScriptRequestPacer::ScriptRequestPacer(QObject* context)
+ScriptRequestPacer::ScriptRequestPacer(QObject* context, Clock clock)
     : context(context)
+    , clock(std::move(clock))
     , worker([this] { loop(); })
 {}
 
@@ -26,20 +27,43 @@ qint64 ScriptRequestPacer::now()
     return QDeadlineTimer::current().deadline();
 }
 
+qint64 ScriptRequestPacer::clockNow() const
+{
+    return clock ? clock() : now();
+}
+
+void ScriptRequestPacer::clockMoved()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+    }
+    wake.notify_all();
+}
+
+qint64 ScriptRequestPacer::waitingForClock() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return clockWaitMs;
+}
+
 void ScriptRequestPacer::schedule(const QString& key, quint64 run, qint64 dueMs, int spacingMs, Action action)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
+        // With none of its kind waiting, a request is due from when it was
+        // made: an earlier stall no longer moves it.
+        if (std::none_of(queue.cbegin(), queue.cend(), [&key](const Item& item) { return item.key == key; }))
+            shiftMs.remove(key);
         queue.push_back(Item{key, run, dueMs, spacingMs, std::move(action)});
     }
     wake.notify_all();
 }
 
-QHash<QString, int> ScriptRequestPacer::dropRun(quint64 run)
+QHash<QString, int> ScriptRequestPacer::dropThrough(quint64 run)
 {
     std::lock_guard<std::mutex> lock(mutex);
     const auto kept =
-        std::stable_partition(queue.begin(), queue.end(), [run](const Item& item) { return item.run != run; });
+        std::stable_partition(queue.begin(), queue.end(), [run](const Item& item) { return item.run > run; });
     QHash<QString, int> dropped;
     for (auto item = kept; item != queue.end(); ++item)
         ++dropped[item->key];
@@ -63,7 +87,7 @@ int ScriptRequestPacer::nextIndex(qint64* dueMs) const
         if (seen.contains(item.key))
             continue;
         seen.insert(item.key, true);
-        const qint64 due = std::max(item.dueMs, nextAllowedMs.value(item.key, 0));
+        const qint64 due = std::max(item.dueMs + shiftMs.value(item.key, 0), notBeforeMs.value(item.key, 0));
         if (best < 0 || due < *dueMs) {
             best = i;
             *dueMs = due;
@@ -82,24 +106,42 @@ void ScriptRequestPacer::loop()
             wake.wait(lock);
             continue;
         }
-        const qint64 waitMs = dueMs - now();
-        if (waitMs > 0) {
-            wake.wait_for(lock, std::chrono::milliseconds(waitMs));
+        const qint64 handedMs = clockNow();
+        if (dueMs > handedMs) {
+            sleepUntil(dueMs, lock);
             continue; // the queue may have changed meanwhile
         }
         Item item = std::move(queue[size_t(index)]);
         queue.erase(queue.begin() + index);
+        catchUp(item, handedMs);
         if (!runOnContext(item.action, lock))
             return;
-        nextAllowedMs.insert(item.key, nextDue(dueMs, now(), item.spacingMs));
+        noteHandedOver(item, handedMs);
     }
 }
 
-qint64 ScriptRequestPacer::nextDue(qint64 dueMs, qint64 ranMs, int spacingMs)
+void ScriptRequestPacer::catchUp(const Item& item, qint64 nowMs)
 {
-    if (ranMs - dueMs > spacingMs)
-        return ranMs + spacingMs;
-    return dueMs + spacingMs;
+    const qint64 late = nowMs - (item.dueMs + shiftMs.value(item.key, 0));
+    const qint64 madeUp = qint64(MaxLagSpacings) * item.spacingMs;
+    if (late > madeUp)
+        shiftMs[item.key] += late - madeUp;
+}
+
+void ScriptRequestPacer::noteHandedOver(const Item& item, qint64 handedMs)
+{
+    notBeforeMs.insert(item.key, handedMs + item.spacingMs / CatchUpSpeed);
+}
+
+void ScriptRequestPacer::sleepUntil(qint64 dueMs, std::unique_lock<std::mutex>& lock)
+{
+    if (!clock) {
+        wake.wait_for(lock, std::chrono::milliseconds(dueMs - now()));
+        return;
+    }
+    clockWaitMs = dueMs;
+    wake.wait(lock);
+    clockWaitMs = -1;
 }
 
 // The pacer waits for the GUI thread to have run the request (never the

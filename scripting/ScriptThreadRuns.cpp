@@ -2,6 +2,17 @@
 
 namespace {
 
+void countAlive(ScriptThreadRuns::Counts& counts, quint64 run, int change)
+{
+    std::lock_guard<std::mutex> lock(counts.mutex);
+    auto found = counts.alive.find(run);
+    if (found == counts.alive.end())
+        found = counts.alive.insert(run, 0);
+    found.value() += change;
+    if (found.value() <= 0)
+        counts.alive.erase(found);
+}
+
 // One per thread; its destructor runs when the thread ends and takes the
 // thread off its run's count.
 struct ThreadMark
@@ -13,10 +24,7 @@ struct ThreadMark
     {
         if (!owner)
             return;
-        std::lock_guard<std::mutex> lock(owner->mutex);
-        auto found = owner->alive.find(run);
-        if (found != owner->alive.end() && --found.value() <= 0)
-            owner->alive.erase(found);
+        countAlive(*owner, run, -1);
         owner.reset();
     }
 
@@ -26,6 +34,28 @@ struct ThreadMark
 thread_local ThreadMark mark;
 
 } // namespace
+
+ScriptThreadRuns::Inheritance::Inheritance(std::shared_ptr<Counts> owner, quint64 run)
+    : owner(std::move(owner))
+    , run(run)
+{
+    countAlive(*this->owner, run, +1);
+}
+
+ScriptThreadRuns::Inheritance::~Inheritance()
+{
+    if (owner)
+        countAlive(*owner, run, -1);
+}
+
+void ScriptThreadRuns::Inheritance::adoptOnCallingThread()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!owner || mark.owner)
+        return;
+    mark.owner = std::move(owner); // the count goes with it
+    mark.run = run;
+}
 
 ScriptThreadRuns::ScriptThreadRuns()
     : counts(std::make_shared<Counts>())
@@ -43,8 +73,7 @@ void ScriptThreadRuns::markCallingThread(quint64 run)
     mark.release();
     mark.owner = counts;
     mark.run = run;
-    std::lock_guard<std::mutex> lock(counts->mutex);
-    ++counts->alive[run];
+    countAlive(*counts, run, +1);
 }
 
 void ScriptThreadRuns::forgetCallingThread()
@@ -62,4 +91,11 @@ int ScriptThreadRuns::aliveOutside(quint64 run) const
             outside += entry.value();
     }
     return outside;
+}
+
+std::shared_ptr<ScriptThreadRuns::Inheritance> ScriptThreadRuns::inheritFromCallingThread()
+{
+    if (!mark.owner)
+        return nullptr;
+    return std::make_shared<Inheritance>(mark.owner, mark.run);
 }

@@ -258,7 +258,10 @@ void TestAppProcess::startsWithTheSystemPythonHidden()
 }
 
 // A script that swallows every interrupt outlives the shut-down's wait while
-// calling the bridge: the program still ends cleanly, without a crash log.
+// a thread of it calls the bridge: the program still ends cleanly, without
+// a crash log, and after the window is gone the thread still finds the
+// bridge, which refuses it. Freed memory is filled with garbage here, so a
+// call into a bridge deleted with the window would not pass unnoticed.
 void TestAppProcess::scriptIgnoringStopAtExitEndsCleanly()
 {
     const QString helper = m_folder + QStringLiteral("/script_exit_helper");
@@ -271,12 +274,16 @@ void TestAppProcess::scriptIgnoringStopAtExitEndsCleanly()
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
     m_program.setProcessEnvironment(env);
     m_program.setWorkingDirectory(m_folder);
     m_program.start(helper, QStringList());
     QVERIFY(m_program.waitForStarted(10000));
-    QVERIFY(m_program.waitForFinished(60000));
+    QVERIFY(m_program.waitForFinished(180000));
     QVERIFY(QFileInfo::exists(m_folder + QStringLiteral("/script-started")));
+    QVERIFY(QFileInfo::exists(m_folder + QStringLiteral("/window-gone")));
+    const QString refusal = TestHelpers::readTextFile(m_folder + QStringLiteral("/refused-after-window"));
+    QVERIFY2(refusal.contains(QLatin1String("the terminal is closing")), qPrintable(refusal));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
     QVERIFY(crashLogs(m_folder).isEmpty());

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
 #include <QJsonArray>
@@ -81,6 +82,7 @@ private slots:
     void kindsHaveTheirOwnBuckets();
     void fullQueueDropsRequests();
     void pacingHoldsWhileTheGuiThreadIsBlocked();
+    void aRequestOnItsWayWhenStoppedIsRefusedAloud();
     void aStoppedRunSendsNothingAtOnce();
     void requestsLetThroughAtOnceRunOnTheGuiThread();
     void lastTradeResponseGoesWithTheLogin();
@@ -464,31 +466,56 @@ void TestScriptBridge::fullQueueDropsRequests()
 }
 
 // Requests are taken in one go on the GUI thread, so the stall below
-// starts before the first waiting one is due, however slow the machine;
-// each records when it really ran on the GUI thread.
+// starts before the first waiting one is due, however slow the machine.
+// How the waiting ones are spaced after a stall is the pacer's test (on a
+// clock of its own); here they wait for the GUI thread and go in call order.
 void TestScriptBridge::pacingHoldsWhileTheGuiThreadIsBlocked()
 {
     QVERIFY(startSession());
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> ran;
+    QList<int> ran;
+    bool stalled = true;
+    QList<bool> ranInStall;
     bridge()->beginRun();
     for (int i = 0; i < 15; ++i) {
         QVERIFY(bridge()->runRateLimited(QStringLiteral("pacing"), ScriptBridge::RequestRate,
-                                         ScriptBridge::RequestBurst, [&] { ran << clock.elapsed(); }));
+                                         ScriptBridge::RequestBurst, [&, i] {
+                                             ran << i;
+                                             ranInStall << stalled;
+                                         }));
     }
     // Ten went at once; five wait for their turn, due 100 ms apart, and the
     // GUI thread is stuck past every due time.
     QCOMPARE(ran.size(), 10);
     QThread::msleep(800);
-    const qint64 stallEnded = clock.elapsed();
+    stalled = false;
     QVERIFY(waitUntil([&] { return ran.size() == 15; }, 10000));
     bridge()->endRun({});
-    QVERIFY2(ran.at(10) >= stallEnded, qPrintable(QString::number(ran.at(10))));
-    // After the stall the waiting ones still leave one at a time, not as a burst.
-    for (int i = 11; i < 15; ++i)
-        QVERIFY2(ran.at(i) - ran.at(i - 1) >= 60,
-                 qPrintable(QStringLiteral("%1 -> %2").arg(ran.at(i - 1)).arg(ran.at(i))));
+    QCOMPARE(ran, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    QCOMPARE(ranInStall.mid(10), (QList<bool>{false, false, false, false, false}));
+}
+
+// A request already handed to the GUI thread when Stop comes does not go,
+// and says so: an accepted request is sent or refused with a line.
+void TestScriptBridge::aRequestOnItsWayWhenStoppedIsRefusedAloud()
+{
+    QVERIFY(startSession());
+    int ran = 0;
+    bridge()->beginRun();
+    for (int i = 0; i < 11; ++i) {
+        QVERIFY(bridge()->runRateLimited(QStringLiteral("on its way"), ScriptBridge::RequestRate,
+                                         ScriptBridge::RequestBurst, [&] { ++ran; }));
+    }
+    QCOMPARE(ran, 10);
+    // The eleventh leaves the queue for the GUI thread, which is busy here.
+    const QDeadlineTimer deadline(30000);
+    while (bridge()->waitingRequests() > 0 && !deadline.hasExpired())
+        QThread::msleep(5); // no event is taken here meanwhile
+    QCOMPARE(bridge()->waitingRequests(), 0);
+    bridge()->noteStopRequested();
+    QVERIFY(waitUntil([&] { return !scriptLog.filter("Request refused: the script was stopped").isEmpty(); }));
+    QCOMPARE(ran, 10);
+    QVERIFY(scriptLog.filter("waiting script request(s) dropped").isEmpty());
+    bridge()->endRun(0);
 }
 
 // A script goes on for a while after Stop (it may catch the interrupt), and

@@ -5,6 +5,7 @@
 
 #include "EmbeddedPythonRuntime.h"
 #include "ScriptExecutor.h"
+#include "ScriptRunLog.h"
 #include "TestHelpers.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,7 @@ private slots:
     void processExitsEndOnlyTheScript_data();
     void processExitsEndOnlyTheScript();
     void hugeLineIsCappedWhereShown();
+    void printFloodLeavesABoundedRunLog();
     void nulAndBytearrayOutputIsKept();
     void pythonEnvironmentIsIgnored();
     void outputFloodStaysBoundedWhileTheGuiIsBusy();
@@ -384,6 +386,37 @@ void TestScriptExecutor::hugeLineIsCappedWhereShown()
     QFile log(QStringLiteral("Logs/scripts/") + runLogs().first());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readLine(), QByteArray(10000000, 'a') + '\n');
+}
+
+// A print flood writes the run log's first part as it comes and keeps only
+// its newest output past that: the file stays bounded, with one line where
+// output was left out, saying how much.
+void TestScriptExecutor::printFloodLeavesABoundedRunLog()
+{
+    const int prints = 220; // 22 million characters: past both parts
+    QVERIFY(runToEnd(QStringLiteral("for i in range(%1):\n    print(str(i).zfill(6) + 'x' * 99994)\n").arg(prints)));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(runLogs().size(), 1);
+    QFile log(QStringLiteral("Logs/scripts/") + runLogs().first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    const qint64 bound = ScriptRunLog::HeadChars + ScriptRunLog::TailChars + 1000;
+    QVERIFY2(text.size() <= bound, qPrintable(QString::number(text.size())));
+    // Each print is two lines: the text and the line feed print writes apart.
+    const qint64 printed = qint64(prints) * (100000 + 1 + 1);
+    const QRegularExpression leftOut(
+        QStringLiteral(R"(\n\[\.\.\. (\d+) lines \((\d+) characters\) of output left out here: )"
+                       R"(a run log keeps its first \d+ and last \d+ characters \.\.\.\]\n)"));
+    const QRegularExpressionMatch match = leftOut.match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text.left(200)));
+    QCOMPARE(text.count(leftOut), 1);
+    const QString kept = text.left(match.capturedStart() + 1) + text.mid(match.capturedEnd());
+    QCOMPARE(kept.size() + match.captured(2).toLongLong(), printed);
+    QCOMPARE(kept.count(QLatin1Char('\n')) + match.captured(1).toLongLong(), qint64(prints) * 2);
+    // The first output and the last, whole and in order.
+    QVERIFY(text.startsWith(QStringLiteral("000000xxx")));
+    QVERIFY(text.endsWith(QStringLiteral("%1").arg(prints - 1, 6, 10, QLatin1Char('0')) + QString(99994, 'x')
+                          + QStringLiteral("\n\n")));
 }
 
 void TestScriptExecutor::nulAndBytearrayOutputIsKept()

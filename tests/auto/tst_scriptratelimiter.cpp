@@ -1,16 +1,80 @@
 // The token buckets that pace script requests: a burst passes, the rest is
-// spread out at the rate, and the queue of deferred requests is bounded.
+// spread out at the rate, and the queue of deferred requests is bounded. The
+// pacer that sends the deferred ones runs on a clock of the test's, with
+// the test's thread as its GUI thread.
 
 #include "ScriptRateLimiter.h"
 #include "ScriptRefusalReports.h"
 #include "ScriptRequestPacer.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <functional>
 
 namespace {
 constexpr double Rate = 10.0;
 constexpr double Burst = 10.0;
 using Verdict = ScriptRateLimiter::Verdict;
+
+constexpr qint64 SpacingMs = 100;
+constexpr qint64 FirstDueMs = 1000;
+
+// The time a busy GUI thread takes to take each request: 68 ms on average,
+// now and then 533 ms, as a terminal with many indicator charts answers.
+const QList<qint64> busyGuiMs{30, 45, 90, 60, 533, 35, 70, 55, 80, 25, 40, 20, 95, 50, 30, 75, 85, 10, 60, 45,
+                              40, 60, 70, 50, 65,  80, 30, 45, 90, 55, 60, 75, 20, 85, 50, 70, 35, 65, 95, 40};
+
+struct PacedSends
+{
+    QList<int> order;   // which request ran, in turn
+    QList<qint64> atMs; // when it ran, on the test's clock
+};
+
+// `count` requests due a spacing apart from FirstDueMs, sent by a pacer on
+// the test's clock. Each takes `guiMs(i)` of that clock to run on the GUI
+// thread; otherwise the clock moves only on to the due time the pacer
+// waits for. So the times depend on the pacer alone, not on this machine.
+PacedSends sendPaced(int count, const std::function<qint64(int)>& guiMs)
+{
+    std::atomic<qint64> clockMs{0};
+    QObject gui;
+    PacedSends sends;
+    ScriptRequestPacer pacer(&gui, [&clockMs] { return clockMs.load(); });
+    for (int i = 0; i < count; ++i) {
+        pacer.schedule(QStringLiteral("send_json"), 1, FirstDueMs + i * SpacingMs, int(SpacingMs), [&, i] {
+            clockMs += guiMs(i);
+            sends.order << i;
+            sends.atMs << clockMs.load();
+        });
+    }
+    const QDeadlineTimer deadline(300000);
+    while (sends.atMs.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        const qint64 due = pacer.waitingForClock();
+        if (due >= 0) {
+            if (due > clockMs)
+                clockMs = due;
+            pacer.clockMoved();
+        }
+        QThread::usleep(50);
+    }
+    return sends;
+}
+
+// The most requests that ran within any one spacing.
+int largestBurst(const QList<qint64>& atMs)
+{
+    int largest = 0;
+    for (int last = 0, first = 0; last < atMs.size(); ++last) {
+        while (atMs.at(last) - atMs.at(first) >= SpacingMs)
+            ++first;
+        largest = std::max(largest, last - first + 1);
+    }
+    return largest;
+}
 } // namespace
 
 class TestScriptRateLimiter : public QObject
@@ -25,8 +89,9 @@ private slots:
     void clockGoingBackRefillsNothing();
     void deferralQueueIsBounded();
     void droppedRequestsAreRefunded();
-    void waitingRequestsAreSpacedByDueTimes_data();
-    void waitingRequestsAreSpacedByDueTimes();
+    void waitingRequestsKeepTheirRate_data();
+    void waitingRequestsKeepTheirRate();
+    void aStopDropsItsRunAndEarlierOnes();
     void refusalsAreCountedNotReportedOneByOne();
 };
 
@@ -129,31 +194,58 @@ void TestScriptRateLimiter::droppedRequestsAreRefunded()
     QCOMPARE(limiter.take("k", 10.0, 10.0, 1000).verdict, ScriptRateLimiter::Verdict::RunNow);
 }
 
-// Deferred requests leave at their due times: the time the GUI thread takes
-// to run each one does not add to the spacing, so ten go out a second; only
-// a stall longer than a spacing starts the schedule again from when the
-// late one ran, without a burst to catch up.
-void TestScriptRateLimiter::waitingRequestsAreSpacedByDueTimes_data()
+// Deferred requests leave at their due times, never before: a GUI thread
+// that takes its time with each does not slow the rate, as the waiting ones
+// catch up after a late one; a stall of seconds is made up for one second
+// at most, so it releases no large burst either.
+void TestScriptRateLimiter::waitingRequestsKeepTheirRate_data()
 {
-    QTest::addColumn<qint64>("runLatencyMs"); // from due time to run on the GUI thread
-    QTest::addColumn<qint64>("tenthDueMs");
-    QTest::newRow("on time") << qint64(0) << qint64(900);
-    QTest::newRow("a busy GUI thread") << qint64(60) << qint64(900);
-    QTest::newRow("nearly a spacing late") << qint64(100) << qint64(900);
-    QTest::newRow("stalled past every spacing") << qint64(800) << qint64(9 * 900);
+    QTest::addColumn<QList<qint64>>("guiMs"); // taken in turn, over and over
+    QTest::addColumn<qint64>("lastLateMs");   // the last request ran at most this late
+    QTest::addColumn<double>("leastRate");    // per second, from the first to the last
+
+    QTest::newRow("a GUI thread at hand") << QList<qint64>{0} << qint64(0) << 10.0;
+    QTest::newRow("a busy GUI thread") << busyGuiMs << qint64(1000) << 9.6;
+    // Request 20 takes 5 s to run: 4 s of them are not made up.
+    QList<qint64> stalled = QVector<qint64>(300, 1).toList();
+    stalled[20] = 5000;
+    QTest::newRow("a GUI thread stalled for 5 s")
+        << stalled << qint64(4000 + ScriptRequestPacer::MaxLagSpacings * SpacingMs / 2) << 0.0;
 }
 
-void TestScriptRateLimiter::waitingRequestsAreSpacedByDueTimes()
+void TestScriptRateLimiter::waitingRequestsKeepTheirRate()
 {
-    QFETCH(qint64, runLatencyMs);
-    QFETCH(qint64, tenthDueMs);
-    qint64 due = 0;
-    for (int request = 1; request < 10; ++request) {
-        const qint64 next = ScriptRequestPacer::nextDue(due, due + runLatencyMs, 100);
-        QVERIFY2(next - (due + runLatencyMs) >= 0, "never due before the previous one ran");
-        due = next;
+    QFETCH(QList<qint64>, guiMs);
+    QFETCH(qint64, lastLateMs);
+    QFETCH(double, leastRate);
+    const int count = 300;
+    const PacedSends sends = sendPaced(count, [&guiMs](int i) { return guiMs.at(i % guiMs.size()); });
+    QCOMPARE(sends.atMs.size(), count);
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(sends.order.at(i), i);
+        // Never early: the rate is never above its own.
+        QVERIFY2(sends.atMs.at(i) >= FirstDueMs + i * SpacingMs, qPrintable(QString::number(i)));
     }
-    QCOMPARE(due, tenthDueMs);
+    // Catching up goes in small bursts only.
+    QVERIFY2(largestBurst(sends.atMs) <= 3, qPrintable(QString::number(largestBurst(sends.atMs))));
+    const qint64 lastLate = sends.atMs.last() - (FirstDueMs + (count - 1) * SpacingMs);
+    QVERIFY2(lastLate <= lastLateMs, qPrintable(QString::number(lastLate)));
+    const double rate = (count - 1) * 1000.0 / double(sends.atMs.last() - sends.atMs.first());
+    qInfo("%.2f a second, at most %d in a spacing, the last %lld ms late", rate, largestBurst(sends.atMs), lastLate);
+    QVERIFY2(rate >= leastRate, qPrintable(QString::number(rate)));
+}
+
+// A Stop drops what its run and earlier runs still have waiting (an ended
+// run's requests go on after it); a later run's stay.
+void TestScriptRateLimiter::aStopDropsItsRunAndEarlierOnes()
+{
+    QObject gui;
+    ScriptRequestPacer pacer(&gui, [] { return qint64(0); }); // never due: nothing leaves meanwhile
+    for (quint64 run : {1, 2, 2, 3})
+        pacer.schedule(run == 3 ? QStringLiteral("history") : QStringLiteral("send_json"), run, 1000, 100, [] {});
+    const QHash<QString, int> dropped = pacer.dropThrough(2);
+    QCOMPARE(dropped, (QHash<QString, int>{{QStringLiteral("send_json"), 3}}));
+    QCOMPARE(pacer.waiting(), 1);
 }
 
 // A script refused in a loop: a few lines a period, then one line that
@@ -180,5 +272,5 @@ void TestScriptRateLimiter::refusalsAreCountedNotReportedOneByOne()
     QVERIFY(!reports.takeSummary().has_value());
 }
 
-QTEST_APPLESS_MAIN(TestScriptRateLimiter)
+QTEST_GUILESS_MAIN(TestScriptRateLimiter)
 #include "tst_scriptratelimiter.moc"

@@ -24,6 +24,8 @@
 #include <QStatusBar>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -60,6 +62,8 @@ private slots:
     void quitWithUnsavedEditsAsks();
     void hugeLineKeepsTheGuiResponsive();
     void newThreadsOfALiveRunReachTheBridge();
+    void threadsOfAnEndedRunNeverTrade();
+    void queuedOrdersOfAnEndedRunStillGo();
     void printFloodStaysOutOfTheJournal();
 
 private:
@@ -237,6 +241,8 @@ void TestScriptsTab::ignoringStopLosesTheBridge()
 // on, and what waited in the queue goes.
 void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
 {
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    session->peer.clearFrames(); // only this run's orders are counted
     QTemporaryDir folder;
     const QString refused = folder.filePath(QStringLiteral("refused"));
     const int row = runFromToolbar(QStringLiteral("import threading, time\n"
@@ -269,7 +275,7 @@ void TestScriptsTab::aStoppedScriptsThreadSendsNothing()
     // are ahead of this mark on the wire, and none may follow it.
     session->client->sendJson(QJsonObject{{"mark", "stop"}});
     QVERIFY(waitForStatus(row, QStringLiteral("Stopped")));
-    QVERIFY(TestHelpers::waitForFile(refused, 30000));
+    QVERIFY2(TestHelpers::waitForFile(refused, 30000), qPrintable(editor()->outputText().right(3000)));
     // Past the refusal the thread has ended: one more frame of our own
     // closes the stream of what the terminal sent meanwhile.
     session->client->sendJson(QJsonObject{{"mark", "end"}});
@@ -532,6 +538,114 @@ void TestScriptsTab::newThreadsOfALiveRunReachTheBridge()
              qPrintable(output.right(2000)));
     QVERIFY2(output.contains(QStringLiteral("left behind: The script run this thread belongs to has ended")),
              qPrintable(output.right(2000)));
+}
+
+// A thread belongs to the run of the thread that started it, however it was
+// started: threads of an ended run, started every way, some only after the
+// run ended and from threads of threads, try to trade while the next run
+// runs. Each gets the RuntimeError, none of their orders reaches the
+// server; a thread started around the terminal's own start belongs to no
+// run and is refused too. The next run's own new thread trades.
+void TestScriptsTab::threadsOfAnEndedRunNeverTrade()
+{
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    session->peer.clearFrames();
+    const int first = runFromToolbar(QStringLiteral(R"(import sys, threading, time, _thread, quillon
+quillon.ended_run_outcomes = {}
+def trade(way):
+    while not getattr(quillon, 'ended_run_go', False):
+        time.sleep(0.01)
+    try:
+        quillon.ended_run_outcomes[way] = 'accepted' if bridge.create_buy_order('EURUSD', 0.07) else 'refused'
+    except RuntimeError as error:
+        quillon.ended_run_outcomes[way] = str(error)
+threading.Thread(target=trade, args=('threading.Thread',), daemon=True).start()
+_thread.start_new_thread(trade, ('_thread.start_new_thread',))
+_thread.start_new(trade, ('_thread.start_new',))
+def grandparent():
+    def parent():
+        threading.Thread(target=trade, args=('a thread of a thread of a thread',)).start()
+    threading.Thread(target=parent).start()
+threading.Thread(target=grandparent).start()
+def left_behind():
+    while not getattr(quillon, 'ended_run_next', False):
+        time.sleep(0.01)
+    threading.Thread(target=trade, args=('threading.Thread after the run ended',)).start()
+    _thread.start_new_thread(trade, ('_thread after the run ended',))
+threading.Thread(target=left_behind, daemon=True).start()
+del sys.modules['_thread']
+import _thread as afresh
+afresh.start_new_thread(trade, ('_thread loaded afresh',))
+sys.modules['_thread'] = _thread
+)"));
+    QVERIFY(waitForStatus(first, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }));
+    QTemporaryDir folder;
+    const QString outcomesFile = folder.filePath(QStringLiteral("outcomes.json"));
+    const int second = runFromToolbar(QStringLiteral(R"(import json, threading, time, quillon
+quillon.ended_run_next = True
+quillon.ended_run_go = True
+deadline = time.monotonic() + 60
+while len(quillon.ended_run_outcomes) < 7 and time.monotonic() < deadline:
+    time.sleep(0.01)
+own = []
+mine = threading.Thread(target=lambda: own.append(bridge.create_buy_order('EURUSD', 0.03)))
+mine.start()
+mine.join()
+with open('%1', 'w') as out:
+    json.dump({'ended run': quillon.ended_run_outcomes, 'own thread': own}, out)
+)")
+                                          .arg(outcomesFile));
+    QVERIFY(waitForStatus(second, QStringLiteral("Finished")));
+    const QJsonObject outcomes =
+        QJsonDocument::fromJson(TestHelpers::readFileBytes(outcomesFile)).object().value("ended run").toObject();
+    const QString ended =
+        QStringLiteral("The script run this thread belongs to has ended: the terminal refuses its calls");
+    const QString noRun = QStringLiteral("This thread was not started by a script run: the terminal refuses its calls");
+    const QJsonObject expected{
+        {"threading.Thread", ended},
+        {"_thread.start_new_thread", ended},
+        {"_thread.start_new", ended},
+        {"a thread of a thread of a thread", ended},
+        {"threading.Thread after the run ended", ended},
+        {"_thread after the run ended", ended},
+        {"_thread loaded afresh", noRun},
+    };
+    QVERIFY2(outcomes == expected, QJsonDocument(outcomes).toJson().constData());
+    QCOMPARE(QJsonDocument::fromJson(TestHelpers::readFileBytes(outcomesFile)).object().value("own thread"),
+             QJsonValue(QJsonArray{true}));
+    // The own thread's order came after every refusal: once it is here, any
+    // order of the others would be too.
+    auto ordersOf = [this](int volume) {
+        int count = 0;
+        for (const QJsonObject& frame : session->peer.requests())
+            count += frame.value("volume").toInt() == volume ? 1 : 0;
+        return count;
+    };
+    QVERIFY(waitUntil([&] { return ordersOf(300) == 1; }, 60000));
+    QCOMPARE(ordersOf(700), 0);
+}
+
+// Orders a run queued (accepted, beyond the burst) still go out after the
+// run ended, at their pace: none is dropped when the script finishes.
+void TestScriptsTab::queuedOrdersOfAnEndedRunStillGo()
+{
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    session->peer.clearFrames();
+    const int row =
+        runFromToolbar(QStringLiteral("accepted = [bridge.create_buy_order('EURUSD', 0.05) for i in range(25)]\n"
+                                      "print('accepted:', accepted.count(True))\n"));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return editor()->outputText().contains(QStringLiteral("accepted: 25")); }));
+    auto orders = [this] {
+        int count = 0;
+        for (const QJsonObject& frame : session->peer.requests())
+            count += frame.value("volume").toInt() == 500 ? 1 : 0;
+        return count;
+    };
+    QVERIFY2(waitUntil([&] { return orders() == 25; }, 90000), qPrintable(QString::number(orders())));
+    QVERIFY2(!editor()->outputText().contains(QStringLiteral("dropped")),
+             qPrintable(editor()->outputText().right(2000)));
 }
 
 // A print flood goes to the script's own log and tab in batches: the journal
