@@ -294,6 +294,8 @@ SimTradeResult SimAccount::closeAll(int mode, qint64 now)
 
 bool SimAccount::onQuote(const QString& symbol, qint64 now)
 {
+    if (!watches(symbol))
+        return false;
     const SimInstrument* quote = instrument(symbol);
     if (!quote)
         return false;
@@ -316,9 +318,21 @@ bool SimAccount::onQuote(const QString& symbol, qint64 now)
     return changed;
 }
 
-// Copies of what a quote may change, taken before it changes the maps; an
-// account with nothing on the symbol costs no copy, as most accounts have
-// nothing on most symbols.
+// Most accounts have nothing on most symbols: their quotes cost a glance.
+bool SimAccount::watches(const QString& symbol) const
+{
+    for (const Order& order : m_orders) {
+        if (order.symbol == symbol)
+            return true;
+    }
+    for (const Position& position : m_positions) {
+        if (position.symbol == symbol && (position.sl > 0.0 || position.tp > 0.0))
+            return true;
+    }
+    return false;
+}
+
+// Copies of what a quote may change, taken before it changes the maps.
 QList<SimAccount::Order> SimAccount::ordersOf(const QString& symbol) const
 {
     QList<Order> orders;

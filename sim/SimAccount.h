@@ -101,6 +101,8 @@ private:
     void finishOrder(const Order& order, int state, qint64 now);
     bool triggerOrder(const Order& order, const SimInstrument& quote, qint64 now);
     bool hitStops(const Position& position, const SimInstrument& quote, qint64 now);
+    // Whether a quote of the symbol can fill or close anything here.
+    bool watches(const QString& symbol) const;
     // The orders of a symbol, and its positions with a stop loss or take profit.
     QList<Order> ordersOf(const QString& symbol) const;
     QList<Position> stopsOf(const QString& symbol) const;
