@@ -69,7 +69,8 @@ public:
     // out as any other, filling and closing what it reaches.
     bool setBid(const QString& symbol, double bid);
     const SimMarket& market() const { return m_market; }
-    // The account of that number, made as at its first login.
+    // The account of that number, made as at its first login; only a login
+    // first makes room for it within the bound of kept accounts.
     SimAccount& account(qint64 login);
     int accountCount() const { return int(m_accounts.size()); }
     // Open connections, logged in or not.
