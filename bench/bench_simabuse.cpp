@@ -436,19 +436,25 @@ void hugeFrame(const QString& sim)
     for (int shift = 56; shift >= 0; shift -= 8)
         header.append(char((FrameBytes >> shift) & 0xff));
     header.append(QByteArray(4, '\0'));
-    socket.write(header);
+    // The header and the first piece, then a pause: a broker that refuses
+    // on the header has closed by then, with its close frame not lost to
+    // the reset that unread bytes would bring.
     const QByteArray chunk(4 * 1024 * 1024, 'x');
-    qint64 queued = 0;
+    socket.write(header + chunk.left(64 * 1024));
+    qint64 queued = 64 * 1024;
+    runFor(500);
     QElapsedTimer clock;
     clock.start();
     runUntil(
         [&] {
-            received += socket.readAll();
+            if (socket.isOpen())
+                received += socket.readAll();
             if (socket.state() != QAbstractSocket::ConnectedState)
                 return true;
             if (queued < FrameBytes && socket.bytesToWrite() < chunk.size()) {
-                socket.write(chunk);
-                queued += chunk.size();
+                const QByteArray piece = chunk.left(int(qMin<qint64>(chunk.size(), FrameBytes - queued)));
+                socket.write(piece);
+                queued += piece.size();
             }
             return queued >= FrameBytes && socket.bytesToWrite() == 0 && clock.elapsed() > 15000;
         },
