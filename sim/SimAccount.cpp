@@ -97,6 +97,8 @@ void SimAccount::seed(qint64 now)
 
 SimTradeResult SimAccount::marketOrder(const SimOrderRequest& request, qint64 now)
 {
+    if (auto refusal = checkRoom(false))
+        return *refusal;
     const SimInstrument* quote = instrument(request.symbol);
     if (auto refusal = checkOrder(quote, request))
         return *refusal;
@@ -130,6 +132,8 @@ SimTradeResult SimAccount::marketOrder(const SimOrderRequest& request, qint64 no
 
 SimTradeResult SimAccount::placeOrder(const SimOrderRequest& request, qint64 now)
 {
+    if (auto refusal = checkRoom(true))
+        return *refusal;
     const SimInstrument* quote = instrument(request.symbol);
     if (auto refusal = checkOrder(quote, request))
         return *refusal;
@@ -290,6 +294,8 @@ SimTradeResult SimAccount::closeAll(int mode, qint64 now)
 
 bool SimAccount::onQuote(const QString& symbol, qint64 now)
 {
+    if (!watches(symbol))
+        return false;
     const SimInstrument* quote = instrument(symbol);
     if (!quote)
         return false;
@@ -297,32 +303,67 @@ bool SimAccount::onQuote(const QString& symbol, qint64 now)
     // A stop limit's limit order may be reached by the very quote that placed it.
     for (int pass = 0; pass < 3; ++pass) {
         bool filled = false;
-        const QList<Order> orders = m_orders.values();
-        for (const Order& order : orders) {
-            if (order.symbol == symbol && triggerOrder(order, *quote, now))
+        for (const Order& order : ordersOf(symbol)) {
+            if (triggerOrder(order, *quote, now))
                 filled = true;
         }
         changed = changed || filled;
         if (!filled)
             break;
     }
-    const QList<Position> positions = m_positions.values();
-    for (const Position& position : positions) {
-        if (position.symbol == symbol && hitStops(position, *quote, now))
+    for (const Position& position : stopsOf(symbol)) {
+        if (hitStops(position, *quote, now))
             changed = true;
     }
     return changed;
 }
 
+// Most accounts have nothing on most symbols: their quotes cost a glance.
+bool SimAccount::watches(const QString& symbol) const
+{
+    for (const Order& order : m_orders) {
+        if (order.symbol == symbol)
+            return true;
+    }
+    for (const Position& position : m_positions) {
+        if (position.symbol == symbol && (position.sl > 0.0 || position.tp > 0.0))
+            return true;
+    }
+    return false;
+}
+
+// Copies of what a quote may change, taken before it changes the maps.
+QList<SimAccount::Order> SimAccount::ordersOf(const QString& symbol) const
+{
+    QList<Order> orders;
+    for (const Order& order : m_orders) {
+        if (order.symbol == symbol)
+            orders.append(order);
+    }
+    return orders;
+}
+
+QList<SimAccount::Position> SimAccount::stopsOf(const QString& symbol) const
+{
+    QList<Position> positions;
+    for (const Position& position : m_positions) {
+        if (position.symbol == symbol && (position.sl > 0.0 || position.tp > 0.0))
+            positions.append(position);
+    }
+    return positions;
+}
+
 bool SimAccount::expireOrders(qint64 now)
 {
     bool expired = false;
-    const QList<Order> orders = m_orders.values();
-    for (const Order& order : orders) {
-        if (order.expiry > 0 && order.expiry <= now) {
-            m_orders.remove(order.ticket);
+    for (auto it = m_orders.begin(); it != m_orders.end();) {
+        if (it->expiry > 0 && it->expiry <= now) {
+            const Order order = *it;
+            it = m_orders.erase(it);
             finishOrder(order, SimHistory::Expired, now);
             expired = true;
+        } else {
+            ++it;
         }
     }
     return expired;
@@ -370,7 +411,7 @@ bool SimAccount::triggerOrder(const Order& order, const SimInstrument& quote, qi
     m_orders.remove(order.ticket);
     const bool sell = !OT::isBuySide(order.type);
     const double price = sell ? bid : ask;
-    if (checkMoney(quote, order.volume, price)) {
+    if (m_positions.size() >= MaxPositions || checkMoney(quote, order.volume, price)) {
         finishOrder(order, SimHistory::Rejected, now);
         return true;
     }
@@ -589,6 +630,21 @@ std::optional<SimTradeResult> SimAccount::checkOrder(const SimInstrument* quote,
         return SimTradeResult::refused(Protocol::TradeStatus::NoPrice, QStringLiteral("Unknown symbol"),
                                        QStringLiteral("%1 is not traded here").arg(request.symbol));
     return SimOrderRules::checkVolume(request.volume);
+}
+
+// The account's limits, as a broker's group settings set them: a flood of
+// requests meets a refusal, not a growing account.
+std::optional<SimTradeResult> SimAccount::checkRoom(bool pending) const
+{
+    if (pending && m_orders.size() >= MaxPendingOrders)
+        return SimTradeResult::refused(
+            SimTradeResult::TooManyOrders, QStringLiteral("Limit of pending orders reached"),
+            QStringLiteral("The account may hold %1 pending orders; delete one first").arg(MaxPendingOrders));
+    if (!pending && m_positions.size() >= MaxPositions)
+        return SimTradeResult::refused(
+            SimTradeResult::TooManyPositions, QStringLiteral("Limit of open positions reached"),
+            QStringLiteral("The account may hold %1 open positions; close one first").arg(MaxPositions));
+    return std::nullopt;
 }
 
 const SimInstrument* SimAccount::instrument(const QString& symbol) const

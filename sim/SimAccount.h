@@ -52,6 +52,11 @@ public:
         qint64 expiry = 0; // 0: good till cancelled
     };
 
+    // The most pending orders and open positions an account holds; a pending
+    // order that would open one more position is rejected when it fills.
+    static constexpr int MaxPendingOrders = 200;
+    static constexpr int MaxPositions = 200;
+
     SimAccount(qint64 login, double deposit, qint64 now, QuoteLookup quotes);
 
     // A few positions and orders near the current quotes, opened earlier.
@@ -96,6 +101,12 @@ private:
     void finishOrder(const Order& order, int state, qint64 now);
     bool triggerOrder(const Order& order, const SimInstrument& quote, qint64 now);
     bool hitStops(const Position& position, const SimInstrument& quote, qint64 now);
+    // Whether a quote of the symbol can fill or close anything here.
+    bool watches(const QString& symbol) const;
+    // The orders of a symbol, and its positions with a stop loss or take profit.
+    QList<Order> ordersOf(const QString& symbol) const;
+    QList<Position> stopsOf(const QString& symbol) const;
+    std::optional<SimTradeResult> checkRoom(bool pending) const;
     static std::optional<SimTradeResult> checkOrder(const SimInstrument* quote, const SimOrderRequest& request);
     std::optional<SimTradeResult> checkMoney(const SimInstrument& instrument, qint64 volume, double price) const;
     double commission(const SimInstrument& instrument, qint64 volume) const;

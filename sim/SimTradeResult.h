@@ -15,6 +15,8 @@ struct SimTradeResult
         InvalidPrice = 10015,
         InvalidStops = 10016,
         InvalidExpiration = 10022,
+        TooManyOrders = 10033,    // the account holds as many pending orders as it may
+        TooManyPositions = 10040, // the account holds as many open positions as it may
     };
 
     int status = 0;

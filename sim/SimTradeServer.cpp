@@ -9,6 +9,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <cmath>
+#include <utility>
 
 namespace K = Protocol::Key;
 
@@ -45,6 +46,9 @@ SimTradeServer::SimTradeServer(const Settings& settings, QObject* parent)
     connect(&m_market, &SimMarket::quoteChanged, this, &SimTradeServer::onQuoteChanged);
     connect(&m_expiryTimer, &QTimer::timeout, this, [this] { expireOrders(QDateTime::currentSecsSinceEpoch()); });
     m_expiryTimer.start(ExpiryCheckMs);
+    m_publishTimer.setSingleShot(true);
+    m_publishTimer.setInterval(PublishIntervalMs);
+    connect(&m_publishTimer, &QTimer::timeout, this, &SimTradeServer::publishChanged);
 }
 
 SimTradeServer::~SimTradeServer()
@@ -72,21 +76,44 @@ bool SimTradeServer::setBid(const QString& symbol, double bid)
     return m_market.setBid(symbol, bid);
 }
 
+// A client that leaves too much unread is dropped, later in this pass of
+// the event loop, so no walk over the connections loses its place.
 void SimTradeServer::send(QWebSocket* client, const QJsonObject& reply)
 {
+    if (m_dropped.contains(client))
+        return;
+    if (client->bytesToWrite() > MaxQueuedBytes) {
+        qWarning("velmarix-sim: dropping a client that leaves %lld bytes unread", qlonglong(client->bytesToWrite()));
+        m_dropped.insert(client);
+        QTimer::singleShot(0, client, [client] { client->abort(); });
+        return;
+    }
     client->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
 }
 
 void SimTradeServer::onNewConnection()
 {
     while (QWebSocket* client = m_server->nextPendingConnection()) {
+        ++m_connections;
+        // Larger messages close the connection (close code 1009) before
+        // they are read whole.
+        client->setMaxAllowedIncomingFrameSize(MaxIncomingBytes);
+        client->setMaxAllowedIncomingMessageSize(MaxIncomingBytes);
         connect(client, &QWebSocket::textMessageReceived, this,
                 [this, client](const QString& text) { onTextMessage(client, text); });
-        connect(client, &QWebSocket::disconnected, this, [this, client] {
-            m_logins.remove(client);
-            client->deleteLater();
-        });
+        connect(client, &QWebSocket::disconnected, this, [this, client] { onDisconnected(client); });
     }
+}
+
+void SimTradeServer::onDisconnected(QWebSocket* client)
+{
+    --m_connections;
+    if (const auto login = m_logins.find(client); login != m_logins.end()) {
+        touch(login.value());
+        m_logins.erase(login);
+    }
+    m_dropped.remove(client);
+    client->deleteLater();
 }
 
 void SimTradeServer::onTextMessage(QWebSocket* client, const QString& text)
@@ -117,7 +144,15 @@ void SimTradeServer::onTextMessage(QWebSocket* client, const QString& text)
 void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
 {
     const qint64 login = request.value(K::Id).toVariant().toLongLong();
+    if (!makeRoom(login)) {
+        send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::Login}, {K::State, 0}, {K::Login, login}});
+        return;
+    }
+    if (const auto previous = m_logins.find(client); previous != m_logins.end())
+        touch(previous.value());
     m_logins.insert(client, login);
+    touch(login);
+    account(login);
     QJsonObject reply{{K::ResCode, Protocol::ReplyCode::Login},
                       {K::State, 1},
                       {K::Login, login},
@@ -128,6 +163,7 @@ void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
     reply.insert(K::Currency, QStringLiteral("USD"));
     send(client, reply);
     sendSymbolList(client);
+    sendQuotes(client);
     sendAccount(client);
     // The drop mode: the line goes dead as a broken network would leave it.
     if (m_settings.dropAfterSeconds > 0)
@@ -150,6 +186,40 @@ void SimTradeServer::sendSymbolList(QWebSocket* client)
     send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::SymbolList}, {K::Array, symbols}});
 }
 
+// Each symbol's price at once, so the market watch is filled even when the
+// prices stand still.
+void SimTradeServer::sendQuotes(QWebSocket* client)
+{
+    for (const SimInstrument& instrument : m_market.instruments())
+        send(client, quote(instrument));
+}
+
+bool SimTradeServer::makeRoom(qint64 login)
+{
+    if (m_accounts.size() < size_t(qMax(1, m_settings.maxAccounts)) || m_accounts.count(login) > 0)
+        return true;
+    QSet<qint64> connected;
+    for (qint64 used : qAsConst(m_logins))
+        connected.insert(used);
+    auto oldest = m_accounts.end();
+    for (auto it = m_accounts.begin(); it != m_accounts.end(); ++it) {
+        if (!connected.contains(it->first)
+            && (oldest == m_accounts.end() || m_lastUse.value(it->first) < m_lastUse.value(oldest->first)))
+            oldest = it;
+    }
+    if (oldest == m_accounts.end())
+        return false;
+    m_lastUse.remove(oldest->first);
+    m_changed.remove(oldest->first);
+    m_accounts.erase(oldest);
+    return true;
+}
+
+void SimTradeServer::touch(qint64 login)
+{
+    m_lastUse.insert(login, ++m_uses);
+}
+
 SimAccount& SimTradeServer::account(qint64 login)
 {
     auto found = m_accounts.find(login);
@@ -167,15 +237,25 @@ SimAccount& SimTradeServer::account(qint64 login)
 
 void SimTradeServer::sendAccount(QWebSocket* client)
 {
-    const SimAccount& state = account(m_logins.value(client));
-    send(client, state.positionsReply());
-    send(client, state.ordersReply());
+    const auto found = m_accounts.find(m_logins.value(client));
+    if (found == m_accounts.end())
+        return;
+    send(client, found->second.positionsReply());
+    send(client, found->second.ordersReply());
 }
 
 void SimTradeServer::publishAccount(qint64 login)
 {
+    m_changed.insert(login);
+    if (!m_publishTimer.isActive())
+        m_publishTimer.start();
+}
+
+void SimTradeServer::publishChanged()
+{
+    const QSet<qint64> changed = std::exchange(m_changed, {});
     for (auto it = m_logins.cbegin(); it != m_logins.cend(); ++it) {
-        if (it.value() == login)
+        if (changed.contains(it.value()))
             sendAccount(it.key());
     }
 }

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -22,7 +23,14 @@ class QWebSocketServer;
 // as a broker would, refused with the broker's reasons when they are not
 // sound; pending orders fill, stop limits place their limits, stops and
 // take profits close positions as the quotes reach them, and orders expire.
-// Every change reaches each connection of the account at once.
+// Every change reaches each connection of the account within a moment.
+//
+// It holds against hostile clients as a real server does: an account holds
+// a bounded number of orders and positions, the server keeps a bounded
+// number of accounts (a login beyond it drops the account unused longest,
+// one without a connection), a message over a sane size closes its
+// connection, and a client that leaves its answers unread is dropped once
+// too much waits for it.
 class SimTradeServer : public QObject
 {
     Q_OBJECT
@@ -37,7 +45,18 @@ public:
         bool seedTrades = true;      // a new account starts with a few positions and orders
         int refuseStatus = 0;        // non-zero: every trade request is refused with this status
         int dropAfterSeconds = 0;    // non-zero: each connection is closed that long after its login
+        int maxAccounts = 1000;      // accounts kept across logins
     };
+
+    // The largest message a client may send; nothing the terminal sends
+    // comes near it.
+    static constexpr qint64 MaxIncomingBytes = 64 * 1024;
+    // What may wait unsent for one client before it is dropped: many times
+    // the largest burst a reading client gets (its login, a chart history).
+    static constexpr qint64 MaxQueuedBytes = 8 * 1024 * 1024;
+    // Changes of an account within this time go out as one positions and
+    // one orders reply.
+    static constexpr int PublishIntervalMs = 50;
 
     explicit SimTradeServer(const Settings& settings, QObject* parent = nullptr);
     ~SimTradeServer() override;
@@ -50,8 +69,12 @@ public:
     // out as any other, filling and closing what it reaches.
     bool setBid(const QString& symbol, double bid);
     const SimMarket& market() const { return m_market; }
-    // The account of that number, made as at its first login.
+    // The account of that number, made as at its first login; only a login
+    // first makes room for it within the bound of kept accounts.
     SimAccount& account(qint64 login);
+    int accountCount() const { return int(m_accounts.size()); }
+    // Open connections, logged in or not.
+    int connectionCount() const { return m_connections; }
     // Orders whose expiry lies at or before now leave as expired; a timer
     // calls it every second with the clock, a test with the time it wants.
     void expireOrders(qint64 now);
@@ -60,22 +83,36 @@ private:
     void onNewConnection();
     void onTextMessage(QWebSocket* client, const QString& text);
     void answerLogin(QWebSocket* client, const QJsonObject& request);
+    // False when the login would need one account more and every kept one
+    // is in use; else drops the one unused longest when the bound is reached.
+    bool makeRoom(qint64 login);
+    void touch(qint64 login);
+    void onDisconnected(QWebSocket* client);
     void answerTrade(QWebSocket* client, const QJsonObject& request);
     SimTradeResult carryOut(SimAccount& account, int type, const QJsonObject& request, qint64 now);
     void sendSymbolList(QWebSocket* client);
+    void sendQuotes(QWebSocket* client);
     void sendAccount(QWebSocket* client);
     void sendChartHistory(QWebSocket* client, const QJsonObject& request);
     void sendTradeHistory(QWebSocket* client, const QJsonObject& request);
-    // Positions and orders to every connection of the account.
+    // The account's positions and orders go to each of its connections at
+    // the next publish; a flood of trades costs one publish, not one each.
     void publishAccount(qint64 login);
+    void publishChanged();
     void onQuoteChanged(const QString& symbol);
     QJsonObject quote(const SimInstrument& instrument) const;
-    static void send(QWebSocket* client, const QJsonObject& reply);
+    void send(QWebSocket* client, const QJsonObject& reply);
 
     Settings m_settings;
     QWebSocketServer* m_server;
     SimMarket m_market;
     QHash<QWebSocket*, qint64> m_logins;     // logged-in clients and their accounts
     std::map<qint64, SimAccount> m_accounts; // by account number, kept across logins
+    QHash<qint64, quint64> m_lastUse;        // each account's latest login or logout, in order
+    quint64 m_uses = 0;
+    QSet<qint64> m_changed; // accounts whose state goes out at the next publish
+    QTimer m_publishTimer;
+    QSet<QWebSocket*> m_dropped; // clients being dropped, sent nothing more
+    int m_connections = 0;
     QTimer m_expiryTimer;
 };

@@ -1,0 +1,500 @@
+// Hostile clients against the simulated broker's program (velmarix-sim),
+// each scenario on a fresh broker at its default settings, measured from
+// outside through /proc:
+//   orders  one client sends 5,000 pending orders at once and reads what
+//           comes; meanwhile a second client asks for its account data again
+//           as soon as it has its answer (every 20 ms at most) and a new
+//           client logs in every 250 ms. Printed:
+//           the broker's memory (RSS) before, at its peak and after, the
+//           answers the flood got, and the second client's and the new
+//           logins' answer times.
+//   logins  20,000 logins with different account numbers, 32 at a time,
+//           each closed once answered; then the broker's CPU use with no
+//           client connected, and its memory.
+//   frame   one 200 MB text frame; printed: what the broker read of it
+//           before closing, its close code, its memory, and the answer time
+//           of a client logged in meanwhile.
+// Usage: bench_simabuse [orders|logins|frame|all] [--sim path-to-velmarix-sim]
+
+#include "Protocol.h"
+#include "ProtocolRequests.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int FloodOrders = 5000;
+constexpr int FloodLogins = 20000;
+constexpr int LoginsAtOnce = 32;
+constexpr qint64 FrameBytes = 200LL * 1024 * 1024;
+namespace RC = Protocol::ReplyCode;
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool runUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        runFor(10);
+    }
+    return true;
+}
+
+// The reply code without parsing a large reply whole (keys come sorted, so
+// "res_code" follows the "array" of a list).
+int codeOf(const QString& text)
+{
+    static const QLatin1String key("\"res_code\":");
+    const int at = text.indexOf(key);
+    if (at < 0)
+        return -1;
+    int code = 0;
+    for (int i = at + key.size(); i < text.size() && text.at(i).isDigit(); ++i)
+        code = code * 10 + text.at(i).digitValue();
+    return code;
+}
+
+QString median(QList<qint64> values)
+{
+    if (values.isEmpty())
+        return QStringLiteral("-");
+    std::sort(values.begin(), values.end());
+    return QString::number(values.at(values.size() / 2));
+}
+
+QString maximum(const QList<qint64>& values)
+{
+    return values.isEmpty() ? QStringLiteral("-") : QString::number(*std::max_element(values.cbegin(), values.cend()));
+}
+
+// The broker's program, on any free port, without its HTTP services.
+class Broker
+{
+public:
+    bool start(const QString& path)
+    {
+        process.setProgram(path);
+        process.setArguments({"--port", "0", "--no-directory", "--no-account-service"});
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (!process.waitForStarted(10000))
+            return false;
+        static const QRegularExpression banner(QStringLiteral("trade server on 127\\.0\\.0\\.1:(\\d+)"));
+        if (!runUntil([&] { return process.canReadLine(); }, 10000))
+            return false;
+        port = quint16(banner.match(QString::fromUtf8(process.readLine())).captured(1).toUInt());
+        return port != 0;
+    }
+    ~Broker()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    qint64 pid() const { return process.processId(); }
+    // A field of /proc/<pid>/status in MB (VmRSS now, VmHWM the peak).
+    double statusMb(const char* field) const
+    {
+        QFile file(QStringLiteral("/proc/%1/status").arg(pid()));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith(field))
+                return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+        return -1;
+    }
+    // User and system CPU seconds so far.
+    double cpuSeconds() const
+    {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid()));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    // Share of one core over the next `ms`.
+    double cpuShare(int ms) const
+    {
+        const double before = cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        runFor(ms);
+        return (cpuSeconds() - before) / (double(clock.elapsed()) / 1000.0) * 100.0;
+    }
+
+    QProcess process;
+    quint16 port = 0;
+};
+
+QUrl urlOf(quint16 port)
+{
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port));
+}
+
+// The flooding client, on a thread of its own so reading what the broker
+// sends it does not delay the measuring clients.
+class Flooder : public QObject
+{
+public:
+    void start(quint16 port)
+    {
+        socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        connect(socket, &QWebSocket::connected, this,
+                [this] { socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(9001, "x"))); });
+        connect(socket, &QWebSocket::textMessageReceived, this, &Flooder::onText);
+        socket->open(urlOf(port));
+    }
+    void stop()
+    {
+        delete socket;
+        socket = nullptr;
+    }
+
+    QAtomicInt answered = 0;
+    QAtomicInt done = 0;
+    qint64 bytes = 0;
+    QMap<int, int> statuses;
+    qint64 floodMs = 0;
+
+private:
+    void onText(const QString& text)
+    {
+        bytes += text.size();
+        const int code = codeOf(text);
+        if (code == RC::Login) {
+            ProtocolRequests::PendingOrderForm form;
+            form.orderType = Protocol::OrderType::BuyLimit;
+            form.symbol = QStringLiteral("EURUSD");
+            form.volume = 100;
+            form.price = 1.0;
+            const QString order = ProtocolRequests::compactText(ProtocolRequests::ticketPendingOrder(form));
+            clock.start();
+            for (int i = 0; i < FloodOrders; ++i)
+                socket->sendTextMessage(order);
+        } else if (code == RC::TradeResponse) {
+            ++statuses[QJsonDocument::fromJson(text.toUtf8()).object().value("status").toInt()];
+            if (answered.fetchAndAddOrdered(1) + 1 == FloodOrders) {
+                floodMs = clock.elapsed();
+                done = 1;
+            }
+        }
+    }
+
+    QWebSocket* socket = nullptr;
+    QElapsedTimer clock;
+};
+
+// A logged-in client that asks for its account data and times the answer.
+class Prober
+{
+public:
+    explicit Prober(quint16 port)
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const int code = codeOf(text);
+            if (code == RC::Login)
+                loggedIn = true;
+            if (code == RC::OpenPositions && asked.isValid()) {
+                times.append(asked.elapsed());
+                asked.invalidate();
+            }
+        });
+        socket.open(urlOf(port));
+    }
+    bool waitForLogin()
+    {
+        runUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000);
+        socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(9002, "x")));
+        return runUntil([&] { return loggedIn; }, 10000);
+    }
+    // Asks unless an answer is still awaited.
+    void probe()
+    {
+        if (asked.isValid())
+            return;
+        asked.start();
+        socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::accountData(9002)));
+    }
+    // The answer times, with an unanswered request counted as waited so far.
+    QList<qint64> answerTimes() const { return asked.isValid() ? times + QList<qint64>{asked.elapsed()} : times; }
+
+    QWebSocket socket;
+    bool loggedIn = false;
+    QElapsedTimer asked;
+    QList<qint64> times;
+};
+
+// A fresh connection that logs in and times the whole login: the reply and
+// the account's orders that end it.
+class FreshLogin
+{
+public:
+    FreshLogin(quint16 port, qint64 id)
+    {
+        QObject::connect(&socket, &QWebSocket::connected, [this, id] {
+            socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(id, "x")));
+        });
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            if (codeOf(text) == RC::PendingOrders && doneMs < 0)
+                doneMs = clock.elapsed();
+        });
+        clock.start();
+        socket.open(urlOf(port));
+    }
+    qint64 waitedMs() const { return doneMs >= 0 ? doneMs : clock.elapsed(); }
+
+    QWebSocket socket;
+    QElapsedTimer clock;
+    qint64 doneMs = -1;
+};
+
+void orderFlood(const QString& sim)
+{
+    Broker broker;
+    if (!broker.start(sim)) {
+        std::printf("orders: the broker did not start\n");
+        return;
+    }
+    Prober prober(broker.port);
+    if (!prober.waitForLogin()) {
+        std::printf("orders: no login\n");
+        return;
+    }
+    runFor(1000);
+    const double rssBefore = broker.statusMb("VmRSS:");
+
+    QThread thread;
+    Flooder flooder;
+    flooder.moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(&flooder, [&] { flooder.start(broker.port); });
+
+    std::vector<std::unique_ptr<FreshLogin>> logins;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextLogin = 0;
+    // Until the flood is answered, at most three minutes.
+    while (!flooder.done && clock.elapsed() < 180000) {
+        prober.probe();
+        if (clock.elapsed() >= nextLogin) {
+            logins.push_back(std::make_unique<FreshLogin>(broker.port, 20000 + qint64(logins.size())));
+            nextLogin += 250;
+        }
+        runFor(20);
+    }
+    const qint64 floodWallMs = clock.elapsed();
+    const double rssPeak = broker.statusMb("VmHWM:");
+    for (int i = 0; i < 15; ++i) { // three seconds more
+        prober.probe();
+        runFor(200);
+    }
+    const double rssAfter = broker.statusMb("VmRSS:");
+    QMetaObject::invokeMethod(&flooder, [&] {
+        flooder.stop();
+        thread.quit();
+    });
+    thread.wait();
+
+    QList<qint64> loginTimes;
+    for (const auto& login : logins)
+        loginTimes.append(login->waitedMs());
+    QStringList statuses;
+    for (auto it = flooder.statuses.cbegin(); it != flooder.statuses.cend(); ++it)
+        statuses.append(QStringLiteral("%1 x%2").arg(it.key()).arg(it.value()));
+    std::printf("orders: %d of %d answered in %lld ms (%s); %.1f MB sent to the flooding client\n",
+                int(flooder.answered), FloodOrders, flooder.done ? flooder.floodMs : floodWallMs,
+                qPrintable(statuses.join(", ")), double(flooder.bytes) / 1e6);
+    std::printf("orders: broker RSS %.1f MB before, %.1f MB peak, %.1f MB 3 s after\n", rssBefore, rssPeak, rssAfter);
+    std::printf("orders: second client's account data answered in median %s ms, at most %s ms (%d asks)\n",
+                qPrintable(median(prober.answerTimes())), qPrintable(maximum(prober.answerTimes())),
+                int(prober.answerTimes().size()));
+    std::printf("orders: new logins during the flood complete in median %s ms, at most %s ms (%d logins)\n",
+                qPrintable(median(loginTimes)), qPrintable(maximum(loginTimes)), int(loginTimes.size()));
+}
+
+void loginFlood(const QString& sim)
+{
+    Broker broker;
+    if (!broker.start(sim)) {
+        std::printf("logins: the broker did not start\n");
+        return;
+    }
+    runFor(1000);
+    const double idleBefore = broker.cpuShare(5000);
+    const double rssBefore = broker.statusMb("VmRSS:");
+
+    int started = 0;
+    int answered = 0;
+    int refused = 0;
+    int failed = 0;
+    QList<qint64> times;
+    std::function<void()> next = [&] {
+        if (started >= FloodLogins)
+            return;
+        const qint64 id = 100000 + started++;
+        auto* socket = new QWebSocket;
+        auto* clock = new QElapsedTimer;
+        clock->start();
+        QObject::connect(socket, &QWebSocket::connected, socket, [socket, id] {
+            socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(id, "x")));
+        });
+        QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [&, socket, clock](const QString& text) {
+            if (codeOf(text) != RC::Login)
+                return;
+            times.append(clock->elapsed());
+            delete clock;
+            ++answered;
+            if (!text.contains(QLatin1String("\"state\":1")))
+                ++refused;
+            socket->disconnect();
+            socket->abort();
+            socket->deleteLater();
+            next();
+        });
+        QObject::connect(socket, &QWebSocket::disconnected, socket, [&, socket] {
+            ++failed;
+            ++answered;
+            socket->deleteLater();
+            next();
+        });
+        socket->open(urlOf(broker.port));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < LoginsAtOnce; ++i)
+        next();
+    runUntil([&] { return answered >= FloodLogins; }, 600000);
+    const qint64 floodMs = clock.elapsed();
+    runFor(2000);
+    const double idleAfter = broker.cpuShare(10000);
+    std::printf("logins: %d of %d answered (%d refused, %d failed) in %lld ms; login reply in median %s ms, at most "
+                "%s ms\n",
+                answered - failed, FloodLogins, refused, failed, floodMs, qPrintable(median(times)),
+                qPrintable(maximum(times)));
+    std::printf("logins: broker CPU with no client: %.1f %% of a core before, %.1f %% after\n", idleBefore, idleAfter);
+    std::printf("logins: broker RSS %.1f MB before, %.1f MB after, %.1f MB peak\n", rssBefore,
+                broker.statusMb("VmRSS:"), broker.statusMb("VmHWM:"));
+}
+
+void hugeFrame(const QString& sim)
+{
+    Broker broker;
+    if (!broker.start(sim)) {
+        std::printf("frame: the broker did not start\n");
+        return;
+    }
+    Prober prober(broker.port);
+    if (!prober.waitForLogin()) {
+        std::printf("frame: no login\n");
+        return;
+    }
+    runFor(1000);
+    const double rssBefore = broker.statusMb("VmRSS:");
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, broker.port);
+    socket.waitForConnected(10000);
+    socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray received;
+    runUntil(
+        [&] {
+            received += socket.readAll();
+            return received.contains("\r\n\r\n");
+        },
+        10000);
+    received.clear();
+    // A masked text frame header with a zero key, then the payload.
+    QByteArray header("\x81\xff", 2);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        header.append(char((FrameBytes >> shift) & 0xff));
+    header.append(QByteArray(4, '\0'));
+    // The header and the first piece, then a pause: a broker that refuses
+    // on the header has closed by then, with its close frame not lost to
+    // the reset that unread bytes would bring.
+    const QByteArray chunk(4 * 1024 * 1024, 'x');
+    socket.write(header + chunk.left(64 * 1024));
+    qint64 queued = 64 * 1024;
+    runFor(500);
+    QElapsedTimer clock;
+    clock.start();
+    runUntil(
+        [&] {
+            if (socket.isOpen())
+                received += socket.readAll();
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                return true;
+            if (queued < FrameBytes && socket.bytesToWrite() < chunk.size()) {
+                const QByteArray piece = chunk.left(int(qMin<qint64>(chunk.size(), FrameBytes - queued)));
+                socket.write(piece);
+                queued += piece.size();
+            }
+            return queued >= FrameBytes && socket.bytesToWrite() == 0 && clock.elapsed() > 15000;
+        },
+        120000);
+    const qint64 unsent = socket.bytesToWrite();
+    const bool closed = socket.state() != QAbstractSocket::ConnectedState;
+    QString closeCode = QStringLiteral("none");
+    if (received.size() >= 4 && quint8(received.at(0)) == 0x88)
+        closeCode = QString::number((quint8(received.at(2)) << 8) | quint8(received.at(3)));
+    runFor(2000);
+    prober.probe();
+    runUntil([&] { return !prober.asked.isValid(); }, 30000);
+    std::printf("frame: %s after %.1f MB of %lld MB queued (%.1f MB unsent); close code %s\n",
+                closed ? "connection closed" : "connection still open", double(queued - unsent) / 1048576.0,
+                FrameBytes / 1048576, double(unsent) / 1048576.0, qPrintable(closeCode));
+    std::printf("frame: broker RSS %.1f MB before, %.1f MB peak, %.1f MB 2 s after; another client answered in %s "
+                "ms\n",
+                rssBefore, broker.statusMb("VmHWM:"), broker.statusMb("VmRSS:"),
+                qPrintable(maximum(prober.answerTimes())));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    QString sim = QStringLiteral(VELMARIX_SIM);
+    if (const int at = int(arguments.indexOf(QStringLiteral("--sim"))); at >= 0 && at + 1 < arguments.size()) {
+        sim = arguments.at(at + 1);
+        arguments.removeAt(at + 1);
+        arguments.removeAt(at);
+    }
+    const QString scenario = arguments.value(0, QStringLiteral("all"));
+    std::printf("broker: %s\n", qPrintable(sim));
+    if (scenario == "orders" || scenario == "all")
+        orderFlood(sim);
+    if (scenario == "logins" || scenario == "all")
+        loginFlood(sim);
+    if (scenario == "frame" || scenario == "all")
+        hugeFrame(sim);
+    return 0;
+}

@@ -1,0 +1,464 @@
+#include "Protocol.h"
+#include "ProtocolRequests.h"
+#include "SimTradeServer.h"
+#include "TestHelpers.h"
+#include "TradeResponse.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+#include <memory>
+
+using TestHelpers::waitUntil;
+
+namespace {
+
+constexpr int Wait = 10000;
+namespace RC = Protocol::ReplyCode;
+
+int codeOf(const QJsonObject& reply)
+{
+    return reply.value("res_code").toInt();
+}
+
+qint64 ticketOf(const QJsonObject& object)
+{
+    return object.value("ticket").toVariant().toLongLong();
+}
+
+// A client of the trade server on a Qt WebSocket, keeping every reply.
+class Client
+{
+public:
+    Client()
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            replies.append(QJsonDocument::fromJson(text.toUtf8()).object());
+        });
+    }
+
+    bool open(quint16 port)
+    {
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+        return waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, Wait);
+    }
+    void send(const QJsonObject& request) { socket.sendTextMessage(ProtocolRequests::compactText(request)); }
+    // The login's "state", -1 when no answer came; after an accepted login
+    // the account's orders, the last reply of the login, have arrived.
+    int login(qint64 id)
+    {
+        const int before = count(RC::Login);
+        send(ProtocolRequests::login(id, QStringLiteral("any")));
+        if (!waitUntil([&] { return count(RC::Login) > before; }, Wait))
+            return -1;
+        const int state = last(RC::Login).value("state").toInt();
+        if (state != 0 && !waitUntil([&] { return count(RC::PendingOrders) > 0; }, Wait))
+            return -1;
+        return state;
+    }
+    bool close()
+    {
+        socket.close();
+        return waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, Wait);
+    }
+    int count(int code) const
+    {
+        return int(std::count_if(replies.cbegin(), replies.cend(),
+                                 [code](const QJsonObject& r) { return codeOf(r) == code; }));
+    }
+    QJsonObject last(int code) const
+    {
+        for (auto it = replies.crbegin(); it != replies.crend(); ++it) {
+            if (codeOf(*it) == code)
+                return *it;
+        }
+        return {};
+    }
+    QList<QJsonObject> all(int code) const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject& reply : replies) {
+            if (codeOf(reply) == code)
+                found.append(reply);
+        }
+        return found;
+    }
+    int listed(int code) const { return last(code).value("array").toArray().size(); }
+
+    QWebSocket socket;
+    QList<QJsonObject> replies;
+};
+
+// A WebSocket client on a bare TCP socket: it writes frames as it likes and
+// reads only when told to.
+class RawClient
+{
+public:
+    bool open(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(TestHelpers::scaledTimeout(Wait)))
+            return false;
+        socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        return waitUntil(
+            [&] {
+                received += socket.readAll();
+                return received.contains("\r\n\r\n");
+            },
+            Wait);
+    }
+    // A client's frame header, masked with a zero key: the payload goes as it is.
+    static QByteArray header(int opcode, quint64 length)
+    {
+        QByteArray bytes(1, char(0x80 | opcode));
+        if (length < 126) {
+            bytes.append(char(0x80 | length));
+        } else if (length <= 0xffff) {
+            bytes.append(char(0x80 | 126));
+            for (int shift = 8; shift >= 0; shift -= 8)
+                bytes.append(char((length >> shift) & 0xff));
+        } else {
+            bytes.append(char(0x80 | 127));
+            for (int shift = 56; shift >= 0; shift -= 8)
+                bytes.append(char((length >> shift) & 0xff));
+        }
+        return bytes + QByteArray(4, '\0');
+    }
+    void send(const QJsonObject& request)
+    {
+        const QByteArray text = ProtocolRequests::compactText(request).toUtf8();
+        socket.write(header(0x1, quint64(text.size())) + text);
+    }
+
+    QTcpSocket socket;
+    QByteArray received;
+};
+
+} // namespace
+
+// The simulated trade server against clients that abuse it, over loopback:
+// floods of orders and logins, huge messages, a client that never reads;
+// and the quotes a login gets while prices stand still.
+class TestSimTradeServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void sendsEachPriceAtLogin();
+    void capsPendingOrders();
+    void capsPositions();
+    void dropsAClientThatDoesNotRead();
+    void refusesOversizedMessages_data();
+    void refusesOversizedMessages();
+    void refusesAnAnnouncedHugeFrame();
+    void keepsABoundedNumberOfAccounts();
+    void refusesALoginWhenEveryAccountIsInUse();
+    void fillsTheOrderOfAnAccountAway();
+
+private:
+    void start(int maxAccounts = 1000);
+    // Sends `count` copies of a request at once and waits for their answers.
+    QList<QJsonObject> flood(Client& client, const QJsonObject& request, int count);
+    double bid(const char* symbol) const { return server->market().find(QLatin1String(symbol))->bid; }
+    double ask(const char* symbol) const { return server->market().find(QLatin1String(symbol))->ask(); }
+
+    std::unique_ptr<SimTradeServer> server;
+};
+
+void TestSimTradeServer::start(int maxAccounts)
+{
+    SimTradeServer::Settings settings;
+    settings.movesPerSecond = 0;
+    settings.seed = 11;
+    settings.seedTrades = false;
+    settings.maxAccounts = maxAccounts;
+    server = std::make_unique<SimTradeServer>(settings);
+    QVERIFY(server->listen(QHostAddress::LocalHost, 0));
+}
+
+void TestSimTradeServer::cleanup()
+{
+    server.reset();
+}
+
+QList<QJsonObject> TestSimTradeServer::flood(Client& client, const QJsonObject& request, int count)
+{
+    const int before = client.count(RC::TradeResponse);
+    for (int i = 0; i < count; ++i)
+        client.send(request);
+    if (!waitUntil([&] { return client.count(RC::TradeResponse) >= before + count; }, 6 * Wait))
+        return {};
+    return client.all(RC::TradeResponse).mid(before);
+}
+
+// With the prices standing still no quote moves: the login itself brings
+// each symbol's price, so the market watch is filled at once.
+void TestSimTradeServer::sendsEachPriceAtLogin()
+{
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QCOMPARE(client.login(101), 1);
+    QStringList priced;
+    for (const QJsonObject& price : client.all(RC::Price)) {
+        const QString symbol = price.value("symbol").toString();
+        priced.append(symbol);
+        QCOMPARE(price.value("bid").toDouble(), server->market().find(symbol)->bid);
+        QCOMPARE(price.value("ask").toDouble(), server->market().find(symbol)->ask());
+    }
+    QStringList listed;
+    for (const QJsonValue& symbol : client.last(RC::SymbolList).value("array").toArray())
+        listed.append(symbol.toObject().value("symbol").toString());
+    QVERIFY(listed.size() > 1);
+    QCOMPARE(priced, listed);
+}
+
+// A flood of pending orders meets the account's limit: the orders beyond it
+// are refused with a status and reason the order ticket shows, and the
+// account's state goes out far fewer times than there were orders.
+void TestSimTradeServer::capsPendingOrders()
+{
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QCOMPARE(client.login(102), 1);
+    const int publishedBefore = client.count(RC::PendingOrders);
+    ProtocolRequests::PendingOrderForm form;
+    form.orderType = Protocol::OrderType::BuyLimit;
+    form.symbol = QStringLiteral("EURUSD");
+    form.volume = 100;
+    form.price = server->market().find("EURUSD")->rounded(ask("EURUSD") - 0.01);
+    const QList<QJsonObject> answers = flood(client, ProtocolRequests::ticketPendingOrder(form), 250);
+    QCOMPARE(answers.size(), 250);
+    for (int i = 0; i < answers.size(); ++i)
+        QCOMPARE(answers.at(i).value("status").toInt(), i < SimAccount::MaxPendingOrders ? 10009 : 10033);
+    QCOMPARE(TradeResponse::fromJson(answers.last()).text(),
+             QStringLiteral("Limit of pending orders reached - The account may hold 200 pending orders; delete one "
+                            "first"));
+    QVERIFY(waitUntil([&] { return client.listed(RC::PendingOrders) == SimAccount::MaxPendingOrders; }, Wait));
+    QVERIFY2(client.count(RC::PendingOrders) - publishedBefore < SimAccount::MaxPendingOrders,
+             qPrintable(QString::number(client.count(RC::PendingOrders) - publishedBefore)));
+
+    // Room made, an order is taken again.
+    const qint64 first = ticketOf(answers.first());
+    client.send(ProtocolRequests::deletePendingOrder(first));
+    client.send(ProtocolRequests::ticketPendingOrder(form));
+    QVERIFY(waitUntil([&] { return client.count(RC::TradeResponse) >= 252; }, Wait));
+    QCOMPARE(client.last(RC::TradeResponse).value("status").toInt(), 10009);
+}
+
+// Market orders beyond the limit of open positions are refused; a pending
+// order that fills then is rejected, so the positions stay within it.
+void TestSimTradeServer::capsPositions()
+{
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QCOMPARE(client.login(103), 1);
+    const QJsonObject buy = ProtocolRequests::ticketMarketOrder(0, "EURUSD", 100, ask("EURUSD"), 0, 0);
+    const QList<QJsonObject> answers = flood(client, buy, SimAccount::MaxPositions + 5);
+    QCOMPARE(answers.size(), SimAccount::MaxPositions + 5);
+    for (int i = 0; i < answers.size(); ++i)
+        QCOMPARE(answers.at(i).value("status").toInt(), i < SimAccount::MaxPositions ? 10009 : 10040);
+    QCOMPARE(TradeResponse::fromJson(answers.last()).text(),
+             QStringLiteral("Limit of open positions reached - The account may hold 200 open positions; close one "
+                            "first"));
+    QVERIFY(waitUntil([&] { return client.listed(RC::OpenPositions) == SimAccount::MaxPositions; }, Wait));
+
+    ProtocolRequests::PendingOrderForm form;
+    form.orderType = Protocol::OrderType::BuyLimit;
+    form.symbol = QStringLiteral("EURUSD");
+    form.volume = 100;
+    form.price = server->market().find("EURUSD")->rounded(ask("EURUSD") - 0.001);
+    client.send(ProtocolRequests::ticketPendingOrder(form));
+    QVERIFY(waitUntil([&] { return client.listed(RC::PendingOrders) == 1; }, Wait));
+    QVERIFY(server->setBid("EURUSD", bid("EURUSD") - 0.002));
+    QVERIFY(waitUntil([&] { return client.listed(RC::PendingOrders) == 0; }, Wait));
+    QCOMPARE(client.listed(RC::OpenPositions), SimAccount::MaxPositions);
+    QCOMPARE(server->account(103).positions().size(), SimAccount::MaxPositions);
+}
+
+// A client that asks for much and reads nothing is dropped once too much
+// waits for it; the server goes on answering the others.
+void TestSimTradeServer::dropsAClientThatDoesNotRead()
+{
+    start();
+    Client reader;
+    QVERIFY(reader.open(server->port()));
+    QCOMPARE(reader.login(104), 1);
+    RawClient sleeper;
+    QVERIFY(sleeper.open(server->port()));
+    QTRY_COMPARE_WITH_TIMEOUT(server->connectionCount(), 2, TestHelpers::scaledTimeout(Wait));
+    sleeper.socket.setReadBufferSize(4096);
+    sleeper.send(ProtocolRequests::login(105, QStringLiteral("any")));
+    // Each answer is a thousand bars: far more than may wait unsent in all.
+    const QJsonObject history = ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), 1, 0);
+    for (int i = 0; i < 1000; ++i)
+        sleeper.send(history);
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 1; }, 6 * Wait));
+
+    const int before = reader.count(RC::OpenPositions);
+    reader.send(ProtocolRequests::accountData(104));
+    QVERIFY(waitUntil([&] { return reader.count(RC::OpenPositions) > before; }, Wait));
+    // What reached the sleeper ends with the closed connection.
+    sleeper.socket.setReadBufferSize(0);
+    QVERIFY(waitUntil(
+        [&] {
+            sleeper.socket.readAll();
+            return sleeper.socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        6 * Wait));
+}
+
+void TestSimTradeServer::refusesOversizedMessages_data()
+{
+    QTest::addColumn<int>("frameSize");
+    QTest::addColumn<int>("messageSize");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("within the limit") << 16 * 1024 << 60 * 1024 << true;
+    QTest::newRow("one frame over the limit") << 1024 * 1024 << 1024 * 1024 << false;
+    QTest::newRow("small frames over the limit") << 16 * 1024 << 1024 * 1024 << false;
+}
+
+// A login padded to the size given: over the limit, the server closes the
+// connection and the login is never read. (The close frame, "too much
+// data", may be lost to the reset of a socket closed with unread bytes.)
+void TestSimTradeServer::refusesOversizedMessages()
+{
+    QFETCH(int, frameSize);
+    QFETCH(int, messageSize);
+    QFETCH(bool, taken);
+    start();
+    Client client;
+    client.socket.setOutgoingFrameSize(quint64(frameSize));
+    QVERIFY(client.open(server->port()));
+    QJsonObject login = ProtocolRequests::login(106, QStringLiteral("any"));
+    login.insert("pad", QString());
+    const int padding = messageSize - ProtocolRequests::compactText(login).toUtf8().size();
+    login.insert("pad", QString(padding, QLatin1Char('x')));
+    QCOMPARE(ProtocolRequests::compactText(login).toUtf8().size(), messageSize);
+    client.send(login);
+    if (taken) {
+        QVERIFY(waitUntil([&] { return client.count(RC::Login) == 1; }, Wait));
+        return;
+    }
+    QVERIFY(waitUntil([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }, Wait));
+    QCOMPARE(client.count(RC::Login), 0);
+    Client next;
+    QVERIFY(next.open(server->port()));
+    QCOMPARE(next.login(107), 1);
+}
+
+// A frame that announces 200 MB is refused on its header: the server closes
+// with "too much data" (1009), not after waiting in vain for the rest.
+void TestSimTradeServer::refusesAnAnnouncedHugeFrame()
+{
+    start();
+    RawClient client;
+    QVERIFY(client.open(server->port()));
+    client.received.clear();
+    client.socket.write(RawClient::header(0x1, 200ULL * 1024 * 1024) + QByteArray(1024, 'x'));
+    QVERIFY(waitUntil(
+        [&] {
+            client.received += client.socket.readAll();
+            return client.socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        6 * Wait));
+    // An unmasked close frame: opcode 8, a short length, the code.
+    QVERIFY2(client.received.startsWith("\x88") && client.received.mid(2, 2) == QByteArray("\x03\xf1"),
+             client.received.toHex().constData());
+    QCOMPARE(server->connectionCount(), 0);
+}
+
+// Beyond the accounts it keeps, a login drops the account unused longest;
+// the others keep their orders.
+void TestSimTradeServer::keepsABoundedNumberOfAccounts()
+{
+    start(3);
+    ProtocolRequests::PendingOrderForm form;
+    form.orderType = Protocol::OrderType::BuyLimit;
+    form.symbol = QStringLiteral("EURUSD");
+    form.volume = 100;
+    form.price = server->market().find("EURUSD")->rounded(ask("EURUSD") - 0.01);
+    auto visit = [&](qint64 id, bool placeOrder) {
+        Client client;
+        if (!client.open(server->port()) || client.login(id) != 1)
+            return -1;
+        if (placeOrder) {
+            client.send(ProtocolRequests::ticketPendingOrder(form));
+            if (!waitUntil([&] { return client.listed(RC::PendingOrders) == 1; }, Wait))
+                return -1;
+        }
+        const int orders = client.listed(RC::PendingOrders);
+        return client.close() ? orders : -1;
+    };
+    QCOMPARE(visit(1, true), 1);
+    QCOMPARE(visit(2, true), 1);
+    QCOMPARE(visit(3, false), 0);
+    QCOMPARE(server->accountCount(), 3);
+    QCOMPARE(visit(4, false), 0); // drops account 1
+    QCOMPARE(server->accountCount(), 3);
+    QCOMPARE(visit(2, false), 1);
+    QCOMPARE(visit(1, false), 0); // a new account 1; drops account 3
+    QCOMPARE(server->accountCount(), 3);
+    QCOMPARE(visit(2, false), 1);
+}
+
+// An account with a connection is never dropped: with every kept account in
+// use, a new login is refused until one is free.
+void TestSimTradeServer::refusesALoginWhenEveryAccountIsInUse()
+{
+    start(2);
+    Client first, second, third;
+    QVERIFY(first.open(server->port()));
+    QVERIFY(second.open(server->port()));
+    QVERIFY(third.open(server->port()));
+    QCOMPARE(first.login(201), 1);
+    QCOMPARE(second.login(202), 1);
+    QCOMPARE(third.login(203), 0);
+    QCOMPARE(server->accountCount(), 2);
+    QVERIFY(first.close());
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 2; }, Wait));
+    QCOMPARE(third.login(203), 1);
+    QCOMPARE(server->accountCount(), 2);
+    // The connected account kept its place.
+    const int before = second.count(RC::OpenPositions);
+    second.send(ProtocolRequests::accountData(202));
+    QVERIFY(waitUntil([&] { return second.count(RC::OpenPositions) > before; }, Wait));
+}
+
+// Quotes go on filling the orders of a kept account without a connection:
+// at its next login the order is a position.
+void TestSimTradeServer::fillsTheOrderOfAnAccountAway()
+{
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QCOMPARE(client.login(301), 1);
+    ProtocolRequests::PendingOrderForm form;
+    form.orderType = Protocol::OrderType::BuyLimit;
+    form.symbol = QStringLiteral("EURUSD");
+    form.volume = 100;
+    form.price = server->market().find("EURUSD")->rounded(ask("EURUSD") - 0.001);
+    client.send(ProtocolRequests::ticketPendingOrder(form));
+    QVERIFY(waitUntil([&] { return client.listed(RC::PendingOrders) == 1; }, Wait));
+    const qint64 ticket = ticketOf(client.last(RC::TradeResponse));
+    QVERIFY(client.close());
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 0; }, Wait));
+
+    QVERIFY(server->setBid("EURUSD", bid("EURUSD") - 0.002));
+    Client again;
+    QVERIFY(again.open(server->port()));
+    QCOMPARE(again.login(301), 1);
+    QCOMPARE(again.listed(RC::PendingOrders), 0);
+    const QJsonArray positions = again.last(RC::OpenPositions).value("array").toArray();
+    QCOMPARE(positions.size(), 1);
+    QCOMPARE(ticketOf(positions.at(0).toObject()), ticket);
+}
+
+QTEST_GUILESS_MAIN(TestSimTradeServer)
+#include "tst_simtradeserver.moc"
