@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 
 using TestHelpers::waitForSignals;
 using TestHelpers::waitUntil;
@@ -64,6 +65,8 @@ private slots:
     void closesByTheOppositePosition();
     void marginFollowsPositions();
     void historyHoldsWhatWasTraded();
+    void openingPositionsLieInTheirBars_data();
+    void openingPositionsLieInTheirBars();
 
 private:
     // Sends through the trade commands and returns the response; after a
@@ -464,6 +467,75 @@ void TestSimTrading::historyHoldsWhatWasTraded()
     const QString html = QString::fromUtf8(panel.statementHtml());
     QVERIFY(html.contains(">" + StatementReport::figureText(balance) + "<"));
     QVERIFY(html.contains(">" + StatementReport::figureText(10000.0) + "<"));
+}
+
+void TestSimTrading::openingPositionsLieInTheirBars_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("M1") << 1;
+    QTest::newRow("M15") << 15;
+    QTest::newRow("H1") << 60;
+    QTest::newRow("D1") << 1440;
+    QTest::newRow("W1") << 10080;
+}
+
+// A new account's opening positions were opened at the prices of their
+// time: each open price lies within the bar of its open time that the chart
+// history shows, on the bid for a sell and the ask for a buy, even when the
+// quote has moved far since.
+void TestSimTrading::openingPositionsLieInTheirBars()
+{
+    QFETCH(int, interval);
+    SimTradeServer::Settings settings;
+    settings.movesPerSecond = 0;
+    settings.seed = 11;
+    SimTradeServer broker(settings);
+    QVERIFY(broker.listen(QHostAddress::LocalHost, 0));
+    for (const QString symbol : {"EURUSD", "XAUUSD", "US500"})
+        QVERIFY(broker.setBid(symbol, broker.market().find(symbol)->bid * 1.02));
+
+    TradeClient trader;
+    QSignalSpy success(&trader, &TradeClient::loginSuccess);
+    QSignalSpy held(&trader, &TradeClient::openPositionsReceived);
+    QSignalSpy charts(&trader, &TradeClient::chartHistoryReceived);
+    QVERIFY(trader.connectToServer(QStringLiteral("ws://127.0.0.1:%1").arg(broker.port()), 7100, QStringLiteral("any"),
+                                   QStringLiteral("Velmarix-Demo")));
+    QVERIFY(waitForSignals(success, 1, Wait));
+    QVERIFY(waitForSignals(held, 1, Wait));
+    const QJsonArray opening = held.last().at(0).value<QJsonObject>().value("array").toArray();
+    QCOMPARE(opening.size(), 3);
+
+    const qint64 period = qint64(interval) * 60;
+    for (const QJsonValue& value : opening) {
+        const QJsonObject position = value.toObject();
+        const QString symbol = position.value("symbol").toString();
+        const qint64 time = position.value("time").toVariant().toLongLong();
+        const SimInstrument* quote = broker.market().find(symbol);
+        const double spread = quote->ask() - quote->bid;
+        const bool buy = position.value("type").toString() == "buy";
+        const double bid = position.value("price_o").toDouble() - (buy ? spread : 0.0);
+
+        const int answered = charts.count();
+        trader.sendJson(ProtocolRequests::chartHistory(symbol, interval, time - 3 * period, time + 3 * period));
+        QVERIFY(waitForSignals(charts, answered + 1, Wait));
+        QJsonObject bar;
+        for (const QJsonValue& candle : charts.last().at(0).value<QJsonObject>().value("array").toArray()) {
+            const qint64 start = candle.toObject().value("datetime").toVariant().toLongLong();
+            if (start <= time && time < start + period)
+                bar = candle.toObject();
+        }
+        QVERIFY2(!bar.isEmpty(), qPrintable(symbol));
+        const double scale = std::pow(10.0, quote->digits);
+        const qint64 points = std::llround(bid * scale);
+        QVERIFY2(std::llround(bar.value("low").toDouble() * scale) <= points
+                     && points <= std::llround(bar.value("high").toDouble() * scale),
+                 qPrintable(QStringLiteral("%1 opened at %2 (bid %3), bar %4 .. %5")
+                                .arg(symbol)
+                                .arg(position.value("price_o").toDouble())
+                                .arg(bid)
+                                .arg(bar.value("low").toDouble())
+                                .arg(bar.value("high").toDouble())));
+    }
 }
 
 QTEST_MAIN(TestSimTrading)
