@@ -15,6 +15,11 @@ constexpr int PastMinutes = 7 * 24 * 60;
 constexpr int MaxMinutes = 2 * PastMinutes;
 // Bars before the minutes are walked at most this far back.
 constexpr qint64 MaxOlderBars = 100000;
+// How far, as a ratio of the price, those bars stray from the first minute,
+// and move at most from one to the next: a week or a month of a fast quote's
+// minutes would otherwise make bars of wild swings.
+constexpr double OlderSpread = 0.1;
+constexpr double MaxOlderReach = 0.03;
 
 qint64 floorTo(qint64 time, qint64 period)
 {
@@ -155,8 +160,9 @@ SimPriceWalk::Bar SimPriceWalk::fromMinutes(qint64 time, qint64 period) const
 }
 
 // Walks back from the first minute's open, bar by bar, from a generator of
-// the period's own, so every request sees the same bars. The moves are
-// relative to the price, which keeps a long walk above zero.
+// the period's own, so every request sees the same bars. The walk moves in
+// ratios of the price and is pulled back towards the first open as it
+// strays, so years of bars keep to about a tenth of that price either way.
 QList<SimPriceWalk::Bar> SimPriceWalk::beforeMinutes(qint64 first, qint64 last, qint64 period) const
 {
     const qint64 newestOlder = floorTo(m_firstTime, period) - period;
@@ -167,16 +173,21 @@ QList<SimPriceWalk::Bar> SimPriceWalk::beforeMinutes(qint64 first, qint64 last, 
         return reversed;
     QRandomGenerator random(m_seed * 31u + quint32(period / Minute));
     const double anchor = m_minutes.front().open;
-    const double reach = m_minuteMove * std::sqrt(3.0 * double(period) / Minute) / anchor;
-    double close = anchor;
+    const double reach = qMin(MaxOlderReach, m_minuteMove * std::sqrt(3.0 * double(period) / Minute) / anchor);
+    // An even move within +-reach has the variance reach^2 / 3; pulled back by
+    // `pull` a bar, the walk's own variance settles at that / (2 pull).
+    const double pull = qMin(1.0, reach * reach / 3.0 / (2.0 * OlderSpread * OlderSpread));
+    double level = 0.0; // log of the close over the anchor
     for (qint64 back = 0; back <= farthest; ++back) {
-        const double open = close * std::exp(reach * unit(random));
+        const double openLevel = level * (1.0 - pull) + reach * unit(random);
+        const double close = anchor * std::exp(level);
+        const double open = anchor * std::exp(openLevel);
         const double high = std::max(open, close) * (1.0 + 0.5 * reach * random.generateDouble());
         const double low = std::min(open, close) * (1.0 - 0.5 * reach * random.generateDouble());
         if (back >= nearest)
             reversed.append(Bar{newestOlder - back * period, price(std::llround(open)), price(std::llround(high)),
                                 price(qMax<qint64>(1, std::llround(low))), price(std::llround(close))});
-        close = open;
+        level = openLevel;
     }
     std::reverse(reversed.begin(), reversed.end());
     return reversed;
