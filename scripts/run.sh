@@ -7,7 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh
+# Only what this command runs: the terminal (its translations, resources and
+# script runtime come with it) and the simulated broker. The test command
+# builds the tests and benchmarks.
+./scripts/build.sh --target velmarix velmarix-sim
 
 cached() { sed -n "s/^$1:[A-Z]*=//p" build/CMakeCache.txt; }
 sim_pid=""

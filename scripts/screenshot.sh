@@ -12,7 +12,7 @@ out="$(realpath -m "${1:-velmarix.png}")"
 for tool in import xdotool xvfb-run; do
   command -v "$tool" >/dev/null || { apt-get install -y -q imagemagick xdotool xvfb xauth >/dev/null; break; }
 done
-[ -x build/app/velmarix ] || ./scripts/build.sh
+[ -x build/app/velmarix ] && [ -x build/sim/velmarix-sim ] || ./scripts/build.sh --target velmarix velmarix-sim
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT

@@ -13,6 +13,25 @@ namespace {
 constexpr double Leverage = 100.0;
 constexpr qint64 DepositAge = 4 * 3600; // the deposit comes before the seeded trades
 
+// The positions a new account holds, opened earlier in the market's walk.
+struct OpeningPosition
+{
+    const char* symbol;
+    bool sell;
+    qint64 volume;
+    // How far below the starting bid the walk lay at the opening: far
+    // enough that the sign of the profit holds for minutes after the start.
+    double bidBelow;
+    double swap;
+    qint64 age;
+};
+
+constexpr OpeningPosition OpeningPositions[] = {
+    {"EURUSD", false, 1000, 0.0025, -0.42, 3 * 3600},
+    {"XAUUSD", true, 500, 8.0, -1.15, 95 * 60},
+    {"US500", false, 10000, 25.0, -0.86, 40 * 60},
+};
+
 double cents(double amount)
 {
     return std::round(amount * 100.0) / 100.0;
@@ -44,39 +63,36 @@ SimAccount::SimAccount(qint64 login, double deposit, qint64 now, QuoteLookup quo
     m_history.addDeal(depositDeal);
 }
 
-void SimAccount::seed(qint64 now)
+QList<SimPriceWalk::Waypoint> SimAccount::openingWaypoints()
 {
-    struct SeedPosition
-    {
-        const char* symbol;
-        bool sell;
-        qint64 volume;
-        double openBelowBid; // far enough that the sign of the profit holds for minutes
-        double swap;
-        qint64 age;
-    };
-    const SeedPosition positions[] = {
-        {"EURUSD", false, 1000, 0.0025, -0.42, 3 * 3600},
-        {"XAUUSD", true, 500, 8.0, -1.15, 95 * 60},
-        {"US500", false, 10000, 25.0, -0.86, 40 * 60},
-    };
-    for (const SeedPosition& seeded : positions) {
-        const SimInstrument* quote = instrument(QLatin1String(seeded.symbol));
+    QList<SimPriceWalk::Waypoint> waypoints;
+    for (const OpeningPosition& opening : OpeningPositions)
+        waypoints.append({QLatin1String(opening.symbol), opening.age, -opening.bidBelow});
+    return waypoints;
+}
+
+void SimAccount::seed(qint64 now, const PastBid& pastBid)
+{
+    for (const OpeningPosition& opening : OpeningPositions) {
+        const SimInstrument* quote = instrument(QLatin1String(opening.symbol));
         if (!quote)
             continue;
-        const double price = quote->rounded(quote->bid - seeded.openBelowBid);
+        // A buy opened at the ask of its time, a sell at the bid.
+        const qint64 time = now - opening.age;
+        const double bid = pastBid(quote->name, time);
+        const double price = quote->rounded(opening.sell ? bid : bid + quote->spread);
         const qint64 ticket = m_nextTicket++;
         SimHistory::Order entry;
         entry.ticket = ticket;
         entry.symbol = quote->name;
-        entry.type = seeded.sell ? OT::Sell : OT::Buy;
-        entry.time = entry.doneTime = now - seeded.age;
-        entry.volume = seeded.volume;
+        entry.type = opening.sell ? OT::Sell : OT::Buy;
+        entry.time = entry.doneTime = time;
+        entry.volume = opening.volume;
         entry.price = price;
         entry.digits = quote->digits;
         m_history.addOrder(entry);
-        fill(ticket, *quote, seeded.sell, seeded.volume, price, 0.0, 0.0, now - seeded.age);
-        m_positions[ticket].swap = seeded.swap;
+        fill(ticket, *quote, opening.sell, opening.volume, price, 0.0, 0.0, time);
+        m_positions[ticket].swap = opening.swap;
     }
     auto seedOrder = [&](const QString& symbol, int type, qint64 volume, double offset, qint64 age) {
         const SimInstrument* quote = instrument(symbol);

@@ -3,6 +3,7 @@
 #include "SimHistory.h"
 #include "SimInstrument.h"
 #include "SimOrderRules.h"
+#include "SimPriceWalk.h"
 #include "SimTradeResult.h"
 
 #include <QJsonObject>
@@ -24,6 +25,8 @@ class SimAccount
 public:
     // The live quote of a symbol; nullptr for a symbol the broker does not list.
     using QuoteLookup = std::function<const SimInstrument*(const QString&)>;
+    // The bid of a symbol at a past time, from the market's walk.
+    using PastBid = std::function<double(const QString& symbol, qint64 time)>;
 
     struct Position
     {
@@ -59,8 +62,12 @@ public:
 
     SimAccount(qint64 login, double deposit, qint64 now, QuoteLookup quotes);
 
-    // A few positions and orders near the current quotes, opened earlier.
-    void seed(qint64 now);
+    // A few positions opened earlier at the prices of their time, and orders
+    // near the current quotes.
+    void seed(qint64 now, const PastBid& pastBid);
+    // Where the market's past must pass for the opening positions to show a
+    // gain (the buys) and a loss (the sell) when the broker starts.
+    static QList<SimPriceWalk::Waypoint> openingWaypoints();
 
     SimTradeResult marketOrder(const SimOrderRequest& request, qint64 now);
     SimTradeResult placeOrder(const SimOrderRequest& request, qint64 now);

@@ -1,8 +1,13 @@
 #include "SimMarket.h"
 
+#include <QDateTime>
+#include <cmath>
+
 namespace {
 
 constexpr int WalkTickMs = 100;
+// A market held still still shows a past that moved at the default rate.
+constexpr double PastMovesPerSecond = 3.0;
 
 } // namespace
 
@@ -25,7 +30,8 @@ QList<SimInstrument> SimMarket::catalogue()
     };
 }
 
-SimMarket::SimMarket(const QStringList& symbols, double movesPerSecond, quint32 seed, QObject* parent)
+SimMarket::SimMarket(const QStringList& symbols, double movesPerSecond, quint32 seed,
+                     const QList<SimPriceWalk::Waypoint>& waypoints, QObject* parent)
     : QObject(parent)
     , m_random(seed)
 {
@@ -33,9 +39,15 @@ SimMarket::SimMarket(const QStringList& symbols, double movesPerSecond, quint32 
         if (symbols.isEmpty() || symbols.contains(instrument.name))
             m_instruments.append(instrument);
     }
+    // Each live move is even within +-step, so a minute of them spreads
+    // step * sqrt(moves a minute / 3).
+    const double movesPerMinute = 60.0 * (movesPerSecond > 0.0 ? movesPerSecond : PastMovesPerSecond);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    m_walks.reserve(size_t(m_instruments.size()));
     for (SimInstrument& instrument : m_instruments) {
         instrument.dayHigh = instrument.bid;
         instrument.dayLow = instrument.bid;
+        m_walks.emplace_back(instrument, now, instrument.step * std::sqrt(movesPerMinute / 3.0), seed, waypoints);
     }
     m_moveChance = qBound(0.0, movesPerSecond * WalkTickMs / 1000.0, 1.0);
     connect(&m_timer, &QTimer::timeout, this, &SimMarket::walk);
@@ -43,39 +55,60 @@ SimMarket::SimMarket(const QStringList& symbols, double movesPerSecond, quint32 
         m_timer.start(WalkTickMs);
 }
 
+int SimMarket::indexOf(const QString& symbol) const
+{
+    for (int i = 0; i < m_instruments.size(); ++i) {
+        if (m_instruments.at(i).name == symbol)
+            return i;
+    }
+    return -1;
+}
+
 const SimInstrument* SimMarket::find(const QString& symbol) const
 {
-    for (const SimInstrument& instrument : m_instruments) {
-        if (instrument.name == symbol)
-            return &instrument;
-    }
-    return nullptr;
+    const int index = indexOf(symbol);
+    return index >= 0 ? &m_instruments.at(index) : nullptr;
 }
 
 bool SimMarket::setBid(const QString& symbol, double bid)
 {
-    for (SimInstrument& instrument : m_instruments) {
-        if (instrument.name == symbol) {
-            move(instrument, bid);
-            return true;
-        }
-    }
-    return false;
+    const int index = indexOf(symbol);
+    if (index < 0)
+        return false;
+    move(index, bid);
+    return true;
+}
+
+double SimMarket::bidAt(const QString& symbol, qint64 time)
+{
+    const int index = indexOf(symbol);
+    return index >= 0 ? m_walks[size_t(index)].bidAt(time, QDateTime::currentSecsSinceEpoch()) : 0.0;
+}
+
+QList<SimPriceWalk::Bar> SimMarket::bars(const QString& symbol, qint64 first, qint64 last, qint64 period)
+{
+    const int index = indexOf(symbol);
+    if (index < 0 || period <= 0)
+        return {};
+    return m_walks[size_t(index)].bars(first, last, period, QDateTime::currentSecsSinceEpoch());
 }
 
 void SimMarket::walk()
 {
-    for (SimInstrument& instrument : m_instruments) {
+    for (int i = 0; i < m_instruments.size(); ++i) {
         if (m_random.generateDouble() >= m_moveChance)
             continue;
-        move(instrument, instrument.bid + instrument.step * (m_random.generateDouble() - 0.5) * 2);
+        const SimInstrument& instrument = m_instruments.at(i);
+        move(i, instrument.bid + instrument.step * (m_random.generateDouble() - 0.5) * 2);
     }
 }
 
-void SimMarket::move(SimInstrument& instrument, double bid)
+void SimMarket::move(int index, double bid)
 {
+    SimInstrument& instrument = m_instruments[index];
     instrument.bid = instrument.rounded(qMax(instrument.step, bid));
     instrument.dayHigh = qMax(instrument.dayHigh, instrument.bid);
     instrument.dayLow = qMin(instrument.dayLow, instrument.bid);
+    m_walks[size_t(index)].record(instrument.bid, QDateTime::currentSecsSinceEpoch());
     emit quoteChanged(instrument.name);
 }

@@ -40,7 +40,8 @@ SimTradeServer::SimTradeServer(const Settings& settings, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
     , m_server(new QWebSocketServer(QStringLiteral("velmarix-sim"), QWebSocketServer::NonSecureMode, this))
-    , m_market(settings.symbols, settings.movesPerSecond, settings.seed)
+    , m_market(settings.symbols, settings.movesPerSecond, settings.seed,
+               settings.seedTrades ? SimAccount::openingWaypoints() : QList<SimPriceWalk::Waypoint>())
 {
     connect(m_server, &QWebSocketServer::newConnection, this, &SimTradeServer::onNewConnection);
     connect(&m_market, &SimMarket::quoteChanged, this, &SimTradeServer::onQuoteChanged);
@@ -230,7 +231,8 @@ SimAccount& SimTradeServer::account(qint64 login)
                                                [this](const QString& symbol) { return m_market.find(symbol); }))
                     .first;
         if (m_settings.seedTrades)
-            found->second.seed(now);
+            found->second.seed(now,
+                               [this](const QString& symbol, qint64 time) { return m_market.bidAt(symbol, time); });
     }
     return found->second;
 }
@@ -333,16 +335,14 @@ SimTradeResult SimTradeServer::carryOut(SimAccount& account, int type, const QJs
     }
 }
 
-// Bars from "from" up to "to" (-1: now), at most the newest 1000, walking
-// back from the current price so the last bar meets the live quotes.
+// Bars from "from" up to "to" (-1: now), at most the newest 1000, from the
+// market's walk, so the last bar meets the live quotes.
 void SimTradeServer::sendChartHistory(QWebSocket* client, const QJsonObject& request)
 {
     const QString symbol = request.value(K::Symbol).toString();
     const int interval = request.value(K::Interval).toInt();
-    const SimInstrument* found = m_market.find(symbol);
     QJsonArray bars;
-    if (found && interval > 0) {
-        QRandomGenerator& random = m_market.random();
+    if (m_market.find(symbol) && interval > 0) {
         const qint64 period = interval >= MonthlyPeriod ? 30LL * 86400 : qint64(interval) * 60;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         qint64 to = request.value(K::To).toVariant().toLongLong();
@@ -352,22 +352,13 @@ void SimTradeServer::sendChartHistory(QWebSocket* client, const QJsonObject& req
             qMax<qint64>(request.value(K::From).toVariant().toLongLong(), to - period * (MaxHistoryBars - 1));
         const qint64 last = to - to % period;
         const qint64 first = from + (period - from % period) % period;
-        const double barStep = found->step * std::sqrt(double(period) / 60.0) * 3;
-        QList<QJsonObject> reversed;
-        double close = found->bid;
-        for (qint64 time = last; time >= first; time -= period) {
-            const double open = close + barStep * (random.generateDouble() - 0.5) * 2;
-            const double high = qMax(open, close) + barStep * random.generateDouble();
-            const double low = qMin(open, close) - barStep * random.generateDouble();
-            reversed.append(QJsonObject{{K::DateTime, time},
-                                        {K::Open, found->rounded(open)},
-                                        {K::High, found->rounded(high)},
-                                        {K::Low, found->rounded(low)},
-                                        {K::Close, found->rounded(close)}});
-            close = open;
+        for (const SimPriceWalk::Bar& bar : m_market.bars(symbol, first, last, period)) {
+            bars.append(QJsonObject{{K::DateTime, bar.time},
+                                    {K::Open, bar.open},
+                                    {K::High, bar.high},
+                                    {K::Low, bar.low},
+                                    {K::Close, bar.close}});
         }
-        for (auto it = reversed.crbegin(); it != reversed.crend(); ++it)
-            bars.append(*it);
     }
     send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::ChartHistory},
                              {K::Symbol, symbol},

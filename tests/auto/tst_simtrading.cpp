@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 
 using TestHelpers::waitForSignals;
 using TestHelpers::waitUntil;
@@ -57,21 +58,36 @@ private slots:
     void placesEveryPendingKind();
     void refusesWithTheBrokersReasons_data();
     void refusesWithTheBrokersReasons();
+    void pendingPriceBetweenBidAndAsk_data();
+    void pendingPriceBetweenBidAndAsk();
+    void marketStopsAgainstTheClosingSide_data();
+    void marketStopsAgainstTheClosingSide();
     void fillsOrdersAndClosesAtStops();
+    void ordersTriggerOnTheirSide_data();
+    void ordersTriggerOnTheirSide();
     void stopLimitPlacesItsLimit();
     void modifiesAndDeletesOrders();
     void expiresOrdersAtTheirTime();
+    void expiresAMinuteOut();
     void closesByTheOppositePosition();
     void marginFollowsPositions();
     void historyHoldsWhatWasTraded();
+    void openingPositionsLieInTheirBars_data();
+    void openingPositionsLieInTheirBars();
 
 private:
     // Sends through the trade commands and returns the response; after a
     // done request the account replies that follow it have arrived too.
     QJsonObject trade(const std::function<TradeCommands::Outcome()>& send);
     // Moves a symbol's bid; with `changes`, waits for the account replies
-    // of what the move filled or closed.
+    // of what the move filled or closed, without, for the broker to have
+    // published whatever it would (see settle()).
     void drive(const QString& symbol, double bid, bool changes);
+    // Asks for the account and waits for the answer: whatever the broker
+    // published before (a fill, a close, an expiry) has arrived by then.
+    void settle();
+    // Closes a position the test opened and notes it for the history.
+    void closeOpened(qint64 ticket);
     QJsonObject pending(const QString& symbol, int type, double price, double triggerPrice, double sl, double tp,
                         int expiryKind = 0, std::optional<int> minutes = std::nullopt, qint64 volume = 1000);
     QJsonObject lastPositions() const { return positions->last().at(0).value<QJsonObject>(); }
@@ -143,6 +159,24 @@ void TestSimTrading::drive(const QString& symbol, double bid, bool changes)
     QVERIFY(server->setBid(symbol, bid));
     if (changes)
         QVERIFY(waitUntil([&] { return positions->count() > positionCount && orders->count() > orderCount; }, Wait));
+    else
+        settle();
+}
+
+void TestSimTrading::settle()
+{
+    const int positionCount = positions->count();
+    const int orderCount = orders->count();
+    client->sendJson(ProtocolRequests::accountData(Login));
+    QVERIFY(waitUntil([&] { return positions->count() > positionCount && orders->count() > orderCount; }, Wait));
+}
+
+void TestSimTrading::closeOpened(qint64 ticket)
+{
+    const QJsonObject closed = trade([&] { return commands->closePosition(ticket); });
+    QCOMPARE(closed.value("status").toInt(), 10009);
+    QVERIFY(byTicket(lastPositions(), ticket).isEmpty());
+    closedTickets.insert(ticket);
 }
 
 QJsonObject TestSimTrading::pending(const QString& symbol, int type, double price, double triggerPrice, double sl,
@@ -259,6 +293,79 @@ void TestSimTrading::refusesWithTheBrokersReasons()
     QCOMPARE(lastOrders().value("array").toArray().size(), ordersBefore);
 }
 
+void TestSimTrading::pendingPriceBetweenBidAndAsk_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    // A limit waits for a better price than the side it fills on, a stop for
+    // a worse one: between the bid and the ask, a buy limit lies below the
+    // ask and a sell limit above the bid, while neither stop lies beyond its side.
+    QTest::newRow("buy limit") << 2 << 10009 << "";
+    QTest::newRow("sell limit") << 3 << 10009 << "";
+    QTest::newRow("buy stop") << 4 << 10015 << "Buy Stop at 1.26728 must lie above the ask 1.26735";
+    QTest::newRow("sell stop") << 5 << 10015 << "Sell Stop at 1.26728 must lie below the bid 1.26720";
+}
+
+// A pending price between the bid and the ask is checked against the side
+// the order fills on.
+void TestSimTrading::pendingPriceBetweenBidAndAsk()
+{
+    QFETCH(int, type);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    drive("GBPUSD", 1.2672, false); // ask 1.26735
+    const QJsonObject answer = pending("GBPUSD", type, 1.26728, 0, 0, 0);
+    QCOMPARE(answer.value("status").toInt(), status);
+    QCOMPARE(answer.value("fail_reason").toString(), reason);
+    if (status != 10009)
+        return;
+    QCOMPARE(byTicket(lastOrders(), ticketOf(answer)).value("price").toDouble(), 1.26728);
+    const QJsonObject deleted = trade([&] { return commands->deletePendingOrder(ticketOf(answer)); });
+    QCOMPARE(deleted.value("status").toInt(), 10009);
+    ++canceledOrders;
+}
+
+void TestSimTrading::marketStopsAgainstTheClosingSide_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("sl");
+    QTest::addColumn<double>("tp");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    // AUDUSD at 0.65480 / 0.65494; each stop lies between the two. A buy
+    // closes at the bid, so its stop loss must lie below the bid and its
+    // take profit above it; a sell closes at the ask.
+    QTest::newRow("buy, stop loss") << 0 << 0.65487 << 0.0 << 10016
+                                    << "A buy's stop loss 0.65487 must lie below 0.65480";
+    QTest::newRow("buy, take profit") << 0 << 0.0 << 0.65487 << 10009 << "";
+    QTest::newRow("sell, stop loss") << 1 << 0.65487 << 0.0 << 10016
+                                     << "A sell's stop loss 0.65487 must lie above 0.65494";
+    QTest::newRow("sell, take profit") << 1 << 0.0 << 0.65487 << 10009 << "";
+}
+
+// A market order's stops are checked against the price its position closes
+// at, not the one it opens at.
+void TestSimTrading::marketStopsAgainstTheClosingSide()
+{
+    QFETCH(int, type);
+    QFETCH(double, sl);
+    QFETCH(double, tp);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    drive("AUDUSD", 0.6548, false); // ask 0.65494
+    const QJsonObject answer =
+        trade([&] { return commands->ticketMarketOrder(type, "AUDUSD", 0.1, type == 0 ? 0.65494 : 0.6548, sl, tp); });
+    QCOMPARE(answer.value("status").toInt(), status);
+    QCOMPARE(answer.value("fail_reason").toString(), reason);
+    if (status != 10009)
+        return;
+    const QJsonObject position = byTicket(lastPositions(), ticketOf(answer));
+    QCOMPARE(position.value("sl").toDouble(), sl);
+    QCOMPARE(position.value("tp").toDouble(), tp);
+    closeOpened(ticketOf(answer));
+}
+
 // A buy limit fills when the ask comes down to it; the position carries the
 // order's ticket and stops and closes at its take profit. A sell stop fills
 // when the bid falls to it and closes at its stop loss.
@@ -269,7 +376,7 @@ void TestSimTrading::fillsOrdersAndClosesAtStops()
     QCOMPARE(limit.value("status").toInt(), 10009);
     const qint64 ticket = ticketOf(limit);
 
-    drive("EURUSD", 1.0832, false); // ask 1.08332: not yet
+    drive("EURUSD", 1.0829, false); // the bid passed it, the ask 1.08302 not yet
     QVERIFY(!byTicket(lastOrders(), ticket).isEmpty());
     drive("EURUSD", 1.0828, true); // ask 1.08292
     QVERIFY(byTicket(lastOrders(), ticket).isEmpty());
@@ -297,6 +404,50 @@ void TestSimTrading::fillsOrdersAndClosesAtStops()
     drive("EURUSD", 1.0879, true); // ask 1.08802 reaches the stop loss
     QVERIFY(byTicket(lastPositions(), ticketOf(stop)).isEmpty());
     closedTickets.insert(ticketOf(stop));
+}
+
+void TestSimTrading::ordersTriggerOnTheirSide_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<bool>("fillsBetween");
+    QTest::addColumn<double>("reachingBid");
+    QTest::addColumn<double>("filledAt");
+    // Each order's price lies between the bid and the ask of the quote
+    // bid - 0.00005 / ask + 0.00007. A buy fills on the ask, a sell on the bid:
+    // the limits are not reached yet, the stops are.
+    QTest::newRow("buy limit") << 2 << 1.083 << false << 1.08288 << 1.083;
+    QTest::newRow("sell limit") << 3 << 1.086 << false << 1.086 << 1.086;
+    QTest::newRow("buy stop") << 4 << 1.086 << true << 0.0 << 1.08607;
+    QTest::newRow("sell stop") << 5 << 1.083 << true << 0.0 << 1.08295;
+}
+
+// A pending order fills when the side it trades on reaches its price, and
+// at that side's price.
+void TestSimTrading::ordersTriggerOnTheirSide()
+{
+    QFETCH(int, type);
+    QFETCH(double, price);
+    QFETCH(bool, fillsBetween);
+    QFETCH(double, reachingBid);
+    QFETCH(double, filledAt);
+    drive("EURUSD", 1.0845, false);
+    const QJsonObject placed = pending("EURUSD", type, price, 0, 0, 0);
+    QCOMPARE(placed.value("status").toInt(), 10009);
+    const qint64 ticket = ticketOf(placed);
+
+    drive("EURUSD", price - 0.00005, fillsBetween);
+    if (!fillsBetween) {
+        QVERIFY(!byTicket(lastOrders(), ticket).isEmpty());
+        QVERIFY(byTicket(lastPositions(), ticket).isEmpty());
+        drive("EURUSD", reachingBid, true);
+    }
+    QVERIFY(byTicket(lastOrders(), ticket).isEmpty());
+    const QJsonObject position = byTicket(lastPositions(), ticket);
+    QCOMPARE(position.value("type").toString(), Protocol::OrderType::isBuySide(type) ? "buy" : "sell");
+    QCOMPARE(position.value("price_o").toDouble(), filledAt);
+    ++filledOrders;
+    closeOpened(ticket);
 }
 
 void TestSimTrading::stopLimitPlacesItsLimit()
@@ -366,9 +517,28 @@ void TestSimTrading::expiresOrdersAtTheirTime()
     QCOMPARE(placed.value("status").toInt(), 10009);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     server->expireOrders(now + 60); // not yet
+    settle();
     QVERIFY(!byTicket(lastOrders(), ticketOf(placed)).isEmpty());
     const int orderCount = orders->count();
     server->expireOrders(now + 5 * 60 + 60);
+    QVERIFY(waitUntil([&] { return orders->count() > orderCount; }, Wait));
+    QVERIFY(byTicket(lastOrders(), ticketOf(placed)).isEmpty());
+    ++expiredOrders;
+}
+
+// An expiry in minutes: an order placed for one minute is still there a
+// second before the minute is out and gone once it is.
+void TestSimTrading::expiresAMinuteOut()
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const QJsonObject placed = pending("NZDUSD", 2, 0.595, 0, 0, 0, Protocol::ExpiryKind::Specified, 1);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    QCOMPARE(placed.value("status").toInt(), 10009);
+    server->expireOrders(before + 59);
+    settle();
+    QVERIFY(!byTicket(lastOrders(), ticketOf(placed)).isEmpty());
+    const int orderCount = orders->count();
+    server->expireOrders(after + 60);
     QVERIFY(waitUntil([&] { return orders->count() > orderCount; }, Wait));
     QVERIFY(byTicket(lastOrders(), ticketOf(placed)).isEmpty());
     ++expiredOrders;
@@ -404,6 +574,24 @@ void TestSimTrading::marginFollowsPositions()
     QCOMPARE(refused.value("status").toInt(), 10019);
     QVERIFY2(refused.value("fail_reason").toString().startsWith("Margin 10890.60 USD needed"),
              qPrintable(refused.value("fail_reason").toString()));
+
+    // The free margin is the equity less the margin in use: an order whose
+    // margin lies between the two is refused, one just within the free
+    // margin is taken.
+    const QJsonObject account = lastPositions();
+    double equity = account.value("balance").toDouble();
+    for (const QJsonValue& value : account.value("array").toArray())
+        equity += value.toObject().value("profit").toDouble() + value.toObject().value("swap").toDouble();
+    const double free = equity - account.value("margin").toDouble();
+    const double lotMargin = 18151.0 / 100; // one contract of 18151.0 at 1:100
+    const double between = std::round((free + equity) / 2 / lotMargin * 100) / 100;
+    QVERIFY(between * lotMargin > free + 100 && between * lotMargin < equity - 100);
+    const QJsonObject beyondFree = trade([&] { return commands->ticketMarketOrder(0, "GER40", between, 18151, 0, 0); });
+    QCOMPARE(beyondFree.value("status").toInt(), 10019);
+    const double within = std::floor((free - 1) / lotMargin * 100) / 100;
+    const QJsonObject taken = trade([&] { return commands->ticketMarketOrder(0, "GER40", within, 18151, 0, 0); });
+    QCOMPARE(taken.value("status").toInt(), 10009);
+    closeOpened(ticketOf(taken));
     drive("GER40", 18100.0, false);
     const QJsonObject closed = trade([&] { return commands->closePosition(ticketOf(opened)); });
     QCOMPARE(closed.value("status").toInt(), 10009);
@@ -464,6 +652,75 @@ void TestSimTrading::historyHoldsWhatWasTraded()
     const QString html = QString::fromUtf8(panel.statementHtml());
     QVERIFY(html.contains(">" + StatementReport::figureText(balance) + "<"));
     QVERIFY(html.contains(">" + StatementReport::figureText(10000.0) + "<"));
+}
+
+void TestSimTrading::openingPositionsLieInTheirBars_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("M1") << 1;
+    QTest::newRow("M15") << 15;
+    QTest::newRow("H1") << 60;
+    QTest::newRow("D1") << 1440;
+    QTest::newRow("W1") << 10080;
+}
+
+// A new account's opening positions were opened at the prices of their
+// time: each open price lies within the bar of its open time that the chart
+// history shows, on the bid for a sell and the ask for a buy, even when the
+// quote has moved far since.
+void TestSimTrading::openingPositionsLieInTheirBars()
+{
+    QFETCH(int, interval);
+    SimTradeServer::Settings settings;
+    settings.movesPerSecond = 0;
+    settings.seed = 11;
+    SimTradeServer broker(settings);
+    QVERIFY(broker.listen(QHostAddress::LocalHost, 0));
+    for (const QString symbol : {"EURUSD", "XAUUSD", "US500"})
+        QVERIFY(broker.setBid(symbol, broker.market().find(symbol)->bid * 1.02));
+
+    TradeClient trader;
+    QSignalSpy success(&trader, &TradeClient::loginSuccess);
+    QSignalSpy held(&trader, &TradeClient::openPositionsReceived);
+    QSignalSpy charts(&trader, &TradeClient::chartHistoryReceived);
+    QVERIFY(trader.connectToServer(QStringLiteral("ws://127.0.0.1:%1").arg(broker.port()), 7100, QStringLiteral("any"),
+                                   QStringLiteral("Velmarix-Demo")));
+    QVERIFY(waitForSignals(success, 1, Wait));
+    QVERIFY(waitForSignals(held, 1, Wait));
+    const QJsonArray opening = held.last().at(0).value<QJsonObject>().value("array").toArray();
+    QCOMPARE(opening.size(), 3);
+
+    const qint64 period = qint64(interval) * 60;
+    for (const QJsonValue& value : opening) {
+        const QJsonObject position = value.toObject();
+        const QString symbol = position.value("symbol").toString();
+        const qint64 time = position.value("time").toVariant().toLongLong();
+        const SimInstrument* quote = broker.market().find(symbol);
+        const double spread = quote->ask() - quote->bid;
+        const bool buy = position.value("type").toString() == "buy";
+        const double bid = position.value("price_o").toDouble() - (buy ? spread : 0.0);
+
+        const int answered = charts.count();
+        trader.sendJson(ProtocolRequests::chartHistory(symbol, interval, time - 3 * period, time + 3 * period));
+        QVERIFY(waitForSignals(charts, answered + 1, Wait));
+        QJsonObject bar;
+        for (const QJsonValue& candle : charts.last().at(0).value<QJsonObject>().value("array").toArray()) {
+            const qint64 start = candle.toObject().value("datetime").toVariant().toLongLong();
+            if (start <= time && time < start + period)
+                bar = candle.toObject();
+        }
+        QVERIFY2(!bar.isEmpty(), qPrintable(symbol));
+        const double scale = std::pow(10.0, quote->digits);
+        const qint64 points = std::llround(bid * scale);
+        QVERIFY2(std::llround(bar.value("low").toDouble() * scale) <= points
+                     && points <= std::llround(bar.value("high").toDouble() * scale),
+                 qPrintable(QStringLiteral("%1 opened at %2 (bid %3), bar %4 .. %5")
+                                .arg(symbol)
+                                .arg(position.value("price_o").toDouble())
+                                .arg(bid)
+                                .arg(bar.value("low").toDouble())
+                                .arg(bar.value("high").toDouble())));
+    }
 }
 
 QTEST_MAIN(TestSimTrading)

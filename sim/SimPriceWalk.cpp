@@ -1,0 +1,204 @@
+#include "SimPriceWalk.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr qint64 Minute = 60;
+// A week of minutes made up before the start; two weeks kept at most, so a
+// long run holds its memory.
+constexpr int PastMinutes = 7 * 24 * 60;
+constexpr int MaxMinutes = 2 * PastMinutes;
+// Bars before the minutes are walked at most this far back.
+constexpr qint64 MaxOlderBars = 100000;
+// How far, as a ratio of the price, those bars stray from the first minute,
+// and move at most from one to the next: a week or a month of a fast quote's
+// minutes would otherwise make bars of wild swings.
+constexpr double OlderSpread = 0.1;
+constexpr double MaxOlderReach = 0.03;
+
+qint64 floorTo(qint64 time, qint64 period)
+{
+    const qint64 rest = time % period;
+    return rest < 0 ? time - rest - period : time - rest;
+}
+
+// Between -1 and 1, evenly.
+double unit(QRandomGenerator& random)
+{
+    return random.generateDouble() * 2.0 - 1.0;
+}
+
+} // namespace
+
+SimPriceWalk::SimPriceWalk(const SimInstrument& instrument, qint64 now, double minuteMove, quint32 seed,
+                           const QList<Waypoint>& waypoints)
+    : m_name(instrument.name)
+    , m_scale(std::pow(10.0, instrument.digits))
+    , m_minuteMove(minuteMove * m_scale)
+    , m_seed(seed ^ qHash(instrument.name))
+{
+    makePast(points(instrument.bid), qMax(1, points(instrument.step)), now, waypoints);
+}
+
+// Walks back from the starting bid a minute at a time; between waypoints the
+// walk is bent evenly so that it meets each of them.
+void SimPriceWalk::makePast(qint32 startBid, qint32 floor, qint64 now, const QList<Waypoint>& waypoints)
+{
+    const qint64 start = floorTo(now, Minute);
+    std::map<int, double> targets; // minutes before the start's -> bid in points
+    for (const Waypoint& waypoint : waypoints) {
+        const int back = int((start - floorTo(now - waypoint.secondsBefore, Minute)) / Minute);
+        if (waypoint.symbol == m_name && back > 0 && back < PastMinutes)
+            targets[back] = startBid + waypoint.bidOffset * m_scale;
+    }
+    QRandomGenerator random(m_seed);
+    // An even move within +-reach spreads as far as minuteMove.
+    const double reach = m_minuteMove * std::sqrt(3.0);
+    // closes[k]: the bid at the end of the minute k minutes before the start's.
+    std::vector<double> closes(PastMinutes + 1);
+    closes[0] = startBid;
+    int from = 0;
+    auto walk = [&](int to) {
+        for (int k = from + 1; k <= to; ++k)
+            closes[k] = closes[k - 1] + reach * unit(random);
+    };
+    for (const auto& [back, target] : targets) {
+        walk(back);
+        const double miss = target - closes[back];
+        for (int k = from + 1; k <= back; ++k)
+            closes[k] += miss * double(k - from) / double(back - from);
+        from = back;
+    }
+    walk(PastMinutes);
+
+    m_firstTime = start - Minute * (PastMinutes - 1);
+    for (int k = PastMinutes - 1; k >= 0; --k) {
+        MinuteBar bar;
+        bar.close = qMax(floor, qint32(std::lround(closes[k])));
+        bar.open = qMax(floor, qint32(std::lround(closes[k + 1])));
+        bar.high = std::max(bar.open, bar.close) + qint32(std::lround(reach * 0.5 * random.generateDouble()));
+        bar.low =
+            qMax(floor, std::min(bar.open, bar.close) - qint32(std::lround(reach * 0.5 * random.generateDouble())));
+        m_minutes.push_back(bar);
+    }
+}
+
+void SimPriceWalk::record(double bid, qint64 now)
+{
+    extendTo(now);
+    MinuteBar& bar = m_minutes.back();
+    bar.close = points(bid);
+    bar.high = std::max(bar.high, bar.close);
+    bar.low = std::min(bar.low, bar.close);
+}
+
+double SimPriceWalk::bidAt(qint64 time, qint64 now)
+{
+    extendTo(now);
+    if (time < m_firstTime)
+        return price(m_minutes.front().open);
+    const qint64 index = (floorTo(time, Minute) - m_firstTime) / Minute;
+    return price(index < qint64(m_minutes.size()) ? m_minutes[size_t(index)].close : m_minutes.back().close);
+}
+
+QList<SimPriceWalk::Bar> SimPriceWalk::bars(qint64 first, qint64 last, qint64 period, qint64 now)
+{
+    extendTo(now);
+    // The bar that holds the first minute is made of minutes; older ones are not.
+    const qint64 firstMinuteBar = floorTo(m_firstTime, period);
+    QList<Bar> result =
+        first < firstMinuteBar ? beforeMinutes(first, qMin(last, firstMinuteBar - period), period) : QList<Bar>();
+    const qint64 newest = newestTime();
+    for (qint64 time = qMax(first, firstMinuteBar); time <= last && time <= newest; time += period)
+        result.append(fromMinutes(time, period));
+    return result;
+}
+
+void SimPriceWalk::extendTo(qint64 now)
+{
+    const qint64 minute = floorTo(now, Minute);
+    const qint64 newest = newestTime();
+    if (minute <= newest)
+        return;
+    const qint32 last = m_minutes.back().close;
+    const MinuteBar flat{last, last, last, last};
+    const qint64 missing = (minute - newest) / Minute;
+    if (missing >= MaxMinutes) {
+        m_minutes.assign(MaxMinutes, flat);
+        m_firstTime = minute - Minute * (MaxMinutes - 1);
+        return;
+    }
+    for (qint64 i = 0; i < missing; ++i)
+        m_minutes.push_back(flat);
+    while (m_minutes.size() > size_t(MaxMinutes)) {
+        m_minutes.pop_front();
+        m_firstTime += Minute;
+    }
+}
+
+qint64 SimPriceWalk::newestTime() const
+{
+    return m_firstTime + Minute * (qint64(m_minutes.size()) - 1);
+}
+
+SimPriceWalk::Bar SimPriceWalk::fromMinutes(qint64 time, qint64 period) const
+{
+    const size_t begin = size_t((qMax(time, m_firstTime) - m_firstTime) / Minute);
+    const size_t end = std::min(m_minutes.size(), size_t((time + period - m_firstTime) / Minute));
+    MinuteBar whole = m_minutes[begin];
+    for (size_t i = begin + 1; i < end; ++i) {
+        whole.high = std::max(whole.high, m_minutes[i].high);
+        whole.low = std::min(whole.low, m_minutes[i].low);
+        whole.close = m_minutes[i].close;
+    }
+    return Bar{time, price(whole.open), price(whole.high), price(whole.low), price(whole.close)};
+}
+
+// Walks back from the first minute's open, bar by bar, from a generator of
+// the period's own, so every request sees the same bars. The walk moves in
+// ratios of the price and is pulled back towards the first open as it
+// strays, so years of bars keep to about a tenth of that price either way.
+QList<SimPriceWalk::Bar> SimPriceWalk::beforeMinutes(qint64 first, qint64 last, qint64 period) const
+{
+    const qint64 newestOlder = floorTo(m_firstTime, period) - period;
+    const qint64 nearest = (newestOlder - last) / period;
+    const qint64 farthest = qMin((newestOlder - first) / period, MaxOlderBars - 1);
+    QList<Bar> reversed;
+    if (last < first || nearest > farthest)
+        return reversed;
+    QRandomGenerator random(m_seed * 31u + quint32(period / Minute));
+    const double anchor = m_minutes.front().open;
+    const double reach = qMin(MaxOlderReach, m_minuteMove * std::sqrt(3.0 * double(period) / Minute) / anchor);
+    // An even move within +-reach has the variance reach^2 / 3; pulled back by
+    // `pull` a bar, the walk's own variance settles at that / (2 pull).
+    const double pull = qMin(1.0, reach * reach / 3.0 / (2.0 * OlderSpread * OlderSpread));
+    double level = 0.0; // log of the close over the anchor
+    for (qint64 back = 0; back <= farthest; ++back) {
+        const double openLevel = level * (1.0 - pull) + reach * unit(random);
+        const double close = anchor * std::exp(level);
+        const double open = anchor * std::exp(openLevel);
+        const double high = std::max(open, close) * (1.0 + 0.5 * reach * random.generateDouble());
+        const double low = std::min(open, close) * (1.0 - 0.5 * reach * random.generateDouble());
+        if (back >= nearest)
+            reversed.append(Bar{newestOlder - back * period, price(std::llround(open)), price(std::llround(high)),
+                                price(qMax<qint64>(1, std::llround(low))), price(std::llround(close))});
+        level = openLevel;
+    }
+    std::reverse(reversed.begin(), reversed.end());
+    return reversed;
+}
+
+qint32 SimPriceWalk::points(double value) const
+{
+    return qint32(std::llround(value * m_scale));
+}
+
+double SimPriceWalk::price(qint64 value) const
+{
+    return double(value) / m_scale;
+}
