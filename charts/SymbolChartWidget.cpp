@@ -298,6 +298,7 @@ void SymbolChartWidget::createCandles()
 void SymbolChartWidget::createLabels()
 {
     titleLabel = new QLabel(this);
+    titleLabel->setTextFormat(Qt::PlainText); // the symbol is the server's text
     titleLabel->setStyleSheet(labelStyle());
     updateTitle();
 

@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "Protocol.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -23,10 +24,13 @@ LoginReply LoginReply::fromJson(const QJsonObject& reply)
     using JsonRead::toString;
     LoginReply read;
     read.login = readLogin(reply.value(Key::Login));
-    read.accountName = toString(reply.value(Key::AccountName));
-    read.group = toString(reply.value(Key::AccountGroup));
-    read.currency = toString(reply.value(Key::Currency));
-    if (read.currency.isEmpty())
-        read.currency = toString(reply.value(Key::DepositCurrency));
+    // Shown in the title, the summary line, the order ticket and the
+    // accounts tree, and saved with the account: capped once here.
+    read.accountName = ShownText::capped(toString(reply.value(Key::AccountName)));
+    read.group = ShownText::capped(toString(reply.value(Key::AccountGroup)));
+    QString currency = toString(reply.value(Key::Currency));
+    if (currency.isEmpty())
+        currency = toString(reply.value(Key::DepositCurrency));
+    read.currency = ShownText::capped(currency);
     return read;
 }

@@ -6,7 +6,7 @@
 
 // An accepted login's reply read into a record: the account it logged in
 // and the account's details. A missing or malformed value reads as 0 or
-// empty.
+// empty; each text is capped as every shown server text is (ShownText).
 struct LoginReply
 {
     qint64 login = 0; // sent as a number or as a string of digits

@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "Protocol.h"
+#include "ShownText.h"
 
 PendingOrder PendingOrder::fromJson(const QJsonObject& object)
 {
@@ -9,7 +10,7 @@ PendingOrder PendingOrder::fromJson(const QJsonObject& object)
     namespace K = Protocol::Key;
     PendingOrder o;
     o.login = toInt64(object.value(K::Login));
-    o.symbol = toString(object.value(K::Symbol));
+    o.symbol = ShownText::capped(toString(object.value(K::Symbol))); // shown: capped
     o.order = toInt64(object.value(K::Ticket));
     o.time = toInt64(object.value(K::Time));
     o.type = toInt(object.value(K::Type));

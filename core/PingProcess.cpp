@@ -49,7 +49,12 @@ __attribute__((no_sanitize("address", "undefined"))) int PingProcess::childMain(
         if (signalNumber != SIGKILL && signalNumber != SIGSTOP)
             ::sigaction(signalNumber, &standard, nullptr);
     }
-    ::sigprocmask(SIG_SETMASK, &start->callerMask, nullptr);
+    // Nor does the caller's mask: a terminal started with signals blocked
+    // passes them on to every thread, and a ping with SIGPIPE blocked would
+    // write on to nobody once the terminal is gone.
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != start->parent)
         ::_exit(127); // the terminal is already gone
     const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

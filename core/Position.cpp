@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "Protocol.h"
+#include "ShownText.h"
 
 Position Position::fromJson(const QJsonObject& object)
 {
@@ -9,10 +10,11 @@ Position Position::fromJson(const QJsonObject& object)
     namespace K = Protocol::Key;
     Position p;
     p.login = toInt64(object.value(K::Login));
-    p.symbol = toString(object.value(K::Symbol));
+    // Shown in the tables: capped as every shown server text.
+    p.symbol = ShownText::capped(toString(object.value(K::Symbol)));
     p.ticket = toInt64(object.value(K::Ticket));
     p.openTime = toInt64(object.value(K::Time));
-    p.type = toString(object.value(K::Type));
+    p.type = ShownText::capped(toString(object.value(K::Type)));
     p.volume = toLots(object.value(K::Volume));
     if (object.contains(K::Price))
         p.price = toDouble(object.value(K::Price));

@@ -15,4 +15,13 @@ public:
     // `text` itself when it fits; else its first `maxChars` characters and
     // " ... (N more characters)".
     static QString capped(const QString& text, int maxChars = MaxChars);
+
+    // `text` capped, as a window title may show it beside the program's own
+    // words: a window system ends a title at a NUL, and a direction
+    // override reorders all that follows it, so either could hide the
+    // account number or the server beside it. Every control character
+    // (C0, C1, DEL), line or paragraph separator and every directional
+    // embedding, override or isolate (U+202A-U+202E, U+2066-U+2069) is
+    // shown as U+FFFD instead.
+    static QString forTitle(const QString& text);
 };

@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "Protocol.h"
+#include "ShownText.h"
 #include "SymbolName.h"
 
 SymbolInfo SymbolInfo::fromJson(const QJsonObject& object)
@@ -9,12 +10,13 @@ SymbolInfo SymbolInfo::fromJson(const QJsonObject& object)
     using namespace JsonRead;
     namespace K = Protocol::Key;
     SymbolInfo s;
-    s.path = toString(object.value(K::Path));
+    // Texts shown in the symbol dialogs: capped as every shown server text.
+    s.path = ShownText::capped(toString(object.value(K::Path)));
     s.name = toString(object.value(K::Symbol));
     // An absurd name reads as empty, which the symbol store skips.
     if (!SymbolName::isAcceptable(s.name))
         s.name.clear();
-    s.description = toString(object.value(K::Description));
+    s.description = ShownText::capped(toString(object.value(K::Description)));
     s.digits = toInt(object.value(K::Digits));
     s.contractSize = toDouble(object.value(K::SymbolContractSize));
     s.volumeMin = toInt64(object.value(K::MinVolume));

@@ -61,6 +61,8 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
             &TradeClientWorker::handleError);
     connect(socket, &QWebSocket::pong, this, &TradeClientWorker::handlePong);
+    // Emitted as a close frame goes out, ours or the answer to the server's.
+    connect(socket, &QWebSocket::aboutToClose, this, &TradeClientWorker::noteClosing);
     // A long reply arriving in many frames over a slow link is life too.
     // A UTF-8 text frame has at least as many bytes as characters.
     connect(socket, &QWebSocket::textFrameReceived, this,
@@ -243,12 +245,12 @@ LogText TradeClientWorker::disconnectText() const
             QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server did not answer a ping within %2 ms"),
             {broker, QString::number(pongTimeoutMs)});
     }
-    if (socket->closeCode() == QWebSocketProtocol::CloseCodeWrongDatatype) {
+    if (closeCode == QWebSocketProtocol::CloseCodeWrongDatatype) {
         return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server sent a reply that is not valid "
                                                     "UTF-8; the reply was dropped"),
                        {broker});
     }
-    if (socket->closeCode() != QWebSocketProtocol::CloseCodeTooMuchData)
+    if (closeCode != QWebSocketProtocol::CloseCodeTooMuchData)
         return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1"), {broker});
     if (partialReplyBytes <= 0) {
         return LogText(QT_TRANSLATE_NOOP("Journal",
@@ -262,12 +264,18 @@ LogText TradeClientWorker::disconnectText() const
                    {broker, QString::number(maxReplyBytes), QString::number(partialReplyBytes)});
 }
 
+void TradeClientWorker::noteClosing()
+{
+    closeCode = socket->closeCode();
+}
+
 void TradeClientWorker::handleDisconnected()
 {
     if (socketOpened)
         Logger::instance()->log(QStringLiteral("Network"), disconnectText());
     partialReplyBytes = 0;
     pongMissed = false;
+    closeCode = QWebSocketProtocol::CloseCodeNormal;
     socketOpened = false;
     if (priceBuffer)
         priceBuffer->connectionClosed();

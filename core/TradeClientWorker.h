@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
+#include <QWebSocketProtocol>
 #include <functional>
 
 #include "Protocol.h"
@@ -101,6 +102,7 @@ private:
     void reconnect();
     void onPongTimeout();
     void closeSocket();
+    void noteClosing();
     QString account() const;
 
     QWebSocket* socket;
@@ -124,6 +126,10 @@ private:
     std::function<bool()> rawPriceWanted;
     PriceDataBuffer* priceBuffer = nullptr;
     SessionState* session = nullptr;
+    // The close code of this connection's closing handshake, normal until
+    // one is sent or received: the socket's own closeCode() stays from an
+    // earlier connection when a later one ends by a bare TCP drop.
+    QWebSocketProtocol::CloseCode closeCode = QWebSocketProtocol::CloseCodeNormal;
     QTimeZone serverZone;
     // The names of the session's latest symbol list: only their ticks go
     // to the buffer, so invented names cannot pile up there.

@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "Protocol.h"
+#include "ShownText.h"
 
 #include <QJsonArray>
 
@@ -9,6 +10,13 @@ namespace {
 
 namespace Key = Protocol::Key;
 using namespace JsonRead;
+
+// A text the history tables and the statement show: capped as every
+// shown server text is.
+QString shown(const QJsonValue& value)
+{
+    return ShownText::capped(toString(value));
+}
 
 // Volumes travel in 1/10000 lot; a fraction of that unit is kept.
 double lots(const QJsonObject& record)
@@ -21,10 +29,10 @@ double lots(const QJsonObject& record)
 TradeHistoryReply::ClosedPosition readPosition(const QJsonObject& object)
 {
     TradeHistoryReply::ClosedPosition p;
-    p.symbol = toString(object.value(Key::Symbol));
+    p.symbol = shown(object.value(Key::Symbol));
     p.ticket = toInt64(object.value(Key::Ticket));
     p.openTime = toInt(object.value(Key::Time));
-    p.type = toString(object.value(Key::Type));
+    p.type = shown(object.value(Key::Type));
     p.volume = lots(object);
     p.stopLoss = toDouble(object.value(Key::StopLoss));
     p.takeProfit = toDouble(object.value(Key::TakeProfit));
@@ -41,7 +49,7 @@ TradeHistoryReply::ClosedPosition readPosition(const QJsonObject& object)
 TradeHistoryReply::Deal readDeal(const QJsonObject& object)
 {
     TradeHistoryReply::Deal d;
-    d.symbol = toString(object.value(Key::Symbol));
+    d.symbol = shown(object.value(Key::Symbol));
     d.ticket = toInt64(object.value(Key::Ticket));
     d.order = toInt64(object.value(Key::Order));
     d.time = toInt(object.value(Key::Time));
@@ -52,7 +60,7 @@ TradeHistoryReply::Deal readDeal(const QJsonObject& object)
     d.commission = toDouble(object.value(Key::Commission));
     d.profit = toDouble(object.value(Key::Profit));
     d.fee = toDouble(object.value(Key::Fee));
-    d.comment = toString(object.value(Key::Comment));
+    d.comment = shown(object.value(Key::Comment));
     d.digits = toInt(object.value(Key::Digits));
     return d;
 }
@@ -60,7 +68,7 @@ TradeHistoryReply::Deal readDeal(const QJsonObject& object)
 TradeHistoryReply::Order readOrder(const QJsonObject& object)
 {
     TradeHistoryReply::Order o;
-    o.symbol = toString(object.value(Key::Symbol));
+    o.symbol = shown(object.value(Key::Symbol));
     o.ticket = toInt64(object.value(Key::Ticket));
     o.time = toInt(object.value(Key::Time));
     o.type = toInt(object.value(Key::Type));

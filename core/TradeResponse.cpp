@@ -23,7 +23,7 @@ TradeResponse TradeResponse::fromJson(const QJsonObject& reply)
     response.status = numberOr(status, 0);
     response.type = numberOr(reply.value(K::Type), -1);
     response.orderType = numberOr(reply.value(K::OrderType), -1);
-    response.symbol = JsonRead::toString(reply.value(K::Symbol));
+    response.symbol = ShownText::capped(JsonRead::toString(reply.value(K::Symbol)));
     response.ticket = reply.contains(K::OrderId) ? JsonRead::toInt64(reply.value(K::OrderId))
                                                  : JsonRead::toInt64(reply.value(K::Ticket));
     // Shown in boxes, the status bar and the journal: capped once here.

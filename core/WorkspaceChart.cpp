@@ -2,6 +2,8 @@
 
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <iterator>
 
 QString WorkspaceChart::toLine() const
 {
@@ -36,6 +38,13 @@ bool WorkspaceChart::operator==(const WorkspaceChart& other) const
            && y == other.y && width == other.width && height == other.height && period == other.period;
 }
 
+bool WorkspaceChart::isKnownPeriod(int period)
+{
+    static constexpr int periods[] = {1, 5, 15, 30, 60, 240, 1440, 10080};
+    constexpr int monthly = 40000;
+    return period >= monthly || std::find(std::begin(periods), std::end(periods), period) != std::end(periods);
+}
+
 WorkspaceChart::Selection WorkspaceChart::selectForRestore(const QList<WorkspaceChart>& saved,
                                                            const QStringList& symbols)
 {
@@ -43,6 +52,12 @@ WorkspaceChart::Selection WorkspaceChart::selectForRestore(const QList<Workspace
     const QSet<QString> known(symbols.cbegin(), symbols.cend());
     QSet<QPair<QString, int>> taken;
     for (const WorkspaceChart& chart : saved) {
+        // A damaged line: a chart of a period no toolbar offers would be
+        // titled and drawn as some other period.
+        if (!isKnownPeriod(chart.period)) {
+            ++selection.unknownPeriods;
+            continue;
+        }
         if (!known.isEmpty() && !known.contains(chart.symbol)) {
             ++selection.unknownSymbols;
             continue;

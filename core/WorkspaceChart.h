@@ -26,6 +26,10 @@ struct WorkspaceChart
 
     bool operator==(const WorkspaceChart& other) const;
 
+    // A period the terminal's charts have: M1, M5, M15, M30, H1, H4, D1, W1,
+    // and monthly bars as 40000 minutes or more.
+    static bool isKnownPeriod(int period);
+
     // Reopening a window costs a history request and a full chart: a saved
     // workspace reopens at most this many.
     static constexpr int MaxRestored = 32;
@@ -33,11 +37,13 @@ struct WorkspaceChart
     struct Selection
     {
         QList<WorkspaceChart> charts;
+        int unknownPeriods = 0; // lines left out: a period the terminal does not have
         int unknownSymbols = 0; // lines left out: symbol not in the list
         int beyondLimit = 0;    // lines left out: past MaxRestored
     };
     // The lines to reopen, in file order: one per symbol and period, only
-    // for symbols in `symbols` (any symbol while that list is empty, as
-    // before the account's symbols are known), at most MaxRestored.
+    // of known periods and for symbols in `symbols` (any symbol while that
+    // list is empty, as before the account's symbols are known), at most
+    // MaxRestored.
     static Selection selectForRestore(const QList<WorkspaceChart>& saved, const QStringList& symbols);
 };

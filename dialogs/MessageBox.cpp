@@ -54,6 +54,8 @@ MessageBox::Button MessageBox::show(QMessageBox::Icon icon, QWidget* parent, con
         return answer;
     }
     QMessageBox box(icon, title, text, buttons, parent);
+    // A box may quote a server's text or a path: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return static_cast<Button>(box.exec());
 }

@@ -5,6 +5,7 @@
 
 // The terminal's modal message boxes. Tests answer the next box before it
 // opens (setNextAnswer) instead of polling for it, and read what it said.
+// A box shows its text as plain text, whatever it holds.
 class MessageBox
 {
 public:

@@ -2,6 +2,7 @@
 #include "ui_OpenDemoDlg.h"
 
 #include "AppConstants.h"
+#include "ShownText.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -60,6 +61,9 @@ OpenDemoDlg::OpenDemoDlg(QWidget* parent)
     ui->btnRegister->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ui->cbDeposit->addItems(DepositItems);
     ui->cbLeverage->addItems(LeverageItems);
+    // The created account's details are the account service's texts.
+    for (QLabel* detail : {ui->lblLogin, ui->lblPassword, ui->lblPassword1, ui->lblServerName})
+        detail->setTextFormat(Qt::PlainText);
     connect(ui->btnRegister, &QPushButton::clicked, this, &OpenDemoDlg::on_Register);
     connect(ui->btnCopy, &QPushButton::clicked, this, &OpenDemoDlg::on_Copy);
     connect(ui->btnLogout, &QPushButton::clicked, this, &OpenDemoDlg::on_Logout);
@@ -258,9 +262,9 @@ void OpenDemoDlg::showResult(const QByteArray& body)
     m_masterPassword = object.value(MasterPasswordKey).toString();
     m_investorPassword = object.value(InvestorPasswordKey).toString();
     ui->lblLogin->setText(QString::number(m_login));
-    ui->lblPassword->setText(m_masterPassword);
-    ui->lblPassword1->setText(m_investorPassword);
-    ui->lblServerName->setText(m_request.serverName);
+    ui->lblPassword->setText(ShownText::capped(m_masterPassword));
+    ui->lblPassword1->setText(ShownText::capped(m_investorPassword));
+    ui->lblServerName->setText(ShownText::capped(m_request.serverName));
     m_clipboardText = QStringLiteral("{Login: %1, Main Password: %2, Investor Password: %3}")
                           .arg(QString::number(m_login), m_masterPassword, m_investorPassword);
 }

@@ -65,6 +65,7 @@ void SymbolSpecificationDialog::setupLayout()
     setFixedSize(600, 700);
 
     m_titleLabel = ui->titleLabel;
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setText(tr("Symbol: %1").arg(m_symbol));
     QFont font = m_titleLabel->font();
     font.setBold(true);
@@ -119,6 +120,7 @@ void SymbolSpecificationDialog::addSection(const Section& section)
         caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
         grid->addWidget(caption, row, 0);
         auto* value = new QLabel(box);
+        value->setTextFormat(Qt::PlainText); // the server's description among them
         value->setObjectName(section.namePattern.arg(row));
         grid->addWidget(value, row, 1);
     }

@@ -47,9 +47,7 @@ QString AccountSummary::text(double netProfit, const QString& currency) const
     fields << field(tr("Used margin"), amount(m_figures.usedMargin))
            << field(tr("Free margin"), amount(freeMargin(netProfit)));
     const QString line = QLatin1Char(' ') + fields.join(QStringLiteral(", "));
-    if (isMarginCall(netProfit)) {
-        return QStringLiteral("<font color='red'>") + line + QLatin1Char(' ') + tr("(soft margin call)").toHtmlEscaped()
-               + QStringLiteral("</font>");
-    }
+    if (isMarginCall(netProfit))
+        return line + QLatin1Char(' ') + tr("(soft margin call)");
     return line;
 }

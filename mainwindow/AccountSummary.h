@@ -21,9 +21,9 @@ public:
     double freeMargin(double netProfit) const;
     bool isMarginCall(double netProfit) const;
 
-    // The summary line in the language installed; rich text in red with
-    // " (soft margin call)" when the free margin is below 0. The currency
-    // follows balance and equity.
+    // The summary line in the language installed, as plain text (the
+    // currency is the server's text), ending in " (soft margin call)" when
+    // the free margin is below 0. The currency follows balance and equity.
     QString text(double netProfit, const QString& currency) const;
 
 private:

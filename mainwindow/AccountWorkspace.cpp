@@ -62,12 +62,19 @@ void AccountWorkspace::restoreWorkspace(qint64 login, const QString& name, Windo
 }
 
 // A damaged or hostile "charts" file must not open hundreds of windows:
-// only symbols of the account's list, each window once, a bounded number.
+// only symbols of the account's list and periods the terminal has, each
+// window once, a bounded number.
 void AccountWorkspace::restoreCharts(qint64 login, const QString& name, const QList<WorkspaceChart>& saved,
                                      const QStringList& symbols) const
 {
     const WorkspaceChart::Selection selection = WorkspaceChart::selectForRestore(saved, symbols);
     chartWindows->restoreCharts(selection.charts);
+    if (selection.unknownPeriods > 0)
+        Logger::instance()->log(QStringLiteral("Terminal"),
+                                LogText(QT_TRANSLATE_NOOP("Journal", "%1 saved chart windows of account %2 on %3 were "
+                                                                     "left out: their period is not one the terminal "
+                                                                     "has."),
+                                        {QString::number(selection.unknownPeriods), QString::number(login), name}));
     const int left = selection.unknownSymbols + selection.beyondLimit;
     if (left > 0)
         Logger::instance()->log(

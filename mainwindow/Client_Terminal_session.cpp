@@ -14,6 +14,7 @@
 #include "AccountStore.h"
 #include "PositionDataStore.h"
 #include "SessionController.h"
+#include "ShownText.h"
 #include "TerminalContext.h"
 #include "TradePanel.h"
 
@@ -143,8 +144,10 @@ void Client_Terminal::showAccountTitle()
 QString Client_Terminal::accountTitle() const
 {
     const SessionState* state = context->session();
-    QString title =
-        QStringLiteral("%1 (%2, %3)").arg(state->accountName()).arg(state->login()).arg(state->serverName());
+    // Filled in one pass: a "%2" in the server's name stays as it is.
+    QString title = QStringLiteral("%1 (%2, %3)")
+                        .arg(ShownText::forTitle(state->accountName()), QString::number(state->login()),
+                             ShownText::forTitle(state->serverName()));
     if (state->isReadOnly())
         title += QStringLiteral(" [READ-ONLY MODE]");
     return title;

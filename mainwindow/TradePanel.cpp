@@ -166,8 +166,10 @@ void TradePanel::clear()
 
 void TradePanel::clearSummaryLine()
 {
-    if (auto* summary = qobject_cast<QLabel*>(toolbox->titleBarWidget()))
+    if (auto* summary = qobject_cast<SummaryLineLabel*>(toolbox->titleBarWidget())) {
         summary->clear();
+        summary->setWarning(false);
+    }
 }
 
 QString TradePanel::summaryText() const
@@ -237,11 +239,13 @@ void TradePanel::retranslate()
 
 void TradePanel::updateAccountSummary()
 {
-    auto* label = qobject_cast<QLabel*>(toolbox->titleBarWidget());
+    auto* label = qobject_cast<SummaryLineLabel*>(toolbox->titleBarWidget());
     if (!label)
         return;
     const AccountFigures figures = account->figures();
-    label->setText(AccountSummary(figures).text(figures.netProfit, accountCurrency));
+    const AccountSummary summary(figures);
+    label->setText(summary.text(figures.netProfit, accountCurrency));
+    label->setWarning(summary.isMarginCall(figures.netProfit));
     QFont font = label->font();
     font.setPointSize(10);
     font.setWeight(QFont::Bold);

@@ -2310,6 +2310,10 @@ Value: %2</source>
         <translation>لم يُعَد فتح %1 من نوافذ الرسوم البيانية المحفوظة للحساب %2 على %3: %4 لرموز ليست في قائمة الرموز، و%5 تتجاوز الحد البالغ %6 نافذة.</translation>
     </message>
     <message>
+        <source>%1 saved chart windows of account %2 on %3 were left out: their period is not one the terminal has.</source>
+        <translation>استُبعدت %1 من نوافذ الرسوم البيانية المحفوظة للحساب %2 على %3: فتراتها ليست من الفترات التي تتيحها المنصة.</translation>
+    </message>
+    <message>
         <source>Started</source>
         <translation>بدأ التشغيل</translation>
     </message>

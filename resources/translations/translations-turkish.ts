@@ -2310,6 +2310,10 @@ Değer: %2</translation>
         <translation>%3 üzerindeki %2 hesabının kayıtlı %1 grafik penceresi yeniden açılmadı: %4 tanesi sembol listesinde olmayan semboller için, %5 tanesi %6 pencere sınırının ötesinde.</translation>
     </message>
     <message>
+        <source>%1 saved chart windows of account %2 on %3 were left out: their period is not one the terminal has.</source>
+        <translation>%3 üzerindeki %2 hesabının kayıtlı %1 grafik penceresi dışarıda bırakıldı: periyotları terminalde bulunan bir periyot değil.</translation>
+    </message>
+    <message>
         <source>Started</source>
         <translation>Başlatıldı</translation>
     </message>

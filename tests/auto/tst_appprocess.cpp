@@ -73,7 +73,37 @@ bool isRunning(pid_t pid)
     return state != 'Z' && state != 'X';
 }
 
+// Starts the program as a parent that blocked or ignored signals would:
+// both outlast the exec, into the program and every thread it starts.
+class ProgramProcess : public QProcess
+{
+public:
+    enum class Signals { AsUsual, Blocked, Ignored };
+    void setInheritedSignals(Signals inherited) { m_signals = inherited; }
+
+protected:
+    void setupChildProcess() override
+    {
+        if (m_signals == Signals::Blocked) {
+            sigset_t all;
+            ::sigfillset(&all);
+            ::sigprocmask(SIG_SETMASK, &all, nullptr);
+        } else if (m_signals == Signals::Ignored) {
+            // SIGCHLD stays: ignoring it would change how children are reaped.
+            for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+                if (signalNumber != SIGKILL && signalNumber != SIGSTOP && signalNumber != SIGCHLD)
+                    ::signal(signalNumber, SIG_IGN);
+            }
+        }
+    }
+
+private:
+    Signals m_signals = Signals::AsUsual;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(ProgramProcess::Signals)
 
 class TestAppProcess : public QObject
 {
@@ -89,6 +119,7 @@ private slots:
     void fatalQtMessageKeepsBothLogs();
     void startsWithTheSystemPythonHidden();
     void scriptIgnoringStopAtExitEndsCleanly();
+    void killedProgramLeavesNoPing_data();
     void killedProgramLeavesNoPing();
 
 private:
@@ -96,7 +127,7 @@ private:
     bool waitUntilStarted();
 
     QString m_folder;
-    QProcess m_program;
+    ProgramProcess m_program;
     QList<pid_t> m_leftOver; // processes a failed check leaves to cleanup()
 };
 
@@ -108,6 +139,7 @@ void TestAppProcess::init()
     QVERIFY(QFile::copy(QStringLiteral(VELMARIX_APP), m_folder + QStringLiteral("/velmarix")));
     QFile(m_folder + QStringLiteral("/velmarix"))
         .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_program.setInheritedSignals(ProgramProcess::Signals::AsUsual);
 }
 
 void TestAppProcess::cleanup()
@@ -292,17 +324,39 @@ void TestAppProcess::scriptIgnoringStopAtExitEndsCleanly()
     QVERIFY(TestHelpers::readTextFile(log).contains(QLatin1String("did not stop in time")));
 }
 
-// No child outlives the program, not even one killed outright. The ping
-// here prints nothing, so no closed pipe would ever stop it: it ends with
-// the program or not at all.
+void TestAppProcess::killedProgramLeavesNoPing_data()
+{
+    QTest::addColumn<QByteArray>("pingScript");
+    QTest::addColumn<ProgramProcess::Signals>("inherited");
+    // Prints nothing, so no closed pipe would ever stop it: it ends with the
+    // program or not at all.
+    const QByteArray silent = "#!/bin/sh\necho $$ >> \"$0.pids\"\nexec sleep 600\n";
+    // As the system's ping, whose capabilities rise at its exec: the kernel
+    // drops its death signal, and only its next line into the closed pipe
+    // (SIGPIPE) ends it. Like ping, it goes on when a write fails. It notes
+    // its process id once its death signal is gone.
+    const QByteArray privileged = "#!/bin/sh\nexec '" VELMARIX_HELPER_DIR "/ping_helper' \"$0.pids\"\n";
+    QTest::newRow("silent ping") << silent << ProgramProcess::Signals::AsUsual;
+    QTest::newRow("silent ping, program started with signals blocked") << silent << ProgramProcess::Signals::Blocked;
+    QTest::newRow("privileged ping") << privileged << ProgramProcess::Signals::AsUsual;
+    QTest::newRow("privileged ping, program started with signals blocked")
+        << privileged << ProgramProcess::Signals::Blocked;
+    QTest::newRow("privileged ping, program started with signals ignored")
+        << privileged << ProgramProcess::Signals::Ignored;
+}
+
+// No child outlives the program, not even one killed outright, whatever
+// signals the program itself was started with blocked or ignored.
 void TestAppProcess::killedProgramLeavesNoPing()
 {
+    QFETCH(QByteArray, pingScript);
+    QFETCH(ProgramProcess::Signals, inherited);
     const QString bin = m_folder + QStringLiteral("/bin");
     QVERIFY(QDir().mkpath(bin));
     const QString ping = bin + QStringLiteral("/ping");
     QFile script(ping);
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho $$ >> \"$0.pids\"\nexec sleep 600\n");
+    script.write(pingScript);
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const auto started = [&] {
@@ -328,6 +382,7 @@ void TestAppProcess::killedProgramLeavesNoPing()
     env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     m_program.setProcessEnvironment(env);
     m_program.setWorkingDirectory(m_folder);
+    m_program.setInheritedSignals(inherited);
     m_program.start(m_folder + QStringLiteral("/velmarix"), QStringList());
     QVERIFY(m_program.waitForStarted(10000));
     QVERIFY(waitUntil([&] { return !started().isEmpty(); }, 20000));
@@ -337,6 +392,7 @@ void TestAppProcess::killedProgramLeavesNoPing()
 
     ::kill(pid_t(m_program.processId()), SIGKILL);
     QVERIFY(m_program.waitForFinished(15000));
+    m_leftOver = started(); // with any ping started meanwhile
     for (const pid_t pid : qAsConst(m_leftOver))
         QVERIFY2(waitUntil([&] { return !isRunning(pid); }, 20000), qPrintable(QString::number(pid)));
 }

@@ -158,6 +158,7 @@ private slots:
     void defaultColoursKeepDrawingsOfAChartWithoutBars();
     void lostConnectionAndRefusedLoginKeepTheCharts();
     void hostileChartsFileOpensABoundedNumber();
+    void chartsFileLinesOfUnknownPeriodsAreLeftOut();
 };
 
 void TestChartWindows::defaultChartsAndShowChart()
@@ -838,6 +839,31 @@ void TestChartWindows::hostileChartsFileOpensABoundedNumber()
     QVERIFY2(told.first().startsWith(QStringLiteral("13 saved chart windows")), qPrintable(told.first()));
     QVERIFY2(told.first().contains(QStringLiteral("5 for symbols not in the symbol list, 8 beyond the limit of 32")),
              qPrintable(told.first()));
+}
+
+// A "charts" line of a period the terminal has no chart for is a damaged
+// line: left out with a journal line, never opened as some other period
+// (a 7-minute line once opened a chart titled "MN").
+void TestChartWindows::chartsFileLinesOfUnknownPeriodsAreLeftOut()
+{
+    const WorkspaceFiles files = WorkspaceFiles::forAccount(TerminalSession::server(), TerminalSession::Login);
+    QVERIFY(files.writeSymbols({"EURUSD", "GBPUSD", "USDJPY"}));
+    QVERIFY(files.writeCharts({{"EURUSD", false, 0, 0, 640, 480, 7},
+                               {"GBPUSD", false, 0, 0, 640, 480, 60},
+                               {"USDJPY", false, 0, 0, 640, 480, 0}})); // 0: a period that is no number
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    TerminalSession session;
+    QVERIFY(session.start());
+    QCOMPARE(chartLines(session.window.get()), QStringList{"GBPUSD,60"});
+    QStringList told;
+    for (const QList<QVariant>& line : qAsConst(journal)) {
+        if (line.at(2).toString().contains(QLatin1String("left out")))
+            told << line.at(2).toString();
+    }
+    QCOMPARE(told, QStringList{QStringLiteral("2 saved chart windows of account %1 on %2 were left out: their period "
+                                              "is not one the terminal has.")
+                                   .arg(TerminalSession::Login)
+                                   .arg(TerminalSession::server())});
 }
 
 QTEST_MAIN(TestChartWindows)

@@ -8,6 +8,7 @@
 #include "ChartWindowManager.h"
 #include "SessionController.h"
 #include "SessionState.h"
+#include "ShownText.h"
 #include "TerminalContext.h"
 #include "SymbolChartWidget.h"
 #include "WorkspaceFiles.h"
@@ -105,6 +106,8 @@ private slots:
     void withdrawnServerSuspendsTheAccount();
     void firstDirectoryReplyNeverDisconnects();
     void hostileServerNameStaysInside();
+    void hostileLoginReplyShowsAsPlainCappedText_data();
+    void hostileLoginReplyShowsAsPlainCappedText();
     void unreachableDirectorySuspendsNothing();
 
 private:
@@ -709,6 +712,69 @@ void TestLoginFlow::hostileServerNameStaysInside()
         QVERIFY2(path.startsWith(QFileInfo(configDir()).canonicalFilePath() + QLatin1Char('/')), qPrintable(path));
     }
     QVERIFY(!QFile::exists(appDataPath + QStringLiteral("/escape")));
+}
+
+void TestLoginFlow::hostileLoginReplyShowsAsPlainCappedText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("currency");
+    const QString twoMegabytes(2 * 1000 * 1000, QLatin1Char('N'));
+    QTest::newRow("markup") << QStringLiteral("<b>Ada</b> <i>Lovelace</i>")
+                            << QStringLiteral(
+                                   "<span style='font-size:40pt; color:red'>Equity: 1,000,000.00 USD</span>");
+    QTest::newRow("2 MB name and currency") << twoMegabytes << QString(2 * 1000 * 1000, QLatin1Char('C'));
+    QTest::newRow("direction override and NUL in the name")
+        << QStringLiteral("Ada") + QChar(0x202E) + QChar(0) + QStringLiteral("Lovelace") + QChar(0x2066)
+        << QStringLiteral("USD");
+}
+
+// Every text of the login reply shows as the text it is, capped as every
+// server text is: no markup is drawn, no line is laid out from megabytes,
+// and the window title always shows the account number and the server.
+void TestLoginFlow::hostileLoginReplyShowsAsPlainCappedText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, currency);
+    server->setLoginReplyExtra({{"name", name}, {"group", "demo"}, {"currency", currency}});
+    makeWindow();
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }, 20000));
+    server->push(TradeReplies::openPositions(QJsonArray(), 12345.67, 0, 0));
+    auto* summary =
+        qobject_cast<QLabel*>(window->findChild<QDockWidget*>(QStringLiteral("toolboxDockWidget"))->titleBarWidget());
+    QVERIFY(waitUntil([&] { return summary->text().contains(QStringLiteral("12345.67")); }, 20000));
+
+    const QString shownName = ShownText::capped(name);
+    const QString shownCurrency = ShownText::capped(currency);
+    QVERIFY2(summary->text().startsWith(QStringLiteral(" Balance: 12345.67 ") + shownCurrency + QStringLiteral(", ")),
+             qPrintable(summary->text().left(300)));
+    // Its markup draws nothing taller than the line's own font.
+    QVERIFY2(summary->sizeHint().height() < 2 * summary->fontMetrics().height(),
+             qPrintable(QString::number(summary->sizeHint().height())));
+    // Every label that shows the name or the currency shows it as text.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label && (label->text().contains(shownName) || label->text().contains(shownCurrency)))
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+    }
+    // The accounts tree holds the capped name.
+    const auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    QVERIFY(waitUntil([&] { return tree->topLevelItemCount() > 0 && tree->topLevelItem(0)->childCount() > 0; }));
+    for (int server = 0; server < tree->topLevelItemCount(); ++server) {
+        for (int account = 0; account < tree->topLevelItem(server)->childCount(); ++account)
+            QVERIFY(tree->topLevelItem(server)->child(account)->text(0).size() <= ShownText::MaxChars + 100);
+    }
+
+    // The title: bounded, ending in the account number and the server, with
+    // nothing in the name that could end it early or reorder it.
+    const QString title = window->windowTitle();
+    QVERIFY2(title.endsWith(QStringLiteral(" (1001, Demo)")), qPrintable(title.right(300)));
+    QVERIFY2(title.size() <= ShownText::MaxChars + 100, qPrintable(QString::number(title.size())));
+    for (const QChar c : title) {
+        const bool bidiControl =
+            (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+        QVERIFY2(c.category() != QChar::Other_Control && !bidiControl, qPrintable(QString::number(c.unicode(), 16)));
+    }
 }
 
 void TestLoginFlow::unreachableDirectorySuspendsNothing()

@@ -774,6 +774,9 @@ void TestOrderTicket::answerTexts_data()
     QTest::newRow("done but refused by the group's settings")
         << QJsonObject{{"status", 10009}, {"msg", "M"}, {"fail_reason", "Buy orders disabled by group settings"}}
         << "M - Buy orders disabled by group settings";
+    QTest::newRow("markup in the server's texts shows as text")
+        << QJsonObject{{"status", 10030}, {"msg", "<h1>M</h1>"}, {"fail_reason", "<font color=red>R</font>"}}
+        << "<h1>M</h1> - <font color=red>R</font>";
 }
 
 void TestOrderTicket::answerTexts()
@@ -789,6 +792,7 @@ void TestOrderTicket::answerTexts()
     answer.insert("type", 0);
     session->peer.push(tradeResponse(answer));
     QVERIFY2(waitForResponseText(text), qPrintable(response()));
+    QCOMPARE(widget<QLabel>("responseLabel")->textFormat(), Qt::PlainText); // the server's words, never markup
     // One response, one verdict: the status bar says the same as the ticket.
     const bool done = QList<int>{10003, 10008, 10009}.contains(answer.value("status").toInt());
     if (done && !answer.contains("fail_reason"))

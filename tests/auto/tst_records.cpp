@@ -3,9 +3,13 @@
 #include "LoginReply.h"
 #include "PendingOrder.h"
 #include "Position.h"
+#include "ShownText.h"
 #include "SymbolInfo.h"
 #include "TickData.h"
+#include "TradeHistoryReply.h"
+#include "TradeResponse.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -37,6 +41,8 @@ private slots:
     void candleReader();
     void loginReader_data();
     void loginReader();
+    void serverTextsAreCapped_data();
+    void serverTextsAreCapped();
 };
 
 void TestRecords::tickReader_data()
@@ -325,6 +331,85 @@ void TestRecords::loginReader()
     QTEST(reply.accountName, "name");
     QTEST(reply.group, "group");
     QTEST(reply.currency, "currency");
+}
+
+void TestRecords::serverTextsAreCapped_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("account name") << "login"
+                                  << "name";
+    QTest::newRow("account group") << "login"
+                                   << "group";
+    QTest::newRow("account currency") << "login"
+                                      << "currency";
+    QTest::newRow("deposit currency") << "login"
+                                      << "deposit_currency";
+    QTest::newRow("symbol description") << "symbol"
+                                        << "desc";
+    QTest::newRow("symbol path") << "symbol"
+                                 << "path";
+    QTest::newRow("position symbol") << "position"
+                                     << "symbol";
+    QTest::newRow("position side") << "position"
+                                   << "type";
+    QTest::newRow("order symbol") << "order"
+                                  << "symbol";
+    QTest::newRow("closed position symbol") << "history position"
+                                            << "symbol";
+    QTest::newRow("closed position side") << "history position"
+                                          << "type";
+    QTest::newRow("deal symbol") << "history deal"
+                                 << "symbol";
+    QTest::newRow("deal comment") << "history deal"
+                                  << "comment";
+    QTest::newRow("history order symbol") << "history order"
+                                          << "symbol";
+    QTest::newRow("trade response symbol") << "trade response"
+                                           << "symbol";
+    QTest::newRow("trade response message") << "trade response"
+                                            << "msg";
+}
+
+// Every text a reply carries to the screen is capped where it is read, as
+// the trade responses' reasons are: a 2 MB text from the server is kept,
+// shown and laid out as ShownText::MaxChars characters and a count.
+void TestRecords::serverTextsAreCapped()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, key);
+    const QString huge = QString(2 * 1000 * 1000, QLatin1Char('x')) + QStringLiteral("<b>end</b>");
+    const QJsonObject object{{key, huge}};
+    const auto history = [&](const char* list) {
+        return TradeHistoryReply::fromJson(QJsonObject{{QLatin1String(list), QJsonArray{object}}});
+    };
+    QString read;
+    if (record == QLatin1String("login")) {
+        const LoginReply reply = LoginReply::fromJson(object);
+        read = key == QLatin1String("name") ? reply.accountName
+                                            : (key == QLatin1String("group") ? reply.group : reply.currency);
+    } else if (record == QLatin1String("symbol")) {
+        const SymbolInfo symbol = SymbolInfo::fromJson(object);
+        read = key == QLatin1String("desc") ? symbol.description : symbol.path;
+    } else if (record == QLatin1String("position")) {
+        const Position position = Position::fromJson(object);
+        read = key == QLatin1String("symbol") ? position.symbol : position.type;
+    } else if (record == QLatin1String("order")) {
+        read = PendingOrder::fromJson(object).symbol;
+    } else if (record == QLatin1String("history position")) {
+        const TradeHistoryReply::ClosedPosition position = history("positions").positions.value(0);
+        read = key == QLatin1String("symbol") ? position.symbol : position.type;
+    } else if (record == QLatin1String("history deal")) {
+        const TradeHistoryReply::Deal deal = history("deals").deals.value(0);
+        read = key == QLatin1String("symbol") ? deal.symbol : deal.comment;
+    } else if (record == QLatin1String("history order")) {
+        read = history("orders").orders.value(0).symbol;
+    } else {
+        const TradeResponse response = TradeResponse::fromJson(object);
+        read = key == QLatin1String("symbol") ? response.symbol : response.message;
+    }
+    QCOMPARE(read, ShownText::capped(huge));
+    QVERIFY(read.endsWith(QStringLiteral(" ... (%1 more characters)").arg(huge.size() - ShownText::MaxChars)));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

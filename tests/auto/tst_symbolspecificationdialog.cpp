@@ -74,6 +74,7 @@ private slots:
     void noValuesWithoutARecord_data();
     void noValuesWithoutARecord();
     void filledOnceWhenBuilt();
+    void serverTextsShowAsText();
 };
 
 void TestSymbolSpecificationDialog::windowTitleAndHeader_data()
@@ -191,6 +192,27 @@ void TestSymbolSpecificationDialog::specificationValues()
     SymbolSpecificationDialog dialog("EURUSD", &store);
     QVERIFY(clock.elapsed() < 60000); // only formatting billions of digits fails
     QCOMPARE(valueTexts(dialog, SpecNames), QStringList({"EURUSD", "Euro vs US Dollar"}) + expected);
+}
+
+// The symbol and its description are the server's texts: markup in them is
+// shown as the characters it is, never drawn.
+void TestSymbolSpecificationDialog::serverTextsShowAsText()
+{
+    const QString symbol = QStringLiteral("<b>EU</b>");
+    const QString description = QStringLiteral("<h1 style='font-size:40pt; color:red'>Euro</h1>");
+    QJsonObject json = symbolJson(symbol);
+    json.insert("desc", description);
+    SymbolDataStorage store;
+    loadStore(store, {json});
+    SymbolSpecificationDialog dialog(symbol, &store);
+    QCOMPARE(header(dialog)->text(), "Symbol: " + symbol);
+    QCOMPARE(valueText(dialog, "spec_0"), symbol);
+    QCOMPARE(valueText(dialog, "spec_1"), description);
+    for (QLabel* label : {header(dialog), dialog.findChild<QLabel*>("spec_0"), dialog.findChild<QLabel*>("spec_1")}) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // One line of the label's own font: no 40 pt heading.
+        QVERIFY2(label->sizeHint().height() < 2 * label->fontMetrics().height(), qPrintable(label->objectName()));
+    }
 }
 
 void TestSymbolSpecificationDialog::fixedRowsForAKnownSymbol()

@@ -83,6 +83,8 @@ private slots:
     void oversizeReplyIsExplained();
     void droppedReplyIsExplained_data();
     void droppedReplyIsExplained();
+    void laterDropKeepsNoEarlierReason_data();
+    void laterDropKeepsNoEarlierReason();
     void repliesAmidStreamingPricesAreReadAtOnce_data();
     void repliesAmidStreamingPricesAreReadAtOnce();
     void priceFrameWithManyKeysLeavesConnectionAnswering();
@@ -569,6 +571,52 @@ void TestTradeClient::droppedReplyIsExplained()
     QVERIFY(!line.isEmpty());
     QVERIFY2(line.contains(reason), qPrintable(line));
     QCOMPARE(trades.count(), 0);
+}
+
+void TestTradeClient::laterDropKeepsNoEarlierReason_data()
+{
+    QTest::addColumn<QByteArray>("badFrame");
+    QTest::newRow("after a reply not UTF-8") << RawWebSocketPeer::textFrame("{\"res_code\":7,\"msg\":\"\xc3\x28\"}");
+    QTest::newRow("after a reply over the limit")
+        << RawWebSocketPeer::textFrame("{\"res_code\":7,\"msg\":\"" + QByteArray(150000, 'x') + "\"}");
+}
+
+// The reason a connection ended belongs to that connection alone: once one
+// was dropped for a bad reply, the reconnected one lost by a bare TCP drop
+// is only "Disconnected", however often, and a later bad reply is told
+// again.
+void TestTradeClient::laterDropKeepsNoEarlierReason()
+{
+    QFETCH(QByteArray, badFrame);
+    RawWebSocketPeer raw;
+    QVERIFY(raw.listen());
+    raw.setAcceptLogins(true);
+    TradeClient client;
+    client.setMaxReplyBytes(100000);
+    client.setPongTimeout(60000); // the peer answers pings on this thread
+    QSignalSpy success(&client, &TradeClient::loginSuccess);
+    QSignalSpy lost(&client, &TradeClient::websocketDisconnected);
+    QVERIFY(client.connectToServer(raw.url(), 77, QStringLiteral("pw"), QStringLiteral("Demo")));
+    QVERIFY(waitForSignals(success, 1, 5000));
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    raw.writeRaw(badFrame);
+    QVERIFY(waitForSignals(lost, 1, 60000));
+    QVERIFY2(disconnectedLine(journal).contains(QLatin1String("the reply was dropped")),
+             qPrintable(disconnectedLine(journal)));
+    for (int drop = 1; drop <= 2; ++drop) {
+        QVERIFY(waitForSignals(success, drop + 1, 15000)); // the reconnect's login
+        journal.clear();
+        raw.client()->abort();
+        QVERIFY(waitForSignals(lost, drop + 1, 15000));
+        QCOMPARE(disconnectedLine(journal), QStringLiteral("Disconnected from Demo"));
+    }
+    // A later connection's own bad reply is told again.
+    QVERIFY(waitForSignals(success, 4, 15000));
+    journal.clear();
+    raw.writeRaw(badFrame);
+    QVERIFY(waitForSignals(lost, 4, 60000));
+    QVERIFY2(disconnectedLine(journal).contains(QLatin1String("the reply was dropped")),
+             qPrintable(disconnectedLine(journal)));
 }
 
 // At a start-up login the GUI thread is busy while the server sends the

@@ -2,6 +2,7 @@
 #include "Logger.h"
 #include "MetaTypes.h"
 #include "PriceDataBuffer.h"
+#include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "SessionState.h"
 #include "TestHelpers.h"
@@ -87,6 +88,7 @@ private slots:
 
 private:
     void connectAndLogIn(qint64 login = 77);
+    bool waitPastArmedRetries();
 
     TradeServerPeer* peer = nullptr;
     TradeClientWorker* worker = nullptr;
@@ -122,6 +124,20 @@ void TestTradeClientWorker::connectAndLogIn(qint64 login)
     QSignalSpy success(worker, &TradeClientWorker::loginSuccess);
     worker->startConnection(QUrl(peer->url()), login, QStringLiteral("pw"), QStringLiteral("Demo"));
     QVERIFY(waitForSignals(success, 1, 5000));
+}
+
+// Returns once every retry the worker has armed so far has run: the
+// worker's thread (this one) runs its timers in the order they fall due,
+// and this marker falls due after any retry armed before it (a retry's
+// coarse timer runs at most 5 % off its delay), however slow the machine.
+bool TestTradeClientWorker::waitPastArmedRetries()
+{
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
+    QSignalSpy fired(&marker, &QTimer::timeout);
+    marker.start(Protocol::ReconnectDelayMs * 11 / 10);
+    return waitForSignals(fired, 1, 60000);
 }
 
 // The login request is written at once on the open socket, ahead of every
@@ -510,10 +526,16 @@ void TestTradeClientWorker::refusedLoginNoReconnect()
     QTest::qWait(300);
     QVERIFY(peer->hasClient());
 
+    QSignalSpy disconnected(worker, &TradeClientWorker::websocketDisconnected);
+    QSignalSpy failed(worker, &TradeClientWorker::errorOccurred);
     peer->dropConnection();
-    QTest::qWait(4500);
-    QCOMPARE(peer->connectionCount(), 1);
+    // The drop's error and close have been handled, arming whatever retry
+    // they arm; once it is due the worker has had its chance to reconnect.
+    QVERIFY(waitForSignals(disconnected));
+    QVERIFY(waitForSignals(failed));
+    QVERIFY(waitPastArmedRetries());
     QVERIFY(!log->lines.contains("Network|Retry to connect to Demo"));
+    QCOMPARE(peer->connectionCount(), 1);
 }
 
 // A lost connection after a good login comes back 3000 ms later and logs in
@@ -537,10 +559,13 @@ void TestTradeClientWorker::lostLoginReconnects()
     QCOMPARE(peer->frames().at(1), peer->frames().at(0));
     QVERIFY(log->lines.contains("Network|Disconnected from Demo"));
     QVERIFY(log->lines.contains("Network|Network closed forcibly"));
-    QTest::qWait(3500); // the doubled retry must not open a second socket
-    QCOMPARE(peer->connectionCount(), 2);
-    // nor abort the one being opened: the loss is retried once
+    // The loss armed two retries (its error and its close); once both have
+    // run, the second must neither have opened a second socket nor aborted
+    // the one the first opened: the loss is retried once.
+    QVERIFY(waitPastArmedRetries());
     QCOMPARE(log->lines.count("Network|Retry to connect to Demo"), 1);
+    QCOMPARE(peer->connectionCount(), 2);
+    QVERIFY(peer->hasClient());
 }
 
 // A login refused on a reconnect ends the logged-in state and announces it,

@@ -146,6 +146,13 @@ private:
         auto* label = qobject_cast<QLabel*>(dock->titleBarWidget());
         return label ? label->text() : QStringLiteral("<no label>");
     }
+    // The line's text colour: red in a margin call.
+    bool summaryIsRed() const
+    {
+        auto* dock = session->window->findChild<QDockWidget*>("toolboxDockWidget");
+        auto* label = qobject_cast<QLabel*>(dock->titleBarWidget());
+        return label && label->palette().color(QPalette::WindowText) == QColor(Qt::red);
+    }
 
     std::unique_ptr<TerminalSession> session;
 };
@@ -372,12 +379,12 @@ void TestTradeTable::summaryAfterPositionsReply_data()
            "Free margin: 940.00";
     QTest::newRow("soft margin call")
         << QJsonObject() << QList<PositionSpec>{{1, "EURUSD", "buy", 5.0, 1.1, 5, -1200.0}} << 1000.0 << 50.0 << 0.0
-        << "<font color='red'> Balance: 1000.00, Net profit: -1200.00, Equity: -200.00, Used margin: 50.00, "
-           "Free margin: -250.00 (soft margin call)</font>";
+        << " Balance: 1000.00, Net profit: -1200.00, Equity: -200.00, Used margin: 50.00, "
+           "Free margin: -250.00 (soft margin call)";
     QTest::newRow("swap eats the free margin")
         << QJsonObject() << QList<PositionSpec>{{1, "EURUSD", "buy", 1.0, 1.1, 5, 0.0, -60.0}} << 100.0 << 50.0 << 0.0
-        << "<font color='red'> Balance: 100.00, Net profit: 0.00, Equity: 40.00, Used margin: 50.00, "
-           "Free margin: -10.00 (soft margin call)</font>";
+        << " Balance: 100.00, Net profit: 0.00, Equity: 40.00, Used margin: 50.00, "
+           "Free margin: -10.00 (soft margin call)";
 }
 
 // Right after the reply, before any tick: the floating profit the server
@@ -395,6 +402,7 @@ void TestTradeTable::summaryAfterPositionsReply()
     pushPositions(positions, balance, margin, credit);
     QVERIFY(waitUntil([&] { return summary() != before; }));
     QCOMPARE(summary(), line);
+    QCOMPARE(summaryIsRed(), line.endsWith(QLatin1String("(soft margin call)")));
     auto* label =
         qobject_cast<QLabel*>(session->window->findChild<QDockWidget*>("toolboxDockWidget")->titleBarWidget());
     QCOMPARE(label->font().pointSize(), 10);
@@ -410,10 +418,12 @@ void TestTradeTable::summaryFollowsTicks()
     QVERIFY(waitUntil([&] { return summary().contains(QLatin1String("Net profit: -800.00")); }));
     QCOMPARE(summary(), QStringLiteral(" Balance: 1000.00, Net profit: -800.00, Equity: 200.00, "
                                        "Used margin: 100.00, Free margin: 100.00"));
+    QVERIFY(!summaryIsRed());
     session->peer.push(TradeReplies::price({"EURUSD", 1.0909, 1.091}));
     QVERIFY(waitUntil([&] { return summary().contains(QLatin1String("Net profit: -910.00")); }));
-    QCOMPARE(summary(), QStringLiteral("<font color='red'> Balance: 1000.00, Net profit: -910.00, Equity: 90.00, "
-                                       "Used margin: 100.00, Free margin: -10.00 (soft margin call)</font>"));
+    QCOMPARE(summary(), QStringLiteral(" Balance: 1000.00, Net profit: -910.00, Equity: 90.00, "
+                                       "Used margin: 100.00, Free margin: -10.00 (soft margin call)"));
+    QVERIFY(summaryIsRed());
 }
 
 void TestTradeTable::marginCallThreshold_data()
@@ -435,8 +445,7 @@ void TestTradeTable::marginCallThreshold()
     QCOMPARE(account.freeMargin(netProfit), account.equity(netProfit) - 500.0);
     QCOMPARE(account.isMarginCall(netProfit), warned);
     const QString line = account.text(netProfit, QStringLiteral("EUR"));
-    QCOMPARE(line.startsWith(QLatin1String("<font color='red'>")), warned);
-    QCOMPARE(line.endsWith(QLatin1String(" (soft margin call)</font>")), warned);
+    QCOMPARE(line.endsWith(QLatin1String(" (soft margin call)")), warned);
     QVERIFY(line.contains(QStringLiteral(", Free margin: %1").arg(account.freeMargin(netProfit), 0, 'f', 2)));
 }
 

@@ -156,21 +156,34 @@ void TestWorkspaceFiles::restoreSelection_data()
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<int>("unknown");
     QTest::addColumn<int>("beyond");
+    QTest::addColumn<int>("badPeriods");
 
     QTest::newRow("all known") << QStringList{"EURUSD,60", "EURUSD,5", "XAUUSD,240"} << QStringList{"EURUSD", "XAUUSD"}
-                               << QStringList{"EURUSD,60", "EURUSD,5", "XAUUSD,240"} << 0 << 0;
-    QTest::newRow("unknown symbols left out")
-        << QStringList{"EURUSD,60", "../x,60", "NOPE,5"} << QStringList{"EURUSD"} << QStringList{"EURUSD,60"} << 2 << 0;
+                               << QStringList{"EURUSD,60", "EURUSD,5", "XAUUSD,240"} << 0 << 0 << 0;
+    QTest::newRow("unknown symbols left out") << QStringList{"EURUSD,60", "../x,60", "NOPE,5"} << QStringList{"EURUSD"}
+                                              << QStringList{"EURUSD,60"} << 2 << 0 << 0;
     QTest::newRow("no list known yet") << QStringList{"EURUSD,60", "NOPE,5"} << QStringList()
-                                       << QStringList{"EURUSD,60", "NOPE,5"} << 0 << 0;
+                                       << QStringList{"EURUSD,60", "NOPE,5"} << 0 << 0 << 0;
     QTest::newRow("the same window twice")
-        << QStringList{"EURUSD,60", "EURUSD,60"} << QStringList{"EURUSD"} << QStringList{"EURUSD,60"} << 0 << 0;
+        << QStringList{"EURUSD,60", "EURUSD,60"} << QStringList{"EURUSD"} << QStringList{"EURUSD,60"} << 0 << 0 << 0;
+    QTest::newRow("every period the terminal has")
+        << QStringList{"EURUSD,1",   "EURUSD,5",    "EURUSD,15",    "EURUSD,30",    "EURUSD,60",
+                       "EURUSD,240", "EURUSD,1440", "EURUSD,10080", "EURUSD,40000", "XAUUSD,43200"}
+        << QStringList{"EURUSD", "XAUUSD"}
+        << QStringList{"EURUSD,1",   "EURUSD,5",    "EURUSD,15",    "EURUSD,30",    "EURUSD,60",
+                       "EURUSD,240", "EURUSD,1440", "EURUSD,10080", "EURUSD,40000", "XAUUSD,43200"}
+        << 0 << 0 << 0;
+    // A line whose period no toolbar offers, or that is no number (0), is
+    // damaged: it would open titled as another period.
+    QTest::newRow("periods the terminal does not have")
+        << QStringList{"EURUSD,7", "EURUSD,0", "EURUSD,-60", "EURUSD,39999", "EURUSD,60", "NOPE,7"}
+        << QStringList{"EURUSD"} << QStringList{"EURUSD,60"} << 0 << 0 << 5;
     QStringList many, first;
     for (int i = 0; i < 300; ++i)
-        many << QStringLiteral("EURUSD,%1").arg(i + 1);
+        many << QStringLiteral("SYM%1,60").arg(i);
     for (int i = 0; i < WorkspaceChart::MaxRestored; ++i)
         first << many.at(i);
-    QTest::newRow("300 lines") << many << QStringList{"EURUSD"} << first << 0 << 300 - WorkspaceChart::MaxRestored;
+    QTest::newRow("300 lines") << many << QStringList() << first << 0 << 300 - WorkspaceChart::MaxRestored << 0;
 }
 
 void TestWorkspaceFiles::restoreSelection()
@@ -188,6 +201,7 @@ void TestWorkspaceFiles::restoreSelection()
     QCOMPARE(got, chosen);
     QTEST(selection.unknownSymbols, "unknown");
     QTEST(selection.beyondLimit, "beyond");
+    QTEST(selection.unknownPeriods, "badPeriods");
 }
 
 void TestWorkspaceFiles::binaryFilesRoundTripExactly()

@@ -1,14 +1,18 @@
 #include "TradeServerPeer.h"
 
 #include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QJsonDocument>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 TradeServerPeer::TradeServerPeer(QObject* parent)
     : QObject(parent)
+    , m_listener(new QTcpServer(this))
     , m_server(new QWebSocketServer(QStringLiteral("trade-peer"), QWebSocketServer::NonSecureMode, this))
 {
+    connect(m_listener, &QTcpServer::newConnection, this, &TradeServerPeer::onTcpConnection);
     connect(m_server, &QWebSocketServer::newConnection, this, &TradeServerPeer::onNewConnection);
 }
 
@@ -20,12 +24,12 @@ TradeServerPeer::~TradeServerPeer()
 
 bool TradeServerPeer::listen()
 {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_listener->listen(QHostAddress::LocalHost, 0);
 }
 
 quint16 TradeServerPeer::port() const
 {
-    return m_server->serverPort();
+    return m_listener->serverPort();
 }
 
 QString TradeServerPeer::url() const
@@ -120,6 +124,19 @@ void TradeServerPeer::onNewConnection()
                 emit clientDisconnected();
         });
         emit clientConnected();
+    }
+}
+
+// A real trade server answers at once; with Nagle's algorithm on, a small
+// reply would wait for the client's delayed acknowledgement of the previous
+// one (tens of milliseconds), and what measures the terminal would measure
+// this peer. The WebSocket server hides its sockets, so the peer accepts
+// the TCP connections itself and hands each on for its handshake.
+void TradeServerPeer::onTcpConnection()
+{
+    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_server->handleConnection(socket);
     }
 }
 

@@ -6,13 +6,15 @@
 #include <QPointer>
 #include <QStringList>
 
+class QTcpServer;
 class QWebSocket;
 class QWebSocketServer;
 
 // A trade server for tests: a real WebSocket server on a free loopback port
 // that records every text frame, answers the login request as told, pushes
 // any reply on demand and can drop the connection. It serves one client at
-// a time: a new connection replaces the previous one.
+// a time: a new connection replaces the previous one. Replies go out at
+// once (no Nagle delay), as a real server's do.
 class TradeServerPeer : public QObject
 {
     Q_OBJECT
@@ -55,8 +57,10 @@ signals:
 private:
     void onNewConnection();
     void onTextMessage(const QString& text);
+    void onTcpConnection();
 
-    QWebSocketServer* m_server;
+    QTcpServer* m_listener;
+    QWebSocketServer* m_server; // handshakes the listener's connections
     QPointer<QWebSocket> m_client;
     LoginAnswer m_loginAnswer = LoginAnswer::Accept;
     QJsonObject m_loginExtra;
