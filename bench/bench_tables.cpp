@@ -10,6 +10,14 @@
 //   stream: each batch a quote of every symbol, handed to the terminal's
 //   tick route on the GUI thread; the GUI time per batch from the batch to
 //   its changed cells painted (median and 99th percentile);
+// - many open positions, 10,000 and then 30,000 over 12 symbols, on the
+//   Trade tab while quotes stream as the simulated broker's do (3 moves a
+//   second of each symbol, so a 100 ms batch moves about a third of the
+//   positions): a thread hands the quotes to the terminal's tick buffer, as
+//   the connection's worker does, for 10 s; the GUI thread's lateness on a
+//   fixed 10 ms schedule (median, 99th percentile, maximum; target p99
+//   under 16 ms at 10,000 and under 50 ms at 30,000) and its busy share
+//   (its CPU time over the wall time);
 // - a symbol list of 10,000 new names, all of them put in the market watch
 //   at once (as "Show All" does), so its rows are in view and painted: a
 //   list of names the watch does not show paints nothing, and would time
@@ -20,7 +28,11 @@
 // The run uses a private home folder, so no account file of the user is
 // touched.
 
+#include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
+#include "PositionDataStore.h"
+#include "PriceDataBuffer.h"
+#include "RunEventLoop.h"
 #include "TestWindow.h"
 #include "MetaTypes.h"
 #include "SymbolDataStorage.h"
@@ -28,9 +40,11 @@
 #include "TerminalContext.h"
 #include "TradeClient.h"
 #include "TradeReplies.h"
+#include "TradeRowTexts.h"
 #include "TradeServerPeer.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,7 +53,10 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -275,6 +292,206 @@ int tradeTableStreaming(TestWindow* window, TradeServerPeer& peer)
     return 0;
 }
 
+// The many-positions phase: positions spread over the symbols the
+// simulated broker quotes, each symbol moving a few times a second.
+constexpr int ManySymbols = 12;
+constexpr int ManyMovesPerSecond = 3; // of each symbol
+constexpr int ManySeconds = 10;
+constexpr int ManyWarmUpMs = 1500;
+constexpr int ProbeMs = 10;
+
+QString manySymbol(int index)
+{
+    return QStringLiteral("MP%1").arg(index % ManySymbols, 2, 10, QLatin1Char('0'));
+}
+
+QJsonObject manyPositions(int count)
+{
+    QJsonArray positions;
+    for (int i = 0; i < count; ++i) {
+        TradeReplies::PositionSpec spec{700000 + i,          manySymbol(i),         i % 3 ? "buy" : "sell",
+                                        0.01 * (i % 50 + 1), 1.1 + (i % 97) * 1e-4, 5,
+                                        (i % 11 - 5) * 1.5};
+        positions.append(TradeReplies::position(spec));
+    }
+    return TradeReplies::openPositions(positions, 1000000, 5000, 0);
+}
+
+// Quote number `move` of the stream: the symbols in turn, each bid a walk
+// of a few points.
+TickData manyQuote(int move)
+{
+    TickData tick;
+    tick.symbol = manySymbol(move);
+    const qint64 time = QDateTime::currentSecsSinceEpoch();
+    tick.timestamp = time;
+    tick.serverTime = time;
+    tick.timeMsc = time * 1000;
+    tick.digits = 5;
+    const int step = move / ManySymbols;
+    tick.bid = 1.1 + ((step * 7 + move % ManySymbols * 3) % 41 - 20) * 1e-4;
+    tick.ask = tick.bid + 0.0002;
+    return tick;
+}
+
+// The least any terminal does for the same quotes, as the baseline: each
+// quoted symbol's positions revalued and their two texts written anew where
+// they changed; nothing announced, measured or painted. CPU time in ms.
+double bareWorkMs(const QJsonObject& reply, int firstMove, int moves)
+{
+    struct Row
+    {
+        Position position;
+        QString price;
+        QString profit;
+    };
+    std::vector<std::vector<Row>> bySymbol(ManySymbols);
+    for (const QJsonValue& value : reply.value(QStringLiteral("array")).toArray()) {
+        const Position position = Position::fromJson(value.toObject());
+        bySymbol[position.symbol.mid(2).toInt()].push_back(
+            {position, TradeRowTexts::currentPrice(position), TradeRowTexts::profit(position)});
+    }
+    const qint64 start = threadCpuNs();
+    for (int move = firstMove; move < firstMove + moves; ++move) {
+        const TickData tick = manyQuote(move);
+        for (Row& row : bySymbol[move % ManySymbols]) {
+            if (!PositionDataStore::updatePositionProfit(row.position, tick))
+                continue;
+            const QString price = TradeRowTexts::currentPrice(row.position);
+            if (price != row.price)
+                row.price = price;
+            const QString profit = TradeRowTexts::profit(row.position);
+            if (profit != row.profit)
+                row.profit = profit;
+        }
+    }
+    return (threadCpuNs() - start) / 1e6;
+}
+
+// Hands quotes to the tick buffer from a thread of its own, as the
+// connection's worker does: the symbols in turn, at an even pace, each bid
+// a walk of a few points.
+class QuoteFeeder : public QObject
+{
+public:
+    explicit QuoteFeeder(PriceDataBuffer* buffer)
+        : m_buffer(buffer)
+        , m_timer(this)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &QuoteFeeder::feed);
+    }
+    void start()
+    {
+        m_clock.start();
+        m_fed = 0;
+        m_timer.start(5);
+    }
+    void stop() { m_timer.stop(); }
+    int fed() const { return m_total.load(); }
+
+private:
+    void feed()
+    {
+        const qint64 owed = m_clock.elapsed() * ManySymbols * ManyMovesPerSecond / 1000;
+        for (; m_fed < owed; ++m_fed)
+            m_buffer->addTick(manyQuote(m_total.fetch_add(1)));
+    }
+
+    PriceDataBuffer* m_buffer;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_fed = 0;
+    std::atomic<int> m_total{0};
+};
+
+// Many positions on the Trade tab in view while quotes stream: the GUI
+// thread's lateness and busy share.
+int manyPositionsStreaming(TestWindow* window, TradeServerPeer& peer)
+{
+    QList<QPair<QString, int>> names;
+    for (int s = 0; s < ManySymbols; ++s)
+        names.append({manySymbol(s), 5});
+    SymbolDataStorage* symbols = window->terminal()->symbolStore();
+    peer.push(TradeReplies::symbolList(names));
+    auto* tradeTable = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
+    window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
+        ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_25")));
+    QThread feederThread;
+    feederThread.setObjectName(QStringLiteral("quote feeder"));
+    auto* feeder = new QuoteFeeder(window->terminal()->priceBuffer());
+    feeder->moveToThread(&feederThread);
+    feederThread.start();
+    auto onFeeder = [&](const std::function<void()>& work) {
+        QMetaObject::invokeMethod(feeder, work, Qt::BlockingQueuedConnection);
+    };
+    int status = 0;
+    for (const int count : {10000, 30000}) {
+        const QJsonObject reply = manyPositions(count);
+        peer.push(reply);
+        if (!waitFor(
+                [&] {
+                    return symbols->symbols().contains(manySymbol(ManySymbols - 1))
+                           && tradeTable->model()->rowCount() == count;
+                },
+                120000)) {
+            std::printf("the account of %d positions did not fill: %d rows\n", count, tradeTable->model()->rowCount());
+            status = 1;
+            break;
+        }
+        settle();
+        const QString firstProfit = tradeTable->model()->index(0, 10).data().toString();
+        // What the GUI thread costs without quotes, for comparison.
+        const qint64 idleStart = threadCpuNs();
+        QElapsedTimer idleWall;
+        idleWall.start();
+        runEventLoop(ManyWarmUpMs);
+        const double idleBusy = 100.0 * (threadCpuNs() - idleStart) / idleWall.nsecsElapsed();
+        onFeeder([&] { feeder->start(); });
+        runEventLoop(ManyWarmUpMs);
+        FixedScheduleProbe probe(ProbeMs);
+        const int fedBefore = feeder->fed();
+        QElapsedTimer wall;
+        const qint64 cpuStart = threadCpuNs();
+        wall.start();
+        probe.start();
+        runEventLoop(ManySeconds * 1000);
+        probe.stop();
+        const double cpuMs = (threadCpuNs() - cpuStart) / 1e6;
+        const double wallMs = wall.nsecsElapsed() / 1e6;
+        const int fed = feeder->fed() - fedBefore;
+        onFeeder([&] { feeder->stop(); });
+        settle();
+        const std::vector<double>& late = probe.lateness();
+        const double p99 = percentile(late, 0.99);
+        const double target = count <= 10000 ? 16 : 50;
+        const double bareMs = bareWorkMs(reply, fedBefore, fed);
+        std::printf("many positions streaming, %d positions over %d symbols on the Trade tab, %d quotes in %.1f s "
+                    "(%d moves a second of each symbol):\n"
+                    "  GUI lateness (every %d ms, %zu due times) median %.2f ms, p99 %.2f ms, max %.2f ms "
+                    "(target p99 < %.0f ms: %s)\n"
+                    "  GUI thread busy %.1f %% (%.0f ms CPU; %.1f %% without quotes); the bare work of these quotes "
+                    "(their symbols' positions revalued, two texts each written) %.0f ms: %.1f x\n"
+                    "  (rows shown: %d, trade table %s, first profit %s -> %s)\n",
+                    count, ManySymbols, fed, wallMs / 1000, ManyMovesPerSecond, ProbeMs, late.size(),
+                    percentile(late, 0.5), p99, percentile(late, 1.0), target, p99 < target ? "met" : "MISSED",
+                    100 * cpuMs / wallMs, cpuMs, idleBusy, bareMs, cpuMs / bareMs, tradeTable->model()->rowCount(),
+                    tradeTable->isVisible() ? "visible" : "NOT VISIBLE", qPrintable(firstProfit),
+                    qPrintable(tradeTable->model()->index(0, 10).data().toString()));
+        std::fflush(stdout);
+    }
+    onFeeder([&] { delete feeder; });
+    feederThread.quit();
+    feederThread.wait();
+    // The next phases start from an empty account.
+    peer.push(TradeReplies::openPositions(QJsonArray(), 100000, 0, 0));
+    waitFor([&] { return tradeTable->model()->rowCount() == 0; }, 60000);
+    window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
+        ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_26")));
+    settle();
+    return status;
+}
+
 int runBenchmark(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -345,10 +562,13 @@ int runBenchmark(int argc, char** argv)
         return wall;
     };
     // "bench_tables deals" (or positions, orders) times that table only,
-    // "bench_tables stream" the trade table under streaming quotes only, for profiling.
+    // "bench_tables stream" the trade table under streaming quotes only,
+    // "bench_tables many" the many positions under streaming quotes only, for profiling.
     const QString only = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (only == QLatin1String("stream"))
         return tradeTableStreaming(window.get(), peer);
+    if (only == QLatin1String("many"))
+        return manyPositionsStreaming(window.get(), peer);
     const QJsonObject full = historyReply(QString());
     for (const char* key : {"positions", "orders", "deals"}) {
         if (!only.isEmpty() && only != QLatin1String(key))
@@ -390,6 +610,8 @@ int runBenchmark(int argc, char** argv)
                 trades->model()->rowCount());
 
     if (tradeTableStreaming(window.get(), peer) != 0)
+        return 1;
+    if (manyPositionsStreaming(window.get(), peer) != 0)
         return 1;
 
     auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));

@@ -3,23 +3,25 @@
 NetTradeRow NetTradeRow::of(const QList<Position>& positions)
 {
     NetTradeRow row;
-    double buyCost = 0.0;
-    double sellCost = 0.0;
-    for (const Position& position : positions) {
-        ++row.positions;
-        row.profit += position.profit;
-        row.digits = position.digits;
-        if (position.isSell()) {
-            row.sellVolume += position.volume;
-            sellCost += position.volume * position.price;
-        } else {
-            row.buyVolume += position.volume;
-            buyCost += position.volume * position.price;
-        }
-    }
-    row.buyPrice = row.buyVolume > 0.0 ? buyCost / row.buyVolume : 0.0;
-    row.sellPrice = row.sellVolume > 0.0 ? sellCost / row.sellVolume : 0.0;
+    for (const Position& position : positions)
+        row.count(position);
     return row;
+}
+
+void NetTradeRow::count(const Position& position)
+{
+    ++positions;
+    profit += position.profit;
+    digits = position.digits;
+    if (position.isSell()) {
+        sellVolume += position.volume;
+        sellCost += position.volume * position.price;
+        sellPrice = sellVolume > 0.0 ? sellCost / sellVolume : 0.0;
+    } else {
+        buyVolume += position.volume;
+        buyCost += position.volume * position.price;
+        buyPrice = buyVolume > 0.0 ? buyCost / buyVolume : 0.0;
+    }
 }
 
 void NetTradeRow::add(const NetTradeRow& other)

@@ -19,7 +19,14 @@ struct NetTradeRow
 
     static NetTradeRow of(const QList<Position>& positions);
 
+    // Counts one more position in, the averages included: a row is summed
+    // where the positions are, without copying them.
+    void count(const Position& position);
     double netVolume() const { return buyVolume - sellVolume; }
     // Adds counts, volumes and profit; the average prices are left alone.
     void add(const NetTradeRow& other);
+
+private:
+    double buyCost = 0.0; // lots x open price, summed per side
+    double sellCost = 0.0;
 };

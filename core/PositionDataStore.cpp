@@ -59,12 +59,13 @@ void PositionDataStore::setOpenPositions(const QList<Position>& list)
         if (parsed == positions)
             return;
         positions.clear();
-        ticketsBySymbol.clear();
+        bySymbol.clear();
         for (Position position : parsed) {
             const auto tick = lastTicks.constFind(position.symbol);
             position.currentPrice = tick == lastTicks.cend() ? 0.0 : sidePrice(position, *tick);
-            positions.insert(position.ticket, position);
-            ticketsBySymbol[position.symbol].append(position.ticket);
+            SymbolPositions& symbol = bySymbol[position.symbol];
+            symbol.positions.append(&*positions.insert(position.ticket, position));
+            symbol.profit += position.profit;
         }
     }
     emit openPositionChanged();
@@ -133,10 +134,9 @@ QList<Position> PositionDataStore::closeByCandidates(qint64 ticket) const
     const auto it = positions.constFind(ticket);
     if (it == positions.cend())
         return candidates;
-    for (const qint64 other : ticketsBySymbol.value(it->symbol)) {
-        const Position& candidate = positions[other];
-        if (candidate.isSell() != it->isSell())
-            candidates.append(candidate);
+    for (const Position* candidate : bySymbol.value(it->symbol).positions) {
+        if (candidate->isSell() != it->isSell())
+            candidates.append(*candidate);
     }
     return candidates;
 }
@@ -165,29 +165,31 @@ bool PositionDataStore::sameQuote(const TickData& last, const TickData& tick)
 }
 
 // The symbol's sums come from NetTradeRow, as the net-trade table's do, so
-// both show one volume-weighted average price.
+// both show one volume-weighted average price. Only the tick's symbol is
+// visited: its sum is kept for the account's total.
 NetTradeRow PositionDataStore::revalueSymbol(const TickData& tick, QVector<Position>& changed)
 {
-    const auto tickets = ticketsBySymbol.constFind(tick.symbol);
-    if (tickets == ticketsBySymbol.cend())
+    const auto symbol = bySymbol.find(tick.symbol);
+    if (symbol == bySymbol.end())
         return NetTradeRow();
-    QList<Position> symbolPositions;
-    symbolPositions.reserve(tickets->size());
-    changed.reserve(tickets->size());
-    for (const qint64 ticket : *tickets) {
-        Position& position = positions[ticket];
-        if (updatePositionProfit(position, tick))
-            changed.append(position);
-        symbolPositions.append(position);
+    NetTradeRow sums;
+    changed.reserve(symbol->positions.size());
+    for (Position* position : qAsConst(symbol->positions)) {
+        if (updatePositionProfit(*position, tick))
+            changed.append(*position);
+        sums.count(*position);
     }
-    return NetTradeRow::of(symbolPositions);
+    symbol->profit = sums.profit;
+    return sums;
 }
 
+// A sum over the symbols, not the positions: a tick batch costs what its
+// symbols' positions cost, however many others are open.
 double PositionDataStore::totalProfitLocked() const
 {
     double sum = 0.0;
-    for (const Position& position : positions)
-        sum += position.profit;
+    for (const SymbolPositions& symbol : bySymbol)
+        sum += symbol.profit;
     return sum;
 }
 
@@ -263,6 +265,6 @@ void PositionDataStore::clear()
     }
     positions.clear();
     orders.clear();
-    ticketsBySymbol.clear();
+    bySymbol.clear();
     history.clear();
 }

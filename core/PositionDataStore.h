@@ -45,7 +45,8 @@ public:
     Position openPosition(qint64 ticket, bool* found = nullptr) const;
     PendingOrder pendingOrder(qint64 ticket, bool* found = nullptr) const;
     QList<Position> closeByCandidates(qint64 ticket) const;
-    // The floating profit of every open position.
+    // The floating profit of every open position: a sum over the symbols,
+    // each symbol's kept as its positions are revalued.
     double totalProfit() const;
     // How many symbols have a last quote kept.
     int quoteCount() const;
@@ -70,6 +71,16 @@ signals:
     void netProfitChanged(double profit);
 
 private:
+    // The open positions of one symbol and their floating profit. The
+    // positions are where `positions` holds them: its nodes stay put until
+    // it is rebuilt or emptied, which rebuilds or empties these too, and it
+    // is never copied, so it never detaches from them.
+    struct SymbolPositions
+    {
+        QVector<Position*> positions; // ascending tickets
+        double profit = 0.0;
+    };
+
     static double sidePrice(const Position& position, const TickData& tick);
     static bool sameQuote(const TickData& last, const TickData& tick);
     NetTradeRow revalueSymbol(const TickData& tick, QVector<Position>& changed);
@@ -80,7 +91,7 @@ private:
 
     QMap<qint64, Position> positions;
     QMap<qint64, PendingOrder> orders;
-    QMap<QString, QVector<qint64>> ticketsBySymbol; // ascending tickets
+    QMap<QString, SymbolPositions> bySymbol;
     QMap<qint64, Position> history;
     QHash<QString, TickData> lastTicks; // looked up by every tick of every symbol
     mutable QReadWriteLock lock;

@@ -55,6 +55,9 @@ int ColumnFitter::cellWidth(const QModelIndex& cell)
     return width;
 }
 
+// Most cells of a live table are short plain texts that fit: their text is
+// read once and their advances summed from the table; the font and the icon
+// are asked for only when they could matter.
 int ColumnFitter::cellWidthAbove(const QModelIndex& cell, int known)
 {
     if (m_widestAscii < 0.0) {
@@ -62,12 +65,17 @@ int ColumnFitter::cellWidthAbove(const QModelIndex& cell, int known)
         for (ushort code = 0; code < 128; ++code)
             m_widestAscii = qMax(m_widestAscii, m_metrics.horizontalAdvance(QChar(code)));
     }
-    // Plain ASCII text of this length cannot be wider than this.
     const QString text = cell.data().toString();
+    if (!isAscii(text) || cell.data(Qt::FontRole).isValid())
+        return cellWidth(cell);
+    // Plain ASCII text of this length cannot be wider than this.
     const int bound = int(std::ceil(text.size() * m_widestAscii)) + m_padding + m_iconWidth;
-    if (bound <= known && isAscii(text) && !cell.data(Qt::FontRole).isValid())
+    if (bound <= known)
         return bound;
-    return cellWidth(cell);
+    const int width = int(std::ceil(textWidth(text))) + m_padding;
+    if (width + m_iconWidth <= known)
+        return width;
+    return cell.data(Qt::DecorationRole).isValid() ? width + m_iconWidth : width;
 }
 
 int ColumnFitter::textWidthAbove(const QString& text, int known, bool icon)

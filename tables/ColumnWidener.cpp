@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <algorithm>
 
 ColumnWidener::ColumnWidener(QTableView* view)
     : QObject(view)
@@ -21,19 +22,27 @@ ColumnFitter& ColumnWidener::fitter()
     return *m_fitter;
 }
 
+// Only the cells announced are measured, each against the widest the
+// column needs so far: a changed cell can only widen its column, and one
+// that fits costs a sum of its characters' advances. A column widens at
+// most once per notice.
 void ColumnWidener::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
     if (!topLeft.isValid() || !bottomRight.isValid())
         return;
     const QAbstractItemModel* model = topLeft.model();
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
-            if (m_view->isColumnHidden(column) || m_view->columnSpan(row, column) > 1)
+    ColumnFitter& cells = fitter();
+    for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+        if (m_view->isColumnHidden(column))
+            continue;
+        const int known = m_view->columnWidth(column);
+        int needed = known;
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            if (m_view->columnSpan(row, column) > 1)
                 continue;
-            const int known = m_view->columnWidth(column);
-            const int width = fitter().cellWidthAbove(model->index(row, column), known);
-            if (width > known)
-                m_view->horizontalHeader()->resizeSection(column, width);
+            needed = std::max(needed, cells.cellWidthAbove(model->index(row, column), needed));
         }
+        if (needed > known)
+            m_view->horizontalHeader()->resizeSection(column, needed);
     }
 }

@@ -4,6 +4,7 @@
 #include "ViewportBackground.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 namespace {
 
@@ -37,8 +38,7 @@ void LiveTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
         QTableView::dataChanged(topLeft, bottomRight, roles);
         return;
     }
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        m_changes.append({row, topLeft.column(), bottomRight.column()});
+    m_changes.append({topLeft.row(), bottomRight.row(), topLeft.column(), bottomRight.column()});
     if (!m_repaintDue) {
         m_repaintDue = true;
         QMetaObject::invokeMethod(this, &LiveTableView::repaintChanged, Qt::QueuedConnection);
@@ -64,36 +64,50 @@ void LiveTableView::repaintChanged()
     ++m_repaints;
 }
 
+// A notice covers a range of rows; only the rows of it in view are worked
+// out, so a batch that changed thousands of rows costs the rows shown.
 QRegion LiveTableView::changedArea() const
 {
     const QRect shown = viewport()->rect();
     const QHeaderView* rows = verticalHeader();
-    const QHeaderView* columns = horizontalHeader();
-    const int firstRow = rows->logicalIndexAt(shown.top());
-    const int lastRow = rows->logicalIndexAt(shown.bottom());
     const int rowCount = model() ? model()->rowCount(rootIndex()) : 0;
+    if (rowCount == 0)
+        return QRegion();
+    // Rows in their logical order (no sorting here) are in view between
+    // the first and the last shown.
+    int firstRow = rows->logicalIndexAt(shown.top());
+    int lastRow = rows->logicalIndexAt(shown.bottom());
+    if (rows->sectionsMoved()) {
+        firstRow = 0;
+        lastRow = rowCount - 1;
+    }
+    firstRow = firstRow < 0 ? 0 : firstRow;
+    lastRow = lastRow < 0 ? rowCount - 1 : std::min(lastRow, rowCount - 1);
     QVector<QRect> rects;
     for (const Change& change : m_changes) {
-        if (change.row >= rowCount || rows->isSectionHidden(change.row))
-            continue;
-        // Rows in their logical order (no sorting here) are in view between
-        // the first and the last shown.
-        const int visual = rows->visualIndex(change.row);
-        if (firstRow >= 0 && visual < rows->visualIndex(firstRow))
-            continue;
-        if (lastRow >= 0 && visual > rows->visualIndex(lastRow))
-            continue;
-        const int top = rowViewportPosition(change.row);
-        const int height = rowHeight(change.row);
-        if (height <= 0 || top + height <= shown.top() || top > shown.bottom())
-            continue;
-        for (int column = change.firstColumn; column <= change.lastColumn; ++column) {
-            if (columns->isSectionHidden(column))
-                continue;
-            const QRect cell = QRect(columnViewportPosition(column), top, columnWidth(column), height) & shown;
-            if (!cell.isEmpty())
-                rects.append(cell);
-        }
+        const int top = std::max(change.firstRow, firstRow);
+        const int bottom = std::min(change.lastRow, lastRow);
+        for (int row = top; row <= bottom; ++row)
+            addCells(row, change.firstColumn, change.lastColumn, rects);
     }
     return rects.isEmpty() ? QRegion() : unite(rects, 0, rects.size());
+}
+
+void LiveTableView::addCells(int row, int firstColumn, int lastColumn, QVector<QRect>& rects) const
+{
+    const QRect shown = viewport()->rect();
+    if (verticalHeader()->isSectionHidden(row))
+        return;
+    const int top = rowViewportPosition(row);
+    const int height = rowHeight(row);
+    if (height <= 0 || top + height <= shown.top() || top > shown.bottom())
+        return;
+    const QHeaderView* columns = horizontalHeader();
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        if (columns->isSectionHidden(column))
+            continue;
+        const QRect cell = QRect(columnViewportPosition(column), top, columnWidth(column), height) & shown;
+        if (!cell.isEmpty())
+            rects.append(cell);
+    }
 }

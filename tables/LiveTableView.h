@@ -37,15 +37,18 @@ protected:
 private:
     struct Change
     {
-        int row;
+        int firstRow;
+        int lastRow;
         int firstColumn;
         int lastColumn;
     };
 
     QRegion changedArea() const;
+    // The shown parts of a row's cells from `firstColumn` to `lastColumn`.
+    void addCells(int row, int firstColumn, int lastColumn, QVector<QRect>& rects) const;
 
     CellTextDelegate* m_cells;
-    QVector<Change> m_changes; // since the last repaint
+    QVector<Change> m_changes; // notices since the last repaint, as announced
     bool m_repaintDue = false;
     int m_repaints = 0;
 };

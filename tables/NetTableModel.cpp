@@ -13,7 +13,6 @@ NetTableModel::NetTableModel(PositionDataStore* store, QObject* parent)
     , store(store)
 {
     connect(store, &PositionDataStore::openPositionChanged, this, &NetTableModel::reload);
-    connect(store, &PositionDataStore::positionProfitChanged, this, &NetTableModel::onPositionProfitChanged);
     connect(store, &PositionDataStore::symbolNetProfitChanged, this, &NetTableModel::onSymbolChanged);
     connect(store, &PositionDataStore::netProfitChanged, this, &NetTableModel::onBatchDone);
     reload();
@@ -90,22 +89,22 @@ QStringList NetTableModel::totalsTexts(const NetTradeRow& totals)
 NetTradeRow NetTableModel::totals() const
 {
     NetTradeRow sum;
-    for (const QList<Position>& positions : positionsBySymbol)
-        sum.add(NetTradeRow::of(positions));
+    for (const NetTradeRow& figures : figuresBySymbol)
+        sum.add(figures);
     return sum;
 }
 
 void NetTableModel::reload()
 {
     beginResetModel();
-    positionsBySymbol.clear();
+    figuresBySymbol.clear();
     rowOf.clear();
     rows.clear();
     for (const Position& position : store->openPositions())
-        positionsBySymbol[position.symbol].append(position);
-    for (auto it = positionsBySymbol.cbegin(); it != positionsBySymbol.cend(); ++it) {
+        figuresBySymbol[position.symbol].count(position);
+    for (auto it = figuresBySymbol.cbegin(); it != figuresBySymbol.cend(); ++it) {
         rowOf.insert(it.key(), rows.size());
-        rows.append(symbolTexts(it.key(), NetTradeRow::of(it.value())));
+        rows.append(symbolTexts(it.key(), it.value()));
     }
     rows.append(totalsTexts(totals()));
     totalsStale = false;
@@ -115,32 +114,30 @@ void NetTableModel::reload()
 void NetTableModel::clear()
 {
     beginResetModel();
-    positionsBySymbol.clear();
+    figuresBySymbol.clear();
     rowOf.clear();
     rows.clear();
     totalsStale = false;
     endResetModel();
 }
 
-void NetTableModel::onPositionProfitChanged(const Position& position)
-{
-    const auto mirrored = positionsBySymbol.find(position.symbol);
-    if (mirrored == positionsBySymbol.end())
-        return;
-    for (Position& shown : *mirrored) {
-        if (shown.ticket == position.ticket)
-            shown = position;
-    }
-}
-
 // One symbol's row now; the totals once per batch (onBatchDone), not once
-// per symbol.
-void NetTableModel::onSymbolChanged(const QString& symbol)
+// per symbol. The average prices move only with the positions (a reload),
+// and keep the digits the reload wrote them with.
+void NetTableModel::onSymbolChanged(const QString& symbol, int positions, double buyVolume, double buyPrice,
+                                    double sellVolume, double sellPrice, double profit)
 {
     const int row = rowOf.value(symbol, -1);
     if (row < 0)
         return;
-    updateRow(row, symbolTexts(symbol, NetTradeRow::of(positionsBySymbol.value(symbol))));
+    NetTradeRow& figures = figuresBySymbol[symbol];
+    figures.positions = positions;
+    figures.buyVolume = buyVolume;
+    figures.buyPrice = buyPrice;
+    figures.sellVolume = sellVolume;
+    figures.sellPrice = sellPrice;
+    figures.profit = profit;
+    updateRow(row, symbolTexts(symbol, figures));
     totalsStale = true;
 }
 
@@ -154,11 +151,18 @@ void NetTableModel::onBatchDone()
 
 void NetTableModel::updateRow(int row, const QStringList& texts)
 {
-    for (int column = 0; column < ColumnCount; ++column) {
-        if (rows[row][column] == texts[column])
-            continue;
-        rows[row][column] = texts[column];
-        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
+    static const QVector<int> roles{Qt::DisplayRole};
+    int first = -1; // of the run of changed cells being gathered
+    for (int column = 0; column <= ColumnCount; ++column) {
+        const bool changed = column < ColumnCount && rows[row][column] != texts[column];
+        if (changed) {
+            rows[row][column] = texts[column];
+            if (first < 0)
+                first = column;
+        } else if (first >= 0) {
+            emit dataChanged(index(row, first), index(row, column - 1), roles);
+            first = -1;
+        }
     }
 }
 

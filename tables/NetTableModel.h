@@ -1,7 +1,6 @@
 #pragma once
 
 #include "NetTradeRow.h"
-#include "Position.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -15,7 +14,9 @@ class PositionDataStore;
 // The net-trade table over the position store: a row per symbol with open
 // positions, in ascending symbol order, and a totals row. A new position
 // list resets the model; a quote tells views of the cells whose text it
-// changed, the totals row once per tick batch.
+// changed, the totals row once per tick batch. A symbol's row takes the
+// sums the store works out for it: a quote costs the symbols it moved, not
+// the positions.
 class NetTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ public:
     void setHeaderLabels(const QStringList& headers);
     void setTotalsFont(const QFont& font) { totalsFont = font; }
     // The symbols with a row, in their order.
-    QStringList symbols() const { return positionsBySymbol.keys(); }
+    QStringList symbols() const { return figuresBySymbol.keys(); }
 
 public slots:
     void reload();
@@ -44,19 +45,20 @@ public slots:
     void retranslate();
 
 private:
-    void onPositionProfitChanged(const Position& position);
-    void onSymbolChanged(const QString& symbol);
+    void onSymbolChanged(const QString& symbol, int positions, double buyVolume, double buyPrice, double sellVolume,
+                         double sellPrice, double profit);
     void onBatchDone();
     static QStringList symbolTexts(const QString& symbol, const NetTradeRow& figures);
     static QStringList totalsTexts(const NetTradeRow& totals);
     NetTradeRow totals() const;
-    // Writes a row's texts, announcing each cell whose text changed.
+    // Writes a row's texts, announcing each run of adjacent cells whose
+    // text changed.
     void updateRow(int row, const QStringList& texts);
 
     PositionDataStore* store;
     QStringList headers;
     QFont totalsFont;
-    QMap<QString, QList<Position>> positionsBySymbol; // profits kept current
+    QMap<QString, NetTradeRow> figuresBySymbol; // profits kept current
     QHash<QString, int> rowOf;
     QVector<QStringList> rows; // symbol rows, then the totals row
     bool totalsStale = false;

@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QIcon>
+#include <algorithm>
 
 using namespace TradeRowTexts;
 
@@ -15,6 +16,8 @@ TradeTableModel::TradeTableModel(PositionDataStore* store, QObject* parent)
 {
     connect(store, &PositionDataStore::openPositionChanged, this, &TradeTableModel::reload);
     connect(store, &PositionDataStore::positionProfitChanged, this, &TradeTableModel::onPositionProfitChanged);
+    // Emitted once the whole tick or batch is revalued.
+    connect(store, &PositionDataStore::netProfitChanged, this, &TradeTableModel::announceChanges);
     reload();
 }
 
@@ -37,9 +40,14 @@ bool TradeTableModel::isWordCell(int row, int column) const
     return column == Swap && kinds[row].order;
 }
 
+// The roles no cell has (fonts, sizes, alignment) are answered before any
+// row is looked at: the column widener and the delegate ask for them for
+// every changed or painted cell.
 QVariant TradeTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows.size())
+    const bool known = role == Qt::DisplayRole || role == TableWords::SourceRole || role == Qt::ForegroundRole
+                       || role == Qt::UserRole || role == Qt::DecorationRole;
+    if (!known || !index.isValid() || index.row() >= rows.size())
         return QVariant();
     const int row = index.row();
     const int column = index.column();
@@ -103,6 +111,8 @@ void TradeTableModel::reload()
     rows.clear();
     kinds.clear();
     positionRow.clear();
+    changedPrices.clear();
+    changedProfits.clear();
     rows.reserve(positions.size() + orders.size());
     kinds.reserve(positions.size() + orders.size());
     for (const Position& position : positions) {
@@ -123,25 +133,58 @@ void TradeTableModel::clear()
     rows.clear();
     kinds.clear();
     positionRow.clear();
+    changedPrices.clear();
+    changedProfits.clear();
     endResetModel();
 }
 
-// A quote moves the current price and the profit; only the cells whose
-// text changed are announced, each on its own (a changed profit colours
-// anew with its text).
+// A quote moves the current price and the profit; the cells whose text
+// changed are noted, to be announced with the rest of the batch.
 void TradeTableModel::onPositionProfitChanged(const Position& position)
 {
     const int row = positionRow.value(position.ticket, -1);
     if (row < 0)
         return;
-    const std::pair<int, QString> moved[] = {{CurrentPrice, TradeRowTexts::currentPrice(position)},
-                                             {Profit, TradeRowTexts::profit(position)}};
-    for (const auto& [column, text] : moved) {
-        if (rows[row][column] == text)
-            continue;
-        rows[row][column] = text;
-        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole, Qt::ForegroundRole});
+    QStringList& texts = rows[row];
+    const QString price = TradeRowTexts::currentPrice(position);
+    if (texts[CurrentPrice] != price) {
+        texts[CurrentPrice] = price;
+        changedPrices.append(row);
     }
+    const QString profit = TradeRowTexts::profit(position);
+    if (texts[Profit] != profit) {
+        texts[Profit] = profit;
+        changedProfits.append(row);
+    }
+}
+
+void TradeTableModel::announceChanges()
+{
+    announceColumn(CurrentPrice, changedPrices);
+    announceColumn(Profit, changedProfits);
+}
+
+// A changed profit colours anew with its text.
+void TradeTableModel::announceColumn(int column, QVector<int>& changedRows)
+{
+    static const QVector<int> roles{Qt::DisplayRole, Qt::ForegroundRole};
+    if (changedRows.isEmpty())
+        return;
+    QVector<int> announced;
+    announced.swap(changedRows); // a receiver may reload the rows
+    // Symbols' rows interleave: the batch's rows come symbol by symbol.
+    std::sort(announced.begin(), announced.end());
+    int first = announced.first();
+    int last = first;
+    for (const int row : qAsConst(announced)) {
+        if (row <= last + 1) {
+            last = std::max(last, row);
+            continue;
+        }
+        emit dataChanged(index(first, column), index(last, column), roles);
+        first = last = row;
+    }
+    emit dataChanged(index(first, column), index(last, column), roles);
 }
 
 void TradeTableModel::retranslate()

@@ -13,7 +13,8 @@ class PositionDataStore;
 // The trade table over the position store: a row per open position in
 // ascending ticket order, then a row per pending order. A new list from the
 // server resets the model; a quote tells views of the cells whose text it
-// changed, and of no other. Words (sides, order types, "Placed") show in the
+// changed, and of no other, once its batch is revalued: one notice per run
+// of adjacent changed cells of a column. Words (sides, order types, "Placed") show in the
 // language installed and keep their English text in TableWords::SourceRole;
 // column 0 carries the row's kind (TradeRowKind) in Qt::UserRole.
 class TradeTableModel : public QAbstractTableModel
@@ -41,6 +42,9 @@ public slots:
     // No rows (no account), until the next reload.
     void clear();
     void onPositionProfitChanged(const Position& position);
+    // The store has revalued a tick or a batch: the cells changed since
+    // are announced.
+    void announceChanges();
     // Another language: every word cell anew.
     void retranslate();
 
@@ -52,6 +56,8 @@ private:
     };
     bool isWordCell(int row, int column) const;
     QVariant foreground(int row, int column) const;
+    // One notice per run of adjacent rows; empties `changedRows`.
+    void announceColumn(int column, QVector<int>& changedRows);
 
     PositionDataStore* store;
     QTimeZone zone;
@@ -59,4 +65,7 @@ private:
     QVector<QStringList> rows;      // the texts of each row, words in English
     QVector<RowKind> kinds;         // parallel to rows
     QHash<qint64, int> positionRow; // row of each position ticket
+    // Rows whose current price or profit text changed and is not announced yet.
+    QVector<int> changedPrices;
+    QVector<int> changedProfits;
 };

@@ -54,7 +54,7 @@ struct BareTerminal
 
 QJsonObject positionWithNullSwap(qint64 ticket)
 {
-    QJsonObject position = TradeReplies::position(PositionSpec{ticket, "GBPUSD", "sell", 0.2, 1.25});
+    QJsonObject position = TradeReplies::position(PositionSpec{ticket, "GBPUSD", "sell", 0.2, 1.25, 5, -4.25});
     position.insert(QStringLiteral("swap"), QJsonValue::Null);
     return position;
 }
@@ -93,7 +93,7 @@ void TestAccountStore::accountArrivesWithoutAnyWindow()
 
     terminal.peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}}));
     terminal.peer.push(TradeReplies::openPositions(
-        QJsonArray{TradeReplies::position(PositionSpec{11, "EURUSD", "buy", 1.0, 1.1, 5, 0, -1.5}),
+        QJsonArray{TradeReplies::position(PositionSpec{11, "EURUSD", "buy", 1.0, 1.1, 5, 12.5, -1.5}),
                    positionWithNullSwap(12)},
         1000, 50, 20));
     terminal.peer.push(TradeReplies::pendingOrders(QJsonArray{TradeReplies::pendingOrder(OrderSpec{21, "EURUSD", 2})}));
@@ -104,6 +104,10 @@ void TestAccountStore::accountArrivesWithoutAnyWindow()
     QCOMPARE(account->accountMargin(), 50.0);
     QCOMPARE(account->accountCredit(), 20.0);
     QCOMPARE(account->totalSwap(), -1.5);
+    // Before any quote the floating profit is the one the server sent.
+    QCOMPARE(account->totalProfit(), 8.25);
+    QCOMPARE(account->equity(), 1000.0 + 20.0 - 1.5 + 8.25);
+    QCOMPARE(account->freeMargin(), 1000.0 + 20.0 - 1.5 + 8.25 - 50.0);
 
     // Scripts and charts read the same records.
     ScriptBridge bridge(&terminal.context);
@@ -115,7 +119,8 @@ void TestAccountStore::accountArrivesWithoutAnyWindow()
 
     // A quote moves the floating profit, and the equity with it.
     terminal.peer.push(TradeReplies::price({"EURUSD", 1.1010, 1.1012}));
-    QVERIFY(waitUntil([&] { return account->totalProfit() != 0.0; }));
+    QVERIFY(waitUntil([&] { return account->totalProfit() != 8.25; }));
+    QCOMPARE(account->totalProfit(), 100.0 - 4.25);
     QCOMPARE(account->totalProfit(), store->totalProfit());
     QCOMPARE(account->equity(), 1000.0 + 20.0 - 1.5 + store->totalProfit());
 }

@@ -1,9 +1,13 @@
 // The trade and net-trade table models over the position store: the texts
-// the trade panel's tables show, and on a quote a notice for each cell whose
-// text changed and for no other.
+// the trade panel's tables show, and on a quote notices of the cells whose
+// text changed and of no other, adjacent ones together; after many quotes
+// the models show what models built anew from the store show.
+#include "AccountStore.h"
 #include "MetaTypes.h"
 #include "NetTableModel.h"
+#include "OpenPositionsReply.h"
 #include "PositionDataStore.h"
+#include "PriceText.h"
 #include "TableWords.h"
 #include "TerminalSession.h"
 #include "TestHelpers.h"
@@ -31,6 +35,77 @@ QString modelText(const QAbstractItemModel& model, int row, int column)
     return shown.isValid() ? shown.toString() : QStringLiteral("<none>");
 }
 
+// Each notice as "first row-last row,first column-last column".
+QStringList noticesOf(const QSignalSpy& spy)
+{
+    QStringList notices;
+    for (const QList<QVariant>& args : spy) {
+        const QModelIndex first = args.at(0).toModelIndex();
+        const QModelIndex last = args.at(1).toModelIndex();
+        notices
+            << QStringLiteral("%1-%2,%3-%4").arg(first.row()).arg(last.row()).arg(first.column()).arg(last.column());
+    }
+    return notices;
+}
+
+// Every cell the notices cover, as "row,column".
+QSet<QString> noticedCells(const QSignalSpy& spy)
+{
+    QSet<QString> cells;
+    for (const QList<QVariant>& args : spy) {
+        const QModelIndex first = args.at(0).toModelIndex();
+        const QModelIndex last = args.at(1).toModelIndex();
+        for (int row = first.row(); row <= last.row(); ++row) {
+            for (int column = first.column(); column <= last.column(); ++column)
+                cells.insert(QStringLiteral("%1,%2").arg(row).arg(column));
+        }
+    }
+    return cells;
+}
+
+QVector<QStringList> allTexts(const QAbstractItemModel& model)
+{
+    QVector<QStringList> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < model.columnCount(); ++column)
+            texts << modelText(model, row, column);
+        rows << texts;
+    }
+    return rows;
+}
+
+// The cells whose text differs, as "row,column"; both of the same shape.
+QSet<QString> differingCells(const QVector<QStringList>& before, const QVector<QStringList>& after)
+{
+    QSet<QString> cells;
+    for (int row = 0; row < after.size(); ++row) {
+        for (int column = 0; column < after.at(row).size(); ++column) {
+            if (before.at(row).at(column) != after.at(row).at(column))
+                cells.insert(QStringLiteral("%1,%2").arg(row).arg(column));
+        }
+    }
+    return cells;
+}
+
+TickData quote(const QString& symbol, double bid, double ask)
+{
+    TickData tick;
+    tick.symbol = symbol;
+    tick.bid = bid;
+    tick.ask = ask;
+    tick.digits = 5;
+    return tick;
+}
+
+QList<Position> positionsOf(const QList<PositionSpec>& specs)
+{
+    QList<Position> positions;
+    for (const PositionSpec& spec : specs)
+        positions << Position::fromJson(TradeReplies::position(spec));
+    return positions;
+}
+
 QStringList cellsOf(const QSignalSpy& spy)
 {
     QStringList cells;
@@ -55,6 +130,10 @@ private slots:
     void cleanup() { session.reset(); }
     void modelsShowWhatTheTablesShow();
     void quoteAnnouncesOnlyChangedCells();
+    void batchAnnouncesRunsOfChangedCells();
+    void manyQuotesShowWhatAFullRebuildShows_data();
+    void manyQuotesShowWhatAFullRebuildShows();
+    void reloadDropsChangesNotYetAnnounced();
 
 private:
     PositionDataStore* store() const
@@ -141,6 +220,119 @@ void TestTradeModels::quoteAnnouncesOnlyChangedCells()
     QCOMPARE(cellsOf(netCells), (QStringList{"0,7", "2,7"}));
     QCOMPARE(modelText(trades, 0, 8), QString("1.10100"));
     QCOMPARE(modelText(trades, 0, 10), QString("100.00"));
+}
+
+// A batch announces the cells it changed in runs: adjacent rows of a
+// column in one notice, and no cell it left as it was.
+void TestTradeModels::batchAnnouncesRunsOfChangedCells()
+{
+    PositionDataStore positions;
+    positions.setOpenPositions(positionsOf({{31, "EURUSD", "buy", 1.0, 1.1},
+                                            {32, "EURUSD", "buy", 0.5, 1.1},
+                                            {33, "EURUSD", "buy", 0.2, 1.1},
+                                            {34, "GBPUSD", "buy", 1.0, 1.25},
+                                            {35, "EURUSD", "buy", 1.0, 1.1},
+                                            {36, "EURUSD", "sell", 1.0, 1.1},
+                                            {37, "GBPUSD", "sell", 1.0, 1.25}}));
+    TradeTableModel trades(&positions);
+    NetTableModel net(&positions);
+    positions.onTicksUpdated({quote("EURUSD", 1.1000, 1.1002), quote("GBPUSD", 1.2500, 1.2502)});
+    const QVector<QStringList> tradesBefore = allTexts(trades);
+    const QVector<QStringList> netBefore = allTexts(net);
+
+    QSignalSpy tradeNotices(&trades, &QAbstractItemModel::dataChanged);
+    QSignalSpy netNotices(&net, &QAbstractItemModel::dataChanged);
+    // EURUSD's bid moves its buys (rows 0-2 and 4); its ask and GBPUSD's
+    // quote stay, so the sell and every GBPUSD row keep their texts.
+    positions.onTicksUpdated({quote("EURUSD", 1.1010, 1.1002), quote("GBPUSD", 1.2500, 1.2502)});
+    QCOMPARE(noticedCells(tradeNotices), differingCells(tradesBefore, allTexts(trades)));
+    QCOMPARE(noticesOf(tradeNotices), (QStringList{"0-2,8-8", "4-4,8-8", "0-2,10-10", "4-4,10-10"}));
+    for (const QList<QVariant>& args : qAsConst(tradeNotices))
+        QVERIFY(args.at(2).value<QVector<int>>().contains(Qt::ForegroundRole));
+    QCOMPARE(noticedCells(netNotices), differingCells(netBefore, allTexts(net)));
+    QCOMPARE(noticesOf(netNotices), (QStringList{"0-0,7-7", "2-2,7-7"}));
+}
+
+void TestTradeModels::manyQuotesShowWhatAFullRebuildShows_data()
+{
+    QTest::addColumn<int>("batchSize"); // quotes per batch; 0: each quote on its own
+    QTest::newRow("quote by quote") << 0;
+    QTest::newRow("batches of one quote") << 1;
+    QTest::newRow("batches of three quotes") << 3;
+}
+
+// After many quotes the live models, kept by what each quote changed,
+// show what models built anew from the store show, and the account's
+// floating profit is the sum of every position's.
+void TestTradeModels::manyQuotesShowWhatAFullRebuildShows()
+{
+    QFETCH(int, batchSize);
+    const QStringList symbols{"EURUSD", "GBPUSD", "USDJPY", "XAUUSD"};
+    QList<PositionSpec> specs;
+    for (int i = 0; i < 60; ++i) {
+        const QString symbol = symbols.at(i * 7 % symbols.size());
+        specs << PositionSpec{
+            1000 + i, symbol, i % 3 ? "buy" : "sell", 0.01 * (i % 9 + 1), 1.0 + (i % 5) * 0.01, 5, (i % 7 - 3) * 1.25};
+    }
+    QJsonArray reply;
+    for (const PositionSpec& spec : qAsConst(specs))
+        reply.append(TradeReplies::position(spec));
+    PositionDataStore positions;
+    AccountStore account(&positions);
+    account.takeOpenPositions(OpenPositionsReply::fromJson(TradeReplies::openPositions(reply, 5000, 10, 0)));
+    TradeTableModel trades(&positions);
+    NetTableModel net(&positions);
+
+    QList<TickData> batch;
+    for (int n = 0; n < 400; ++n) {
+        // Bids and asks wander apart, crossing the open prices, so profits
+        // turn, grow and shrink a digit, and some quotes move one side only.
+        const double bid = 1.0 + ((n * 37) % 101 - 50) * 0.0007;
+        const TickData tick = quote(symbols.at(n * 5 % symbols.size()), bid, bid + (n % 4) * 0.0001);
+        if (batchSize == 0) {
+            positions.onPriceChanged(tick);
+            continue;
+        }
+        batch << tick;
+        if (batch.size() == batchSize) {
+            positions.onTicksUpdated(batch);
+            batch.clear();
+        }
+    }
+    TradeTableModel rebuiltTrades(&positions);
+    NetTableModel rebuiltNet(&positions);
+    QCOMPARE(allTexts(trades), allTexts(rebuiltTrades));
+    QCOMPARE(allTexts(net), allTexts(rebuiltNet));
+    double sum = 0.0;
+    for (const Position& position : positions.openPositions())
+        sum += position.profit;
+    QVERIFY2(qAbs(positions.totalProfit() - sum) < 1e-6, qPrintable(QString::number(positions.totalProfit() - sum)));
+    QVERIFY(qAbs(account.totalProfit() - sum) < 1e-6);
+    QCOMPARE(net.index(net.rowCount() - 1, NetTableModel::Profit).data().toString(), PriceText::amount(sum));
+}
+
+// Cells a quote changed but a new list replaced before they were announced
+// are not announced: their rows are gone.
+void TestTradeModels::reloadDropsChangesNotYetAnnounced()
+{
+    PositionDataStore positions;
+    positions.setOpenPositions(positionsOf({{41, "EURUSD", "buy", 1.0, 1.1}, {42, "EURUSD", "buy", 1.0, 1.1}}));
+    TradeTableModel trades(&positions);
+    QSignalSpy notices(&trades, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&trades, &QAbstractItemModel::modelReset);
+    // A new list taken while a quote's positions are being announced, after
+    // the model noted the first position's cells.
+    bool replaced = false;
+    connect(&positions, &PositionDataStore::positionProfitChanged, this, [&] {
+        if (!replaced) {
+            replaced = true;
+            positions.setOpenPositions(positionsOf({{43, "GBPUSD", "buy", 1.0, 1.25}}));
+        }
+    });
+    positions.onTicksUpdated({quote("EURUSD", 1.1010, 1.1012)});
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(modelText(trades, 0, 1), QString("43"));
+    QCOMPARE(noticesOf(notices), QStringList());
 }
 
 QTEST_MAIN(TestTradeModels)
