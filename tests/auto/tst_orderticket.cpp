@@ -122,6 +122,8 @@ private slots:
     void goneRecordDisablesPlace_data();
     void goneRecordDisablesPlace();
     void closeByWithoutOppositesDisablesPlace();
+    void recordGoingWhileOpenGreysTheTicket_data();
+    void recordGoingWhileOpenGreysTheTicket();
     void orderTicketShowsTheOrdersExpiry_data();
     void orderTicketShowsTheOrdersExpiry();
     void symbolListChangeKeepsTheSelection();
@@ -1013,6 +1015,66 @@ void TestOrderTicket::closeByWithoutOppositesDisablesPlace()
     ticket->setRequestType(New_Order::ClosePosition, BuyTicket);
     QVERIFY(widget<QPushButton>("placeButton")->isEnabled());
     QVERIFY(widget<QComboBox>("cmbOppositePositions")->isHidden());
+}
+
+// The ticket's position or order goes on the server while the ticket is
+// open: the ticket says so at once, its action is greyed, and even a click
+// that reaches it sends nothing. A record listed again brings the action back.
+void TestOrderTicket::recordGoingWhileOpenGreysTheTicket_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<qint64>("ticket");
+    QTest::addColumn<QString>("gone"); // what goes: "position", "order" or "opposite"
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("close") << int(New_Order::ClosePosition) << BuyTicket << "position"
+                           << "Position #12345 is no longer open.";
+    QTest::newRow("close by") << int(New_Order::CloseBy) << BuyTicket << "position"
+                              << "Position #12345 is no longer open.";
+    QTest::newRow("close by, the opposite goes")
+        << int(New_Order::CloseBy) << BuyTicket << "opposite"
+        << "No opposite EURUSD position is open: position #12345 has nothing to be closed by.";
+    QTest::newRow("modify order") << int(New_Order::ModifyOrder) << OrderTicket << "order"
+                                  << "Order #678 is no longer pending.";
+    QTest::newRow("delete order") << int(New_Order::DeleteOrder) << OrderTicket << "order"
+                                  << "Order #678 is no longer pending.";
+}
+
+void TestOrderTicket::recordGoingWhileOpenGreysTheTicket()
+{
+    QFETCH(int, type);
+    QFETCH(qint64, ticket);
+    QFETCH(QString, gone);
+    QFETCH(QString, notice);
+    QVERIFY(start());
+    this->ticket->setRequestType(type, ticket);
+    this->ticket->show();
+    auto* place = widget<QPushButton>("placeButton");
+    QVERIFY(place->isEnabled());
+    QVERIFY(widget<QLabel>("responseLabel")->isHidden());
+
+    const QJsonObject buy = TradeReplies::position(PositionSpec{BuyTicket, "EURUSD", "buy", 0.5, 1.1});
+    const QJsonObject sell = TradeReplies::position(PositionSpec{SellTicket, "EURUSD", "sell", 0.2, 1.12});
+    if (gone == QLatin1String("order"))
+        session->peer.push(TradeReplies::pendingOrders(QJsonArray()));
+    else
+        session->peer.push(
+            TradeReplies::openPositions(QJsonArray{gone == QLatin1String("opposite") ? buy : sell}, 1000, 0, 0));
+    QVERIFY(waitForResponseText(notice));
+    QVERIFY(widget<QLabel>("responseLabel")->isVisible());
+    QVERIFY(!place->isEnabled());
+    // A click that gets through anyway sends nothing.
+    QVERIFY(QMetaObject::invokeMethod(this->ticket, "on_placeButton_clicked"));
+    QVERIFY(!this->ticket->isRequestPending());
+    QCOMPARE(response(), notice);
+    QVERIFY(tradeRequestsUpToMarker().isEmpty());
+
+    // Listed again (a reconnection refilled the lists): the action is back.
+    QJsonObject order = TradeReplies::pendingOrder(OrderSpec{OrderTicket, "GBPUSD", 6, 0.3, 1.3, 1.29});
+    order.insert("t_time", 0);
+    session->peer.push(TradeReplies::openPositions(QJsonArray{buy, sell}, 1000, 0, 0));
+    session->peer.push(TradeReplies::pendingOrders(QJsonArray{order}));
+    QVERIFY(waitUntil([&] { return place->isEnabled(); }));
+    QVERIFY(widget<QLabel>("responseLabel")->isHidden());
 }
 
 // An order ticket shows how the order expires as the server names it; an
