@@ -9,6 +9,7 @@
 #include "MyDateTimeTicker.h"
 #include "OneClickTradingButtons.h"
 #include "OpenDemoDlg.h"
+#include "ScriptEditorDialog.h"
 #include "SymbolChartWidget.h"
 #include "ChartObjectListDialog.h"
 #include "ChartWindowManager.h"
@@ -78,6 +79,8 @@ private slots:
     void switchRetranslatesTheForm();
     void englishRestoresTheForm();
     void sameLanguageTwiceGivesTheSameTexts();
+    void scriptEditorFollowsTheSwitch_data();
+    void scriptEditorFollowsTheSwitch();
     void accountsTreeKeepsOneWholeColumn_data();
     void accountsTreeKeepsOneWholeColumn();
     void qtOwnButtonsFollowTheSwitch();
@@ -397,6 +400,49 @@ void TestLanguageSwitch::sameLanguageTwiceGivesTheSameTexts()
     const QStringList once = formTexts();
     choose(QStringLiteral("Arabic"));
     QCOMPARE(formTexts(), once);
+}
+
+// The script editor, made once with the window, follows every switch: its
+// title, its buttons and its status as it stands (a paused run here).
+void TestLanguageSwitch::scriptEditorFollowsTheSwitch_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Turkish") << "Turkish";
+    QTest::newRow("Arabic") << "Arabic";
+}
+
+void TestLanguageSwitch::scriptEditorFollowsTheSwitch()
+{
+    QFETCH(QString, entry);
+    auto* editor = window->findChild<ScriptEditorDialog*>();
+    QVERIFY(editor);
+    editor->scriptStarted(QStringLiteral("strategy.py"));
+    editor->scriptPaused();
+    const auto texts = [editor] {
+        QStringList shown{editor->windowTitle(), editor->statusText()};
+        for (const QPushButton* button : editor->findChildren<QPushButton*>())
+            shown << button->text();
+        return shown;
+    };
+    const QStringList english{"Python Script Editor", "Paused", "Run", "Resume", "Stop", "Open", "Save", "Save As",
+                              "Clear Output",         "Close"};
+    QCOMPARE(texts(), english);
+
+    choose(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QStringList expected;
+    for (const QString& text : english)
+        expected << QCoreApplication::translate("ScriptEditorDialog", qPrintable(text));
+    QCOMPARE(texts(), expected);
+    for (int i = 0; i < english.size(); ++i)
+        QVERIFY2(expected.at(i) != english.at(i), qPrintable(english.at(i)));
+
+    editor->scriptResumed();
+    QCOMPARE(editor->statusText(), QCoreApplication::translate("ScriptEditorDialog", "Running..."));
+    choose(QStringLiteral("English"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(editor->statusText(), QStringLiteral("Running..."));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Python Script Editor"));
 }
 
 // The accounts tree is one column headed "Logins" in every language: a
