@@ -316,6 +316,9 @@ void New_Order::endWaitUnknown(const Text& why)
 
 void New_Order::onConnectionLost()
 {
+    // No quote comes until the connection is back: the tick chart's lines
+    // do not join across the outage.
+    m_ticks.breakLines();
     endWaitUnknown([this] { return tr("The connection to the trade server was lost before it answered."); });
 }
 

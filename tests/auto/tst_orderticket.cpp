@@ -17,6 +17,7 @@
 #include "TestHelpers.h"
 #include "SessionState.h"
 #include "TerminalContext.h"
+#include "TradeClient.h"
 #include "TradeReplies.h"
 #include "VolumeSpinBox.h"
 
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 #include <qcustomplot.h>
@@ -129,6 +131,8 @@ private slots:
     void symbolListChangeKeepsTheSelection();
     void successMarksTheChart();
     void tickChartShowsTheSelectedSymbol();
+    void tickChartBreaksWhereNoQuoteCame_data();
+    void tickChartBreaksWhereNoQuoteCame();
     void mainWindowOpensTheTicket_data();
     void mainWindowOpensTheTicket();
     void layoutFitsInEveryLanguage_data();
@@ -1184,9 +1188,59 @@ void TestOrderTicket::tickChartShowsTheSelectedSymbol()
     auto* plot = widget<QCustomPlot>("tickGraphWidget");
     QVERIFY(waitUntil([&] { return plot->graph(0)->dataCount() == 4; }));
     QCOMPARE(plot->graph(1)->dataCount(), 4);
+    // The axis spans the ticks and ends just past the newest, beside the tags.
     QCOMPARE(plot->xAxis->range().lower, QuoteMs / 1000.0);
-    QCOMPARE(plot->xAxis->range().upper, QuoteMs / 1000.0 + 205);
+    QCOMPARE(plot->xAxis->range().upper, QuoteMs / 1000.0 + 3 + 5);
     QCOMPARE(plot->width(), ticket->width() / 2);
+}
+
+// No line is drawn over a time when no quote came: across a lost
+// connection, however short, and across a long silence. The newest tick
+// stays in view at the axis's end.
+void TestOrderTicket::tickChartBreaksWhereNoQuoteCame_data()
+{
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<int>("breaks");
+    QTest::newRow("steady quotes") << 1000 << false << 0;
+    QTest::newRow("a silence of 90 s") << 90000 << false << 1;
+    QTest::newRow("a lost connection") << 2000 << true << 1;
+    QTest::newRow("an outage of 80 s") << 80000 << true << 1;
+}
+
+void TestOrderTicket::tickChartBreaksWhereNoQuoteCame()
+{
+    QFETCH(int, gapMs);
+    QFETCH(bool, dropped);
+    QFETCH(int, breaks);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    session->peer.push(quote("EURUSD", 1.1001, 1.1003, QuoteMs + 1000));
+    QVERIFY(waitUntil([&] { return ticket->tickSeries().size("EURUSD") == 2; }));
+    if (dropped) {
+        QSignalSpy loggedIn(session->client.get(), &TradeClient::loginSuccess);
+        session->peer.dropConnection();
+        QVERIFY(waitUntil([&] { return loggedIn.count() == 1; }, 15000));
+        session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}}));
+        QVERIFY(waitUntil([&] { return context()->symbolStore()->symbols().size() == 3; }));
+    }
+    const qint64 lastMs = QuoteMs + 1000 + gapMs;
+    session->peer.push(quote("EURUSD", 1.1011, 1.1013, lastMs));
+    QVERIFY(waitUntil([&] { return ticket->tickSeries().size("EURUSD") == 3; }));
+
+    auto* plot = widget<QCustomPlot>("tickGraphWidget");
+    for (QCPGraph* line : {plot->graph(0), plot->graph(1)}) {
+        QVERIFY(waitUntil([&] { return line->dataCount() == 3 + breaks; }));
+        int gaps = 0;
+        for (auto point = line->data()->constBegin(); point != line->data()->constEnd(); ++point)
+            gaps += qIsNaN(point->value) ? 1 : 0;
+        QCOMPARE(gaps, breaks);
+        QCOMPARE((line->data()->constEnd() - 1)->key, lastMs / 1000.0);
+    }
+    QCOMPARE(plot->xAxis->range().lower, QuoteMs / 1000.0);
+    QCOMPARE(plot->xAxis->range().upper, lastMs / 1000.0 + 5);
 }
 
 // ---- through the main window ----
