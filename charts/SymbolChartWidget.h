@@ -329,6 +329,7 @@ private:
     void placePositionLines();
     void followQuoteDigits();
     void cullPositionLines();
+    static int keepLabelInPane(QCPItemText* label, int row, int labelHeight, const QRect& pane);
     QList<QRectF> overlayRects() const;
     void stepLabelsAside();
 

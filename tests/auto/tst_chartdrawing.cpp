@@ -11,6 +11,7 @@
 #include "MetaTypes.h"
 #include "PopupAnswerer.h"
 #include "PositionDataStore.h"
+#include "PositionLabel.h"
 #include "SymbolChartWidget.h"
 #include "TerminalContext.h"
 #include "TestHelpers.h"
@@ -139,6 +140,8 @@ private slots:
     void marksTakeTheSymbolsPositionsAndOrders();
     void menuChecksPeriodAndSwitchSavesTheLeftTimeframe();
     void positionLinesRebuildInOnePass();
+    void positionLabelsAtThePriceEdgesStayInThePane_data();
+    void positionLabelsAtThePriceEdgesStayInThePane();
     void fibonacciFirstClickKeepsRedrawing();
     void dialogGoesWithItsClosedChart_data();
     void dialogGoesWithItsClosedChart();
@@ -577,6 +580,45 @@ void TestChartDrawing::menuChecksPeriodAndSwitchSavesTheLeftTimeframe()
     chart.handleMenuAction(oneClick);
     QVERIFY(chart.isOneClickTradingVisible());
     chart.handleMenuAction(nullptr);
+}
+
+// A position at the edge of the price range: its label is drawn whole in
+// the price pane, above its line at the bottom (not half under the time
+// axis), below it at the top; in between it stays centred on its line.
+void TestChartDrawing::positionLabelsAtThePriceEdgesStayInThePane_data()
+{
+    QTest::addColumn<double>("where"); // 0 the bottom of the price range, 1 its top
+    QTest::newRow("bottom edge") << 0.0;
+    QTest::newRow("top edge") << 1.0;
+    QTest::newRow("middle") << 0.5;
+}
+
+void TestChartDrawing::positionLabelsAtThePriceEdgesStayInThePane()
+{
+    QFETCH(double, where);
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    chart.setCandleStickData(bars(60, 100));
+    show(chart);
+    const QCPRange prices = chart.priceAxis()->range();
+    const double price = prices.lower + where * prices.size();
+    chart.setPositionSource([&](const QString&) { return QList<PositionMark>{{true, price, "Buy"}}; });
+    chart.refreshPositionLines();
+    chart.replot();
+    QCOMPARE(chart.priceAxis()->range(), prices);
+    auto* label = static_cast<PositionLabel*>(chart.positionLines().first().second);
+    QVERIFY(label->visible());
+    const QRectF shown = label->shownRect();
+    const QRect pane = chart.priceAxis()->axisRect()->rect();
+    // A pixel of slack: the axis maps its range onto the pane's rows less one.
+    QVERIFY2(shown.top() >= pane.top() - 1 && shown.bottom() <= pane.bottom() + 1,
+             qPrintable(QStringLiteral("label rows %1..%2, pane rows %3..%4")
+                            .arg(shown.top())
+                            .arg(shown.bottom())
+                            .arg(pane.top())
+                            .arg(pane.bottom())));
+    const double row = chart.priceAxis()->coordToPixel(price);
+    if (where == 0.5)
+        QVERIFY(qAbs(shown.center().y() - row) <= 1);
 }
 
 // A thousand positions on one symbol: one replot per refresh, and a later
