@@ -588,14 +588,19 @@ void TestChartDrawing::menuChecksPeriodAndSwitchSavesTheLeftTimeframe()
 void TestChartDrawing::positionLabelsAtThePriceEdgesStayInThePane_data()
 {
     QTest::addColumn<double>("where"); // 0 the bottom of the price range, 1 its top
-    QTest::newRow("bottom edge") << 0.0;
-    QTest::newRow("top edge") << 1.0;
-    QTest::newRow("middle") << 0.5;
+    QTest::addColumn<int>("shrunkTo"); // the chart's height after the lines are laid out; 0 unchanged
+    QTest::newRow("bottom edge") << 0.0 << 0;
+    QTest::newRow("top edge") << 1.0 << 0;
+    QTest::newRow("middle") << 0.5 << 0;
+    // A resize replots once: the labels follow the new layout at once.
+    QTest::newRow("near the bottom of a chart made lower") << 0.02 << 220;
+    QTest::newRow("near the top of a chart made lower") << 0.98 << 220;
 }
 
 void TestChartDrawing::positionLabelsAtThePriceEdgesStayInThePane()
 {
     QFETCH(double, where);
+    QFETCH(int, shrunkTo);
     SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
     chart.setCandleStickData(bars(60, 100));
     show(chart);
@@ -604,6 +609,8 @@ void TestChartDrawing::positionLabelsAtThePriceEdgesStayInThePane()
     chart.setPositionSource([&](const QString&) { return QList<PositionMark>{{true, price, "Buy"}}; });
     chart.refreshPositionLines();
     chart.replot();
+    if (shrunkTo > 0)
+        chart.resize(chart.width(), shrunkTo);
     QCOMPARE(chart.priceAxis()->range(), prices);
     auto* label = static_cast<PositionLabel*>(chart.positionLines().first().second);
     QVERIFY(label->visible());
