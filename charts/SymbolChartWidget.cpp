@@ -71,6 +71,8 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     if (chartManager) {
         connect(chartManager, &ChartManager::readyChartHistory, this, &SymbolChartWidget::onReadyChartHistory,
                 Qt::QueuedConnection);
+        connect(chartManager, &ChartManager::accountAboutToChange, this, &SymbolChartWidget::saveChartSettings);
+        connect(chartManager, &ChartManager::accountChanged, this, &SymbolChartWidget::followAccount);
         reloadChart();
     }
     loadIndicatorSettings();

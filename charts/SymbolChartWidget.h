@@ -294,6 +294,9 @@ private:
     void endCrosshair();
     void restoreObjects();
     void restoreObject(const ChartObjectData& record);
+    // The chart manager went over to another account: the drawings of the
+    // one before go (saved already), the new account's come with its bars.
+    void followAccount();
     void saveObjects();
     QString priceText(double price) const;
 

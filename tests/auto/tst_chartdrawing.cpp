@@ -140,6 +140,7 @@ private slots:
     void marksTakeTheSymbolsPositionsAndOrders();
     void menuChecksPeriodAndSwitchSavesTheLeftTimeframe();
     void positionLinesRebuildInOnePass();
+    void drawingsFollowTheChartManagersAccount();
     void positionLabelsAtThePriceEdgesStayInThePane_data();
     void positionLabelsAtThePriceEdgesStayInThePane();
     void fibonacciFirstClickKeepsRedrawing();
@@ -626,6 +627,57 @@ void TestChartDrawing::positionLabelsAtThePriceEdgesStayInThePane()
     const double row = chart.priceAxis()->coordToPixel(price);
     if (where == 0.5)
         QVERIFY(qAbs(shown.center().y() - row) <= 1);
+}
+
+// A chart window that lives on while the chart manager goes over to another
+// account: the drawings it shows are that account's, restored with its bars
+// (not none until the period is changed and back), and each account's file
+// keeps its own, with what was drawn before the change.
+void TestChartDrawing::drawingsFollowTheChartManagersAccount()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("AUDUSD");
+    const qint64 other = Rig::Login + 1;
+    const auto saved = [&](qint64 login) {
+        ChartManager manager(nullptr);
+        manager.setAccount(login, Rig::server());
+        return namesOf(manager.chartObjects(symbol, 60));
+    };
+    {
+        ChartManager manager(nullptr);
+        manager.setAccount(other, Rig::server());
+        manager.setChartObjects(symbol, 60, {{5, 1.12, 9, 1.12, "Horizontal Line 3"}}, false);
+        QVERIFY(manager.writeChartSettings(symbol, 60));
+        manager.setAccount(Rig::Login, Rig::server());
+        manager.setChartObjects(symbol, 60, {{3, 1.11, 9, 1.11, "Horizontal Line 2"}}, false);
+        QVERIFY(manager.writeChartSettings(symbol, 60));
+    }
+    cacheBars(rig.charts(), symbol, 60);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    show(chart);
+    const auto shown = [&] {
+        QStringList names = chart.currentObjects().values();
+        names.sort();
+        return names;
+    };
+    QCOMPARE(shown(), QStringList{"Horizontal Line 2"});
+    const int itemsWithOne = chart.itemCount();
+    drawWith(chart, SymbolChartWidget::DrawHorizontalLine, pixelOf(chart, 10, 1.115), pixelOf(chart, 10, 1.115));
+    QCOMPARE(shown().size(), 2);
+    const QStringList drawnHere = shown();
+
+    rig.charts()->setAccount(other, Rig::server());
+    QCOMPARE(saved(Rig::Login), drawnHere); // saved under the account it was drawn on
+    QVERIFY(shown().isEmpty());
+    cacheBars(rig.charts(), symbol, 60); // the other account's bars
+    QVERIFY(waitUntil([&] { return shown() == QStringList{"Horizontal Line 3"}; }));
+    QCOMPARE(chart.itemCount(), itemsWithOne); // the first account's lines and tags left the plot
+
+    rig.charts()->setAccount(Rig::Login, Rig::server());
+    cacheBars(rig.charts(), symbol, 60);
+    QVERIFY(waitUntil([&] { return shown() == drawnHere; }));
+    QCOMPARE(saved(other), QStringList{"Horizontal Line 3"});
 }
 
 // A thousand positions on one symbol: one replot per refresh, and a later
