@@ -71,6 +71,8 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     if (chartManager) {
         connect(chartManager, &ChartManager::readyChartHistory, this, &SymbolChartWidget::onReadyChartHistory,
                 Qt::QueuedConnection);
+        connect(chartManager, &ChartManager::accountAboutToChange, this, &SymbolChartWidget::saveChartSettings);
+        connect(chartManager, &ChartManager::accountChanged, this, &SymbolChartWidget::followAccount);
         reloadChart();
     }
     loadIndicatorSettings();
@@ -81,7 +83,9 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     setMouseTracking(true);
     // The first quote brings the symbol's digits for the position labels.
     connect(this, &SymbolChartWidget::quoteApplied, this, &SymbolChartWidget::followQuoteDigits);
-    connect(this, &QCustomPlot::beforeReplot, this, &SymbolChartWidget::cullPositionLines);
+    // After the layout: a replot of a resized chart lays its panes out anew,
+    // and labels placed by the old rows were drawn half outside the pane.
+    connect(this, &QCustomPlot::afterLayout, this, &SymbolChartWidget::cullPositionLines);
     connect(this, &QCustomPlot::beforeReplot, this, &SymbolChartWidget::placeLiveEdge);
     connect(this, &QCustomPlot::afterReplot, this, &SymbolChartWidget::rememberView);
 

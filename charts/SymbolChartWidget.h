@@ -294,6 +294,9 @@ private:
     void endCrosshair();
     void restoreObjects();
     void restoreObject(const ChartObjectData& record);
+    // The chart manager went over to another account: the drawings of the
+    // one before go (saved already), the new account's come with its bars.
+    void followAccount();
     void saveObjects();
     QString priceText(double price) const;
 
@@ -329,6 +332,7 @@ private:
     void placePositionLines();
     void followQuoteDigits();
     void cullPositionLines();
+    static int keepLabelInPane(QCPItemText* label, int row, int labelHeight, const QRect& pane);
     QList<QRectF> overlayRects() const;
     void stepLabelsAside();
 

@@ -473,6 +473,26 @@ void SymbolChartWidget::restoreObjects()
     issued = std::max(issued, highest);
 }
 
+// Objects are restored once per period and window; the drawings belong to
+// the account, so another account's period starts unrestored.
+void SymbolChartWidget::followAccount()
+{
+    endCrosshair();
+    qDeleteAll(m_priceTags);
+    m_priceTags.clear();
+    for (const QMap<int, QCPAbstractItem*>& period : qAsConst(m_objects)) {
+        for (QCPAbstractItem* item : period) {
+            if (hasItem(item))
+                removeItem(item);
+        }
+    }
+    m_objects.clear();
+    m_objectNames.clear();
+    m_restoredPeriods.clear();
+    reloadChart();
+    replot();
+}
+
 void SymbolChartWidget::restoreObject(const ChartObjectData& record)
 {
     const QStringList parts = record.name.split(QLatin1Char(' '));

@@ -195,8 +195,9 @@ void SymbolChartWidget::cullPositionLines()
         return;
     const QCPRange prices = yAxis2->range();
     const int labelHeight = QFontMetrics(m_positionLines.first().second->font()).height() + 4;
+    const QRect pane = yAxis2->axisRect()->rect();
     QSet<qint64> lineRows; // pixel row and style
-    QSet<int> labelRows;   // pixel rows taken by a label drawn
+    QSet<int> labelRows;   // middle pixel rows of the labels drawn
     for (int i = 0; i < m_positionLines.size(); ++i) {
         const PositionMark& mark = m_positionMarks.at(i);
         const auto& pair = m_positionLines.at(i);
@@ -209,14 +210,34 @@ void SymbolChartWidget::cullPositionLines()
             lineShown = true;
         }
         pair.first->setVisible(lineShown);
+        const int middle = inRange ? keepLabelInPane(pair.second, row, labelHeight, pane) : 0;
         bool labelShown = inRange;
-        for (int r = row - labelHeight + 1; labelShown && r < row + labelHeight; ++r)
+        for (int r = middle - labelHeight + 1; labelShown && r < middle + labelHeight; ++r)
             labelShown = !labelRows.contains(r);
         if (labelShown)
-            labelRows.insert(row);
+            labelRows.insert(middle);
         pair.second->setVisible(labelShown);
     }
     stepLabelsAside();
+}
+
+// A label is centred on its line, except at the edges of the price pane:
+// there it sits above the line at the bottom and below it at the top, so
+// none is drawn half under the time axis or cut off at the top. Answers
+// the label's middle pixel row.
+int SymbolChartWidget::keepLabelInPane(QCPItemText* label, int row, int labelHeight, const QRect& pane)
+{
+    Qt::Alignment vertical = Qt::AlignVCenter;
+    int middle = row;
+    if (row + labelHeight / 2 > pane.bottom()) {
+        vertical = Qt::AlignBottom;
+        middle = row - labelHeight / 2;
+    } else if (row - labelHeight / 2 < pane.top()) {
+        vertical = Qt::AlignTop;
+        middle = row + labelHeight / 2;
+    }
+    label->setPositionAlignment(Qt::AlignLeft | vertical);
+    return middle;
 }
 
 // What is laid over the price pane at fixed pixels: the title, the

@@ -109,6 +109,7 @@ void ChartManager::setAccount(qint64 newLogin, const QString& newServerName)
     VELMARIX_OWNER_THREAD_ONLY();
     if (newLogin == login && newServerName == serverName)
         return;
+    emit accountAboutToChange();
     login = newLogin;
     serverName = newServerName;
     {
@@ -121,11 +122,12 @@ void ChartManager::setAccount(qint64 newLogin, const QString& newServerName)
     objects.clear();
     levels.clear();
     const quint64 current = ++generation;
-    if (login == 0 || serverName.isEmpty())
-        return;
-    const QString folder = ChartPaths::historyFolder(serverName, login);
-    if (!folder.isEmpty())
-        runOnFileThread([this, current, folder] { loadAllHistory(current, folder); });
+    if (login != 0 && !serverName.isEmpty()) {
+        const QString folder = ChartPaths::historyFolder(serverName, login);
+        if (!folder.isEmpty())
+            runOnFileThread([this, current, folder] { loadAllHistory(current, folder); });
+    }
+    emit accountChanged();
 }
 
 // File thread. Each series goes to the GUI thread, which drops it when the

@@ -97,6 +97,11 @@ public slots:
 
 signals:
     void readyChartHistory(QString symbol, int period);
+    // Around setAccount with another account: a chart window living on
+    // saves its colours and drawings under the account before, then takes
+    // the new account's.
+    void accountAboutToChange();
+    void accountChanged();
 
 private:
     // How a settings file read went: not there, whole, damaged and kept

@@ -63,6 +63,8 @@ LoginDialog::LoginDialog(QWidget* parent, AccountPasswords* passwords)
         cancelOffers();
     });
     connect(ui->loginBox->lineEdit(), &QLineEdit::textEdited, this, &LoginDialog::cancelOffers);
+    connect(ui->passwordLineEdit, &QLineEdit::textChanged, this, &LoginDialog::dropSettledReason);
+    connect(ui->loginBox->lineEdit(), &QLineEdit::textChanged, this, &LoginDialog::dropSettledReason);
     // However the login shown changes (chosen, typed or set), its password
     // and server follow it.
     connect(ui->loginBox->lineEdit(), &QLineEdit::textChanged, this, [this] { onLoginShown(false); });
@@ -171,16 +173,25 @@ QString LoginDialog::refusalReason() const
     return QString();
 }
 
-void LoginDialog::showReason(const QString& reason)
+void LoginDialog::showReason(const QString& reason, bool missingEntry)
 {
+    m_reasonIsMissingEntry = missingEntry && !reason.isEmpty();
     m_reason->setText(reason);
     m_reason->setVisible(!reason.isEmpty());
+}
+
+// A field filled since OK said it was missing (a saved password filled in
+// with its login, a typed one): the red line no longer holds and goes.
+void LoginDialog::dropSettledReason()
+{
+    if (m_reasonIsMissingEntry && !m_reason->isHidden() && refusalReason() != m_reason->text())
+        showReason(QString());
 }
 
 void LoginDialog::onOk()
 {
     const QString reason = refusalReason();
-    showReason(reason);
+    showReason(reason, true);
     if (!reason.isEmpty())
         return;
     if (!m_savedPasswordServer.isEmpty() && !isCurrentServer(m_savedPasswordServer)) {

@@ -86,8 +86,11 @@ protected:
 private:
     QString refusalReason() const;
     QString noServerReason() const;
-    void showReason(const QString& reason);
+    // `missingEntry`: the reason names a field left empty (refusalReason).
+    void showReason(const QString& reason, bool missingEntry = false);
+    void dropSettledReason();
     class QLabel* m_reason = nullptr; // why the last OK did not log in
+    bool m_reasonIsMissingEntry = false;
     // A saved password waiting for its store read and its server.
     struct SavedPasswordOffer
     {

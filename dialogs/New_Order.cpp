@@ -58,6 +58,7 @@ New_Order::New_Order(TerminalContext* context, QWidget* parent)
     connect(context->tradeCommands(), &TradeCommands::tradeResponse, this, &New_Order::onTradeResponse);
     connect(context->tradeCommands(), &TradeCommands::accountDisabled, this, &New_Order::onAccountDisabled);
     connect(context->session(), &SessionState::loggedIn, this, &New_Order::onLoggedIn);
+    connect(context->positionStore(), &PositionDataStore::openPositionChanged, this, &New_Order::onRecordsChanged);
     setSymbols(context->symbolStore()->symbols());
     onLoggedIn();
 }
@@ -414,6 +415,7 @@ void New_Order::setRequestType(int type, qint64 ticket)
     returnToIdle();
     m_requestType = type;
     m_ticket = ticket;
+    m_recordGone = false;
     onLoggedIn();
     ui->lbl_positions->hide();
     ui->cmbOppositePositions->hide();
@@ -504,10 +506,8 @@ void New_Order::configurePendingOrder(bool editable)
         setModeCaption([this, ticket] { return tr("Delete Order #%1").arg(ticket); });
     ui->placeButton->show();
     setTitle([this] { return tr("Order"); });
-    if (!found) {
-        ui->placeButton->setEnabled(false);
-        showNotice([this, ticket] { return tr("Order #%1 is no longer pending.").arg(ticket); });
-    }
+    if (!found)
+        showRecordGone();
 }
 
 // The order's own expiry kind; an order whose server names none waits
@@ -567,10 +567,8 @@ void New_Order::configurePosition(int type)
         setModeCaption([this, ticket] { return tr("Close Position By Hedge #%1").arg(ticket); });
         setTitle([this] { return tr("Close By Hedge"); });
     }
-    if (!found) {
-        ui->placeButton->setEnabled(false);
-        showNotice([this, ticket] { return tr("Position #%1 is no longer open.").arg(ticket); });
-    }
+    if (!found)
+        showRecordGone();
 }
 
 void New_Order::applyCloseVolumeLimits(const QString& symbol)
@@ -601,4 +599,69 @@ void New_Order::loadOppositePositions(const QString& symbol)
                 .arg(symbol)
                 .arg(ticket);
         });
+}
+
+bool New_Order::oppositesChanged() const
+{
+    const QList<Position> candidates = m_context->positionStore()->closeByCandidates(m_ticket);
+    if (candidates.size() != ui->cmbOppositePositions->count())
+        return true;
+    for (int i = 0; i < candidates.size(); ++i) {
+        if (ui->cmbOppositePositions->itemText(i) != QString::number(candidates.at(i).ticket))
+            return true;
+    }
+    return false;
+}
+
+bool New_Order::recordListed() const
+{
+    const PositionDataStore* store = m_context->positionStore();
+    bool found = false;
+    switch (m_requestType) {
+    case ModifyOrder:
+    case DeleteOrder:
+        store->pendingOrder(m_ticket, &found);
+        return found;
+    case ModifyPosition:
+    case ClosePosition:
+    case CloseBy:
+        store->openPosition(m_ticket, &found);
+        return found;
+    default:
+        return true;
+    }
+}
+
+void New_Order::showRecordGone()
+{
+    m_recordGone = true;
+    ui->placeButton->setEnabled(false);
+    const qint64 ticket = m_ticket;
+    if (m_requestType == ModifyOrder || m_requestType == DeleteOrder)
+        showNotice([this, ticket] { return tr("Order #%1 is no longer pending.").arg(ticket); });
+    else
+        showNotice([this, ticket] { return tr("Position #%1 is no longer open.").arg(ticket); });
+}
+
+// The account's positions or orders changed while the ticket is open: a
+// ticket whose position or order went says so at once and can send nothing
+// for it. One whose record is listed again (a reconnection refilled the
+// lists), or whose opposite positions changed, is set up again from the
+// account. A request on its way keeps what the ticket shows: its answer tells.
+void New_Order::onRecordsChanged()
+{
+    if (m_requestType == NewOrder || m_requestSent)
+        return;
+    if (!recordListed()) {
+        if (!m_recordGone)
+            showRecordGone();
+        return;
+    }
+    if (!m_recordGone && !(m_requestType == CloseBy && oppositesChanged()))
+        return;
+    const QString opposite = ui->cmbOppositePositions->currentText();
+    setRequestType(m_requestType, m_ticket);
+    const int kept = ui->cmbOppositePositions->findText(opposite);
+    if (kept >= 0)
+        ui->cmbOppositePositions->setCurrentIndex(kept);
 }

@@ -94,6 +94,7 @@ private slots:
     void onAccountDisabled(const TradeResponse& response);
     void onSymbolListChanged();
     void onLoggedIn();
+    void onRecordsChanged();
     void onConnectionLost();
     void onAnswerTimeout();
 
@@ -139,6 +140,11 @@ private:
     void configurePendingOrder(bool editable);
     void configurePosition(int type);
     void loadOppositePositions(const QString& symbol);
+    bool oppositesChanged() const;
+    // The position or order the ticket works on is still the account's.
+    bool recordListed() const;
+    // Says the record is gone and greys what would act on it.
+    void showRecordGone();
     void showOrderExpiry(int kind, bool editable);
     void applyVolumeLimits(const TickData& tick);
     void applyCloseVolumeLimits(const QString& symbol);
@@ -174,8 +180,9 @@ private:
     int m_answerTimeout = AnswerTimeoutMs;
     int m_requestType = NewOrder;
     qint64 m_ticket = 0;
-    Text m_modeCaption;   // the Place caption of the mode, shown again after an OK
-    Text m_actionCaption; // the caption the Place button shows now
+    bool m_recordGone = false; // the ticket shows that its position or order went
+    Text m_modeCaption;        // the Place caption of the mode, shown again after an OK
+    Text m_actionCaption;      // the caption the Place button shows now
     Text m_title;
     Text m_notice; // the response label's text while it is shown
     QString m_serverName;

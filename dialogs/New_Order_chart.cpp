@@ -1,11 +1,15 @@
 // The order ticket's tick chart: bid (red) and ask (blue) of the selected
-// symbol over the last 200 seconds, with a price tag for each.
+// symbol over the last 200 seconds, with a price tag for each. The time axis
+// spans the ticks kept and ends at the newest, beside the tags; the lines
+// break where no quote came (see TickSeries).
 #include "New_Order.h"
 #include "ui_New_Order.h"
 
 #include "AxisTag.h"
 
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,7 +88,7 @@ void New_Order::drawTickGraph()
     const QString symbol = ui->symbolComboBox->currentText();
     if (symbol.isEmpty() || !m_chartDirty || !isVisible())
         return;
-    const TickSeries::Series series = m_ticks.series(symbol);
+    const TickSeries::Series series = m_ticks.lines(symbol);
     // A symbol that has not ticked yet leaves the last picture up.
     if (series.times.isEmpty())
         return;
@@ -94,11 +98,13 @@ void New_Order::drawTickGraph()
     plot->setFixedWidth(width() / 2);
     plot->graph(0)->setData(series.times, series.bids);
     plot->graph(1)->setData(series.times, series.asks);
-    const double first = series.times.first();
-    plot->xAxis->setRange(first, first + TickSeries::WindowSeconds + RightMarginSeconds);
+    const double newest = series.times.last();
+    const double oldest = std::max(series.times.first(), newest - TickSeries::WindowSeconds);
+    plot->xAxis->setRange(oldest, newest + RightMarginSeconds);
     plot->yAxis2->rescale(true);
 
     const int digits = m_ticks.digits(symbol);
+    // The newest point is a tick: a break only ever lies between two.
     m_bidTag->setText(QString::number(series.bids.last(), 'f', digits));
     m_bidTag->updatePosition(series.bids.last());
     m_askTag->setText(QString::number(series.asks.last(), 'f', digits));

@@ -52,6 +52,16 @@ void New_Order::on_placeButton_clicked()
     // The ticket said so when it opened; nothing can be sent.
     if (m_requestType == ModifyPosition)
         return;
+    // Checked again at the click: the account may have lost the record
+    // without a word to the ticket (a session that ended).
+    if (!recordListed()) {
+        showRecordGone();
+        return;
+    }
+    if (m_requestType == CloseBy && (oppositesChanged() || ui->cmbOppositePositions->count() == 0)) {
+        onRecordsChanged(); // the opposites as the account has them now
+        return;
+    }
     if (m_requestType == ClosePosition || m_requestType == CloseBy)
         sendClose();
     else if (ui->orederTypeComboBox->currentIndex() == PendingExecution)
@@ -299,10 +309,16 @@ void New_Order::endWaitUnknown(const Text& why)
                + tr("The result of the request is unknown: check the trade table before sending it again.");
     });
     restoreActionButtons();
+    // The record went meanwhile: the request may well have been carried out.
+    if (!recordListed())
+        showRecordGone();
 }
 
 void New_Order::onConnectionLost()
 {
+    // No quote comes until the connection is back: the tick chart's lines
+    // do not join across the outage.
+    m_ticks.breakLines();
     endWaitUnknown([this] { return tr("The connection to the trade server was lost before it answered."); });
 }
 

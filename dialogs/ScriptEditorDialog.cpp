@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QSaveFile>
@@ -31,16 +32,21 @@ ScriptEditorDialog::ScriptEditorDialog(QWidget* parent)
     , editor(new QsciScintilla(this))
     , lexer(new QsciLexerPython(this))
     , output(new QPlainTextEdit(this))
-    , status(new QLabel(tr("Ready"), this))
-    , runButton(new QPushButton(tr("Run"), this))
-    , pauseButton(new QPushButton(tr("Pause"), this))
-    , stopButton(new QPushButton(tr("Stop"), this))
+    , status(new QLabel(this))
+    , runButton(new QPushButton(this))
+    , pauseButton(new QPushButton(this))
+    , stopButton(new QPushButton(this))
+    , openButton(new QPushButton(this))
+    , saveButton(new QPushButton(this))
+    , saveAsButton(new QPushButton(this))
+    , clearButton(new QPushButton(this))
+    , closeButton(new QPushButton(this))
+    , shownStatus([this] { return tr("Ready"); })
     , outputTimer(new QTimer(this))
 {
     outputTimer->setSingleShot(true);
     outputTimer->setInterval(OutputFlushMs);
     connect(outputTimer, &QTimer::timeout, this, &ScriptEditorDialog::flushOutput);
-    setWindowTitle(tr("Python Script Editor"));
     setModal(false);
     resize(1100, 800);
     output->setReadOnly(true);
@@ -50,15 +56,38 @@ ScriptEditorDialog::ScriptEditorDialog(QWidget* parent)
     setupEditor();
     applyTheme();
     setRunning(false);
+    retranslate();
+}
+
+void ScriptEditorDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void ScriptEditorDialog::retranslate()
+{
+    setWindowTitle(tr("Python Script Editor"));
+    openButton->setText(tr("Open"));
+    saveButton->setText(tr("Save"));
+    saveAsButton->setText(tr("Save As"));
+    runButton->setText(tr("Run"));
+    stopButton->setText(tr("Stop"));
+    clearButton->setText(tr("Clear Output"));
+    closeButton->setText(tr("Close"));
+    setPaused(isPausedState);
+    status->setText(shownStatus());
+}
+
+void ScriptEditorDialog::setStatus(const Text& text)
+{
+    shownStatus = text;
+    status->setText(text());
 }
 
 void ScriptEditorDialog::buildLayout()
 {
-    auto* openButton = new QPushButton(tr("Open"), this);
-    auto* saveButton = new QPushButton(tr("Save"), this);
-    auto* saveAsButton = new QPushButton(tr("Save As"), this);
-    auto* clearButton = new QPushButton(tr("Clear Output"), this);
-    auto* closeButton = new QPushButton(tr("Close"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(openButton);
     buttons->addWidget(saveButton);
@@ -231,7 +260,7 @@ void ScriptEditorDialog::scriptStarted(const QString& name)
 {
     const QString shown = name.isEmpty() ? QStringLiteral("<in-memory>") : name;
     setRunning(true);
-    status->setText(tr("Running %1...").arg(shown));
+    setStatus([this, shown] { return tr("Running %1...").arg(shown); });
     appendLine(QStringLiteral("[%1] --- Running %2 ---").arg(timestamp(), shown));
 }
 
@@ -248,7 +277,7 @@ void ScriptEditorDialog::appendError(const QString& message)
 void ScriptEditorDialog::showRuntimeSetupError(const QString& message)
 {
     setRunning(false);
-    status->setText(tr("Python runtime setup issue"));
+    setStatus([this] { return tr("Python runtime setup issue"); });
     appendError(message);
     appendLine(tr("Expected bundled runtime at: %1/python").arg(QCoreApplication::applicationDirPath()));
     appendLine(tr("Check files: %1, %2, %3")
@@ -263,21 +292,21 @@ void ScriptEditorDialog::showRuntimeSetupError(const QString& message)
 void ScriptEditorDialog::scriptFinished()
 {
     setRunning(false);
-    status->setText(tr("Finished"));
+    setStatus([this] { return tr("Finished"); });
     appendLine(QStringLiteral("[%1] --- Finished ---").arg(timestamp()));
 }
 
 void ScriptEditorDialog::scriptPaused()
 {
     setPaused(true);
-    status->setText(tr("Paused"));
+    setStatus([this] { return tr("Paused"); });
     appendLine(QStringLiteral("[%1] --- Paused ---").arg(timestamp()));
 }
 
 void ScriptEditorDialog::scriptResumed()
 {
     setPaused(false);
-    status->setText(tr("Running..."));
+    setStatus([this] { return tr("Running..."); });
     appendLine(QStringLiteral("[%1] --- Resumed ---").arg(timestamp()));
 }
 
@@ -301,11 +330,11 @@ void ScriptEditorDialog::onPauseResume()
     if (isPausedState) {
         emit resumeRequested();
         setPaused(false);
-        status->setText(tr("Resuming..."));
+        setStatus([this] { return tr("Resuming..."); });
     } else {
         emit pauseRequested();
         setPaused(true);
-        status->setText(tr("Pausing..."));
+        setStatus([this] { return tr("Pausing..."); });
     }
 }
 
@@ -359,7 +388,7 @@ void ScriptEditorDialog::loadFromFile(const QString& path)
     editor->setText(QString::fromUtf8(file.readAll()));
     editor->setModified(false);
     currentPath = path;
-    status->setText(tr("Loaded %1").arg(path));
+    setStatus([this, path] { return tr("Loaded %1").arg(path); });
 }
 
 void ScriptEditorDialog::onSaveFile()
@@ -390,6 +419,6 @@ bool ScriptEditorDialog::saveToFile(const QString& path)
     }
     editor->setModified(false);
     currentPath = path;
-    status->setText(tr("Saved to %1").arg(path));
+    setStatus([this, path] { return tr("Saved to %1").arg(path); });
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QString>
+#include <functional>
 
 class QsciScintilla;
 class QsciLexerPython;
@@ -60,7 +61,16 @@ public slots:
     void onSaveFileAs();
     void onClearOutput();
 
+protected:
+    // A language switch sets every text again, the status as it stands.
+    void changeEvent(QEvent* event) override;
+
 private:
+    // A text built again in the language installed whenever it changes.
+    using Text = std::function<QString()>;
+
+    void retranslate();
+    void setStatus(const Text& text);
     void buildLayout();
     void setupEditor();
     void applyTheme();
@@ -76,6 +86,12 @@ private:
     QPushButton* runButton;
     QPushButton* pauseButton;
     QPushButton* stopButton;
+    QPushButton* openButton;
+    QPushButton* saveButton;
+    QPushButton* saveAsButton;
+    QPushButton* clearButton;
+    QPushButton* closeButton;
+    Text shownStatus; // what the status label says, in any language
     bool isPausedState = false;
     // Lines not yet shown: a flood is shown in timed steps, and what the
     // log's block limit would push out at once is never laid out.

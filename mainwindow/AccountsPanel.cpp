@@ -32,10 +32,15 @@ AccountsPanel::AccountsPanel(QTreeWidget* tree, LoginDialog* loginDialog, Sessio
     , m_tree(tree)
     , loginDialog(loginDialog)
     , session(session)
-{}
+{
+    retranslate();
+}
 
+// One column, whatever the form's header says: the form's retranslation
+// puts its two columns back, and the accounts' texts were cut in the first.
 void AccountsPanel::retranslate()
 {
+    m_tree->setColumnCount(1);
     m_tree->setHeaderLabels({QCoreApplication::translate("Client_Terminal", "Logins")});
 }
 
@@ -44,7 +49,6 @@ void AccountsPanel::refreshAccountsTree()
     loginDialog->loadSavedAccounts();
     QTreeWidget* tree = m_tree;
     tree->clear();
-    tree->setColumnCount(1);
     retranslate();
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &AccountsPanel::onAccountItemDoubleClicked,
             Qt::UniqueConnection);

@@ -294,6 +294,9 @@ void Client_Terminal::createSession()
     connect(state, &SessionState::readOnlyChanged, this, &Client_Terminal::rebuildWindowTitle);
     connect(state, &SessionState::accountChanged, this, &Client_Terminal::showAccountTitle);
     connect(state, &SessionState::sessionEnded, marketWatch, &MarketWatchPanel::showQuotesStale);
+    // Also while a lost connection is retried: no quote comes meanwhile.
+    connect(context->tradeClient(), &TradeClient::websocketDisconnected, marketWatch,
+            &MarketWatchPanel::showQuotesStale);
     // A modal box left open would keep the login dialog from taking input.
     connect(state, &SessionState::sessionEnded, this, [this] {
         if (fibonacciHint)

@@ -11,6 +11,7 @@
 #include "MetaTypes.h"
 #include "PopupAnswerer.h"
 #include "PositionDataStore.h"
+#include "PositionLabel.h"
 #include "SymbolChartWidget.h"
 #include "TerminalContext.h"
 #include "TestHelpers.h"
@@ -139,6 +140,9 @@ private slots:
     void marksTakeTheSymbolsPositionsAndOrders();
     void menuChecksPeriodAndSwitchSavesTheLeftTimeframe();
     void positionLinesRebuildInOnePass();
+    void drawingsFollowTheChartManagersAccount();
+    void positionLabelsAtThePriceEdgesStayInThePane_data();
+    void positionLabelsAtThePriceEdgesStayInThePane();
     void fibonacciFirstClickKeepsRedrawing();
     void dialogGoesWithItsClosedChart_data();
     void dialogGoesWithItsClosedChart();
@@ -577,6 +581,103 @@ void TestChartDrawing::menuChecksPeriodAndSwitchSavesTheLeftTimeframe()
     chart.handleMenuAction(oneClick);
     QVERIFY(chart.isOneClickTradingVisible());
     chart.handleMenuAction(nullptr);
+}
+
+// A position at the edge of the price range: its label is drawn whole in
+// the price pane, above its line at the bottom (not half under the time
+// axis), below it at the top; in between it stays centred on its line.
+void TestChartDrawing::positionLabelsAtThePriceEdgesStayInThePane_data()
+{
+    QTest::addColumn<double>("where"); // 0 the bottom of the price range, 1 its top
+    QTest::addColumn<int>("shrunkTo"); // the chart's height after the lines are laid out; 0 unchanged
+    QTest::newRow("bottom edge") << 0.0 << 0;
+    QTest::newRow("top edge") << 1.0 << 0;
+    QTest::newRow("middle") << 0.5 << 0;
+    // A resize replots once: the labels follow the new layout at once.
+    QTest::newRow("near the bottom of a chart made lower") << 0.02 << 220;
+    QTest::newRow("near the top of a chart made lower") << 0.98 << 220;
+}
+
+void TestChartDrawing::positionLabelsAtThePriceEdgesStayInThePane()
+{
+    QFETCH(double, where);
+    QFETCH(int, shrunkTo);
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    chart.setCandleStickData(bars(60, 100));
+    show(chart);
+    const QCPRange prices = chart.priceAxis()->range();
+    const double price = prices.lower + where * prices.size();
+    chart.setPositionSource([&](const QString&) { return QList<PositionMark>{{true, price, "Buy"}}; });
+    chart.refreshPositionLines();
+    chart.replot();
+    if (shrunkTo > 0)
+        chart.resize(chart.width(), shrunkTo);
+    QCOMPARE(chart.priceAxis()->range(), prices);
+    auto* label = static_cast<PositionLabel*>(chart.positionLines().first().second);
+    QVERIFY(label->visible());
+    const QRectF shown = label->shownRect();
+    const QRect pane = chart.priceAxis()->axisRect()->rect();
+    // A pixel of slack: the axis maps its range onto the pane's rows less one.
+    QVERIFY2(shown.top() >= pane.top() - 1 && shown.bottom() <= pane.bottom() + 1,
+             qPrintable(QStringLiteral("label rows %1..%2, pane rows %3..%4")
+                            .arg(shown.top())
+                            .arg(shown.bottom())
+                            .arg(pane.top())
+                            .arg(pane.bottom())));
+    const double row = chart.priceAxis()->coordToPixel(price);
+    if (where == 0.5)
+        QVERIFY(qAbs(shown.center().y() - row) <= 1);
+}
+
+// A chart window that lives on while the chart manager goes over to another
+// account: the drawings it shows are that account's, restored with its bars
+// (not none until the period is changed and back), and each account's file
+// keeps its own, with what was drawn before the change.
+void TestChartDrawing::drawingsFollowTheChartManagersAccount()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("AUDUSD");
+    const qint64 other = Rig::Login + 1;
+    const auto saved = [&](qint64 login) {
+        ChartManager manager(nullptr);
+        manager.setAccount(login, Rig::server());
+        return namesOf(manager.chartObjects(symbol, 60));
+    };
+    {
+        ChartManager manager(nullptr);
+        manager.setAccount(other, Rig::server());
+        manager.setChartObjects(symbol, 60, {{5, 1.12, 9, 1.12, "Horizontal Line 3"}}, false);
+        QVERIFY(manager.writeChartSettings(symbol, 60));
+        manager.setAccount(Rig::Login, Rig::server());
+        manager.setChartObjects(symbol, 60, {{3, 1.11, 9, 1.11, "Horizontal Line 2"}}, false);
+        QVERIFY(manager.writeChartSettings(symbol, 60));
+    }
+    cacheBars(rig.charts(), symbol, 60);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    show(chart);
+    const auto shown = [&] {
+        QStringList names = chart.currentObjects().values();
+        names.sort();
+        return names;
+    };
+    QCOMPARE(shown(), QStringList{"Horizontal Line 2"});
+    const int itemsWithOne = chart.itemCount();
+    drawWith(chart, SymbolChartWidget::DrawHorizontalLine, pixelOf(chart, 10, 1.115), pixelOf(chart, 10, 1.115));
+    QCOMPARE(shown().size(), 2);
+    const QStringList drawnHere = shown();
+
+    rig.charts()->setAccount(other, Rig::server());
+    QCOMPARE(saved(Rig::Login), drawnHere); // saved under the account it was drawn on
+    QVERIFY(shown().isEmpty());
+    cacheBars(rig.charts(), symbol, 60); // the other account's bars
+    QVERIFY(waitUntil([&] { return shown() == QStringList{"Horizontal Line 3"}; }));
+    QCOMPARE(chart.itemCount(), itemsWithOne); // the first account's lines and tags left the plot
+
+    rig.charts()->setAccount(Rig::Login, Rig::server());
+    cacheBars(rig.charts(), symbol, 60);
+    QVERIFY(waitUntil([&] { return shown() == drawnHere; }));
+    QCOMPARE(saved(other), QStringList{"Horizontal Line 3"});
 }
 
 // A thousand positions on one symbol: one replot per refresh, and a later

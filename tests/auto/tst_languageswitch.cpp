@@ -9,6 +9,7 @@
 #include "MyDateTimeTicker.h"
 #include "OneClickTradingButtons.h"
 #include "OpenDemoDlg.h"
+#include "ScriptEditorDialog.h"
 #include "SymbolChartWidget.h"
 #include "ChartObjectListDialog.h"
 #include "ChartWindowManager.h"
@@ -78,6 +79,10 @@ private slots:
     void switchRetranslatesTheForm();
     void englishRestoresTheForm();
     void sameLanguageTwiceGivesTheSameTexts();
+    void scriptEditorFollowsTheSwitch_data();
+    void scriptEditorFollowsTheSwitch();
+    void accountsTreeKeepsOneWholeColumn_data();
+    void accountsTreeKeepsOneWholeColumn();
     void qtOwnButtonsFollowTheSwitch();
     void unloadableCatalogueWarnsAndStaysEnglish();
     void titleAfterLoginIsRebuilt_data();
@@ -366,7 +371,7 @@ void TestLanguageSwitch::switchRetranslatesTheForm()
         laterPagesAfter << tabs->tabText(i);
     QVERIFY(!laterPagesAfter.contains(QStringLiteral("Journal")));
     QVERIFY(languagesMenu());
-    QCOMPARE(window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"))->columnCount(), 2);
+    QCOMPARE(window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"))->columnCount(), 1);
     // Without a login the start-up title stands, translated.
     QCOMPARE(window->windowTitle(),
              productDisplayName + QLatin1Char(' ') + QCoreApplication::translate("Client_Terminal", "Client Terminal"));
@@ -395,6 +400,102 @@ void TestLanguageSwitch::sameLanguageTwiceGivesTheSameTexts()
     const QStringList once = formTexts();
     choose(QStringLiteral("Arabic"));
     QCOMPARE(formTexts(), once);
+}
+
+// The script editor, made once with the window, follows every switch: its
+// title, its buttons and its status as it stands (a paused run here).
+void TestLanguageSwitch::scriptEditorFollowsTheSwitch_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Turkish") << "Turkish";
+    QTest::newRow("Arabic") << "Arabic";
+}
+
+void TestLanguageSwitch::scriptEditorFollowsTheSwitch()
+{
+    QFETCH(QString, entry);
+    auto* editor = window->findChild<ScriptEditorDialog*>();
+    QVERIFY(editor);
+    editor->scriptStarted(QStringLiteral("strategy.py"));
+    editor->scriptPaused();
+    const auto texts = [editor] {
+        QStringList shown{editor->windowTitle(), editor->statusText()};
+        for (const QPushButton* button : editor->findChildren<QPushButton*>())
+            shown << button->text();
+        return shown;
+    };
+    const QStringList english{"Python Script Editor", "Paused", "Run", "Resume", "Stop", "Open", "Save", "Save As",
+                              "Clear Output",         "Close"};
+    QCOMPARE(texts(), english);
+
+    choose(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QStringList expected;
+    for (const QString& text : english)
+        expected << QCoreApplication::translate("ScriptEditorDialog", qPrintable(text));
+    QCOMPARE(texts(), expected);
+    for (int i = 0; i < english.size(); ++i)
+        QVERIFY2(expected.at(i) != english.at(i), qPrintable(english.at(i)));
+
+    editor->scriptResumed();
+    QCOMPARE(editor->statusText(), QCoreApplication::translate("ScriptEditorDialog", "Running..."));
+    choose(QStringLiteral("English"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(editor->statusText(), QStringLiteral("Running..."));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Python Script Editor"));
+}
+
+// The accounts tree is one column headed "Logins" in every language: a
+// switch, back to English too, must not bring the form's second column
+// back, which left the first too narrow for the account's text.
+void TestLanguageSwitch::accountsTreeKeepsOneWholeColumn_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Turkish") << "Turkish";
+    QTest::newRow("Arabic") << "Arabic";
+    QTest::newRow("English") << "English";
+}
+
+void TestLanguageSwitch::accountsTreeKeepsOneWholeColumn()
+{
+    QFETCH(QString, entry);
+    window.reset();
+    session = std::make_unique<TerminalSession>();
+    QVERIFY(session->start({{"name", "Ada Lovelace"}}));
+    window = std::move(session->window);
+    window->resize(1600, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    QDockWidget* dock = nullptr;
+    for (QWidget* up = tree; up && !dock; up = up->parentWidget())
+        dock = qobject_cast<QDockWidget*>(up);
+    QVERIFY(dock);
+    window->resizeDocks({dock}, {420}, Qt::Horizontal);
+    // The Accounts page in front.
+    auto* page = window->findChild<QWidget*>(QStringLiteral("tab_8"));
+    for (QWidget* up = page; up; up = up->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+            tabs->setCurrentWidget(page);
+            break;
+        }
+    }
+    QVERIFY(waitUntil([&] { return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1; }));
+    const QTreeWidgetItem* account = tree->topLevelItem(0)->child(0);
+    QCOMPARE(account->text(0), QStringLiteral("5001 - Ada Lovelace"));
+    QCOMPARE(tree->columnCount(), 1);
+    // The account's text and its icon fit in its cell.
+    const int widthNeeded =
+        QFontMetrics(tree->font()).horizontalAdvance(account->text(0)) + tree->iconSize().width() + 8;
+    const auto cellWidth = [&] { return tree->visualItemRect(account).width(); };
+    QVERIFY(waitUntil([&] { return cellWidth() >= widthNeeded; }));
+
+    choose(entry);
+    QCOMPARE(tree->columnCount(), 1);
+    QCOMPARE(tree->headerItem()->text(0), QCoreApplication::translate("Client_Terminal", "Logins"));
+    QCOMPARE(account->text(0), QStringLiteral("5001 - Ada Lovelace"));
+    QVERIFY2(waitUntil([&] { return cellWidth() >= widthNeeded; }),
+             qPrintable(QStringLiteral("%1 < %2").arg(cellWidth()).arg(widthNeeded)));
 }
 
 // Standard buttons and the colour dialog take their texts from Qt's own

@@ -95,6 +95,8 @@ private slots:
     void okNeedsLoginPasswordAndServer_data();
     void okNeedsLoginPasswordAndServer();
     void noServerReasonGoesOnceTheListFills();
+    void missingPasswordReasonGoesOnceFilled_data();
+    void missingPasswordReasonGoesOnceFilled();
     void scanFindsAccountFolders();
     void choosingASavedLoginFillsItsOwnServerOnly();
     void savedPasswordNeverGoesToAnotherServer();
@@ -363,6 +365,45 @@ void TestLoginDialog::noServerReasonGoesOnceTheListFills()
     refill(*dialog, {"Live=10.0.0.5"});
     QVERIFY(!shown->isVisible());
     QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    dialog->onOk();
+    QCOMPARE(accepted.count(), 1);
+}
+
+// "Enter the password." goes once the field holds one, however it came:
+// a saved password filled in with its login, or one the user types.
+void TestLoginDialog::missingPasswordReasonGoesOnceFilled_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("saved password of the login chosen") << false;
+    QTest::newRow("typed") << true;
+}
+
+void TestLoginDialog::missingPasswordReasonGoesOnceFilled()
+{
+    QFETCH(bool, typed);
+    writeLoginFile("A", "5001", "5001;;ws://10.0.0.5:9001");
+    QVERIFY(VaultCalls::write(*m_vault, 5001, "A", "pwA").ok());
+    AccountList().write({accountEntry("5001", "A", "ws://10.0.0.5:9001")});
+    auto dialog = makeDialog();
+    fillServers(*dialog, {"A=10.0.0.5:9001"});
+    dialog->setLogin(7001); // no password saved for it
+    dialog->show();
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    dialog->onOk();
+    auto* shown = dialog->findChild<QLabel*>(QStringLiteral("reasonLabel"));
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->text(), QStringLiteral("Enter the password."));
+
+    if (typed) {
+        auto* field = dialog->findChild<QLineEdit*>("passwordLineEdit");
+        field->setFocus();
+        QTest::keyClicks(field, "pw");
+    } else {
+        QCOMPARE(loginBox(*dialog)->itemText(0), QStringLiteral("5001"));
+        loginBox(*dialog)->setCurrentIndex(0);
+        QCOMPARE(dialog->password(), QStringLiteral("pwA"));
+    }
+    QVERIFY(!shown->isVisible());
     dialog->onOk();
     QCOMPARE(accepted.count(), 1);
 }

@@ -135,6 +135,7 @@ private slots:
     void quoteTexts();
     void directionColours();
     void endedSessionGreysTheLastQuotes();
+    void lostConnectionGreysTheQuotesUntilTheirNextQuote();
     void quotesFindTheirRowsAfterTheRowsChange();
     void quoteRepaintsItsChangedCellsOnly();
     void quoteBatchShowsWhatAWholeRepaintShows_data();
@@ -350,6 +351,38 @@ void TestMarketWatch::endedSessionGreysTheLastQuotes()
     session->window->disconnectToBroker();
     QCOMPARE(TerminalSession::text(watch(), row, Bid), bid);
     QCOMPARE(colours(), (QList<QColor>{Qt::gray, Qt::gray, Qt::gray}));
+}
+
+// A lost connection greys the last quotes at once, while it is retried and
+// the session goes on; each row takes its colours again with its next quote.
+void TestMarketWatch::lostConnectionGreysTheQuotesUntilTheirNextQuote()
+{
+    QVERIFY(startWithSymbols(fiveSymbols));
+    const int eur = TerminalSession::rowOf(watch(), "EURUSD");
+    const int gbp = TerminalSession::rowOf(watch(), "GBPUSD");
+    auto colours = [&](int row) {
+        return QList<QColor>{colour(watch(), row, Bid), colour(watch(), row, Ask), colour(watch(), row, Spread)};
+    };
+    const QList<QColor> grey{Qt::gray, Qt::gray, Qt::gray};
+    QVERIFY(pushQuote({"EURUSD", 1.10000, 1.10012}));
+    QVERIFY(pushQuote({"GBPUSD", 1.27000, 1.27015}));
+    QCOMPARE(colours(eur), (QList<QColor>{Qt::blue, Qt::blue, Qt::blue}));
+
+    // The server goes and does not answer the retried login.
+    const SessionState* state = static_cast<TestWindow*>(session->window.get())->terminal()->session();
+    session->peer.setLoginAnswer(TradeServerPeer::LoginAnswer::Silent);
+    session->peer.dropConnection();
+    QVERIFY(waitUntil([&] { return colours(eur) == grey && colours(gbp) == grey; }));
+    QCOMPARE(state->connection(), ConnectionState::Reconnecting);
+    QCOMPARE(TerminalSession::text(watch(), eur, Bid), QStringLiteral("1.10000"));
+
+    // The server is back: the retried login is accepted and quotes come.
+    QVERIFY(waitUntil([&] { return session->peer.connectionCount() == 2 && session->peer.hasClient(); }, 15000));
+    session->peer.push(TradeServerPeer::loginReply(true, TerminalSession::Login));
+    session->peer.push(TradeReplies::symbolList(fiveSymbols));
+    QVERIFY(pushQuote({"EURUSD", 1.09990, 1.10005}));
+    QCOMPARE(colours(eur), (QList<QColor>{Qt::red, Qt::red, Qt::blue}));
+    QCOMPARE(colours(gbp), grey);
 }
 
 // A quote repaints the cells whose text or colour it changed, and leaves

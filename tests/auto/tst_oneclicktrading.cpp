@@ -96,6 +96,7 @@ private slots:
     void tickSeriesWindow_data();
     void tickSeriesWindow();
     void tickSeriesIsBounded();
+    void tickSeriesBreaksKeepTheirPlace();
 
 private:
     template <typename T>
@@ -524,6 +525,36 @@ void TestOneClickTrading::tickSeriesIsBounded()
         series.append(tickAt("EURUSD", 1000 + i * 0.01));
     QCOMPARE(series.size("EURUSD"), TickSeries::MaxTicksPerSymbol);
     QCOMPARE(series.series("EURUSD").times.last(), 1000 + (TickSeries::MaxTicksPerSymbol * 2 - 1) * 0.01);
+}
+
+// A break (a lost connection, a long silence) stays between its two ticks
+// while older ticks expire and the kept ones move to the front.
+void TestOneClickTrading::tickSeriesBreaksKeepTheirPlace()
+{
+    TickSeries series;
+    for (int i = 0; i < 400; ++i) // four a second from 1000 s on
+        series.append(tickAt("EURUSD", 1000 + i * 0.25));
+    series.append(tickAt("GBPUSD", 1100));
+    series.breakLines();
+    series.append(tickAt("EURUSD", 1100, 2.0)); // after a lost connection
+    series.append(tickAt("EURUSD", 1161, 3.0)); // after a silence longer than GapSeconds
+    for (int i = 1; i <= 129; ++i)              // up to 1290 s: the ticks before 1090 s expire
+        series.append(tickAt("EURUSD", 1161 + i));
+
+    const auto bidsAfterGaps = [&](const QString& symbol) {
+        const TickSeries::Series lines = series.lines(symbol);
+        QList<double> found;
+        for (int i = 1; i < lines.bids.size(); ++i) {
+            if (qIsNaN(lines.bids.at(i - 1)))
+                found << lines.bids.at(i);
+        }
+        return found;
+    };
+    QCOMPARE(series.series("EURUSD").times.first(), 1090.0);
+    QCOMPARE(bidsAfterGaps("EURUSD"), (QList<double>{2.0, 3.0}));
+    QCOMPARE(bidsAfterGaps("GBPUSD"), QList<double>());
+    QCOMPARE(series.lines("EURUSD").times.size(), series.size("EURUSD") + 2);
+    QCOMPARE(series.series("EURUSD").times.size(), series.size("EURUSD"));
 }
 
 QTEST_MAIN(TestOneClickTrading)

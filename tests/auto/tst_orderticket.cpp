@@ -17,6 +17,7 @@
 #include "TestHelpers.h"
 #include "SessionState.h"
 #include "TerminalContext.h"
+#include "TradeClient.h"
 #include "TradeReplies.h"
 #include "VolumeSpinBox.h"
 
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 #include <qcustomplot.h>
@@ -122,11 +124,15 @@ private slots:
     void goneRecordDisablesPlace_data();
     void goneRecordDisablesPlace();
     void closeByWithoutOppositesDisablesPlace();
+    void recordGoingWhileOpenGreysTheTicket_data();
+    void recordGoingWhileOpenGreysTheTicket();
     void orderTicketShowsTheOrdersExpiry_data();
     void orderTicketShowsTheOrdersExpiry();
     void symbolListChangeKeepsTheSelection();
     void successMarksTheChart();
     void tickChartShowsTheSelectedSymbol();
+    void tickChartBreaksWhereNoQuoteCame_data();
+    void tickChartBreaksWhereNoQuoteCame();
     void mainWindowOpensTheTicket_data();
     void mainWindowOpensTheTicket();
     void layoutFitsInEveryLanguage_data();
@@ -1019,6 +1025,66 @@ void TestOrderTicket::closeByWithoutOppositesDisablesPlace()
     QVERIFY(widget<QComboBox>("cmbOppositePositions")->isHidden());
 }
 
+// The ticket's position or order goes on the server while the ticket is
+// open: the ticket says so at once, its action is greyed, and even a click
+// that reaches it sends nothing. A record listed again brings the action back.
+void TestOrderTicket::recordGoingWhileOpenGreysTheTicket_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<qint64>("ticket");
+    QTest::addColumn<QString>("gone"); // what goes: "position", "order" or "opposite"
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("close") << int(New_Order::ClosePosition) << BuyTicket << "position"
+                           << "Position #12345 is no longer open.";
+    QTest::newRow("close by") << int(New_Order::CloseBy) << BuyTicket << "position"
+                              << "Position #12345 is no longer open.";
+    QTest::newRow("close by, the opposite goes")
+        << int(New_Order::CloseBy) << BuyTicket << "opposite"
+        << "No opposite EURUSD position is open: position #12345 has nothing to be closed by.";
+    QTest::newRow("modify order") << int(New_Order::ModifyOrder) << OrderTicket << "order"
+                                  << "Order #678 is no longer pending.";
+    QTest::newRow("delete order") << int(New_Order::DeleteOrder) << OrderTicket << "order"
+                                  << "Order #678 is no longer pending.";
+}
+
+void TestOrderTicket::recordGoingWhileOpenGreysTheTicket()
+{
+    QFETCH(int, type);
+    QFETCH(qint64, ticket);
+    QFETCH(QString, gone);
+    QFETCH(QString, notice);
+    QVERIFY(start());
+    this->ticket->setRequestType(type, ticket);
+    this->ticket->show();
+    auto* place = widget<QPushButton>("placeButton");
+    QVERIFY(place->isEnabled());
+    QVERIFY(widget<QLabel>("responseLabel")->isHidden());
+
+    const QJsonObject buy = TradeReplies::position(PositionSpec{BuyTicket, "EURUSD", "buy", 0.5, 1.1});
+    const QJsonObject sell = TradeReplies::position(PositionSpec{SellTicket, "EURUSD", "sell", 0.2, 1.12});
+    if (gone == QLatin1String("order"))
+        session->peer.push(TradeReplies::pendingOrders(QJsonArray()));
+    else
+        session->peer.push(
+            TradeReplies::openPositions(QJsonArray{gone == QLatin1String("opposite") ? buy : sell}, 1000, 0, 0));
+    QVERIFY(waitForResponseText(notice));
+    QVERIFY(widget<QLabel>("responseLabel")->isVisible());
+    QVERIFY(!place->isEnabled());
+    // A click that gets through anyway sends nothing.
+    QVERIFY(QMetaObject::invokeMethod(this->ticket, "on_placeButton_clicked"));
+    QVERIFY(!this->ticket->isRequestPending());
+    QCOMPARE(response(), notice);
+    QVERIFY(tradeRequestsUpToMarker().isEmpty());
+
+    // Listed again (a reconnection refilled the lists): the action is back.
+    QJsonObject order = TradeReplies::pendingOrder(OrderSpec{OrderTicket, "GBPUSD", 6, 0.3, 1.3, 1.29});
+    order.insert("t_time", 0);
+    session->peer.push(TradeReplies::openPositions(QJsonArray{buy, sell}, 1000, 0, 0));
+    session->peer.push(TradeReplies::pendingOrders(QJsonArray{order}));
+    QVERIFY(waitUntil([&] { return place->isEnabled(); }));
+    QVERIFY(widget<QLabel>("responseLabel")->isHidden());
+}
+
 // An order ticket shows how the order expires as the server names it; an
 // order whose server names no kind waits until cancelled (GTC).
 void TestOrderTicket::orderTicketShowsTheOrdersExpiry_data()
@@ -1126,9 +1192,59 @@ void TestOrderTicket::tickChartShowsTheSelectedSymbol()
     auto* plot = widget<QCustomPlot>("tickGraphWidget");
     QVERIFY(waitUntil([&] { return plot->graph(0)->dataCount() == 4; }));
     QCOMPARE(plot->graph(1)->dataCount(), 4);
+    // The axis spans the ticks and ends just past the newest, beside the tags.
     QCOMPARE(plot->xAxis->range().lower, QuoteMs / 1000.0);
-    QCOMPARE(plot->xAxis->range().upper, QuoteMs / 1000.0 + 205);
+    QCOMPARE(plot->xAxis->range().upper, QuoteMs / 1000.0 + 3 + 5);
     QCOMPARE(plot->width(), ticket->width() / 2);
+}
+
+// No line is drawn over a time when no quote came: across a lost
+// connection, however short, and across a long silence. The newest tick
+// stays in view at the axis's end.
+void TestOrderTicket::tickChartBreaksWhereNoQuoteCame_data()
+{
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<int>("breaks");
+    QTest::newRow("steady quotes") << 1000 << false << 0;
+    QTest::newRow("a silence of 90 s") << 90000 << false << 1;
+    QTest::newRow("a lost connection") << 2000 << true << 1;
+    QTest::newRow("an outage of 80 s") << 80000 << true << 1;
+}
+
+void TestOrderTicket::tickChartBreaksWhereNoQuoteCame()
+{
+    QFETCH(int, gapMs);
+    QFETCH(bool, dropped);
+    QFETCH(int, breaks);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    session->peer.push(quote("EURUSD", 1.1001, 1.1003, QuoteMs + 1000));
+    QVERIFY(waitUntil([&] { return ticket->tickSeries().size("EURUSD") == 2; }));
+    if (dropped) {
+        QSignalSpy loggedIn(session->client.get(), &TradeClient::loginSuccess);
+        session->peer.dropConnection();
+        QVERIFY(waitUntil([&] { return loggedIn.count() == 1; }, 15000));
+        session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}}));
+        QVERIFY(waitUntil([&] { return context()->symbolStore()->symbols().size() == 3; }));
+    }
+    const qint64 lastMs = QuoteMs + 1000 + gapMs;
+    session->peer.push(quote("EURUSD", 1.1011, 1.1013, lastMs));
+    QVERIFY(waitUntil([&] { return ticket->tickSeries().size("EURUSD") == 3; }));
+
+    auto* plot = widget<QCustomPlot>("tickGraphWidget");
+    for (QCPGraph* line : {plot->graph(0), plot->graph(1)}) {
+        QVERIFY(waitUntil([&] { return line->dataCount() == 3 + breaks; }));
+        int gaps = 0;
+        for (auto point = line->data()->constBegin(); point != line->data()->constEnd(); ++point)
+            gaps += qIsNaN(point->value) ? 1 : 0;
+        QCOMPARE(gaps, breaks);
+        QCOMPARE((line->data()->constEnd() - 1)->key, lastMs / 1000.0);
+    }
+    QCOMPARE(plot->xAxis->range().lower, QuoteMs / 1000.0);
+    QCOMPARE(plot->xAxis->range().upper, lastMs / 1000.0 + 5);
 }
 
 // ---- through the main window ----
