@@ -293,12 +293,12 @@ public:
         : pool(pool)
         , work(std::move(work))
     {
-        __tsan_release(pool);
+        __tsan_release(this);
     }
 
     void run() override
     {
-        __tsan_acquire(pool);
+        __tsan_acquire(this); // before the job reads its own members
         work();
         __tsan_release(pool);
     }
