@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QReadWriteLock>
 #include <QThread>
+#include <QRunnable>
 #include <QThreadPool>
 #include <QVariant>
 #include <QWaitCondition>
@@ -63,13 +64,15 @@ private:
     {
         auto* handed = static_cast<HandedOverCall*>(self);
         switch (which) {
-        case Destroy:
+        case Destroy: // on whichever thread let go last
+            __tsan_acquire(handed);
             handed->call->destroyIfLastRef();
             delete handed;
             break;
         case Call:
             __tsan_acquire(handed);
             handed->call->call(receiver, args);
+            __tsan_release(handed);
             break;
         default:
             if (ret)
@@ -282,21 +285,32 @@ bool QThread::isFinished() const
 }
 
 // A job sees what was done before it was started; whoever waits for the
-// pool sees what the jobs did.
+// pool sees what the jobs did. The job is handed to Qt whole, made here.
+class PooledJob : public QRunnable
+{
+public:
+    PooledJob(QThreadPool* pool, std::function<void()> work)
+        : pool(pool)
+        , work(std::move(work))
+    {
+        __tsan_release(this);
+    }
+
+    void run() override
+    {
+        __tsan_acquire(this); // before the job reads its own members
+        work();
+        __tsan_release(pool);
+    }
+
+private:
+    QThreadPool* pool;
+    std::function<void()> work;
+};
+
 void QThreadPool::start(std::function<void()> functionToRun, int priority)
 {
-    static const auto own =
-        qtOwn<void (*)(QThreadPool*, std::function<void()>, int)>("_ZN11QThreadPool5startESt8functionIFvvEEi");
-    QThreadPool* pool = this;
-    __tsan_release(pool);
-    own(
-        this,
-        [pool, work = std::move(functionToRun)] {
-            __tsan_acquire(pool);
-            work();
-            __tsan_release(pool);
-        },
-        priority);
+    start(new PooledJob(this, std::move(functionToRun)), priority);
 }
 
 bool QThreadPool::waitForDone(int msecs)
