@@ -17,7 +17,11 @@
 //   the connection's worker does, for 10 s; the GUI thread's lateness on a
 //   fixed 10 ms schedule (median, 99th percentile, maximum; target p99
 //   under 16 ms at 10,000 and under 50 ms at 30,000) and its busy share
-//   (its CPU time over the wall time);
+//   (its CPU time over the wall time), each next to the same figure
+//   without quotes, and its CPU next to the bare revaluation of the same
+//   quotes (their positions revalued and two texts each written anew),
+//   and the longest event the GUI thread handled (its own longest work, as
+//   opposed to waits for a core on a loaded machine);
 // - a symbol list of 10,000 new names, all of them put in the market watch
 //   at once (as "Show All" does), so its rows are in view and painted: a
 //   list of names the watch does not show paints nothing, and would time
@@ -292,12 +296,54 @@ int tradeTableStreaming(TestWindow* window, TradeServerPeer& peer)
     return 0;
 }
 
+// The application, timing the events the GUI thread handles while asked
+// to: the longest tells the thread's own longest stretch of work from a
+// lateness the machine's load adds (the thread waiting for a core).
+class EventTimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    void startTiming()
+    {
+        longestWallMs = 0;
+        longestCpuMs = 0;
+        timing = true;
+    }
+    void stopTiming() { timing = false; }
+    double longestWallMs = 0; // of one event handled from the event loop, what it sent included
+    double longestCpuMs = 0;  // the GUI thread's CPU time in that event
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!timing || depth > 0)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpu = threadCpuNs();
+        ++depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth;
+        const double wallMs = wall.nsecsElapsed() / 1e6;
+        if (wallMs > longestWallMs) {
+            longestWallMs = wallMs;
+            longestCpuMs = (threadCpuNs() - cpu) / 1e6;
+        }
+        return handled;
+    }
+
+private:
+    bool timing = false;
+    int depth = 0;
+};
+
 // The many-positions phase: positions spread over the symbols the
 // simulated broker quotes, each symbol moving a few times a second.
 constexpr int ManySymbols = 12;
 constexpr int ManyMovesPerSecond = 3; // of each symbol
 constexpr int ManySeconds = 10;
 constexpr int ManyWarmUpMs = 1500;
+constexpr int ManyIdleMs = 5000;
 constexpr int ProbeMs = 10;
 
 QString manySymbol(int index)
@@ -441,11 +487,16 @@ int manyPositionsStreaming(TestWindow* window, TradeServerPeer& peer)
         }
         settle();
         const QString firstProfit = tradeTable->model()->index(0, 10).data().toString();
-        // What the GUI thread costs without quotes, for comparison.
+        // The same probe and clock without quotes, for comparison: what the
+        // machine's own load makes of the GUI thread's lateness, and what
+        // the thread costs idle.
+        FixedScheduleProbe idleProbe(ProbeMs);
         const qint64 idleStart = threadCpuNs();
         QElapsedTimer idleWall;
         idleWall.start();
-        runEventLoop(ManyWarmUpMs);
+        idleProbe.start();
+        runEventLoop(ManyIdleMs);
+        idleProbe.stop();
         const double idleBusy = 100.0 * (threadCpuNs() - idleStart) / idleWall.nsecsElapsed();
         onFeeder([&] { feeder->start(); });
         runEventLoop(ManyWarmUpMs);
@@ -453,9 +504,12 @@ int manyPositionsStreaming(TestWindow* window, TradeServerPeer& peer)
         const int fedBefore = feeder->fed();
         QElapsedTimer wall;
         const qint64 cpuStart = threadCpuNs();
+        auto* app = static_cast<EventTimingApplication*>(QCoreApplication::instance());
         wall.start();
         probe.start();
+        app->startTiming();
         runEventLoop(ManySeconds * 1000);
+        app->stopTiming();
         probe.stop();
         const double cpuMs = (threadCpuNs() - cpuStart) / 1e6;
         const double wallMs = wall.nsecsElapsed() / 1e6;
@@ -469,13 +523,17 @@ int manyPositionsStreaming(TestWindow* window, TradeServerPeer& peer)
         std::printf("many positions streaming, %d positions over %d symbols on the Trade tab, %d quotes in %.1f s "
                     "(%d moves a second of each symbol):\n"
                     "  GUI lateness (every %d ms, %zu due times) median %.2f ms, p99 %.2f ms, max %.2f ms "
-                    "(target p99 < %.0f ms: %s)\n"
+                    "(target p99 < %.0f ms: %s); without quotes (%d s before): median %.2f ms, p99 %.2f ms, "
+                    "max %.2f ms\n"
+                    "  longest event the GUI thread handled %.1f ms (%.1f ms of its CPU)\n"
                     "  GUI thread busy %.1f %% (%.0f ms CPU; %.1f %% without quotes); the bare work of these quotes "
                     "(their symbols' positions revalued, two texts each written) %.0f ms: %.1f x\n"
                     "  (rows shown: %d, trade table %s, first profit %s -> %s)\n",
                     count, ManySymbols, fed, wallMs / 1000, ManyMovesPerSecond, ProbeMs, late.size(),
                     percentile(late, 0.5), p99, percentile(late, 1.0), target, p99 < target ? "met" : "MISSED",
-                    100 * cpuMs / wallMs, cpuMs, idleBusy, bareMs, cpuMs / bareMs, tradeTable->model()->rowCount(),
+                    ManyIdleMs / 1000, percentile(idleProbe.lateness(), 0.5), percentile(idleProbe.lateness(), 0.99),
+                    percentile(idleProbe.lateness(), 1.0), app->longestWallMs, app->longestCpuMs, 100 * cpuMs / wallMs,
+                    cpuMs, idleBusy, bareMs, cpuMs / bareMs, tradeTable->model()->rowCount(),
                     tradeTable->isVisible() ? "visible" : "NOT VISIBLE", qPrintable(firstProfit),
                     qPrintable(tradeTable->model()->index(0, 10).data().toString()));
         std::fflush(stdout);
@@ -494,7 +552,7 @@ int manyPositionsStreaming(TestWindow* window, TradeServerPeer& peer)
 
 int runBenchmark(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    EventTimingApplication app(argc, argv);
     registerMetaTypes();
 
     TradeServerPeer peer;
