@@ -3,6 +3,7 @@
 #include "VaultCalls.h"
 #include "AccountList.h"
 #include "AppConstants.h"
+#include "ConnectionStatusBar.h"
 #include "SessionState.h"
 #include "TerminalContext.h"
 #include "TestWindow.h"
@@ -31,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -114,10 +116,58 @@ private slots:
 
 private:
     QLabel* label(const char* name) const { return window->findChild<QLabel*>(QLatin1String(name)); }
+    // The status bar's timer that asks for the periodic ping every 3000 ms.
+    QTimer* latencyTimer() const;
+    // Waits for the next tick of the latency timer, then until the probe has
+    // handled every start asked of it up to then: an extra ping asked for
+    // after the tick is started after them, in order. `started` spies on
+    // the probe's processStarted.
+    bool tickHandled(QSignalSpy& started);
+    static int periodicStarts(const QSignalSpy& started);
 
     TradeClient* client = nullptr;
     std::unique_ptr<Client_Terminal> window;
 };
+
+QTimer* TestClientTerminal::latencyTimer() const
+{
+    auto* bar = window->findChild<ConnectionStatusBar*>();
+    for (QTimer* timer : bar->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (timer->interval() == 3000)
+            return timer;
+    }
+    return nullptr;
+}
+
+bool TestClientTerminal::tickHandled(QSignalSpy& started)
+{
+    QTimer* timer = latencyTimer();
+    if (!timer)
+        return false;
+    QSignalSpy ticked(timer, &QTimer::timeout);
+    // The status bar's own slot runs first: it was connected before the spy.
+    if (!waitUntil([&] { return ticked.count() >= 1; }, 15000))
+        return false;
+    const int before = started.count();
+    window->findChild<ConnectionStatusBar*>()->startExtraLatencyPing();
+    return waitUntil(
+        [&] {
+            for (int i = before; i < started.count(); ++i) {
+                if (started.at(i).at(0).toInt() == LatencyProbe::Extra)
+                    return true;
+            }
+            return false;
+        },
+        15000);
+}
+
+int TestClientTerminal::periodicStarts(const QSignalSpy& started)
+{
+    int count = 0;
+    for (const QList<QVariant>& start : started)
+        count += start.at(0).toInt() == LatencyProbe::Periodic ? 1 : 0;
+    return count;
+}
 
 void TestClientTerminal::initTestCase()
 {
@@ -332,11 +382,12 @@ void TestClientTerminal::runningPingUpdatesTheReading()
             seen << latency->text();
     });
     watcher.start(5);
+    QSignalSpy started(window->findChild<LatencyProbe*>(), &LatencyProbe::processStarted);
     window->setLatencyHost(QStringLiteral("127.0.0.1"));
     QVERIFY(waitUntil([&] { return seen.contains(QStringLiteral("250 ms")) && seen.last().isEmpty(); }, 8000));
     QVERIFY2(seen.contains(QStringLiteral("12 ms")), qPrintable(seen.join(QLatin1Char('|'))));
-    QTest::qWait(3500); // a tick of the 3000 ms timer passes
-    QCOMPARE(startedPings(ping).size(), 1);
+    QVERIFY(tickHandled(started)); // a tick of the 3000 ms timer passed, and what it asked for
+    QCOMPARE(periodicStarts(started), 1);
 }
 
 void TestClientTerminal::latencyRefusesOptionHosts()
@@ -357,13 +408,16 @@ void TestClientTerminal::pingOnlyWhileItsReadingIsShown()
     window->showMinimized();
     QVERIFY(waitUntil([&] { return window->isMinimized(); }));
     window->setLatencyCommand(ping, {});
+    QSignalSpy started(window->findChild<LatencyProbe*>(), &LatencyProbe::processStarted);
     window->setLatencyHost(QStringLiteral("127.0.0.1"));
-    QTest::qWait(3500); // a tick of the 3000 ms timer passes
-    QVERIFY(startedPings(ping).isEmpty());
+    QVERIFY(tickHandled(started)); // a tick of the 3000 ms timer passed, and what it asked for
+    QCOMPARE(periodicStarts(started), 0);
     window->showNormal();
-    QVERIFY(waitUntil([&] { return !startedPings(ping).isEmpty(); }, 8000));
+    QVERIFY(waitUntil([&] { return periodicStarts(started) == 1; }, 8000));
     // The ping left running ends once its reading is no longer seen.
-    const pid_t running = pid_t(startedPings(ping).first().toInt());
+    pid_t running = 0;
+    for (const QList<QVariant>& start : started)
+        running = start.at(0).toInt() == LatencyProbe::Periodic ? pid_t(start.at(1).toLongLong()) : running;
     QVERIFY(::kill(running, 0) == 0);
     window->showMinimized();
     QVERIFY(waitUntil([&] { return ::kill(running, 0) != 0; }, 8000));
@@ -373,10 +427,11 @@ void TestClientTerminal::periodicPingRunsOneAtATime()
 {
     const QString ping = silentPing(QDir::currentPath() + QStringLiteral("/bin-periodic"));
     window->setLatencyCommand(ping, {});
+    QSignalSpy started(window->findChild<LatencyProbe*>(), &LatencyProbe::processStarted);
     window->setLatencyHost(QStringLiteral("127.0.0.1"));
-    QVERIFY(waitUntil([&] { return !startedPings(ping).isEmpty(); }, 8000));
-    QTest::qWait(4000); // at least one more tick of the 3000 ms timer
-    QCOMPARE(startedPings(ping).size(), 1);
+    QVERIFY(waitUntil([&] { return periodicStarts(started) == 1; }, 8000));
+    QVERIFY(tickHandled(started)); // one more tick of the 3000 ms timer, and what it asked for
+    QCOMPARE(periodicStarts(started), 1);
 }
 
 void TestClientTerminal::closingEndsRunningPings()

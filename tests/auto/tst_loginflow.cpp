@@ -2,6 +2,7 @@
 // local broker directory.
 #include "AccountList.h"
 #include "AppConstants.h"
+#include "BrokerDirectoryClient.h"
 #include "TestWindow.h"
 #include "ChangePasswordDlg.h"
 #include "ChartObjectListDialog.h"
@@ -277,9 +278,20 @@ void TestLoginFlow::directoryRequestsDoNotPileUp()
     // Refreshes every 3000 ms, F5 and the login action: still one request
     // until the first one times out.
     QVERIFY(waitUntil([&] { return directory->requestCount() >= 1; }));
-    QTest::qWait(3500);
+    BrokerDirectoryClient* directoryClient = static_cast<TestWindow*>(window.get())->terminal()->brokerDirectory();
+    QTimer* refreshTimer = nullptr;
+    for (QTimer* timer : directoryClient->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        refreshTimer = timer->interval() == BrokerDirectoryClient::RefreshIntervalMs ? timer : refreshTimer;
+    QVERIFY(refreshTimer);
+    // A request the client sends is a reply object it holds until the
+    // request ends: one held after the refresh's tick and F5 is the first.
+    const auto requestsInFlight = [&] { return directoryClient->findChildren<QNetworkReply*>().size(); };
+    QCOMPARE(requestsInFlight(), 1);
+    QSignalSpy ticked(refreshTimer, &QTimer::timeout);
+    QVERIFY(waitUntil([&] { return ticked.count() >= 1; }, 15000));
     window->refreshBrokerList();
-    QTest::qWait(200);
+    QCOMPARE(requestsInFlight(), 1);
+    QVERIFY(directoryClient->isRequestPending());
     QCOMPARE(directory->requestCount(), 1);
 }
 
@@ -565,11 +577,21 @@ void TestLoginFlow::reconnectKeepsTheOpenCharts()
         return periods;
     };
     QCOMPARE(savedPeriods(), QList<int>{5});
+    // The file now says otherwise: charts reopened from it would differ
+    // from the windows kept.
+    const QPointer<SymbolChartWidget> kept = charts->charts().first();
+    WorkspaceChart fourHours;
+    fourHours.symbol = QStringLiteral("EURUSD");
+    fourHours.period = 240;
+    WorkspaceChart daily = fourHours;
+    daily.period = 1440;
+    QVERIFY(files.writeCharts({fourHours, daily}));
 
     QSignalSpy loggedIn(static_cast<TestWindow*>(window.get())->terminal()->session(), &SessionState::loggedIn);
     server->dropConnection();
     QVERIFY(waitUntil([&] { return loggedIn.count() == 1; }, 10000));
     QCOMPARE(charts->charts().size(), 1);
+    QCOMPARE(charts->charts().first(), kept.data());
     QCOMPARE(charts->charts().first()->period(), 5);
     QCOMPARE(savedPeriods(), QList<int>{5});
 }
@@ -666,8 +688,12 @@ void TestLoginFlow::withdrawnServerSuspendsTheAccount()
     QCOMPARE(boxes.seen().first(), QStringLiteral("Server Suspended|Server Unavailable. Please contact your broker."));
     QCOMPARE(status()->text(), QStringLiteral("Server Suspended"));
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
-    QTest::qWait(3500);
-    QCOMPARE(boxes.seen().size(), 1); // not connected any more: no further boxes
+    // Two more answers of the directory handled while not connected (the
+    // window's handler runs before the spy hears of them): no further boxes.
+    QSignalSpy answered(static_cast<TestWindow*>(window.get())->terminal()->brokerDirectory(),
+                        &BrokerDirectoryClient::directoryReceived);
+    QVERIFY(waitUntil([&] { return answered.count() >= 2; }, 15000));
+    QCOMPARE(boxes.seen().size(), 1);
 }
 
 void TestLoginFlow::firstDirectoryReplyNeverDisconnects()
