@@ -94,12 +94,15 @@ bool acquireFromSender(void** data)
     AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
     const auto* event = static_cast<const QEvent*>(data[1]);
     const QObject* sender = nullptr;
-    if (event && event->type() == QEvent::MetaCall)
+    const bool metaCall = event && event->type() == QEvent::MetaCall;
+    if (metaCall)
         sender = *reinterpret_cast<const QObject* const*>(reinterpret_cast<const char*>(event) + sizeof(QEvent));
     AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
     if (sender)
         __tsan_acquire(const_cast<QObject*>(sender));
-    return false; // the event goes on as usual
+    if (metaCall && data[0])
+        __tsan_acquire(data[0]); // calls handed to this receiver
+    return false;                // the event goes on as usual
 }
 
 const bool senderHook = QInternal::registerCallback(QInternal::EventNotifyCallback, &acquireFromSender);
@@ -327,7 +330,12 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
 {
     static const auto own = qtOwn<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
-    return own(object, new HandedOverCall(slot), type, ret);
+    // Qt makes its event inside: released again once it is posted, so the
+    // event itself is seen in order too (the receiver rarely wakes first).
+    __tsan_release(object);
+    const bool invoked = own(object, new HandedOverCall(slot), type, ret);
+    __tsan_release(object);
+    return invoked;
 }
 
 // Every signal our classes emit: a receiver on another thread, queued, sees
@@ -339,4 +347,5 @@ void QMetaObject::activate(QObject* sender, const QMetaObject* meta, int localSi
     (void)senderHook;
     __tsan_release(sender);
     own(sender, meta, localSignalIndex, argv);
+    __tsan_release(sender); // the copies Qt made of the arguments, as above
 }
