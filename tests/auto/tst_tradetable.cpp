@@ -424,6 +424,15 @@ void TestTradeTable::summaryFollowsTicks()
     QCOMPARE(summary(), QStringLiteral(" Balance: 1000.00, Net profit: -910.00, Equity: 90.00, "
                                        "Used margin: 100.00, Free margin: -10.00 (soft margin call)"));
     QVERIFY(summaryIsRed());
+    // Out of the margin call, the line takes the dock's colour again.
+    session->peer.push(TradeReplies::price({"EURUSD", 1.092, 1.0921}));
+    QVERIFY(waitUntil([&] { return summary().contains(QLatin1String("Net profit: -800.00")); }));
+    QVERIFY(!summaryIsRed());
+    QCOMPARE(session->window->findChild<QDockWidget*>("toolboxDockWidget")
+                 ->titleBarWidget()
+                 ->palette()
+                 .color(QPalette::WindowText),
+             session->window->findChild<QDockWidget*>("toolboxDockWidget")->palette().color(QPalette::WindowText));
 }
 
 void TestTradeTable::marginCallThreshold_data()
