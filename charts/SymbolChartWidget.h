@@ -21,6 +21,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <qcustomplot.h>
 
@@ -299,6 +300,11 @@ private:
     void followAccount();
     void saveObjects();
     QString priceText(double price) const;
+    // The symbol's digits from a quote: the price tags are written with them.
+    void followPriceDigits(int digits);
+    std::optional<double> timeAtBar(double position) const;
+    double barAtTime(double time) const; // with bars only
+    void showPeriodObjects(int period, bool shown);
 
     // Context menu (SymbolChartWidget_menu.cpp).
     void buildContextMenu();
@@ -356,6 +362,7 @@ private:
     QPointer<ChartManager> chartManager;
     int m_period;
     int m_digits = 0;
+    bool m_digitsKnown = false; // a quote brought m_digits
     bool dirty = false;
     // Dirty charts are drawn by the program's one frame clock (ChartFrameClock),
     // so an idle chart costs no wake-ups; a mouse gesture holds the drawing

@@ -149,8 +149,7 @@ void SymbolChartWidget::applyTick(const TickData& tick)
 {
     if (tick.symbol.isEmpty() || tick.timestamp == 0 || tick.symbol != symbol)
         return;
-    if (tick.digits != m_digits)
-        m_digits = tick.digits;
+    followPriceDigits(tick.digits);
     emit quoteApplied(tick);
     if (series.isEmpty())
         return;
@@ -251,7 +250,9 @@ void SymbolChartWidget::onTimeframeChanged(QAction* timeframe_action)
     if (period == m_period)
         return;
     saveChartSettings(); // the colours and drawings of the timeframe being left
+    showPeriodObjects(m_period, false);
     m_period = period;
+    showPeriodObjects(m_period, true); // drawn here before; a first visit restores them with its bars
     updateTitle();
     emit timeframeChanged(period);
     reloadChart();

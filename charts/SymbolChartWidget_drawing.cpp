@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtMath>
@@ -26,11 +27,16 @@ const QColor fibonacciColor(255, 255, 0);
 const double fibonacciLevels[] = {0, 23.6, 38.2, 50, 61.8, 100};
 
 // The first click of a retracement may be in one window and the second in
-// another, so the anchor is shared by all chart windows.
+// another, so the anchor is shared by all chart windows. Bar positions mean
+// different times in windows of other periods or other histories: the
+// first click's time goes with it.
 struct FibonacciAnchor
 {
     int stage = 0;
     QPointF first;
+    QPointer<const SymbolChartWidget> window;
+    int period = 0;
+    std::optional<double> time; // none when the first window had no bars
 };
 FibonacciAnchor& fibonacciAnchor()
 {
@@ -55,7 +61,44 @@ QString levelText(double level)
 {
     return QString::number(level, 'g', 6);
 }
+
+// The length of a bar in seconds, for positions beyond the bars.
+double barSeconds(int period)
+{
+    constexpr double monthSeconds = 30.0 * 86400.0;
+    return ChartTimeframe::isMonthly(period) ? monthSeconds : double(period) * 60.0;
+}
 } // namespace
+
+// The time at a bar position: between two bars in proportion (nights and
+// weekends have no bars), beyond them by the period's length.
+std::optional<double> SymbolChartWidget::timeAtBar(double position) const
+{
+    const QVector<double>& times = series.time;
+    const int n = times.size();
+    if (n == 0)
+        return std::nullopt;
+    if (position <= 0)
+        return times.first() + position * barSeconds(m_period);
+    if (position >= n - 1)
+        return times.last() + (position - (n - 1)) * barSeconds(m_period);
+    const int bar = int(position);
+    return times.at(bar) + (position - bar) * (times.at(bar + 1) - times.at(bar));
+}
+
+// The bar position of a time: the inverse of timeAtBar.
+double SymbolChartWidget::barAtTime(double time) const
+{
+    const QVector<double>& times = series.time;
+    const int n = times.size();
+    if (time <= times.first())
+        return (time - times.first()) / barSeconds(m_period);
+    if (time >= times.last())
+        return (n - 1) + (time - times.last()) / barSeconds(m_period);
+    const int bar = int(std::upper_bound(times.cbegin(), times.cend(), time) - times.cbegin()) - 1;
+    const double span = times.at(bar + 1) - times.at(bar);
+    return bar + (span > 0 ? (time - times.at(bar)) / span : 0.0);
+}
 
 // Objects are saved under English names (the restore reads their kind from
 // the name); the object list shows them in the user's language.
@@ -88,9 +131,37 @@ QColor SymbolChartWidget::lineColor() const
     return m_colors.at(int(ChartColorRole::Line));
 }
 
+// Until a quote brings the symbol's digits a price is shown with six
+// significant digits: fixed notation with no digits would read "1" for
+// 1.08321, and the tags are written again when the digits come.
 QString SymbolChartWidget::priceText(double price) const
 {
+    if (!m_digitsKnown)
+        return QString::number(price, 'g', 6);
     return QString::number(price, 'f', PriceDigits::clamped(m_digits));
+}
+
+void SymbolChartWidget::followPriceDigits(int digits)
+{
+    if (m_digitsKnown && digits == m_digits)
+        return;
+    m_digits = digits;
+    m_digitsKnown = true;
+    for (AxisTag* priceTag : qAsConst(m_priceTags))
+        priceTag->setText(priceText(priceTag->value));
+    if (m_currentTag)
+        m_currentTag->setText(priceText(m_currentTag->value));
+}
+
+// A window shows the objects of its period only: their points are bar
+// indices of that period's bars, which mean other times on another period.
+void SymbolChartWidget::showPeriodObjects(int period, bool shown)
+{
+    for (QCPAbstractItem* item : m_objects.value(period)) {
+        item->setVisible(shown);
+        if (AxisTag* priceTag = m_priceTags.value(item))
+            priceTag->setVisible(shown);
+    }
 }
 
 QPointF SymbolChartWidget::chartPoint(const QPoint& pos) const
@@ -216,15 +287,24 @@ void SymbolChartWidget::fibonacciClick(const QPointF& at)
         if (!runOwnedDialog(box))
             return; // the window closed under its box
         anchor.first = at;
+        anchor.window = this;
+        anchor.period = m_period;
+        anchor.time = timeAtBar(at.x());
         anchor.stage = 1;
         // The box took this click's release: redrawing resumes here.
         releaseRedraw();
         return;
     }
+    // The first click's bar here: its own position in the same window and
+    // period, else the bar of its time.
+    double firstBar = anchor.first.x();
+    const bool sameBars = anchor.window == this && anchor.period == m_period;
+    if (!sameBars && anchor.time && !series.isEmpty())
+        firstBar = barAtTime(*anchor.time);
     for (double level : fibonacciLevels) {
         const double price = at.y() + (level / 100.0) * (anchor.first.y() - at.y());
         const int lineId = takeObjectId();
-        addFibonacciLevel(level, anchor.first.x(), at.x(), price, lineId, takeObjectId());
+        addFibonacciLevel(level, firstBar, at.x(), price, lineId, takeObjectId());
     }
     anchor.stage = 0;
 }

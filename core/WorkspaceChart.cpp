@@ -40,9 +40,11 @@ bool WorkspaceChart::operator==(const WorkspaceChart& other) const
 
 bool WorkspaceChart::isKnownPeriod(int period)
 {
-    static constexpr int periods[] = {1, 5, 15, 30, 60, 240, 1440, 10080};
-    constexpr int monthly = 40000;
-    return period >= monthly || std::find(std::begin(periods), std::end(periods), period) != std::end(periods);
+    // Monthly bars are 40000 (the toolbar's MN) or 43200 (thirty days), not
+    // any larger number: a period from a file is sent to the server as the
+    // history interval.
+    static constexpr int periods[] = {1, 5, 15, 30, 60, 240, 1440, 10080, 40000, 43200};
+    return std::find(std::begin(periods), std::end(periods), period) != std::end(periods);
 }
 
 WorkspaceChart::Selection WorkspaceChart::selectForRestore(const QList<WorkspaceChart>& saved,

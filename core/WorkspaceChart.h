@@ -27,7 +27,7 @@ struct WorkspaceChart
     bool operator==(const WorkspaceChart& other) const;
 
     // A period the terminal's charts have: M1, M5, M15, M30, H1, H4, D1, W1,
-    // and monthly bars as 40000 minutes or more.
+    // and monthly bars as 40000 or 43200 minutes.
     static bool isKnownPeriod(int period);
 
     // Reopening a window costs a history request and a full chart: a saved

@@ -61,6 +61,24 @@ void AxisTag::setText(const QString& text)
     label->setText(text);
 }
 
+QString AxisTag::text() const
+{
+    return label ? label->text() : QString();
+}
+
+void AxisTag::setVisible(bool visible)
+{
+    if (arrow)
+        arrow->setVisible(visible);
+    if (label)
+        label->setVisible(visible);
+}
+
+bool AxisTag::isVisible() const
+{
+    return label && label->visible();
+}
+
 QRect AxisTag::pixelArea() const
 {
     // The arrow's head is 8 pixels wide about its line; pens add a pixel

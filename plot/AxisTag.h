@@ -22,6 +22,10 @@ public:
     void setPen(const QPen& pen);
     void setBrush(const QBrush& brush);
     void setText(const QString& text);
+    QString text() const;
+    // Shows or hides the whole tag (the tracer stays invisible).
+    void setVisible(bool visible);
+    bool isVisible() const;
     // Moves the tag to the value; the caller replots.
     void updatePosition(double value);
     // The pixels the tag covers where it is now, pens and arrow head included.

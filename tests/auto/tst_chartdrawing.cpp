@@ -131,6 +131,10 @@ private slots:
     void newIdsGoAboveRestoredOnes();
     void twoWindowsOfOneSymbolNeverShareAnId();
     void removingAnObjectKeepsOtherPeriodsTags();
+    void restoredPriceTagsFollowTheSymbolsDigits_data();
+    void restoredPriceTagsFollowTheSymbolsDigits();
+    void objectsShowOnlyOnTheirOwnPeriod();
+    void fibonacciAcrossPeriodsKeepsTheFirstClicksTime();
     void fibonacciSurvivesTwoRestarts();
     void rightDragScalesThePriceRange();
     void crosshairLeavesNothingBehind();
@@ -318,6 +322,157 @@ void TestChartDrawing::removingAnObjectKeepsOtherPeriodsTags()
     QVERIFY(!fiveMinuteTag);
     QVERIFY(hourlyTag);
     QVERIFY(!chart.removeObject(hourly)); // not the current period's
+}
+
+// Lines come back with their bars, often before the first quote brings the
+// symbol's digits; their tags then read the price, never "1", and take the
+// digits when the quotes come.
+void TestChartDrawing::restoredPriceTagsFollowTheSymbolsDigits_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("beforeQuotes");
+    QTest::addColumn<QString>("withQuotes");
+    QTest::newRow("five digits") << 1.11523 << 5 << "1.11523"
+                                 << "1.11523";
+    QTest::newRow("three digits") << 150.5 << 3 << "150.5"
+                                  << "150.500";
+    QTest::newRow("no digits") << 39001.0 << 0 << "39001"
+                               << "39001";
+    QTest::newRow("two digits, a price between them") << 1.236 << 2 << "1.236"
+                                                      << "1.24";
+}
+
+void TestChartDrawing::restoredPriceTagsFollowTheSymbolsDigits()
+{
+    QFETCH(double, price);
+    QFETCH(int, digits);
+    QFETCH(QString, beforeQuotes);
+    QFETCH(QString, withQuotes);
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("CHF%1").arg(digits); // ids are handed out per symbol and process
+    writeSaved(rig.charts(), symbol, 60, {{3, price, 9, price, "Horizontal Line 4"}});
+    auto manager = rig.restarted();
+    cacheBars(manager.get(), symbol, 60);
+    SymbolChartWidget chart(manager.get(), symbol, 60);
+    AxisTag* tag = chart.priceTagOf(itemNamed(chart, "Horizontal Line 4"));
+    QVERIFY(tag);
+    QCOMPARE(tag->text(), beforeQuotes);
+
+    TickData tick;
+    tick.symbol = symbol;
+    tick.timestamp = bars(60, 40).last().time + 30;
+    tick.bid = price;
+    tick.ask = price;
+    tick.digits = digits;
+    chart.applyTick(tick);
+    QCOMPARE(tag->text(), withQuotes);
+    // A line drawn from then on is written with the digits at once.
+    show(chart);
+    drawWith(chart, SymbolChartWidget::DrawHorizontalLine, pixelOf(chart, 10, price), pixelOf(chart, 10, price));
+    AxisTag* drawn = nullptr;
+    for (QCPAbstractItem* item : chart.currentObjects().keys()) {
+        if (chart.priceTagOf(item) != tag)
+            drawn = chart.priceTagOf(item);
+    }
+    QVERIFY(drawn);
+    const int decimals = drawn->text().contains('.') ? drawn->text().section('.', 1).size() : 0;
+    QCOMPARE(decimals, digits);
+}
+
+// The points of a drawn object are bar indices of its period's bars: on
+// another period they would mean other times. A window shows, lists and
+// deletes the objects of the period it shows, and those of a period come
+// back when the window returns to it.
+void TestChartDrawing::objectsShowOnlyOnTheirOwnPeriod()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("NZDJPY");
+    writeSaved(rig.charts(), symbol, 15, {{4, 1.12, 4, 1.12, "Horizontal Line 7"}});
+    cacheBars(rig.charts(), symbol, 60);
+    cacheBars(rig.charts(), symbol, 15);
+    SymbolChartWidget chart(rig.charts(), symbol, 60);
+    show(chart);
+    drawWith(chart, SymbolChartWidget::DrawTrendLine, pixelOf(chart, 5, 1.105), pixelOf(chart, 30, 1.13));
+    drawWith(chart, SymbolChartWidget::DrawHorizontalLine, pixelOf(chart, 10, 1.11), pixelOf(chart, 12, 1.115));
+    const QMap<QCPAbstractItem*, QString> hourly = chart.currentObjects();
+    QCOMPARE(hourly.size(), 2);
+    QPointer<AxisTag> hourlyTag = chart.priceTagOf(itemNamed(chart, "Horizontal Line 2"));
+    QVERIFY(hourlyTag && hourlyTag->isVisible());
+    const auto shownItems = [&chart] {
+        QSet<QCPAbstractItem*> shown;
+        for (int i = 0; i < chart.itemCount(); ++i) {
+            QCPAbstractItem* item = chart.item(i);
+            if (item->realVisibility()
+                && (qobject_cast<QCPItemLine*>(item) || qobject_cast<QCPItemStraightLine*>(item)))
+                shown.insert(item);
+        }
+        return shown;
+    };
+
+    QAction m15(QStringLiteral("M15"));
+    chart.onTimeframeChanged(&m15);
+    QCOMPARE(chart.currentObjects().values(), QStringList{"Horizontal Line 7"});
+    for (QCPAbstractItem* item : hourly.keys()) {
+        QVERIFY2(!shownItems().contains(item), qPrintable(hourly.value(item) + " of H1 shows on M15"));
+        QVERIFY(!chart.removeObject(item));
+    }
+    QVERIFY(!hourlyTag->isVisible());
+    QCPAbstractItem* quarterly = itemNamed(chart, "Horizontal Line 7");
+    QVERIFY(shownItems().contains(quarterly));
+    QVERIFY(chart.priceTagOf(quarterly)->isVisible());
+
+    QAction h1(QStringLiteral("H1"));
+    chart.onTimeframeChanged(&h1);
+    QCOMPARE(chart.currentObjects(), hourly);
+    for (QCPAbstractItem* item : hourly.keys())
+        QVERIFY(shownItems().contains(item));
+    QVERIFY(hourlyTag->isVisible());
+    QVERIFY(!shownItems().contains(quarterly));
+    QVERIFY(!chart.priceTagOf(quarterly)->isVisible());
+    QVERIFY(chart.removeObject(itemNamed(chart, "Trend Line 1")));
+    QCOMPARE(chart.currentObjects().values(), QStringList{"Horizontal Line 2"});
+    chart.saveChartSettings();
+    QCOMPARE(namesOf(rig.charts()->chartObjects(symbol, 60)), QStringList{"Horizontal Line 2"});
+    QCOMPARE(namesOf(rig.charts()->chartObjects(symbol, 15)), QStringList{"Horizontal Line 7"});
+}
+
+// The first click of a retracement in an H1 window, the second in an M15
+// window of the symbol: the retracement starts at the first click's time,
+// not at the H1 bar number read as an M15 bar.
+void TestChartDrawing::fibonacciAcrossPeriodsKeepsTheFirstClicksTime()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    const QString symbol = QStringLiteral("EURNZD");
+    cacheBars(rig.charts(), symbol, 60);
+    cacheBars(rig.charts(), symbol, 15);
+    SymbolChartWidget hourly(rig.charts(), symbol, 60);
+    SymbolChartWidget quarterly(rig.charts(), symbol, 15);
+    show(hourly);
+    show(quarterly);
+    Answerer answer([](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            message->accept();
+    });
+    // Both series end at the same hour: H1 bar 38 opens 2 h before the end,
+    // as M15 bar 32 does.
+    const double hourlyBar = 38, quarterlyBar = 32;
+    QCOMPARE(hourly.priceSeries().time.at(int(hourlyBar)), quarterly.priceSeries().time.at(int(quarterlyBar)));
+    hourly.drawState = SymbolChartWidget::DrawFibonacci;
+    quarterly.drawState = SymbolChartWidget::DrawFibonacci;
+    send(hourly, QEvent::MouseButtonPress, pixelOf(hourly, hourlyBar, 1.13), Qt::LeftButton, Qt::LeftButton);
+    send(quarterly, QEvent::MouseButtonPress, pixelOf(quarterly, 36, 1.10), Qt::LeftButton, Qt::LeftButton);
+    send(quarterly, QEvent::MouseButtonRelease, pixelOf(quarterly, 36, 1.10), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(hourly.currentObjects().size(), 0);
+    QCOMPARE(quarterly.currentObjects().size(), 12);
+    const auto* zero = qobject_cast<QCPItemStraightLine*>(quarterly.currentObjects().key("Fibonacci 1 (0%)"));
+    QVERIFY(zero);
+    QVERIFY2(qAbs(zero->point1->coords().x() - quarterlyBar) < 0.5,
+             qPrintable(QString::number(zero->point1->coords().x())));
+    QVERIFY(qAbs(zero->point2->coords().x() - 36) < 0.5);
 }
 
 void TestChartDrawing::fibonacciSurvivesTwoRestarts()

@@ -843,14 +843,16 @@ void TestChartWindows::hostileChartsFileOpensABoundedNumber()
 
 // A "charts" line of a period the terminal has no chart for is a damaged
 // line: left out with a journal line, never opened as some other period
-// (a 7-minute line once opened a chart titled "MN").
+// (a 7-minute line once opened a chart titled "MN", and a period of
+// 2147483647 asked the server for bars of that interval).
 void TestChartWindows::chartsFileLinesOfUnknownPeriodsAreLeftOut()
 {
     const WorkspaceFiles files = WorkspaceFiles::forAccount(TerminalSession::server(), TerminalSession::Login);
     QVERIFY(files.writeSymbols({"EURUSD", "GBPUSD", "USDJPY"}));
     QVERIFY(files.writeCharts({{"EURUSD", false, 0, 0, 640, 480, 7},
                                {"GBPUSD", false, 0, 0, 640, 480, 60},
-                               {"USDJPY", false, 0, 0, 640, 480, 0}})); // 0: a period that is no number
+                               {"USDJPY", false, 0, 0, 640, 480, 0},             // 0: a period that is no number
+                               {"USDJPY", false, 0, 0, 640, 480, 2147483647}})); // not monthly: no such period
     QSignalSpy journal(Logger::instance(), &Logger::logMessage);
     TerminalSession session;
     QVERIFY(session.start());
@@ -860,7 +862,7 @@ void TestChartWindows::chartsFileLinesOfUnknownPeriodsAreLeftOut()
         if (line.at(2).toString().contains(QLatin1String("left out")))
             told << line.at(2).toString();
     }
-    QCOMPARE(told, QStringList{QStringLiteral("2 saved chart windows of account %1 on %2 were left out: their period "
+    QCOMPARE(told, QStringList{QStringLiteral("3 saved chart windows of account %1 on %2 were left out: their period "
                                               "is not one the terminal has.")
                                    .arg(TerminalSession::Login)
                                    .arg(TerminalSession::server())});

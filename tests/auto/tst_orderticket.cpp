@@ -133,6 +133,10 @@ private slots:
     void tickChartShowsTheSelectedSymbol();
     void tickChartBreaksWhereNoQuoteCame_data();
     void tickChartBreaksWhereNoQuoteCame();
+    void tickChartDrawsALoneTick_data();
+    void tickChartDrawsALoneTick();
+    void tickChartTimeLabelsNeverRepeat_data();
+    void tickChartTimeLabelsNeverRepeat();
     void mainWindowOpensTheTicket_data();
     void mainWindowOpensTheTicket();
     void layoutFitsInEveryLanguage_data();
@@ -1192,8 +1196,9 @@ void TestOrderTicket::tickChartShowsTheSelectedSymbol()
     auto* plot = widget<QCustomPlot>("tickGraphWidget");
     QVERIFY(waitUntil([&] { return plot->graph(0)->dataCount() == 4; }));
     QCOMPARE(plot->graph(1)->dataCount(), 4);
-    // The axis spans the ticks and ends just past the newest, beside the tags.
-    QCOMPARE(plot->xAxis->range().lower, QuoteMs / 1000.0);
+    // The axis spans the ticks and ends just past the newest, beside the
+    // tags; the oldest stands a little off the left border.
+    QCOMPARE(plot->xAxis->range().lower, QuoteMs / 1000.0 - 0.03 * (3 + 5));
     QCOMPARE(plot->xAxis->range().upper, QuoteMs / 1000.0 + 3 + 5);
     QCOMPARE(plot->width(), ticket->width() / 2);
 }
@@ -1243,8 +1248,96 @@ void TestOrderTicket::tickChartBreaksWhereNoQuoteCame()
         QCOMPARE(gaps, breaks);
         QCOMPARE((line->data()->constEnd() - 1)->key, lastMs / 1000.0);
     }
-    QCOMPARE(plot->xAxis->range().lower, QuoteMs / 1000.0);
+    const double span = (lastMs - QuoteMs) / 1000.0 + 5;
+    QCOMPARE(plot->xAxis->range().lower, QuoteMs / 1000.0 - 0.03 * span);
     QCOMPARE(plot->xAxis->range().upper, lastMs / 1000.0 + 5);
+}
+
+namespace {
+
+// Pixels of the colour strictly inside the plot's axis rect: the price
+// tags, which sit on the right axis, are outside it.
+int pixelsInside(QCustomPlot* plot, const QColor& colour)
+{
+    const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
+    const QRect inside = plot->axisRect()->rect().adjusted(2, 2, -2, -2);
+    int found = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            found += QColor(image.pixel(x, y)) == colour ? 1 : 0;
+    }
+    return found;
+}
+
+} // namespace
+
+// A tick with no other on its line (the only one of a quiet login, the
+// first after a break) is seen: a line through one point draws nothing.
+void TestOrderTicket::tickChartDrawsALoneTick_data()
+{
+    QTest::addColumn<int>("laterGapMs"); // a second tick this long after the first; 0 none
+    QTest::newRow("the login's one tick") << 0;
+    QTest::newRow("a tick after a 90 s silence") << 90000;
+}
+
+void TestOrderTicket::tickChartDrawsALoneTick()
+{
+    QFETCH(int, laterGapMs);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    const int ticks = laterGapMs > 0 ? 2 : 1;
+    if (laterGapMs > 0)
+        session->peer.push(quote("EURUSD", 1.1011, 1.1013, QuoteMs + laterGapMs));
+    QVERIFY(waitUntil([&] { return ticket->tickSeries().size("EURUSD") == ticks; }));
+    auto* plot = widget<QCustomPlot>("tickGraphWidget");
+    QVERIFY(waitUntil([&] { return plot->graph(0)->dataCount() == 2 * ticks - 1; }));
+    QVERIFY2(pixelsInside(plot, Qt::red) > 4, "no bid drawn");
+    QVERIFY2(pixelsInside(plot, Qt::blue) > 4, "no ask drawn");
+}
+
+// Labels show hours and minutes: ticks less than a minute apart gave
+// "16:03 16:03".
+void TestOrderTicket::tickChartTimeLabelsNeverRepeat_data()
+{
+    QTest::addColumn<int>("spanSeconds");
+    QTest::addColumn<int>("stepSeconds");
+    QTest::newRow("200 s of ticks") << 200 << 20;
+    QTest::newRow("30 s of ticks") << 30 << 5;
+    QTest::newRow("150 s of ticks") << 150 << 10;
+}
+
+void TestOrderTicket::tickChartTimeLabelsNeverRepeat()
+{
+    QFETCH(int, spanSeconds);
+    QFETCH(int, stepSeconds);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    int count = 1;
+    for (int t = stepSeconds; t <= spanSeconds; t += stepSeconds) {
+        session->peer.push(quote("EURUSD", 1.1 + t * 0.00001, 1.1002 + t * 0.00001, QuoteMs + t * 1000));
+        ++count;
+        QVERIFY(waitUntil([&] { return ticket->tickSeries().size("EURUSD") == count; }));
+    }
+    auto* plot = widget<QCustomPlot>("tickGraphWidget");
+    QVERIFY(waitUntil([&] { return plot->graph(0)->dataCount() == count; }));
+    plot->replot();
+    QStringList shown;
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    for (int i = 0; i < ticks.size(); ++i) {
+        if (plot->xAxis->range().contains(ticks.at(i)))
+            shown << labels.at(i);
+    }
+    QStringList distinct = shown;
+    distinct.removeDuplicates();
+    QVERIFY2(distinct == shown, qPrintable(shown.join(QLatin1Char(' '))));
+    // Each label names the minute its tick stands at.
+    for (int i = 0; i < ticks.size(); ++i)
+        QCOMPARE(qint64(ticks.at(i)) % 60, qint64(0));
 }
 
 // ---- through the main window ----

@@ -178,6 +178,11 @@ void TestWorkspaceFiles::restoreSelection_data()
     QTest::newRow("periods the terminal does not have")
         << QStringList{"EURUSD,7", "EURUSD,0", "EURUSD,-60", "EURUSD,39999", "EURUSD,60", "NOPE,7"}
         << QStringList{"EURUSD"} << QStringList{"EURUSD,60"} << 0 << 0 << 5;
+    // Monthly is one of two numbers, not any number above them: a period
+    // read here is sent to the server as the history interval.
+    QTest::newRow("monthly periods the terminal does not have")
+        << QStringList{"EURUSD,2147483647", "EURUSD,40001", "EURUSD,43201", "EURUSD,100000", "EURUSD,40000"}
+        << QStringList{"EURUSD"} << QStringList{"EURUSD,40000"} << 0 << 0 << 4;
     QStringList many, first;
     for (int i = 0; i < 300; ++i)
         many << QStringLiteral("SYM%1,60").arg(i);
