@@ -175,10 +175,16 @@ void takeSnapshot()
 {
     if (snapshot)
         return;
-    auto taken = std::make_unique<Snapshot>();
-    takeSignals(*taken);
-    takeHooks(*taken);
-    snapshot = taken.release();
+    // A snapshot that cannot be taken leaves runs as they were, never the
+    // interpreter's set-up half done.
+    try {
+        auto taken = std::make_unique<Snapshot>();
+        takeSignals(*taken);
+        takeHooks(*taken);
+        snapshot = taken.release();
+    } catch (py::error_already_set&) {
+    } catch (const std::exception&) {}
+    PyErr_Clear();
 }
 
 void restore()
