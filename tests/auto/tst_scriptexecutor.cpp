@@ -71,6 +71,7 @@ private slots:
     void nulAndBytearrayOutputIsKept();
     void pythonEnvironmentIsIgnored();
     void outputFloodStaysBoundedWhileTheGuiIsBusy();
+    void runLogTakesOnlyTheLinesOfTheRunItIsOpenFor();
     void whatARunLeavesInTheInterpreterNeverFiresInTheNext_data();
     void whatARunLeavesInTheInterpreterNeverFiresInTheNext();
 
@@ -512,6 +513,27 @@ void TestScriptExecutor::outputFloodStaysBoundedWhileTheGuiIsBusy()
     QCOMPARE(written.count('\n'), lines * 2 + 2);
     QVERIFY(written.startsWith("000000xxx"));
     QVERIFY(written.endsWith("done\n\n"));
+}
+
+// Lines or a close that come for a run whose file the next run's replaced
+// (a thread of it still writing) reach neither file.
+void TestScriptExecutor::runLogTakesOnlyTheLinesOfTheRunItIsOpenFor()
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.log"));
+    const QString second = folder.filePath(QStringLiteral("second.log"));
+    ScriptRunLog log;
+    QVERIFY(log.open(first, 1));
+    log.write(1, {QStringLiteral("first run\n")});
+    QVERIFY(log.open(second, 2));
+    log.write(1, {QStringLiteral("first run, late\n")});
+    log.close(1);
+    QVERIFY(log.isOpen());
+    log.write(2, {QStringLiteral("second run\n")});
+    log.close(2);
+    QVERIFY(!log.isOpen());
+    QCOMPARE(TestHelpers::readFileBytes(first), QByteArray("first run\n"));
+    QCOMPARE(TestHelpers::readFileBytes(second), QByteArray("second run\n"));
 }
 
 // What a run sets up in the interpreter to call its code later: each is
