@@ -112,6 +112,11 @@ quint64 ScriptBridge::currentRun() const
     return runId;
 }
 
+std::optional<quint64> ScriptBridge::callingThreadRun() const
+{
+    return threadRuns.callingThreadRun();
+}
+
 void ScriptBridge::noteStopRequested()
 {
     quint64 stopped = 0;

@@ -72,6 +72,8 @@ public:
     void endRun(int threadsLeft);
     // The run now (or last) begun.
     quint64 currentRun() const;
+    // The run the calling thread belongs to (see ScriptThreadRuns); takes no lock.
+    std::optional<quint64> callingThreadRun() const;
     // Stop was asked for: waiting requests of this run and earlier ones go;
     // the escalation clock starts.
     void noteStopRequested();

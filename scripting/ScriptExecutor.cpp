@@ -3,6 +3,7 @@
 #include "EmbeddedPythonRuntime.h"
 #include "QuillonModule.h"
 #include "ScriptBridge.h"
+#include "ScriptInterpreterReset.h"
 #include "ScriptThreadStart.h"
 
 #include <QDateTime>
@@ -50,6 +51,7 @@ void setUpInterpreterOnce()
     interpreterReady = true;
     // Python runs signal handlers on this thread only, the one it started on.
     py::module_::import("signal").attr("signal")(int(WakeSignal), py::cpp_function(&onWakeSignal));
+    ScriptInterpreterReset::takeSnapshot();
     PyEval_SaveThread(); // the lock is taken per run
 }
 
@@ -164,23 +166,29 @@ void ScriptExecutor::execute(QString code)
 
 void ScriptExecutor::execute(QString code, QString filename)
 {
+    quint64 logRun = 0;
     {
         QMutexLocker lock(&m_mutex);
         m_stopRequested = m_shutdownRequested = m_pauseRequested = m_paused = false;
         updateAttention();
-        m_pendingCode = code;
-        m_pendingFilename = filename;
-        m_jobPending = true;
         m_outputBatch.clear();
         m_heldChars = 0;
         m_heldLines = 0;
         m_unshownLines = 0;
         m_logLines.clear();
         m_batchTimer.invalidate();
+        logRun = ++m_logRun;
     }
     const QString path = runLogPath(filename);
     QDir().mkpath(QStringLiteral("Logs/scripts"));
-    m_runLog.open(path);
+    m_runLog.open(path, logRun);
+    {
+        // Handed over once its log is open, so its first lines have a file.
+        QMutexLocker lock(&m_mutex);
+        m_pendingCode = code;
+        m_pendingFilename = filename;
+        m_jobPending = true;
+    }
     m_jobCondition.wakeOne();
     if (!isRunning())
         start();
@@ -293,6 +301,7 @@ void ScriptExecutor::run()
             code = m_pendingCode;
             filename = m_pendingFilename;
             m_jobPending = false;
+            m_outputLogRun = m_logRun;
         }
         if (code.trimmed().isEmpty()) {
             emit finished();
@@ -305,6 +314,9 @@ void ScriptExecutor::run()
 void ScriptExecutor::runScript(const QString& code, const QString& filename)
 {
     py::gil_scoped_acquire locked;
+    // Before the signals pending from the last run are handled: none of
+    // them may call that run's code on this one's thread.
+    ScriptInterpreterReset::restore();
     // A wake-up aimed at the previous run must not hit this one.
     if (PyErr_CheckSignals() != 0)
         PyErr_Clear();
@@ -315,6 +327,11 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
     }
     if (m_bridge)
         m_bridge->beginRun();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_outputOpen = true;
+        m_outputRun = m_bridge ? std::optional<quint64>(m_bridge->currentRun()) : std::nullopt;
+    }
     currentExecutor = this;
     PyEval_SetTrace(traceCallback, nullptr);
     py::object oldStdout, oldStderr;
@@ -358,6 +375,7 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
     {
         QMutexLocker lock(&m_mutex);
         m_scriptRunning = false;
+        m_outputOpen = false;
     }
     flushBatch();
     writeRunLog();
@@ -473,18 +491,30 @@ void ScriptExecutor::onBatchTaken()
 void ScriptExecutor::writeRunLog()
 {
     QStringList lines;
+    quint64 logRun = 0;
     {
         QMutexLocker lock(&m_mutex);
         lines.swap(m_logLines);
+        logRun = m_outputLogRun;
     }
-    writeLogLines(lines);
-    m_runLog.close();
+    writeLogLines(logRun, lines);
+    m_runLog.close(logRun);
 }
 
-// On the script thread, the only writer while a run lasts.
-void ScriptExecutor::writeLogLines(const QStringList& lines)
+// On any thread of the run; the log takes one writer at a time and drops
+// what comes for a file no longer open.
+void ScriptExecutor::writeLogLines(quint64 logRun, const QStringList& lines)
 {
-    m_runLog.write(lines);
+    if (!lines.isEmpty())
+        m_runLog.write(logRun, lines);
+}
+
+bool ScriptExecutor::isOutputOfRunningRunLocked(const std::optional<quint64>& threadRun) const
+{
+    if (!m_outputOpen || m_outputLogRun != m_logRun)
+        return false;
+    // Without a bridge no thread carries a run: every thread is the run's.
+    return !m_bridge || (threadRun && threadRun == m_outputRun);
 }
 
 void ScriptExecutor::appendOutput(const QByteArray& bytes)
@@ -493,10 +523,14 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
         return;
     QString batch;
     QStringList spilled;
+    quint64 logRun = 0;
+    // The calling thread's own mark, read without a lock.
+    const std::optional<quint64> threadRun = m_bridge ? m_bridge->callingThreadRun() : std::nullopt;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_muteLogging)
+        if (m_muteLogging || !isOutputOfRunningRunLocked(threadRun))
             return;
+        logRun = m_outputLogRun;
         QString text = QString::fromUtf8(bytes.constData(), bytes.size());
         // Shown and logged texts would end at a NUL character.
         if (text.contains(QChar(0)))
@@ -518,7 +552,7 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
             m_batchTimer.restart();
         }
     }
-    writeLogLines(spilled);
+    writeLogLines(logRun, spilled);
     if (!batch.isEmpty())
         sendBatch(batch);
 }

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
+#include <optional>
 #include <pthread.h>
 
 class ScriptBridge;
@@ -76,7 +77,9 @@ private:
     void sendBatch(const QString& text);
     void onBatchTaken();
     void writeRunLog();
-    void writeLogLines(const QStringList& lines);
+    void writeLogLines(quint64 logRun, const QStringList& lines);
+    // Under m_mutex: output from a thread of `threadRun` belongs to the run now running.
+    bool isOutputOfRunningRunLocked(const std::optional<quint64>& threadRun) const;
     void interruptScript();
     void endRun();
     void updateAttention();
@@ -104,6 +107,15 @@ private:
     QElapsedTimer m_batchTimer;
     QStringList m_logLines; // run-log lines not yet written to m_runLog
     ScriptRunLog m_runLog;
+    // The run log opened last, and the one of the run now running: output of
+    // a run the next execute() replaced goes nowhere.
+    quint64 m_logRun = 0;
+    quint64 m_outputLogRun = 0;
+    // Output is taken while a run is open, and only from its own threads
+    // (the bridge's run mark): a thread an ended run left behind writes into
+    // no later run's log or view.
+    bool m_outputOpen = false;
+    std::optional<quint64> m_outputRun;
     // A script is executing on m_nativeThread; the interrupt is aimed only then.
     bool m_scriptRunning = false;
     bool m_stopRaised = false;

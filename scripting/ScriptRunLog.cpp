@@ -1,8 +1,10 @@
 #include "ScriptRunLog.h"
 
-bool ScriptRunLog::open(const QString& path)
+bool ScriptRunLog::open(const QString& path, quint64 run)
 {
-    close();
+    QMutexLocker lock(&mutex);
+    closeLocked();
+    openRun = run;
     headWritten = 0;
     headFull = false;
     tail.clear();
@@ -14,9 +16,16 @@ bool ScriptRunLog::open(const QString& path)
     return true;
 }
 
-void ScriptRunLog::write(const QStringList& lines)
+bool ScriptRunLog::isOpen() const
 {
-    if (!file.isOpen())
+    QMutexLocker lock(&mutex);
+    return file.isOpen();
+}
+
+void ScriptRunLog::write(quint64 run, const QStringList& lines)
+{
+    QMutexLocker lock(&mutex);
+    if (run != openRun || !file.isOpen())
         return;
     for (const QString& line : lines) {
         // Once a line did not fit, the rest goes to the tail: the file keeps its order.
@@ -56,7 +65,14 @@ void ScriptRunLog::leaveOut(const QStringRef& text)
     leftOutLines += text.count(QLatin1Char('\n'));
 }
 
-void ScriptRunLog::close()
+void ScriptRunLog::close(quint64 run)
+{
+    QMutexLocker lock(&mutex);
+    if (run == openRun)
+        closeLocked();
+}
+
+void ScriptRunLog::closeLocked()
 {
     if (!file.isOpen())
         return;

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <signal.h>
 
 using TestHelpers::waitUntil;
 
@@ -29,6 +30,14 @@ namespace {
 const QString Stopped = QStringLiteral("Script stopped by user");
 // Set in the child process that runs one case of a test function.
 const char* const InChildVariable = "VELMARIX_TEST_IN_CHILD";
+
+// A handler of the program's own, set outside Python before the first run,
+// as the terminal sets its crash and termination handlers.
+std::atomic<int> ownHandlerCalls{0};
+void ownHandler(int)
+{
+    ++ownHandlerCalls;
+}
 } // namespace
 
 class TestScriptExecutor : public QObject
@@ -62,6 +71,9 @@ private slots:
     void nulAndBytearrayOutputIsKept();
     void pythonEnvironmentIsIgnored();
     void outputFloodStaysBoundedWhileTheGuiIsBusy();
+    void runLogTakesOnlyTheLinesOfTheRunItIsOpenFor();
+    void whatARunLeavesInTheInterpreterNeverFiresInTheNext_data();
+    void whatARunLeavesInTheInterpreterNeverFiresInTheNext();
 
 private:
     // Runs the script to its end; false when it did not end in time.
@@ -78,6 +90,11 @@ void TestScriptExecutor::initTestCase()
 {
     // Must be ignored by the runtime set-up.
     qputenv("PYTHONPATH", "/nonexistent-velmarix-path");
+    struct sigaction own
+    {};
+    own.sa_handler = ownHandler;
+    sigemptyset(&own.sa_mask);
+    QCOMPARE(::sigaction(SIGUSR1, &own, nullptr), 0);
     executor = std::make_unique<ScriptExecutor>(nullptr);
 }
 
@@ -410,6 +427,11 @@ void TestScriptExecutor::printFloodLeavesABoundedRunLog()
     const QRegularExpressionMatch match = leftOut.match(text);
     QVERIFY2(match.hasMatch(), qPrintable(text.left(200)));
     QCOMPARE(text.count(leftOut), 1);
+    // The first part ends before the line that would take it past its
+    // bound: that line is left out or kept at the end, never written whole.
+    const qint64 head = match.capturedStart() + 1;
+    QVERIFY2(head <= ScriptRunLog::HeadChars, qPrintable(QString::number(head)));
+    QVERIFY2(head > ScriptRunLog::HeadChars - 100002, qPrintable(QString::number(head)));
     const QString kept = text.left(match.capturedStart() + 1) + text.mid(match.capturedEnd());
     QCOMPARE(kept.size() + match.captured(2).toLongLong(), printed);
     QCOMPARE(kept.count(QLatin1Char('\n')) + match.captured(1).toLongLong(), qint64(prints) * 2);
@@ -491,6 +513,98 @@ void TestScriptExecutor::outputFloodStaysBoundedWhileTheGuiIsBusy()
     QCOMPARE(written.count('\n'), lines * 2 + 2);
     QVERIFY(written.startsWith("000000xxx"));
     QVERIFY(written.endsWith("done\n\n"));
+}
+
+// Lines or a close that come for a run whose file the next run's replaced
+// (a thread of it still writing) reach neither file.
+void TestScriptExecutor::runLogTakesOnlyTheLinesOfTheRunItIsOpenFor()
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.log"));
+    const QString second = folder.filePath(QStringLiteral("second.log"));
+    ScriptRunLog log;
+    QVERIFY(log.open(first, 1));
+    log.write(1, {QStringLiteral("first run\n")});
+    QVERIFY(log.open(second, 2));
+    log.write(1, {QStringLiteral("first run, late\n")});
+    log.close(1);
+    QVERIFY(log.isOpen());
+    log.write(2, {QStringLiteral("second run\n")});
+    log.close(2);
+    QVERIFY(!log.isOpen());
+    QCOMPARE(TestHelpers::readFileBytes(first), QByteArray("first run\n"));
+    QCOMPARE(TestHelpers::readFileBytes(second), QByteArray("second run\n"));
+}
+
+// What a run sets up in the interpreter to call its code later: each is
+// put back before the next run, so none of it runs on that run's thread
+// (where it would trade as that run). A handler of the program's own is put
+// back as the program had it, not reset to the default.
+void TestScriptExecutor::whatARunLeavesInTheInterpreterNeverFiresInTheNext_data()
+{
+    QTest::addColumn<QString>("setUp");   // in the first run
+    QTest::addColumn<QString>("trigger"); // in the next
+    QTest::newRow("an alarm handler and an interval timer")
+        << "signal.signal(signal.SIGALRM, fire('alarm'))\nsignal.setitimer(signal.ITIMER_REAL, 0.01, 0.01)"
+        << "time.sleep(0.3)";
+    QTest::newRow("a handler in place of the program's own") << "signal.signal(signal.SIGUSR1, fire('own signal'))"
+                                                             << "os.kill(os.getpid(), signal.SIGUSR1)\ntime.sleep(0.1)";
+    QTest::newRow("a blocked wake-up signal")
+        << "signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGUSR2])"
+        << "signal.SIGUSR2 in signal.pthread_sigmask(signal.SIG_BLOCK, []) and fired.append('blocked')";
+    QTest::newRow("a garbage collector callback") << "gc.callbacks.append(fire('gc'))"
+                                                  << "gc.collect()";
+    QTest::newRow("a trace hook for new threads")
+        << "threading.settrace(fire('threading.settrace'))"
+        << "t = threading.Thread(target=len, args=([],))\nt.start()\nt.join()";
+    QTest::newRow("a profile hook for new threads")
+        << "threading.setprofile(fire('threading.setprofile'))"
+        << "t = threading.Thread(target=len, args=([],))\nt.start()\nt.join()";
+    QTest::newRow("a profile hook") << "sys.setprofile(fire('sys.setprofile'))"
+                                    << "len([])";
+    QTest::newRow("a thread exception hook") << "threading.excepthook = fire('threading.excepthook')"
+                                             << "t = threading.Thread(target=int, args=('x',))\nt.start()\nt.join()";
+    QTest::newRow("an unraisable hook")
+        << "sys.unraisablehook = fire('unraisablehook')"
+        << "class Failing:\n    def __del__(self):\n        raise ValueError('in __del__')\nFailing()\ngc.collect()";
+    QTest::newRow("an asynchronous generator hook")
+        << "sys.set_asyncgen_hooks(firstiter=fire('asyncgen'))"
+        << "async def numbers():\n    yield 1\nnumbers().__anext__().close()";
+    QTest::newRow("the hooks and streams in sys")
+        << "sys.excepthook = sys.displayhook = sys.breakpointhook = fire('sys hook')\n"
+           "sys.stdin = sys.__stdout__ = sys.__stderr__ = fire('stream')"
+        << "for name in ('excepthook', 'displayhook', 'breakpointhook', 'stdin', '__stdout__', '__stderr__'):\n"
+           "    getattr(sys, name) is getattr(sys, '_left_' + name) and fired.append(name)";
+}
+
+void TestScriptExecutor::whatARunLeavesInTheInterpreterNeverFiresInTheNext()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, trigger);
+    const QString modules = QStringLiteral("import gc, os, signal, sys, threading, time\n");
+    QVERIFY(runToEnd(modules
+                     + QStringLiteral("sys.fired = fired = []\n"
+                                      "class Fire:\n"
+                                      "    def __init__(self, name): self.name = name\n"
+                                      "    def __call__(self, *args): fired.append(self.name)\n"
+                                      "    def write(self, text): fired.append(self.name)\n"
+                                      "    def readline(self): fired.append(self.name)\n"
+                                      "fire = Fire\n")
+                     + setUp
+                     + QStringLiteral("\nfor name in ('excepthook', 'displayhook', 'breakpointhook', 'stdin',"
+                                      " '__stdout__', '__stderr__'):\n"
+                                      "    setattr(sys, '_left_' + name, getattr(sys, name))\n")));
+    QCOMPARE(errors(), QStringList());
+    finishedSpy->clear();
+    logSpy->clear();
+    const int ownCalls = ownHandlerCalls;
+    QVERIFY(runToEnd(modules + QStringLiteral("fired = sys.fired\nfired.clear()\n") + trigger
+                     + QStringLiteral("\nprint('fired:', sorted(set(fired)))\n")));
+    QCOMPARE(errors(), QStringList());
+    QVERIFY2(logged().contains(QStringLiteral("fired: []\n")), qPrintable(logged()));
+    // The program's own handler took the signal.
+    if (QByteArray(QTest::currentDataTag()) == "a handler in place of the program's own")
+        QTRY_COMPARE_WITH_TIMEOUT(ownHandlerCalls - ownCalls, 1, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestScriptExecutor)

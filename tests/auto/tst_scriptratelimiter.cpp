@@ -202,21 +202,25 @@ void TestScriptRateLimiter::waitingRequestsKeepTheirRate_data()
 {
     QTest::addColumn<QList<qint64>>("guiMs"); // taken in turn, over and over
     QTest::addColumn<qint64>("lastLateMs");   // the last request ran at most this late
+    QTest::addColumn<qint64>("leastLateMs");  // and at least this late
     QTest::addColumn<double>("leastRate");    // per second, from the first to the last
 
-    QTest::newRow("a GUI thread at hand") << QList<qint64>{0} << qint64(0) << 10.0;
-    QTest::newRow("a busy GUI thread") << busyGuiMs << qint64(1000) << 9.6;
-    // Request 20 takes 5 s to run: 4 s of them are not made up.
+    QTest::newRow("a GUI thread at hand") << QList<qint64>{0} << qint64(0) << qint64(0) << 10.0;
+    QTest::newRow("a busy GUI thread") << busyGuiMs << qint64(1000) << qint64(0) << 9.6;
+    // Request 20 takes 5 s to run: 4 s of them are not made up, so the
+    // requests after it never get back to their first schedule.
     QList<qint64> stalled = QVector<qint64>(300, 1).toList();
     stalled[20] = 5000;
+    const qint64 madeUpMs = ScriptRequestPacer::MaxLagSpacings * SpacingMs;
     QTest::newRow("a GUI thread stalled for 5 s")
-        << stalled << qint64(4000 + ScriptRequestPacer::MaxLagSpacings * SpacingMs / 2) << 0.0;
+        << stalled << qint64(5000 - madeUpMs + madeUpMs / 2) << qint64(5000 - madeUpMs - 2 * SpacingMs) << 0.0;
 }
 
 void TestScriptRateLimiter::waitingRequestsKeepTheirRate()
 {
     QFETCH(QList<qint64>, guiMs);
     QFETCH(qint64, lastLateMs);
+    QFETCH(qint64, leastLateMs);
     QFETCH(double, leastRate);
     const int count = 300;
     const PacedSends sends = sendPaced(count, [&guiMs](int i) { return guiMs.at(i % guiMs.size()); });
@@ -230,6 +234,7 @@ void TestScriptRateLimiter::waitingRequestsKeepTheirRate()
     QVERIFY2(largestBurst(sends.atMs) <= 3, qPrintable(QString::number(largestBurst(sends.atMs))));
     const qint64 lastLate = sends.atMs.last() - (FirstDueMs + (count - 1) * SpacingMs);
     QVERIFY2(lastLate <= lastLateMs, qPrintable(QString::number(lastLate)));
+    QVERIFY2(lastLate >= leastLateMs, qPrintable(QString::number(lastLate)));
     const double rate = (count - 1) * 1000.0 / double(sends.atMs.last() - sends.atMs.first());
     qInfo("%.2f a second, at most %d in a spacing, the last %lld ms late", rate, largestBurst(sends.atMs), lastLate);
     QVERIFY2(rate >= leastRate, qPrintable(QString::number(rate)));

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -65,6 +66,8 @@ private slots:
     void threadsOfAnEndedRunNeverTrade();
     void queuedOrdersOfAnEndedRunStillGo();
     void printFloodStaysOutOfTheJournal();
+    void hooksOfAStoppedRunNeverTradeInTheNext();
+    void threadsOfAnEndedRunWriteIntoNoLaterRun();
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
@@ -683,6 +686,99 @@ void TestScriptsTab::printFloodStaysOutOfTheJournal()
         QVERIFY2(!line.at(2).toString().contains(QLatin1String("line 1")), qPrintable(line.at(2).toString()));
     }
     QVERIFY2(scriptLines <= 2, qPrintable(QString::number(scriptLines))); // "Executing script <buffer>"
+}
+
+// A run that set up code to be called later by the interpreter (a signal
+// handler with its timer, a collector callback, a trace hook for new
+// threads) and was stopped: none of it trades during the next run, whose
+// thread it would run on.
+void TestScriptsTab::hooksOfAStoppedRunNeverTradeInTheNext()
+{
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    session->peer.clearFrames();
+    QTemporaryDir folder;
+    const QString ready = folder.filePath(QStringLiteral("ready"));
+    const int first = runFromToolbar(QStringLiteral(R"(import gc, signal, threading, time, quillon
+quillon.hooks_armed = False
+def trade(*args):
+    if quillon.hooks_armed:
+        bridge.create_buy_order('EURUSD', 0.09)
+signal.signal(signal.SIGALRM, trade)
+signal.setitimer(signal.ITIMER_REAL, 0.05, 0.05)
+gc.callbacks.append(trade)
+threading.settrace(trade)
+open('%1', 'w').close()
+while True:
+    time.sleep(0.05)
+)")
+                                         .arg(ready));
+    QVERIFY(TestHelpers::waitForFile(ready, 30000));
+    QTest::mouseClick(window()->scriptsPanel()->scriptStopButton(), Qt::LeftButton);
+    QVERIFY(waitForStatus(first, QStringLiteral("Stopped")));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    const int second = runFromToolbar(QStringLiteral(R"(import gc, threading, time, quillon
+quillon.hooks_armed = True
+time.sleep(0.5)
+gc.collect()
+mine = threading.Thread(target=len, args=([],))
+mine.start()
+mine.join()
+quillon.hooks_armed = False
+bridge.create_buy_order('EURUSD', 0.04)
+)"));
+    QVERIFY(waitForStatus(second, QStringLiteral("Finished")));
+    auto ordersOf = [this](int volume) {
+        int count = 0;
+        for (const QJsonObject& frame : session->peer.requests())
+            count += frame.value("volume").toInt() == volume ? 1 : 0;
+        return count;
+    };
+    // The run's own order came last: any order of the hooks would be here by now.
+    QVERIFY(waitUntil([&] { return ordersOf(400) == 1; }, 60000));
+    QCOMPARE(ordersOf(900), 0);
+}
+
+// A thread an ended run left behind goes on printing: none of it reaches
+// the next run's log file or its output.
+void TestScriptsTab::threadsOfAnEndedRunWriteIntoNoLaterRun()
+{
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    const int first = runFromToolbar(QStringLiteral(R"(import threading, time, quillon
+quillon.stop_printing = False
+quillon.printing = True
+def keep_printing():
+    i = 0
+    while not quillon.stop_printing:
+        if not quillon.printing:
+            time.sleep(0.01)
+            continue
+        print('left behind', i)
+        i += 1
+        if i % 100 == 0:
+            time.sleep(0.001)
+threading.Thread(target=keep_printing, daemon=True).start()
+time.sleep(0.2)
+quillon.printing = False
+)"));
+    QVERIFY(waitForStatus(first, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    const QStringList before = QDir(QStringLiteral("Logs/scripts")).entryList(QDir::Files);
+    const int second = runFromToolbar(QStringLiteral("import time, quillon\n"
+                                                     "quillon.printing = True\n"
+                                                     "time.sleep(1)\n"
+                                                     "print('own line')\n"
+                                                     "quillon.stop_printing = True\n"));
+    QVERIFY(waitForStatus(second, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return editor()->outputText().contains(QStringLiteral("] own line")); }));
+    QStringList logs = QDir(QStringLiteral("Logs/scripts")).entryList(QDir::Files);
+    for (const QString& old : before)
+        logs.removeAll(old);
+    QCOMPARE(logs.size(), 1);
+    const QByteArray written = TestHelpers::readFileBytes(QStringLiteral("Logs/scripts/") + logs.first());
+    QCOMPARE(written, QByteArray("own line\n\n"));
+    const QString output = editor()->outputText();
+    const QString shown = output.mid(output.lastIndexOf(QStringLiteral("--- Running")));
+    QVERIFY2(!shown.contains(QStringLiteral("left behind")), qPrintable(shown.left(2000)));
 }
 
 QTEST_MAIN(TestScriptsTab)
