@@ -147,6 +147,10 @@ struct TradeOptions
 // from a script.
 int main(int argc, char* argv[])
 {
+    // Qt's own event dispatcher, not GLib's: that one walks a list of every
+    // socket each time one starts or stops waiting to write, which with a
+    // thousand clients costs more than sending them their quotes.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmarix-sim"));
 
