@@ -62,6 +62,9 @@ if [ "$(cached VELMARIX_DIRECTORY_HOST)" = "127.0.0.1" ]; then
 fi
 
 if [ "$check" = 1 ]; then
+  if [ "$(cached VELMARIX_DIRECTORY_HOST)" = "127.0.0.1" ] && [ -z "$sim_pid" ]; then
+    fail "no simulated broker started"
+  fi
   mkdir -p "$scratch/home"
   HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" XDG_CONFIG_HOME="$scratch/home/config" \
     QT_QPA_PLATFORM=offscreen build/app/velmarix "$@" >"$scratch/app.out" 2>&1 &

@@ -1,5 +1,6 @@
 #include "Protocol.h"
 #include "ProtocolRequests.h"
+#include "SimBrokerDirectory.h"
 #include "SimTradeServer.h"
 #include "TestHelpers.h"
 
@@ -140,6 +141,7 @@ private slots:
     void cleanup();
     void closesConnectionsThatDoNotLogIn();
     void makesRoomByClosingTheOldestWaiting();
+    void httpMakesRoomByClosingTheOldest();
     void servesAtTheOpenFilesLimit();
     void raisesTheOpenFilesLimit();
     void publishesWhileChangesGoOn();
@@ -214,6 +216,32 @@ void TestSimConnections::makesRoomByClosingTheOldestWaiting()
     QVERIFY(first.answers(501));
     QVERIFY(second.answers(502));
     QVERIFY(third.answers(503));
+}
+
+// An HTTP service at its bound: a new connection closes the oldest, and its
+// request is answered.
+void TestSimConnections::httpMakesRoomByClosingTheOldest()
+{
+    SimBrokerDirectory directory(QStringLiteral("127.0.0.1:1"));
+    directory.setMaxConnections(2);
+    QVERIFY(directory.listen(QHostAddress::LocalHost, 0));
+    Idle older(directory.port(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(directory.connectionCount(), 1, TestHelpers::scaledTimeout(Wait));
+    Idle newer(directory.port(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(directory.connectionCount(), 2, TestHelpers::scaledTimeout(Wait));
+    QTcpSocket request;
+    request.connectToHost(QHostAddress::LocalHost, directory.port());
+    request.write("GET /brokers HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QVERIFY(waitUntil(
+        [&] {
+            answer += request.readAll();
+            return answer.contains("\r\n\r\n");
+        },
+        Wait));
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(64).constData());
+    QVERIFY(waitUntil([&] { return older.closed(); }, Wait));
+    QVERIFY(newer.open());
 }
 
 // The broker's program with 128 open files at most (soft and hard): hundreds
