@@ -7,7 +7,6 @@ namespace {
 
 constexpr int MaxRequestHeadBytes = 8192;
 constexpr int MaxRequestBodyBytes = 65536;
-constexpr int IdleTimeoutMs = 10000; // a client that never finishes its request
 
 QByteArray reasonPhrase(int status)
 {
@@ -103,7 +102,7 @@ void SimHttpServer::onAccepted(QTcpSocket* socket)
         m_open.erase(serial);
         m_pending.remove(socket);
     });
-    QTimer::singleShot(IdleTimeoutMs, socket, [socket] { socket->abort(); });
+    QTimer::singleShot(m_idleTimeoutMs, socket, [socket] { socket->abort(); });
 }
 
 void SimHttpServer::closeOldest()

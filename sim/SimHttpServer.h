@@ -32,6 +32,9 @@ public:
     // Open connections at most; 1000 unless set.
     void setMaxConnections(int count) { m_maxConnections = qMax(1, count); }
     int connectionCount() const { return int(m_open.size()); }
+    // A connection open this long is closed, its request answered or not;
+    // 10 s unless set.
+    void setIdleTimeout(int ms) { m_idleTimeoutMs = qMax(1, ms); }
 
     struct Request
     {
@@ -70,4 +73,5 @@ private:
     std::map<quint64, QPointer<QTcpSocket>> m_open; // by serial: the oldest first
     quint64 m_accepted = 0;
     int m_maxConnections = 1000;
+    int m_idleTimeoutMs = 10000;
 };

@@ -224,6 +224,7 @@ void TestSimConnections::httpMakesRoomByClosingTheOldest()
 {
     SimBrokerDirectory directory(QStringLiteral("127.0.0.1:1"));
     directory.setMaxConnections(2);
+    directory.setIdleTimeout(600000);
     QVERIFY(directory.listen(QHostAddress::LocalHost, 0));
     Idle older(directory.port(), false);
     QTRY_COMPARE_WITH_TIMEOUT(directory.connectionCount(), 1, TestHelpers::scaledTimeout(Wait));
