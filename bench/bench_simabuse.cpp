@@ -14,7 +14,15 @@
 //   frame   one 200 MB text frame; printed: what the broker read of it
 //           before closing, its close code, its memory, and the answer time
 //           of a client logged in meanwhile.
-// Usage: bench_simabuse [orders|logins|frame|all] [--sim path-to-velmarix-sim]
+//   limit   the broker started with 1,024 open files at most (soft and
+//           hard, as many systems have): 2,000 WebSocket connections that
+//           never log in; printed: the broker's CPU use while they are held,
+//           the time a new login and a broker-directory request take, and
+//           how many of the 2,000 are still open 15 s later.
+//   quotes  1,000 clients logged in that read their quotes and send nothing,
+//           at the default tick rate; printed: the broker's CPU use with
+//           them and with none.
+// Usage: bench_simabuse [orders|logins|frame|limit|quotes|all] [--sim path-to-velmarix-sim]
 
 #include "Protocol.h"
 #include "ProtocolRequests.h"
@@ -36,6 +44,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -476,6 +485,173 @@ void hugeFrame(const QString& sim)
                 qPrintable(maximum(prober.answerTimes())));
 }
 
+// The broker's program with these arguments, through bash when `ulimit`
+// is given (for example "-n 1024"); its ports from the lines it prints.
+bool startBroker(Broker& broker, const QString& sim, const QStringList& arguments, const QString& ulimit,
+                 quint16* directoryPort = nullptr)
+{
+    if (ulimit.isEmpty()) {
+        broker.process.setProgram(sim);
+        broker.process.setArguments(arguments);
+    } else {
+        broker.process.setProgram(QStringLiteral("bash"));
+        broker.process.setArguments(
+            QStringList{QStringLiteral("-c"), QStringLiteral("ulimit %1 && exec \"$0\" \"$@\"").arg(ulimit), sim}
+            + arguments);
+    }
+    broker.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    broker.process.start();
+    if (!broker.process.waitForStarted(10000))
+        return false;
+    static const QRegularExpression banner(QStringLiteral("(trade server|broker directory) on 127\\.0\\.0\\.1:(\\d+)"));
+    for (int line = 0; line < (directoryPort ? 2 : 1); ++line) {
+        if (!runUntil([&] { return broker.process.canReadLine(); }, 10000))
+            return false;
+        const auto match = banner.match(QString::fromUtf8(broker.process.readLine()));
+        if (match.captured(1) == QLatin1String("trade server"))
+            broker.port = quint16(match.captured(2).toUInt());
+        else if (directoryPort)
+            *directoryPort = quint16(match.captured(2).toUInt());
+    }
+    return broker.port != 0 && (!directoryPort || *directoryPort != 0);
+}
+
+// This process holds thousands of connections: its own limit of open
+// files goes up to the hard one.
+void raiseOwnFilesLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// A client on a bare socket: the WebSocket handshake, at most a login,
+// then whatever comes is read and dropped, without parsing it.
+class QuietClient
+{
+public:
+    QuietClient(quint16 port, qint64 login)
+    {
+        QObject::connect(&socket, &QTcpSocket::connected, [this, login] {
+            socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+            if (login == 0)
+                return;
+            // A masked text frame with a zero key: the payload goes as it is.
+            const QByteArray text = ProtocolRequests::compactText(ProtocolRequests::login(login, "x")).toUtf8();
+            QByteArray frame("\x81", 1);
+            if (text.size() < 126) {
+                frame.append(char(0x80 | text.size()));
+            } else {
+                frame.append(char(0x80 | 126));
+                frame.append(char((text.size() >> 8) & 0xff));
+                frame.append(char(text.size() & 0xff));
+            }
+            socket.write(frame + QByteArray(4, '\0') + text);
+        });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll().size(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool open() const { return socket.state() == QAbstractSocket::ConnectedState; }
+
+    QTcpSocket socket;
+    qint64 received = 0;
+};
+
+// Milliseconds until the broker directory answers GET /brokers; -1: no
+// answer within 15 s.
+qint64 directoryAnswerMs(quint16 port)
+{
+    QTcpSocket socket;
+    QElapsedTimer clock;
+    clock.start();
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.write("GET /brokers HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    const bool answered = runUntil(
+        [&] {
+            answer += socket.readAll();
+            return answer.startsWith("HTTP/1.1 200") && answer.contains("\r\n\r\n");
+        },
+        15000);
+    return answered ? clock.elapsed() : -1;
+}
+
+void idleAtTheFilesLimit(const QString& sim)
+{
+    constexpr int IdleConnections = 2000;
+    raiseOwnFilesLimit();
+    Broker broker;
+    quint16 directoryPort = 0;
+    if (!startBroker(broker, sim, {"--port", "0", "--directory-port", "0", "--no-account-service"},
+                     QStringLiteral("-n 1024"), &directoryPort)) {
+        std::printf("limit: the broker did not start\n");
+        return;
+    }
+    runFor(1000);
+    const double idleBefore = broker.cpuShare(2000);
+    std::vector<std::unique_ptr<QuietClient>> idle;
+    for (int i = 0; i < IdleConnections; ++i)
+        idle.push_back(std::make_unique<QuietClient>(broker.port, 0));
+    runFor(3000);
+    const double held = broker.cpuShare(5000);
+    FreshLogin login(broker.port, 4242);
+    runUntil([&] { return login.doneMs >= 0; }, 15000);
+    const qint64 directoryMs = directoryAnswerMs(directoryPort);
+    runFor(15000);
+    const int stillOpen =
+        int(std::count_if(idle.cbegin(), idle.cend(), [](const auto& client) { return client->open(); }));
+    const double after = broker.cpuShare(3000);
+    std::printf("limit: broker CPU %.1f %% of a core with %d connections that never log in (%.1f %% before)\n", held,
+                IdleConnections, idleBefore);
+    std::printf("limit: a new login then %s; the broker directory %s\n",
+                login.doneMs >= 0 ? qPrintable(QStringLiteral("completes in %1 ms").arg(login.doneMs))
+                                  : "gets no answer within 15 s",
+                directoryMs >= 0 ? qPrintable(QStringLiteral("answers in %1 ms").arg(directoryMs))
+                                 : "gives no answer within 15 s");
+    std::printf("limit: 15 s later %d of the %d still open; broker CPU %.1f %% of a core\n", stillOpen, IdleConnections,
+                after);
+}
+
+void idleClientsQuoteCost(const QString& sim)
+{
+    constexpr int Clients = 1000;
+    raiseOwnFilesLimit();
+    Broker broker;
+    if (!startBroker(broker, sim, {"--port", "0", "--no-directory", "--no-account-service", "--seed", "7"}, {})) {
+        std::printf("quotes: the broker did not start\n");
+        return;
+    }
+    runFor(1000);
+    const double alone = broker.cpuShare(5000);
+    std::vector<std::unique_ptr<QuietClient>> clients;
+    for (int i = 0; i < Clients; ++i)
+        clients.push_back(std::make_unique<QuietClient>(broker.port, 8000 + i % 50));
+    // Logged in once each has had its login's replies (some kilobytes).
+    runUntil(
+        [&] {
+            return std::all_of(clients.cbegin(), clients.cend(),
+                               [](const auto& client) { return client->received > 4000; });
+        },
+        60000);
+    runFor(2000);
+    qint64 before = 0;
+    for (const auto& client : clients)
+        before += client->received;
+    const double loaded = broker.cpuShare(10000);
+    qint64 after = 0;
+    int open = 0;
+    for (const auto& client : clients) {
+        after += client->received;
+        open += client->open() ? 1 : 0;
+    }
+    std::printf("quotes: broker CPU %.1f %% of a core with %d idle logged-in clients (%.1f %% with none); they read "
+                "%.1f MB/s\n",
+                loaded, open, alone, double(after - before) / 10e6);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -496,5 +672,9 @@ int main(int argc, char** argv)
         loginFlood(sim);
     if (scenario == "frame" || scenario == "all")
         hugeFrame(sim);
+    if (scenario == "limit" || scenario == "all")
+        idleAtTheFilesLimit(sim);
+    if (scenario == "quotes" || scenario == "all")
+        idleClientsQuoteCost(sim);
     return 0;
 }

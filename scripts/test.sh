@@ -23,6 +23,9 @@ fi
 ./scripts/configure.sh build -DVELMARIX_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "${launcher[@]}"
 cmake --build build -j"$jobs"
+# The run command as the README gives it: it builds and starts the simulated
+# broker and the terminal.
+./scripts/run.sh --check
 (cd build && ctest --output-on-failure -j"$jobs")
 
 # Qt's offscreen platform plugin leaks a few bytes at start: leaks are not

@@ -1,6 +1,5 @@
 #include "SimHttpServer.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -8,7 +7,6 @@ namespace {
 
 constexpr int MaxRequestHeadBytes = 8192;
 constexpr int MaxRequestBodyBytes = 65536;
-constexpr int IdleTimeoutMs = 10000; // a client that never finishes its request
 
 QByteArray reasonPhrase(int status)
 {
@@ -60,40 +58,61 @@ int contentLength(const QByteArray& head)
 
 SimHttpServer::SimHttpServer(QObject* parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &SimHttpServer::onNewConnection);
+    connect(&m_listener, &SimListener::accepted, this, &SimHttpServer::onAccepted);
+    // Out of files: the oldest connection makes room for the next.
+    connect(&m_listener, &SimListener::acceptFailed, this, &SimHttpServer::closeOldest);
 }
 
+// The sockets are children of this server: they go with it.
 SimHttpServer::~SimHttpServer()
 {
-    m_server->close();
+    m_listener.close();
 }
 
 bool SimHttpServer::listen(const QHostAddress& address, quint16 port)
 {
-    return m_server->listen(address, port);
+    return m_listener.listen(address, port);
 }
 
 quint16 SimHttpServer::port() const
 {
-    return m_server->serverPort();
+    return m_listener.port();
 }
 
 QString SimHttpServer::errorString() const
 {
-    return m_server->errorString();
+    return m_listener.errorString();
 }
 
-void SimHttpServer::onNewConnection()
+void SimHttpServer::onAccepted(QTcpSocket* socket)
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        m_pending.insert(socket, Pending());
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.remove(socket); });
-        QTimer::singleShot(IdleTimeoutMs, socket, [socket] { socket->abort(); });
-    }
+    if (int(m_open.size()) >= m_maxConnections)
+        closeOldest();
+    socket->setParent(this);
+    const quint64 serial = ++m_accepted;
+    m_open.emplace(serial, socket);
+    m_pending.insert(socket, Pending());
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, serial] {
+        m_open.erase(serial);
+        socket->deleteLater();
+    });
+    connect(socket, &QObject::destroyed, this, [this, socket, serial] {
+        m_open.erase(serial);
+        m_pending.remove(socket);
+    });
+    QTimer::singleShot(m_idleTimeoutMs, socket, [socket] { socket->abort(); });
+}
+
+void SimHttpServer::closeOldest()
+{
+    if (m_open.empty())
+        return;
+    const QPointer<QTcpSocket> socket = m_open.begin()->second;
+    m_open.erase(m_open.begin());
+    if (socket)
+        socket->abort();
 }
 
 void SimHttpServer::onReadyRead(QTcpSocket* socket)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <cmath>
@@ -18,6 +19,14 @@ namespace {
 constexpr int MaxHistoryBars = 1000;
 constexpr int MonthlyPeriod = 40000;
 constexpr int ExpiryCheckMs = 1000;
+
+// A connection by its peer's address and port: what a WebSocket and the
+// TCP connection under it both tell.
+template <typename Socket>
+QString peerOf(const Socket* socket)
+{
+    return socket->peerAddress().toString() + QLatin1Char('/') + QString::number(socket->peerPort());
+}
 
 SimOrderRequest orderRequest(const QJsonObject& request)
 {
@@ -43,7 +52,13 @@ SimTradeServer::SimTradeServer(const Settings& settings, QObject* parent)
     , m_market(settings.symbols, settings.movesPerSecond, settings.seed,
                settings.seedTrades ? SimAccount::openingWaypoints() : QList<SimPriceWalk::Waypoint>())
 {
+    connect(&m_listener, &SimListener::accepted, this, &SimTradeServer::onAccepted);
+    // Out of files: the connection of least use makes room for the next.
+    connect(&m_listener, &SimListener::acceptFailed, this, [this] { closeOldestWaiting(); });
     connect(m_server, &QWebSocketServer::newConnection, this, &SimTradeServer::onNewConnection);
+    m_clock.start();
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &SimTradeServer::closeLateLogins);
+    m_deadlineTimer.start(qBound(10, m_settings.loginDeadlineMs / 4, 1000));
     connect(&m_market, &SimMarket::quoteChanged, this, &SimTradeServer::onQuoteChanged);
     connect(&m_expiryTimer, &QTimer::timeout, this, [this] { expireOrders(QDateTime::currentSecsSinceEpoch()); });
     m_expiryTimer.start(ExpiryCheckMs);
@@ -52,24 +67,31 @@ SimTradeServer::SimTradeServer(const Settings& settings, QObject* parent)
     connect(&m_publishTimer, &QTimer::timeout, this, &SimTradeServer::publishChanged);
 }
 
+// Connections still in their handshake belong to no object: closed, the
+// WebSocket server deletes them.
 SimTradeServer::~SimTradeServer()
 {
-    m_server->close();
+    m_listener.close();
+    const std::map<quint64, Waiting> waiting = std::exchange(m_waiting, {});
+    for (const auto& entry : waiting) {
+        if (entry.second.socket)
+            entry.second.socket->abort();
+    }
 }
 
 bool SimTradeServer::listen(const QHostAddress& address, quint16 port)
 {
-    return m_server->listen(address, port);
+    return m_listener.listen(address, port);
 }
 
 quint16 SimTradeServer::port() const
 {
-    return m_server->serverPort();
+    return m_listener.port();
 }
 
 QString SimTradeServer::errorString() const
 {
-    return m_server->errorString();
+    return m_listener.errorString();
 }
 
 bool SimTradeServer::setBid(const QString& symbol, double bid)
@@ -83,19 +105,75 @@ void SimTradeServer::send(QWebSocket* client, const QJsonObject& reply)
 {
     if (m_dropped.contains(client))
         return;
+    sendText(client, QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+}
+
+void SimTradeServer::sendText(QWebSocket* client, const QString& text)
+{
+    if (m_dropped.contains(client))
+        return;
     if (client->bytesToWrite() > MaxQueuedBytes) {
         qWarning("velmarix-sim: dropping a client that leaves %lld bytes unread", qlonglong(client->bytesToWrite()));
         m_dropped.insert(client);
         QTimer::singleShot(0, client, [client] { client->abort(); });
         return;
     }
-    client->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+    client->sendTextMessage(text);
+}
+
+// Beyond the bound a new connection takes the place of the oldest that has
+// not logged in; with every one logged in it is closed at once, so the
+// broker never runs out of files while logged-in clients keep theirs.
+void SimTradeServer::onAccepted(QTcpSocket* socket)
+{
+    if (m_open.size() >= qMax(1, m_settings.maxConnections) && !closeOldestWaiting()) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    const quint64 serial = ++m_accepted;
+    const QString peer = peerOf(socket);
+    m_open.insert(serial);
+    m_waiting.emplace(serial, Waiting{socket, peer, m_clock.elapsed()});
+    m_waitingByPeer.insert(peer, serial);
+    connect(socket, &QTcpSocket::disconnected, this, [this, serial] { onSocketGone(serial); });
+    m_server->handleConnection(socket);
+}
+
+void SimTradeServer::onSocketGone(quint64 serial)
+{
+    m_open.remove(serial);
+    if (const auto waiting = m_waiting.find(serial); waiting != m_waiting.end()) {
+        // The peer's port may have come back on a newer connection.
+        if (m_waitingByPeer.value(waiting->second.peer) == serial)
+            m_waitingByPeer.remove(waiting->second.peer);
+        m_waiting.erase(waiting);
+    }
+}
+
+bool SimTradeServer::closeOldestWaiting()
+{
+    if (m_waiting.empty())
+        return false;
+    const auto oldest = m_waiting.begin();
+    const quint64 serial = oldest->first;
+    const QPointer<QTcpSocket> socket = oldest->second.socket;
+    onSocketGone(serial);
+    if (socket)
+        socket->abort();
+    return true;
+}
+
+void SimTradeServer::closeLateLogins()
+{
+    const qint64 due = m_clock.elapsed() - m_settings.loginDeadlineMs;
+    while (!m_waiting.empty() && m_waiting.begin()->second.acceptedMs <= due)
+        closeOldestWaiting();
 }
 
 void SimTradeServer::onNewConnection()
 {
     while (QWebSocket* client = m_server->nextPendingConnection()) {
-        ++m_connections;
         // Larger messages close the connection (close code 1009) before
         // they are read whole.
         client->setMaxAllowedIncomingFrameSize(MaxIncomingBytes);
@@ -108,7 +186,6 @@ void SimTradeServer::onNewConnection()
 
 void SimTradeServer::onDisconnected(QWebSocket* client)
 {
-    --m_connections;
     if (const auto login = m_logins.find(client); login != m_logins.end()) {
         touch(login.value());
         m_logins.erase(login);
@@ -152,6 +229,10 @@ void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
     if (const auto previous = m_logins.find(client); previous != m_logins.end())
         touch(previous.value());
     m_logins.insert(client, login);
+    if (const auto waiting = m_waitingByPeer.find(peerOf(client)); waiting != m_waitingByPeer.end()) {
+        m_waiting.erase(waiting.value());
+        m_waitingByPeer.erase(waiting);
+    }
     touch(login);
     account(login);
     QJsonObject reply{{K::ResCode, Protocol::ReplyCode::Login},
@@ -372,9 +453,10 @@ void SimTradeServer::onQuoteChanged(const QString& symbol)
     const SimInstrument* instrument = m_market.find(symbol);
     if (!instrument)
         return;
-    const QJsonObject price = quote(*instrument);
+    // Made once, whatever the number of clients.
+    const QString price = QString::fromUtf8(QJsonDocument(quote(*instrument)).toJson(QJsonDocument::Compact));
     for (auto it = m_logins.cbegin(); it != m_logins.cend(); ++it)
-        send(it.key(), price);
+        sendText(it.key(), price);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (auto& [login, state] : m_accounts) {
         if (state.onQuote(symbol, now))

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "SimAccount.h"
+#include "SimListener.h"
 #include "SimMarket.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <map>
 
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -30,7 +34,10 @@ class QWebSocketServer;
 // number of accounts (a login beyond it drops the account unused longest,
 // one without a connection), a message over a sane size closes its
 // connection, and a client that leaves its answers unread is dropped once
-// too much waits for it.
+// too much waits for it. Connections are bounded too: one that has not
+// logged in within a few seconds is closed, and beyond the bound a new one
+// closes the oldest that has not logged in (or, with every one logged in,
+// is itself closed at once).
 class SimTradeServer : public QObject
 {
     Q_OBJECT
@@ -46,6 +53,8 @@ public:
         int refuseStatus = 0;        // non-zero: every trade request is refused with this status
         int dropAfterSeconds = 0;    // non-zero: each connection is closed that long after its login
         int maxAccounts = 1000;      // accounts kept across logins
+        int maxConnections = 10000;  // open connections, logged in or not
+        int loginDeadlineMs = 5000;  // a connection that has not logged in by then is closed
     };
 
     // The largest message a client may send; nothing the terminal sends
@@ -74,13 +83,19 @@ public:
     SimAccount& account(qint64 login);
     int accountCount() const { return int(m_accounts.size()); }
     // Open connections, logged in or not.
-    int connectionCount() const { return m_connections; }
+    int connectionCount() const { return int(m_open.size()); }
     // Orders whose expiry lies at or before now leave as expired; a timer
     // calls it every second with the clock, a test with the time it wants.
     void expireOrders(qint64 now);
 
 private:
+    void onAccepted(QTcpSocket* socket);
     void onNewConnection();
+    void onSocketGone(quint64 serial);
+    void closeLateLogins();
+    // Closes the connection accepted earliest of those not logged in;
+    // false when every one is logged in.
+    bool closeOldestWaiting();
     void onTextMessage(QWebSocket* client, const QString& text);
     void answerLogin(QWebSocket* client, const QJsonObject& request);
     // False when the login would need one account more and every kept one
@@ -102,9 +117,12 @@ private:
     void onQuoteChanged(const QString& symbol);
     QJsonObject quote(const SimInstrument& instrument) const;
     void send(QWebSocket* client, const QJsonObject& reply);
+    // The same text to many clients is made once and sent to each as it is.
+    void sendText(QWebSocket* client, const QString& text);
 
     Settings m_settings;
-    QWebSocketServer* m_server;
+    SimListener m_listener;
+    QWebSocketServer* m_server; // the WebSocket handshake of what m_listener accepts
     SimMarket m_market;
     QHash<QWebSocket*, qint64> m_logins;     // logged-in clients and their accounts
     std::map<qint64, SimAccount> m_accounts; // by account number, kept across logins
@@ -113,6 +131,17 @@ private:
     QSet<qint64> m_changed; // accounts whose state goes out at the next publish
     QTimer m_publishTimer;
     QSet<QWebSocket*> m_dropped; // clients being dropped, sent nothing more
-    int m_connections = 0;
+    struct Waiting
+    {
+        QPointer<QTcpSocket> socket;
+        QString peer;
+        qint64 acceptedMs = 0;
+    };
+    QSet<quint64> m_open;                    // serials of the connections accepted and not yet closed
+    quint64 m_accepted = 0;                  // serial of the latest accepted connection
+    std::map<quint64, Waiting> m_waiting;    // not logged in, by serial: the oldest first
+    QHash<QString, quint64> m_waitingByPeer; // their serials by the peer's address and port
+    QElapsedTimer m_clock;
+    QTimer m_deadlineTimer;
     QTimer m_expiryTimer;
 };

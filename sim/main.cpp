@@ -8,13 +8,50 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <limits>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr quint16 DefaultDirectoryPort = 9000;
 constexpr quint16 DefaultTradePort = 9001;
 constexpr quint16 DefaultAccountPort = 9004;
+
+// Open files kept free of connections: Qt's own, the listening sockets and
+// the standard streams.
+constexpr int ReservedFiles = 32;
+constexpr int MaxHttpConnections = 1000;
+
+// Raises the soft limit of open files to the hard one, as far as it goes,
+// and returns the limit in force.
+int raiseOpenFilesLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return int(qMin<rlim_t>(limit.rlim_cur, rlim_t(std::numeric_limits<int>::max())));
+}
+
+// Connections shared out below the open-files limit: three quarters to the
+// trade server, an eighth to each HTTP service.
+struct ConnectionBounds
+{
+    int trade;
+    int http;
+};
+
+ConnectionBounds connectionBounds(int openFiles, int tradeDefault)
+{
+    const int usable = qMax(8, openFiles - ReservedFiles);
+    return {qBound(1, usable / 4 * 3, tradeDefault), qBound(1, usable / 8, MaxHttpConnections)};
+}
 
 std::optional<quint16> portValue(const QCommandLineParser& parser, const QCommandLineOption& option)
 {
@@ -110,6 +147,10 @@ struct TradeOptions
 // from a script.
 int main(int argc, char* argv[])
 {
+    // Qt's own event dispatcher, not GLib's: that one walks a list of every
+    // socket each time one starts or stops waiting to write, which with a
+    // thousand clients costs more than sending them their quotes.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmarix-sim"));
 
@@ -143,6 +184,8 @@ int main(int argc, char* argv[])
         err << "velmarix-sim: " << error << '\n';
         return 2;
     }
+    const ConnectionBounds bounds = connectionBounds(raiseOpenFilesLimit(), settings.maxConnections);
+    settings.maxConnections = bounds.trade;
     const std::optional<quint16> tradePort = portValue(parser, portOption);
     const std::optional<quint16> directoryPort = portValue(parser, directoryPortOption);
     const std::optional<quint16> accountPort = portValue(parser, accountPortOption);
@@ -162,6 +205,7 @@ int main(int argc, char* argv[])
     out << "velmarix-sim trade server on 127.0.0.1:" << tradeServer.port() << Qt::endl;
 
     SimBrokerDirectory directory(QStringLiteral("127.0.0.1:%1").arg(tradeServer.port()));
+    directory.setMaxConnections(bounds.http);
     if (!parser.isSet(noDirectoryOption)) {
         if (!directory.listen(QHostAddress::LocalHost, *directoryPort)) {
             err << "velmarix-sim: cannot listen on 127.0.0.1:" << *directoryPort << ": " << directory.errorString()
@@ -172,6 +216,7 @@ int main(int argc, char* argv[])
     }
 
     SimAccountService accountService;
+    accountService.setMaxConnections(bounds.http);
     if (!parser.isSet(noAccountOption)) {
         if (!accountService.listen(QHostAddress::LocalHost, *accountPort)) {
             err << "velmarix-sim: cannot listen on 127.0.0.1:" << *accountPort << ": " << accountService.errorString()
