@@ -13,6 +13,8 @@
 #include "LoginDialog.h"
 #include "MetaTypes.h"
 #include "PasswordVault.h"
+#include "SessionState.h"
+#include "TerminalContext.h"
 #include "TestHelpers.h"
 #include "VaultCalls.h"
 #include "TradeClient.h"
@@ -30,6 +32,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTest>
@@ -220,6 +223,16 @@ void TestLoginFlowSecret::startUpLoginMarksItsAccount()
     };
     QVERIFY2(waitUntil([&] { return marked() == QStringList{QStringLiteral("3003 - Grace Hopper")}; }),
              qPrintable(marked().join(QLatin1String(" / "))));
+    // The dialog offers its own account again once its saved password is
+    // read; the tree, rebuilt at the connection's own re-login, still marks
+    // the account in use.
+    auto* dialog = window->findChild<LoginDialog*>();
+    QVERIFY(waitUntil([&] { return dialog->login() == 4004; }));
+    QSignalSpy loggedIn(static_cast<TestWindow*>(window.get())->terminal()->session(), &SessionState::loggedIn);
+    server->dropConnection();
+    QVERIFY(waitUntil([&] { return loggedIn.count() == 1; }, 15000));
+    QCOMPARE(dialog->login(), qint64(4004));
+    QVERIFY2(marked() == QStringList{QStringLiteral("3003 - Grace Hopper")}, qPrintable(marked().join(" / ")));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }
