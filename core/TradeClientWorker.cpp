@@ -153,8 +153,9 @@ void TradeClientWorker::closeSocket()
     if (socket->state() == QAbstractSocket::ConnectedState) {
         closingOurs = true;
         socket->close(QWebSocketProtocol::CloseCodeNormal);
-    } else
+    } else {
         socket->abort();
+    }
 }
 
 void TradeClientWorker::enqueueMessage(const QString& msg)
