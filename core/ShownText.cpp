@@ -2,27 +2,47 @@
 
 namespace {
 
-bool endsOrReordersATitle(QChar c)
+bool endsOrReordersALine(QChar c)
 {
     const char16_t code = c.unicode();
     return c.category() == QChar::Other_Control || code == 0x2028 || code == 0x2029
            || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
+QString omissionNote(qint64 omitted)
+{
+    return QStringLiteral(" ... (%1 more characters)").arg(omitted);
+}
+
+// `text` is the first `maxChars` characters of a longer text followed by
+// the note of how many were left out.
+bool isCappedTo(const QString& text, int maxChars)
+{
+    const QStringRef tail = text.midRef(maxChars);
+    const QLatin1String start(" ... (");
+    const QLatin1String end(" more characters)");
+    if (!tail.startsWith(start) || !tail.endsWith(end))
+        return false;
+    const QStringRef count = tail.mid(start.size(), tail.size() - start.size() - end.size());
+    bool ok = false;
+    const qint64 omitted = count.toLongLong(&ok);
+    return ok && omitted > 0 && count == QString::number(omitted);
+}
+
 } // namespace
 
 QString ShownText::capped(const QString& text, int maxChars)
 {
-    if (text.size() <= maxChars)
+    if (text.size() <= maxChars || isCappedTo(text, maxChars))
         return text;
-    return text.left(maxChars) + QStringLiteral(" ... (%1 more characters)").arg(text.size() - maxChars);
+    return text.left(maxChars) + omissionNote(text.size() - maxChars);
 }
 
-QString ShownText::forTitle(const QString& text)
+QString ShownText::plain(const QString& text, int maxChars)
 {
-    QString shown = capped(text);
+    QString shown = capped(text, maxChars);
     for (QChar& c : shown) {
-        if (endsOrReordersATitle(c))
+        if (endsOrReordersALine(c))
             c = QChar::ReplacementCharacter;
     }
     return shown;

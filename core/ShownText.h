@@ -13,15 +13,20 @@ public:
     static constexpr int MaxLineChars = 2000;
 
     // `text` itself when it fits; else its first `maxChars` characters and
-    // " ... (N more characters)".
+    // " ... (N more characters)". A text that is already so capped to
+    // `maxChars` stays as it is: its count is the one that tells the truth.
     static QString capped(const QString& text, int maxChars = MaxChars);
 
-    // `text` capped, as a window title may show it beside the program's own
-    // words: a window system ends a title at a NUL, and a direction
-    // override reorders all that follows it, so either could hide the
-    // account number or the server beside it. Every control character
-    // (C0, C1, DEL), line or paragraph separator and every directional
-    // embedding, override or isolate (U+202A-U+202E, U+2066-U+2069) is
-    // shown as U+FFFD instead.
-    static QString forTitle(const QString& text);
+    // `text` capped, as one line among the program's own words may show
+    // it: a window system ends a title at a NUL, a line break splits a
+    // journal line, and a direction override reorders all that follows it,
+    // so any of them could hide or disguise the words beside it. Every
+    // control character (C0, C1, DEL), line or paragraph separator and
+    // every directional embedding, override or isolate (U+202A-U+202E,
+    // U+2066-U+2069) is shown as U+FFFD instead.
+    static QString plain(const QString& text, int maxChars = MaxChars);
+
+    // `text` as a window title may show it beside the program's own words:
+    // plain() with the usual cap.
+    static QString forTitle(const QString& text) { return plain(text); }
 };

@@ -9,6 +9,7 @@
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "ServerTime.h"
+#include "ShownText.h"
 #include "SymbolInfo.h"
 #include "TickData.h"
 
@@ -21,11 +22,14 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QtDebug>
+#include <utility>
 
 namespace K = Protocol::Key;
 
 namespace {
 constexpr int SendTickMs = 5;
+// A close reason comes from the server: the journal shows at most this much.
+constexpr int MaxCloseReasonChars = 200;
 
 // The login of a reply, as a number or a numeric string; `ok` tells
 // whether it was either.
@@ -42,6 +46,7 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     : QObject(parent)
     , socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, this))
     , pingTimer(new QTimer(this))
+    , pongTimer(new QTimer(this))
     , sendTimer(new QTimer(this))
     , serverZone(timeZoneFromOffset(QString()))
 {
@@ -50,6 +55,7 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     pingTimer->setSingleShot(true);
     pingTimer->setInterval(Protocol::KeepAliveIdleMs);
     lastTraffic.start();
+    pongTimer->setSingleShot(true);
     // Armed only while something waits to be sent, so an idle connection
     // costs no wake-ups; a queued request still goes out within one tick.
     sendTimer->setSingleShot(true);
@@ -70,6 +76,7 @@ TradeClientWorker::TradeClientWorker(QObject* parent)
     connect(socket, &QWebSocket::binaryFrameReceived, this,
             [this](const QByteArray& frame, bool isLastFrame) { noteFrame(frame.size(), isLastFrame); });
     connect(pingTimer, &QTimer::timeout, this, &TradeClientWorker::pingServer);
+    connect(pongTimer, &QTimer::timeout, this, &TradeClientWorker::onPongTimeout);
     connect(sendTimer, &QTimer::timeout, this, &TradeClientWorker::sendQueuedMessages);
 }
 
@@ -125,7 +132,7 @@ void TradeClientWorker::stopConnection()
     pingTimer->stop();
     sendingEnabled = false;
     sendTimer->stop();
-    awaitingPong = false;
+    stopPongWait();
     loginSucceeded = false;
     if (socket->state() != QAbstractSocket::UnconnectedState)
         closeSocket();
@@ -143,10 +150,12 @@ void TradeClientWorker::replacePassword(qlonglong forLogin, const QString& oldPa
 // its handshake is dropped instead. Always code 1000, never a reason text.
 void TradeClientWorker::closeSocket()
 {
-    if (socket->state() == QAbstractSocket::ConnectedState)
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        closingOurs = true;
         socket->close(QWebSocketProtocol::CloseCodeNormal);
-    else
+    } else {
         socket->abort();
+    }
 }
 
 void TradeClientWorker::enqueueMessage(const QString& msg)
@@ -218,6 +227,7 @@ void TradeClientWorker::handleConnected()
     pingTimer->start();
     watchTransport();
     socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(login, password)));
+    loginAsked = true;
     armSendTimer();
     emit websocketConnected();
 }
@@ -237,7 +247,9 @@ void TradeClientWorker::setMaxReplyBytes(qint64 bytes)
 
 // The socket drops a reply it cannot take (over the limit, or not UTF-8)
 // and closes; the journal says so and why, or the user would see only
-// "Disconnected". So does a connection dropped for a missing pong.
+// "Disconnected". So does a connection dropped for a missing pong, and
+// every other close names its code and reason: a drop's cause is the first
+// thing a trader asks the broker about.
 LogText TradeClientWorker::disconnectText() const
 {
     if (pongMissed) {
@@ -251,7 +263,7 @@ LogText TradeClientWorker::disconnectText() const
                        {broker});
     }
     if (closeCode != QWebSocketProtocol::CloseCodeTooMuchData)
-        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1"), {broker});
+        return closeText();
     if (partialReplyBytes <= 0) {
         return LogText(QT_TRANSLATE_NOOP("Journal",
                                          "Disconnected from %1: the server sent a reply larger than the limit "
@@ -264,9 +276,36 @@ LogText TradeClientWorker::disconnectText() const
                    {broker, QString::number(maxReplyBytes), QString::number(partialReplyBytes)});
 }
 
+// Who began the closing handshake, with which code and why; a connection
+// that ended without one (a bare TCP drop) says so.
+LogText TradeClientWorker::closeText() const
+{
+    const QString code = QString::number(int(closeCode));
+    if (!closeHandshake) {
+        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the connection ended without a close code"),
+                       {broker});
+    }
+    if (closingOurs) {
+        return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: closed by the terminal with code %2"),
+                       {broker, code});
+    }
+    if (closeReason.isEmpty()) {
+        return LogText(
+            QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server closed the connection with code %2"),
+            {broker, code});
+    }
+    return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the server closed the connection with code %2 "
+                                                "(%3)"),
+                   {broker, code, closeReason});
+}
+
+// The reason is the server's text: one capped line, nothing in it that
+// could end or reorder the journal line around it.
 void TradeClientWorker::noteClosing()
 {
+    closeHandshake = true;
     closeCode = socket->closeCode();
+    closeReason = ShownText::plain(socket->closeReason(), MaxCloseReasonChars);
 }
 
 void TradeClientWorker::handleDisconnected()
@@ -276,12 +315,16 @@ void TradeClientWorker::handleDisconnected()
     partialReplyBytes = 0;
     pongMissed = false;
     closeCode = QWebSocketProtocol::CloseCodeNormal;
+    closeReason.clear();
+    closeHandshake = false;
+    closingOurs = false;
+    loginAsked = false;
     socketOpened = false;
     if (priceBuffer)
         priceBuffer->connectionClosed();
     emit stateChanged(false, loginSucceeded);
     pingTimer->stop();
-    awaitingPong = false;
+    stopPongWait();
     emit websocketDisconnected();
     if (login != 0 && loginSucceeded)
         QTimer::singleShot(Protocol::ReconnectDelayMs, this, &TradeClientWorker::reconnect);
@@ -324,14 +367,24 @@ void TradeClientWorker::pingServer()
         return;
     }
     pingTimer->start(Protocol::KeepAliveIdleMs);
+    // A ping still unanswered keeps its wait running: a new ping would
+    // restart it, and a peer that never answers would never be dropped.
+    if (awaitingPong)
+        return;
     socket->ping();
     awaitingPong = true;
-    QTimer::singleShot(pongTimeoutMs, this, &TradeClientWorker::onPongTimeout);
+    pongTimer->start(pongTimeoutMs);
 }
 
 void TradeClientWorker::handlePong()
 {
+    stopPongWait();
+}
+
+void TradeClientWorker::stopPongWait()
+{
     awaitingPong = false;
+    pongTimer->stop();
 }
 
 // Qt reads a long frame piece by piece but reports it only once whole: on a
@@ -364,7 +417,8 @@ void TradeClientWorker::noteTraffic()
 }
 
 // Close code 1006 may never be sent on the wire: a silent peer is dropped
-// at once, and the ordinary disconnect path decides on a reconnect.
+// at once, and the ordinary disconnect path decides on a reconnect. Any
+// traffic since the ping has cleared `awaitingPong`: the link lives.
 void TradeClientWorker::onPongTimeout()
 {
     if (awaitingPong && socketOpened) {
@@ -458,8 +512,18 @@ bool TradeClientWorker::isReplyForAccount(QJsonObject& obj) const
     return false;
 }
 
+// Only the reply to this connection's login request counts: one that
+// answers nothing of ours (a server repeating itself, or speaking out of
+// turn in the middle of a session) is logged and changes nothing, so it
+// can neither end a live login nor start a second one over it.
 void TradeClientWorker::handleLoginReply(const QJsonObject& reply)
 {
+    if (!std::exchange(loginAsked, false)) {
+        unaskedLoginLog.report(
+            LogText(QT_TRANSLATE_NOOP("Journal", "%1 ignored a login reply from %2 that answers no login request"),
+                    {account(), broker}));
+        return;
+    }
     QJsonObject obj = reply;
     if (JsonRead::toInt(obj.value(K::State)) != 0 && isReplyForAccount(obj)) {
         loginSucceeded = true;

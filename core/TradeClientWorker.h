@@ -96,17 +96,23 @@ private:
     void noteTraffic();
     void noteFrame(qint64 bytes, bool isLastFrame);
     LogText disconnectText() const;
+    LogText closeText() const;
     void watchTransport();
     void noteBytes();
     void armSendTimer();
     void reconnect();
     void onPongTimeout();
+    void stopPongWait();
     void closeSocket();
     void noteClosing();
     QString account() const;
 
     QWebSocket* socket;
     QTimer* pingTimer;
+    // The one pong wait of the connection: restarted by each ping, ended by
+    // its pong. A wait per ping could end a connection whose newest ping is
+    // still inside its own wait.
+    QTimer* pongTimer;
     QTimer* sendTimer;
     QStringList sendQueue;
     QMutex queueMutex;
@@ -117,7 +123,10 @@ private:
     bool socketOpened = false;
     bool loginSucceeded = false;
     bool awaitingPong = false;
-    bool pongMissed = false;   // the connection is being dropped for it
+    bool pongMissed = false; // the connection is being dropped for it
+    // The login request of this connection is out and its reply has not
+    // come: a login reply at any other time answers nothing of ours.
+    bool loginAsked = false;
     QElapsedTimer lastTraffic; // the keep-alive's idle wait counts from here
     qint64 maxReplyBytes = 0;
     int pongTimeoutMs = Protocol::PongTimeoutMs;
@@ -130,9 +139,13 @@ private:
     // one is sent or received: the socket's own closeCode() stays from an
     // earlier connection when a later one ends by a bare TCP drop.
     QWebSocketProtocol::CloseCode closeCode = QWebSocketProtocol::CloseCodeNormal;
+    QString closeReason;         // the closing handshake's reason text, as shown
+    bool closeHandshake = false; // a close frame went out on this connection
+    bool closingOurs = false;    // the terminal began the closing handshake
     QTimeZone serverZone;
     // The names of the session's latest symbol list: only their ticks go
     // to the buffer, so invented names cannot pile up there.
     QSet<QString> knownSymbols;
     LogThrottle priceFlawLog{QStringLiteral("Network"), 10000};
+    LogThrottle unaskedLoginLog{QStringLiteral("Terminal"), 10000};
 };

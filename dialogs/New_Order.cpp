@@ -133,8 +133,13 @@ void New_Order::retranslate()
 void New_Order::onLoggedIn()
 {
     const SessionState* session = m_context->session();
-    if (session->isLoggedIn())
-        setAccountInfo(session->serverName(), session->accountName());
+    if (!session->isLoggedIn())
+        return;
+    setAccountInfo(session->serverName(), session->accountName());
+    // A refusal for want of a session (or of a trading login) speaks of the
+    // session that has just been replaced: the ticket is ready again.
+    if (m_sessionRefusalShown && !m_requestSent)
+        returnToIdle();
 }
 
 void New_Order::setCurrentSymbol(QString symbol)
@@ -246,6 +251,7 @@ void New_Order::setTitle(const Text& title)
 void New_Order::showNotice(const Text& text)
 {
     m_notice = text;
+    m_sessionRefusalShown = false;
     ui->responseLabel->setText(text());
     ui->responseLabel->show();
 }

@@ -166,6 +166,7 @@ private:
     void markChart(const TradeResponse& response);
     bool refreshesAccount(const TradeResponse& response) const;
     std::optional<int> expiryMinutes(bool* refused);
+    bool refuseVolume();
 
     // tick chart
     void initTickChart();
@@ -184,7 +185,8 @@ private:
     Text m_modeCaption;        // the Place caption of the mode, shown again after an OK
     Text m_actionCaption;      // the caption the Place button shows now
     Text m_title;
-    Text m_notice; // the response label's text while it is shown
+    Text m_notice;                      // the response label's text while it is shown
+    bool m_sessionRefusalShown = false; // the notice is the trade commands' refusal
     QString m_serverName;
     QString m_clientName;
     QString m_bidText; // the quote the Sell and Buy buttons show; empty without one

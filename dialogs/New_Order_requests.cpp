@@ -11,6 +11,7 @@
 #include "TerminalContext.h"
 #include "TradeCommands.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <limits>
 
@@ -22,6 +23,13 @@ constexpr int SpecifiedExpiry = 2;
 QString refusalOf(const TradeCommands::Outcome& outcome)
 {
     return outcome.sent ? QString() : outcome.reason;
+}
+
+// The trade commands' refusals are words of the journal's: shown in the
+// language chosen now, like the journal shows them.
+QString shownRefusal(const QString& reason)
+{
+    return QCoreApplication::translate(LogText::Context, reason.toUtf8().constData());
 }
 
 QString lotsText(qint64 units)
@@ -80,11 +88,8 @@ void New_Order::sendMarketOrder(int orderType)
         return;
     }
     // The volume goes out as typed or not at all.
-    const QString volumeRefusal = ui->volumeSpinBox->refusal();
-    if (!volumeRefusal.isEmpty()) {
-        showNotice(volumeRefusal);
+    if (refuseVolume())
         return;
-    }
     const double lots = ui->volumeSpinBox->value();
     const qint64 units = TradeCommands::lotUnits(lots);
     const TickData tick = m_context->symbolStore()->tick(symbol);
@@ -107,6 +112,18 @@ void New_Order::sendMarketOrder(int orderType)
     send({NewOrder, symbol, 0}, [&] {
         return refusalOf(m_context->tradeCommands()->ticketMarketOrder(orderType, symbol, lots, price, sl, tp));
     });
+}
+
+// The volume as typed breaks the symbol's limits: the ticket says which,
+// in whatever language is chosen while it shows.
+bool New_Order::refuseVolume()
+{
+    if (ui->volumeSpinBox->refusal().isEmpty())
+        return false;
+    const VolumeLimits limits = ui->volumeSpinBox->limits();
+    const double lots = ui->volumeSpinBox->value();
+    showNotice([limits, lots] { return limits.refusal(lots); });
+    return true;
 }
 
 // Minutes until the chosen expiry, when one is chosen. An expiry less than
@@ -135,11 +152,8 @@ void New_Order::sendPendingOrder()
     }
     // A new order's volume goes out as typed or not at all; a modified or
     // deleted order keeps the volume it has.
-    const QString volumeRefusal = m_requestType == NewOrder ? ui->volumeSpinBox->refusal() : QString();
-    if (!volumeRefusal.isEmpty()) {
-        showNotice(volumeRefusal);
+    if (m_requestType == NewOrder && refuseVolume())
         return;
-    }
     form.volume = TradeCommands::lotUnits(ui->volumeSpinBox->value());
     bool refused = false;
     form.expiryMinutes = expiryMinutes(&refused);
@@ -205,10 +219,12 @@ void New_Order::send(const SentRequest& sent, const std::function<QString()>& co
         m_answerTimer->start(m_answerTimeout);
         return;
     }
-    // Nothing went out: say why and let the user try again.
+    // Nothing went out: say why and let the user try again. The reason is
+    // the session's state at the click; the next login ends it.
     m_requestSent = false;
     m_sent = SentRequest();
-    showNotice(refusal);
+    showNotice([refusal] { return shownRefusal(refusal); });
+    m_sessionRefusalShown = true;
     ui->rateLabel->show();
     restoreActionButtons();
 }
@@ -340,6 +356,7 @@ void New_Order::returnToIdle()
     m_answered = false;
     m_sent = SentRequest();
     m_notice = nullptr;
+    m_sessionRefusalShown = false;
     ui->responseLabel->clear();
     ui->responseLabel->hide();
     ui->rateLabel->show();

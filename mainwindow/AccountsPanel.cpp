@@ -61,8 +61,7 @@ void AccountsPanel::refreshAccountsTree()
         names.insert(AccountList::entryKey(entry), entry.value(QLatin1String("name")).toString());
     }
 
-    const qint64 dialogLogin = loginDialog->login();
-    const QString dialogServer = loginDialog->serverName();
+    const auto [currentLogin, currentServer] = accountInUse();
     for (const SavedAccount& account : loginDialog->savedAccounts()) {
         QTreeWidgetItem* serverItem = nullptr;
         for (int i = 0; i < tree->topLevelItemCount() && !serverItem; ++i) {
@@ -72,7 +71,7 @@ void AccountsPanel::refreshAccountsTree()
         if (!serverItem)
             serverItem = new QTreeWidgetItem(tree, {account.serverName});
 
-        const bool current = account.login == dialogLogin && account.serverName == dialogServer;
+        const bool current = account.login == currentLogin && account.serverName == currentServer;
         QString name = names.value(AccountList::entryKey(account.login, account.serverName));
         if (name.isEmpty() && current)
             name = session->accountName();
@@ -91,6 +90,16 @@ void AccountsPanel::refreshAccountsTree()
     }
     tree->expandAll();
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+// The session's account while it is logged in or being logged in (the
+// start-up login names its account before it connects, and the login
+// dialog may show another); else the one the dialog would log in with.
+std::pair<qint64, QString> AccountsPanel::accountInUse() const
+{
+    if (session->login() > 0 && (session->isLoggedIn() || session->isAttempting()))
+        return {session->login(), session->serverName()};
+    return {loginDialog->login(), loginDialog->serverName()};
 }
 
 void AccountsPanel::onAccountItemDoubleClicked(QTreeWidgetItem* item, int column)

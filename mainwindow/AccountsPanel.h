@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <utility>
 
 class SessionState;
 class LoginDialog;
@@ -33,6 +35,7 @@ signals:
     void accountChosen(const QString& serverName, qint64 login);
 
 private:
+    std::pair<qint64, QString> accountInUse() const;
     void onAccountItemDoubleClicked(QTreeWidgetItem* item, int column);
     void showAccountContextMenu(const QPoint& position);
     void deleteSavedAccount(QTreeWidgetItem* item);

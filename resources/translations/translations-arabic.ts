@@ -2098,8 +2098,20 @@ Value: %2</source>
         <translation>تم الاتصال بـ %1</translation>
     </message>
     <message>
-        <source>Disconnected from %1</source>
-        <translation>انقطع الاتصال بـ %1</translation>
+        <source>Disconnected from %1: the connection ended without a close code</source>
+        <translation>انقطع الاتصال بـ %1: انتهى الاتصال دون رمز إغلاق</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: closed by the terminal with code %2</source>
+        <translation>انقطع الاتصال بـ %1: أغلقته المنصة بالرمز %2</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server closed the connection with code %2</source>
+        <translation>انقطع الاتصال بـ %1: أغلق الخادم الاتصال بالرمز %2</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server closed the connection with code %2 (%3)</source>
+        <translation>انقطع الاتصال بـ %1: أغلق الخادم الاتصال بالرمز %2 (%3)</translation>
     </message>
     <message>
         <source>Disconnected from %1: the server did not answer a ping within %2 ms</source>
@@ -2144,6 +2156,10 @@ Value: %2</source>
     <message>
         <source>%1 login failed to %2</source>
         <translation>فشل تسجيل دخول %1 إلى %2</translation>
+    </message>
+    <message>
+        <source>%1 ignored a login reply from %2 that answers no login request</source>
+        <translation>تجاهل %1 رد تسجيل دخول من %2 لا يجيب عن أي طلب تسجيل دخول</translation>
     </message>
     <message>
         <source>Ignored a malformed price reply (%1)</source>

@@ -2098,8 +2098,20 @@ Değer: %2</translation>
         <translation>%1 sunucusuna bağlanıldı</translation>
     </message>
     <message>
-        <source>Disconnected from %1</source>
-        <translation>%1 sunucusuyla bağlantı kesildi</translation>
+        <source>Disconnected from %1: the connection ended without a close code</source>
+        <translation>%1 sunucusuyla bağlantı kesildi: bağlantı bir kapatma kodu olmadan sona erdi</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: closed by the terminal with code %2</source>
+        <translation>%1 sunucusuyla bağlantı kesildi: terminal tarafından %2 koduyla kapatıldı</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server closed the connection with code %2</source>
+        <translation>%1 sunucusuyla bağlantı kesildi: sunucu bağlantıyı %2 koduyla kapattı</translation>
+    </message>
+    <message>
+        <source>Disconnected from %1: the server closed the connection with code %2 (%3)</source>
+        <translation>%1 sunucusuyla bağlantı kesildi: sunucu bağlantıyı %2 koduyla kapattı (%3)</translation>
     </message>
     <message>
         <source>Disconnected from %1: the server did not answer a ping within %2 ms</source>
@@ -2144,6 +2156,10 @@ Değer: %2</translation>
     <message>
         <source>%1 login failed to %2</source>
         <translation>%1, %2 sunucusunda oturum açamadı</translation>
+    </message>
+    <message>
+        <source>%1 ignored a login reply from %2 that answers no login request</source>
+        <translation>%1, %2 sunucusundan gelen ve hiçbir oturum açma isteğini yanıtlamayan bir oturum açma yanıtını yok saydı</translation>
     </message>
     <message>
         <source>Ignored a malformed price reply (%1)</source>

@@ -10,6 +10,7 @@
 #include "SessionController.h"
 #include "SessionState.h"
 #include "ShownText.h"
+#include "SymbolDataStorage.h"
 #include "TerminalContext.h"
 #include "SymbolChartWidget.h"
 #include "WorkspaceFiles.h"
@@ -99,6 +100,8 @@ private slots:
     void logoutEndsTheLatencyReading();
     void refusedLoginClosesChartDialogs();
     void lostConnectionShowsReconnecting();
+    void unaskedLoginReplyThenDropReconnects_data();
+    void unaskedLoginReplyThenDropReconnects();
     void reconnectKeepsTheOpenCharts();
     void reconnectAfterPasswordChangeSendsTheNewOne();
     void connectAfterPasswordChangeOffersTheNewOne();
@@ -109,6 +112,7 @@ private slots:
     void hostileServerNameStaysInside();
     void hostileLoginReplyShowsAsPlainCappedText_data();
     void hostileLoginReplyShowsAsPlainCappedText();
+    void hostileServerNameShowsPlainInTheTitle();
     void unreachableDirectorySuspendsNothing();
 
 private:
@@ -119,6 +123,8 @@ private:
     void loginThroughDialog(const QString& password = QStringLiteral("secret-pw"));
     // Changes "secret-pw" to "fresh-pw" through the window's dialog, answered by `service`.
     bool changePassword(HttpPeer& service, BoxAnswerer& boxes);
+    // EURUSD listed and quoted at `bid`; true once the terminal holds that quote.
+    bool quoteFlows(double bid);
     // The account's saved workspace: EURUSD shown, one EURUSD H1 chart.
     static bool saveEurusdH1Chart(const WorkspaceFiles& files);
 
@@ -190,6 +196,15 @@ bool TestLoginFlow::changePassword(HttpPeer& service, BoxAnswerer& boxes)
     QTest::mouseClick(change->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
     return waitUntil(
         [&] { return boxes.seen().contains(QStringLiteral("Change Password|Password changed successfully!")); });
+}
+
+bool TestLoginFlow::quoteFlows(double bid)
+{
+    SymbolDataStorage* store = static_cast<TestWindow*>(window.get())->terminal()->symbolStore();
+    if (store->symbols().isEmpty())
+        server->push(TradeReplies::symbolList({{QStringLiteral("EURUSD"), 5}}));
+    server->push(TradeReplies::price({QStringLiteral("EURUSD"), bid, bid + 0.0002}));
+    return waitUntil([&] { return store->tick(QStringLiteral("EURUSD")).bid == bid; });
 }
 
 void TestLoginFlow::loginThroughDialog(const QString& password)
@@ -372,7 +387,8 @@ void TestLoginFlow::refusedLoginIsReported()
 }
 
 // A server that keeps refusing must not stack boxes (each one's event loop
-// nesting the next): one box, and refusals nobody waits for change nothing.
+// nesting the next): one box, and refusals nobody asked for change nothing
+// (a reply pushed after them shows they were all read).
 void TestLoginFlow::repeatedRefusalsShowOneBox()
 {
     server->setLoginAnswer(TradeServerPeer::LoginAnswer::Refuse);
@@ -386,11 +402,14 @@ void TestLoginFlow::repeatedRefusalsShowOneBox()
     };
     QVERIFY(waitUntil([&] { return boxes() == 1; }));
     QSignalSpy failed(client, &TradeClient::loginFail);
+    QSignalSpy read(client, &TradeClient::tradeResponseReceived);
     for (int i = 0; i < 300; ++i)
         server->push(TradeServerPeer::loginReply(false, 1001));
-    // Every refusal was heard, or the connection went with the first.
-    QVERIFY(waitUntil([&] { return failed.count() >= 300 || !server->hasClient(); }, 30000));
+    server->push(QJsonObject{{"res_code", 7}, {"status", 1}});
+    // Every refusal was read, or the connection went with the first.
+    QVERIFY(waitUntil([&] { return !read.isEmpty() || !server->hasClient(); }, 30000));
     QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), 0);
     QCOMPARE(boxes(), 1);
     QCOMPARE(status()->text(), QStringLiteral("Login Failed"));
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -399,10 +418,12 @@ void TestLoginFlow::repeatedRefusalsShowOneBox()
     }
     QVERIFY(waitUntil([&] { return dialog()->isVisible(); })); // Ok offers the login dialog again
     dialog()->hide();
-    failed.clear();
+    read.clear();
     server->push(TradeServerPeer::loginReply(false, 1001));
-    QVERIFY(waitUntil([&] { return !failed.isEmpty() || !server->hasClient(); }, 30000));
+    server->push(QJsonObject{{"res_code", 7}, {"status", 1}});
+    QVERIFY(waitUntil([&] { return !read.isEmpty() || !server->hasClient(); }, 30000));
     QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), 0);
     QCOMPARE(boxes(), 0);
 }
 
@@ -551,6 +572,41 @@ void TestLoginFlow::lostConnectionShowsReconnecting()
     // The worker logs in again by itself.
     QVERIFY(waitUntil([&] { return server->connectionCount() == 2 && client->isLoggedIn(); }, 10000));
     QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("connected"); }));
+}
+
+void TestLoginFlow::unaskedLoginReplyThenDropReconnects_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("refusal") << false;
+    QTest::newRow("acceptance") << true;
+}
+
+// A login reply in the middle of a session answers nothing the terminal
+// asked: the session goes on as it was (quotes keep coming, no box), and
+// after a drop it reconnects, logs in and its quotes flow again.
+void TestLoginFlow::unaskedLoginReplyThenDropReconnects()
+{
+    QFETCH(bool, accepted);
+    makeWindow();
+    BoxAnswerer boxes;
+    // Each accepted login empties the stores: quotes are sent after it.
+    QSignalSpy loggedIn(static_cast<TestWindow*>(window.get())->terminal()->session(), &SessionState::loggedIn);
+    loginThroughDialog();
+    QVERIFY(waitUntil([&] { return loggedIn.count() == 1; }));
+    QVERIFY(quoteFlows(1.1));
+
+    server->push(TradeServerPeer::loginReply(accepted, 1001));
+    QVERIFY(quoteFlows(1.2));
+    QCOMPARE(status()->text(), QStringLiteral("connected"));
+    QVERIFY(client->isLoggedIn());
+    QCOMPARE(loggedIn.count(), 1);
+
+    server->dropConnection();
+    QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("reconnecting..."); }));
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 2 && loggedIn.count() == 2; }, 15000));
+    QCOMPARE(status()->text(), QStringLiteral("connected"));
+    QVERIFY(quoteFlows(1.3));
+    QVERIFY2(boxes.seen().isEmpty(), qPrintable(boxes.seen().join(QLatin1String(" / "))));
 }
 
 // The connection's own re-login keeps the account's chart windows as they
@@ -744,14 +800,21 @@ void TestLoginFlow::hostileLoginReplyShowsAsPlainCappedText_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("currency");
+    QTest::addColumn<QString>("titleName"); // the name as the title shows it
     const QString twoMegabytes(2 * 1000 * 1000, QLatin1Char('N'));
+    const QString replaced(QChar::ReplacementCharacter);
     QTest::newRow("markup") << QStringLiteral("<b>Ada</b> <i>Lovelace</i>")
-                            << QStringLiteral(
-                                   "<span style='font-size:40pt; color:red'>Equity: 1,000,000.00 USD</span>");
-    QTest::newRow("2 MB name and currency") << twoMegabytes << QString(2 * 1000 * 1000, QLatin1Char('C'));
+                            << QStringLiteral("<span style='font-size:40pt; color:red'>Equity: 1,000,000.00 USD</span>")
+                            << QStringLiteral("<b>Ada</b> <i>Lovelace</i>");
+    QTest::newRow("2 MB name and currency")
+        << twoMegabytes << QString(2 * 1000 * 1000, QLatin1Char('C'))
+        << QString(ShownText::MaxChars, QLatin1Char('N')) + QStringLiteral(" ... (1999000 more characters)");
     QTest::newRow("direction override and NUL in the name")
         << QStringLiteral("Ada") + QChar(0x202E) + QChar(0) + QStringLiteral("Lovelace") + QChar(0x2066)
-        << QStringLiteral("USD");
+        << QStringLiteral("USD") << QStringLiteral("Ada") + replaced + replaced + QStringLiteral("Lovelace") + replaced;
+    QTest::newRow("C1 controls and DEL in the name")
+        << QStringLiteral("Ada") + QChar(0x85) + QChar(0x9B) + QChar(0x7F) + QChar(0x80) + QStringLiteral("Lovelace")
+        << QStringLiteral("USD") << QStringLiteral("Ada") + replaced.repeated(4) + QStringLiteral("Lovelace");
 }
 
 // Every text of the login reply shows as the text it is, capped as every
@@ -761,6 +824,7 @@ void TestLoginFlow::hostileLoginReplyShowsAsPlainCappedText()
 {
     QFETCH(QString, name);
     QFETCH(QString, currency);
+    QFETCH(QString, titleName);
     server->setLoginReplyExtra({{"name", name}, {"group", "demo"}, {"currency", currency}});
     makeWindow();
     loginThroughDialog();
@@ -794,13 +858,34 @@ void TestLoginFlow::hostileLoginReplyShowsAsPlainCappedText()
     // The title: bounded, ending in the account number and the server, with
     // nothing in the name that could end it early or reorder it.
     const QString title = window->windowTitle();
-    QVERIFY2(title.endsWith(QStringLiteral(" (1001, Demo)")), qPrintable(title.right(300)));
+    QCOMPARE(title, titleName + QStringLiteral(" (1001, Demo)"));
     QVERIFY2(title.size() <= ShownText::MaxChars + 100, qPrintable(QString::number(title.size())));
     for (const QChar c : title) {
         const bool bidiControl =
             (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
         QVERIFY2(c.category() != QChar::Other_Control && !bidiControl, qPrintable(QString::number(c.unicode(), 16)));
     }
+}
+
+// The server's name comes from the broker directory: in the title it is as
+// plain as the account holder's name.
+void TestLoginFlow::hostileServerNameShowsPlainInTheTitle()
+{
+    const QString name = QStringLiteral("Demo") + QChar(0x85) + QChar(0x9B) + QChar(0x7F) + QChar(0x202E) + QChar(0x0A)
+                         + QStringLiteral("1001 Live");
+    directory->setServers({{name, serverAddress}});
+    makeWindow();
+    QVERIFY(waitUntil([&] { return dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 1; }));
+    QCOMPARE(dialog()->serverName(), name);
+    dialog()->setLogin(1001);
+    dialog()->setPassword(QStringLiteral("pw"));
+    emit dialog()->accepted();
+    QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
+    const QString replaced(QChar::ReplacementCharacter);
+    QVERIFY(waitUntil([&] {
+        return window->windowTitle()
+               == QStringLiteral("Ada Lovelace (1001, Demo") + replaced.repeated(5) + QStringLiteral("1001 Live)");
+    }));
 }
 
 void TestLoginFlow::unreachableDirectorySuspendsNothing()

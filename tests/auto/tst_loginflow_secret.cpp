@@ -13,6 +13,8 @@
 #include "LoginDialog.h"
 #include "MetaTypes.h"
 #include "PasswordVault.h"
+#include "SessionState.h"
+#include "TerminalContext.h"
 #include "TestHelpers.h"
 #include "VaultCalls.h"
 #include "TradeClient.h"
@@ -30,6 +32,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTest>
@@ -46,6 +49,7 @@ private slots:
     void savedAccountLogsInAtStart();
     void uncheckingForgetsThePassword();
     void startUpLoginOfAnotherAccountKeepsItsPassword();
+    void startUpLoginMarksItsAccount();
     void savedAccountGoesOnlyToItsOwnServer();
     void savedPasswordSurvivesOtherLogins();
     void changedPasswordReplacesTheSavedOne();
@@ -183,6 +187,52 @@ void TestLoginFlowSecret::startUpLoginOfAnotherAccountKeepsItsPassword()
     QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("third-secret"));
     QCOMPARE(VaultCalls::read(vault, 3003, QStringLiteral("Demo")).password, QStringLiteral("third-secret"));
     QCOMPARE(VaultCalls::read(vault, 4004, QStringLiteral("Demo")).password, QStringLiteral("fourth-secret"));
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+}
+
+// The start-up login of the account marked online, while the login dialog
+// shows another: the accounts tree marks the account in use.
+void TestLoginFlowSecret::startUpLoginMarksItsAccount()
+{
+    PasswordVault vault;
+    QVERIFY(VaultCalls::write(vault, 3003, QStringLiteral("Demo"), QStringLiteral("third-secret")).ok());
+    QVERIFY(VaultCalls::write(vault, 4004, QStringLiteral("Demo"), QStringLiteral("fourth-secret")).ok());
+    const QString url = QStringLiteral("ws://") + address;
+    QVERIFY(AccountList().write(
+        QJsonArray{QJsonObject{{"account", "3003"}, {"server", url}, {"server_name", "Demo"}, {"status", "online"}},
+                   QJsonObject{{"account", "4004"}, {"server", url}, {"server_name", "Demo"}, {"status", "offline"}}}));
+    for (const qint64 login : {3003, 4004})
+        QVERIFY(WorkspaceFiles::forAccount(QStringLiteral("Demo"), login).writeLogin(login, url));
+
+    auto window = newWindow();
+    QVERIFY(waitUntil([&] { return window->findChild<LoginDialog*>()->login() == 4004; }));
+    QVERIFY(waitUntil([&] { return client->isLoggedIn() && window->windowTitle().contains(QLatin1String("3003")); },
+                      10000));
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    const auto marked = [tree] {
+        QStringList accounts;
+        for (int server = 0; server < tree->topLevelItemCount(); ++server) {
+            for (int row = 0; row < tree->topLevelItem(server)->childCount(); ++row) {
+                const QTreeWidgetItem* item = tree->topLevelItem(server)->child(row);
+                if (!item->icon(0).isNull())
+                    accounts << item->text(0);
+            }
+        }
+        return accounts;
+    };
+    QVERIFY2(waitUntil([&] { return marked() == QStringList{QStringLiteral("3003 - Grace Hopper")}; }),
+             qPrintable(marked().join(QLatin1String(" / "))));
+    // The dialog offers its own account again once its saved password is
+    // read; the tree, rebuilt at the connection's own re-login, still marks
+    // the account in use.
+    auto* dialog = window->findChild<LoginDialog*>();
+    QVERIFY(waitUntil([&] { return dialog->login() == 4004; }));
+    QSignalSpy loggedIn(static_cast<TestWindow*>(window.get())->terminal()->session(), &SessionState::loggedIn);
+    server->dropConnection();
+    QVERIFY(waitUntil([&] { return loggedIn.count() == 1; }, 15000));
+    QCOMPARE(dialog->login(), qint64(4004));
+    QVERIFY2(marked() == QStringList{QStringLiteral("3003 - Grace Hopper")}, qPrintable(marked().join(" / ")));
     window->disconnectToBroker();
     QVERIFY(waitUntil([&] { return !client->isConnected(); }));
 }

@@ -121,6 +121,9 @@ private slots:
     void waitWithoutAnswerEnds_data();
     void waitWithoutAnswerEnds();
     void refusalIsShownAndNothingWaits();
+    void notConnectedRefusalGoesWithTheSession_data();
+    void notConnectedRefusalGoesWithTheSession();
+    void volumeRefusalFollowsTheSwitch();
     void goneRecordDisablesPlace_data();
     void goneRecordDisablesPlace();
     void closeByWithoutOppositesDisablesPlace();
@@ -981,6 +984,79 @@ void TestOrderTicket::refusalIsShownAndNothingWaits()
     QVERIFY(!ticket->isRequestPending());
     QVERIFY(widget<QPushButton>("sellButton")->isVisible());
     QVERIFY(widget<QPushButton>("buyButton")->isVisible());
+    QVERIFY(tradeRequestsUpToMarker().isEmpty());
+}
+
+void TestOrderTicket::notConnectedRefusalGoesWithTheSession_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("logged out, then in again") << false;
+    QTest::newRow("dropped, then reconnected by itself") << true;
+}
+
+// A click while no session is up says so, in the language chosen while it
+// shows; once the session is back the reason goes and the ticket trades.
+void TestOrderTicket::notConnectedRefusalGoesWithTheSession()
+{
+    QFETCH(bool, dropped);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    TradeClient* client = session->client.get();
+    QSignalSpy loggedIn(client, &TradeClient::loginSuccess);
+    if (dropped)
+        session->peer.dropConnection(); // the worker comes back 3000 ms later
+    else
+        client->logout();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+    click("buyButton");
+    QCOMPARE(response(), QStringLiteral("Not connected to a trade server."));
+
+    QTranslator translator;
+    QVERIFY(translator.load(ClientLanguage::arabicFile()));
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(response(), QStringLiteral("غير متصل بخادم التداول."));
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(response(), QStringLiteral("Not connected to a trade server."));
+
+    if (!dropped)
+        QVERIFY(client->connectToServer(session->peer.url(), Login, QStringLiteral("pw"), TerminalSession::server()));
+    QVERIFY(TestHelpers::waitForSignals(loggedIn, 1, 15000));
+    QVERIFY(waitUntil([&] { return !widget<QLabel>("responseLabel")->isVisible(); }));
+    QVERIFY(widget<QLabel>("rateLabel")->isVisible());
+    QVERIFY(widget<QPushButton>("buyButton")->isVisible());
+    // The login emptied the stores: the session lists its symbols and quotes anew.
+    session->peer.push(TradeReplies::symbolList({{"EURUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}}));
+    session->peer.push(quote("EURUSD", EurBid, EurAsk, QuoteMs + 1000, 100, 500000, 100));
+    QVERIFY(waitUntil([&] { return !context()->symbolStore()->tick("EURUSD").symbol.isEmpty(); }));
+    session->peer.clearFrames();
+    click("buyButton");
+    QVERIFY(waitForTradeRequest());
+    QCOMPARE(response(), QStringLiteral("Please wait while request sending..."));
+}
+
+// A volume the symbol's limits refuse: the reason follows a switch too.
+void TestOrderTicket::volumeRefusalFollowsTheSwitch()
+{
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(New_Order::NewOrder, 0);
+    ticket->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ticket));
+    typeVolume(QStringLiteral("60"));
+    click("buyButton");
+    QCOMPARE(response(), QStringLiteral("Volume 60 is above the maximum of 50 lots."));
+    QTranslator translator;
+    QVERIFY(translator.load(ClientLanguage::arabicFile()));
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(response(), QStringLiteral("الحجم 60 أعلى من الحد الأقصى البالغ 50 لوت."));
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(response(), QStringLiteral("Volume 60 is above the maximum of 50 lots."));
     QVERIFY(tradeRequestsUpToMarker().isEmpty());
 }
 

@@ -43,6 +43,9 @@ private slots:
     void loginReader();
     void serverTextsAreCapped_data();
     void serverTextsAreCapped();
+    void cappingTwiceKeepsTheTrueCount();
+    void plainTextShowsNoControls_data();
+    void plainTextShowsNoControls();
 };
 
 void TestRecords::tickReader_data()
@@ -410,6 +413,64 @@ void TestRecords::serverTextsAreCapped()
     }
     QCOMPARE(read, ShownText::capped(huge));
     QVERIFY(read.endsWith(QStringLiteral(" ... (%1 more characters)").arg(huge.size() - ShownText::MaxChars)));
+}
+
+// A text capped where it was read and capped again where it is shown (a
+// window title) still says how much of the original was left out.
+void TestRecords::cappingTwiceKeepsTheTrueCount()
+{
+    const QString huge(2 * 1000 * 1000, QLatin1Char('N'));
+    const QString once = ShownText::capped(huge);
+    QCOMPARE(once, QString(ShownText::MaxChars, QLatin1Char('N')) + QStringLiteral(" ... (1999000 more characters)"));
+    QCOMPARE(ShownText::capped(once), once);
+    QCOMPARE(ShownText::forTitle(once), once);
+    // A text that only looks capped beyond its cap is capped as any other.
+    const QString longer = once + QStringLiteral("!");
+    QCOMPARE(ShownText::capped(longer),
+             huge.left(ShownText::MaxChars) + QStringLiteral(" ... (%1 more characters)").arg(longer.size() - 1000));
+    const QString zero = huge.left(ShownText::MaxChars) + QStringLiteral(" ... (0 more characters)");
+    QCOMPARE(ShownText::capped(zero), huge.left(ShownText::MaxChars) + QStringLiteral(" ... (24 more characters)"));
+}
+
+void TestRecords::plainTextShowsNoControls_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<bool>("replaced");
+    const QList<QPair<const char*, char16_t>> controls{{"NUL", 0x0000},
+                                                       {"tab", 0x0009},
+                                                       {"line feed", 0x000A},
+                                                       {"unit separator", 0x001F},
+                                                       {"DEL", 0x007F},
+                                                       {"C1 first", 0x0080},
+                                                       {"next line", 0x0085},
+                                                       {"CSI", 0x009B},
+                                                       {"C1 last", 0x009F},
+                                                       {"line separator", 0x2028},
+                                                       {"paragraph separator", 0x2029},
+                                                       {"LRE", 0x202A},
+                                                       {"RLO", 0x202E},
+                                                       {"LRI", 0x2066},
+                                                       {"PDI", 0x2069}};
+    for (const auto& [name, code] : controls)
+        QTest::newRow(name) << QString(QChar(code)) << true;
+    QTest::newRow("no-break space") << QString(QChar(0x00A0)) << false;
+    QTest::newRow("e acute") << QString(QChar(0x00E9)) << false;
+    QTest::newRow("Arabic letter") << QString(QChar(0x0639)) << false;
+    QTest::newRow("pound sign") << QStringLiteral("\u00a3") << false;
+}
+
+// Nothing in a text from outside can end or reorder the line it is shown
+// in: every control (C0, DEL, C1), separator and direction control becomes
+// U+FFFD; printable text stays as it is.
+void TestRecords::plainTextShowsNoControls()
+{
+    QFETCH(QString, character);
+    QFETCH(bool, replaced);
+    const QString text = QStringLiteral("Demo") + character + QStringLiteral("Server");
+    const QString expected = QStringLiteral("Demo") + (replaced ? QString(QChar::ReplacementCharacter) : character)
+                             + QStringLiteral("Server");
+    QCOMPARE(ShownText::plain(text), expected);
+    QCOMPARE(ShownText::forTitle(text), expected);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

@@ -583,8 +583,8 @@ void TestTradeClient::laterDropKeepsNoEarlierReason_data()
 
 // The reason a connection ended belongs to that connection alone: once one
 // was dropped for a bad reply, the reconnected one lost by a bare TCP drop
-// is only "Disconnected", however often, and a later bad reply is told
-// again.
+// says only that it ended without a close code, however often, and a later
+// bad reply is told again.
 void TestTradeClient::laterDropKeepsNoEarlierReason()
 {
     QFETCH(QByteArray, badFrame);
@@ -608,7 +608,8 @@ void TestTradeClient::laterDropKeepsNoEarlierReason()
         journal.clear();
         raw.client()->abort();
         QVERIFY(waitForSignals(lost, drop + 1, 15000));
-        QCOMPARE(disconnectedLine(journal), QStringLiteral("Disconnected from Demo"));
+        QCOMPARE(disconnectedLine(journal),
+                 QStringLiteral("Disconnected from Demo: the connection ended without a close code"));
     }
     // A later connection's own bad reply is told again.
     QVERIFY(waitForSignals(success, 4, 15000));

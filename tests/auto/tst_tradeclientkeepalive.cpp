@@ -1,3 +1,4 @@
+#include "Logger.h"
 #include "MetaTypes.h"
 #include "Protocol.h"
 #include "RawWebSocketPeer.h"
@@ -5,7 +6,9 @@
 #include "TradeClient.h"
 #include "TradeClientWorker.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QtEndian>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +34,10 @@ private slots:
     void pongKeepsConnection();
     void missingPongAbortsThenReconnects();
     void missingPongWithoutLoginNoReconnect();
+    void pongWaitFollowsTheNewestPing_data();
+    void pongWaitFollowsTheNewestPing();
+    void closeIsNamedInTheJournal_data();
+    void closeIsNamedInTheJournal();
     void closesWithCode1000WithoutReason_data();
     void closesWithCode1000WithoutReason();
     void slowLargeReplyKeepsConnection_data();
@@ -164,6 +171,106 @@ void TestTradeClientKeepAlive::missingPongWithoutLoginNoReconnect()
     QCOMPARE(peer->countOf("close "), 0);
     QTest::qWait(4000);
     QCOMPARE(peer->connectionCount(), 1);
+}
+
+void TestTradeClientKeepAlive::pongWaitFollowsTheNewestPing_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("each ping answered inside its own wait") << true;
+    QTest::newRow("the first ping never answered") << false;
+}
+
+// With a pong wait longer than the idle wait, a second ping goes out while
+// the first one's wait would still run. The connection has one wait,
+// restarted by each ping and ended by its pong: the first ping's wait never
+// ends a connection whose newest ping is still inside its own. And a ping
+// left unanswered is not followed by another that would restart the wait
+// for ever: the silent peer is dropped when that wait ends.
+void TestTradeClientKeepAlive::pongWaitFollowsTheNewestPing()
+{
+    QFETCH(bool, answered);
+    constexpr int PongWaitMs = Protocol::KeepAliveIdleMs + 1000;
+    peer->setAnswerPings(false);
+    worker->setPongTimeout(PongWaitMs);
+    connectAndLogIn();
+    QSignalSpy disconnected(worker, &TradeClientWorker::websocketDisconnected);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 firstPing = timeOf("ping", clock, 30000);
+    QVERIFY(firstPing >= 0);
+    if (!answered) {
+        QVERIFY(waitForSignals(disconnected, 1, 30000));
+        QCOMPARE(peer->countOf("ping"), 1);
+        return;
+    }
+    peer->writeRaw(RawWebSocketPeer::frame(0xA, QByteArray())); // its pong, at once
+    QVERIFY(waitUntil([&] { return peer->countOf("ping") == 2 || !disconnected.isEmpty(); }, 30000));
+    // Halfway between the end of the first ping's wait and the end of the
+    // second's (an idle wait after the first), the second ping's pong.
+    const qint64 pongAt = firstPing + PongWaitMs + Protocol::KeepAliveIdleMs / 2;
+    waitUntil([&] { return clock.elapsed() >= pongAt || !disconnected.isEmpty(); }, 30000);
+    QCOMPARE(disconnected.count(), 0);
+    peer->writeRaw(RawWebSocketPeer::frame(0xA, QByteArray()));
+    peer->setAnswerPings(true);
+    // Past the end of the second ping's wait: still connected.
+    const qint64 secondWaitEnd = firstPing + Protocol::KeepAliveIdleMs + PongWaitMs;
+    waitUntil([&] { return clock.elapsed() >= secondWaitEnd + 1000 || !disconnected.isEmpty(); }, 30000);
+    QCOMPARE(disconnected.count(), 0);
+    QVERIFY(peer->hasClient());
+}
+
+// Every way a connection ends is named in the journal with its close code
+// and the server's reason, shown as one plain, capped line.
+void TestTradeClientKeepAlive::closeIsNamedInTheJournal_data()
+{
+    QTest::addColumn<QByteArray>("closeFrame"); // empty: the test ends it otherwise
+    QTest::addColumn<bool>("byStop");
+    QTest::addColumn<QString>("line");
+    const auto closeFrame = [](quint16 code, const QByteArray& reason) {
+        QByteArray payload(2, '\0');
+        qToBigEndian(code, payload.data());
+        return RawWebSocketPeer::frame(0x8, payload + reason);
+    };
+    const QString prefix = QStringLiteral("Network|Disconnected from Demo: ");
+    QTest::newRow("server timeout")
+        << closeFrame(1001, "Timeout when reading data from socket") << false
+        << prefix + "the server closed the connection with code 1001 (Timeout when reading data from socket)";
+    QTest::newRow("server, no reason") << closeFrame(1000, QByteArray()) << false
+                                       << prefix + "the server closed the connection with code 1000";
+    QTest::newRow("server, code of its own, reason with controls")
+        << closeFrame(4000, "a\nb\r\x7f" + QString(QChar(0x85)).toUtf8() + QString(QChar(0x9b)).toUtf8()
+                                + QString(QChar(0x202e)).toUtf8() + "c")
+        << false
+        << prefix
+               + QStringLiteral(
+                   "the server closed the connection with code 4000 (a\ufffdb\ufffd\ufffd\ufffd\ufffd\ufffdc)");
+    QTest::newRow("bare TCP drop") << QByteArray() << false << prefix + "the connection ended without a close code";
+    QTest::newRow("the terminal's own close")
+        << QByteArray() << true << prefix + "closed by the terminal with code 1000";
+}
+
+void TestTradeClientKeepAlive::closeIsNamedInTheJournal()
+{
+    QFETCH(QByteArray, closeFrame);
+    QFETCH(bool, byStop);
+    QFETCH(QString, line);
+    worker->setPongTimeout(60000); // the peer answers pings on this thread
+    connectAndLogIn();
+    QStringList lines;
+    connect(
+        Logger::instance(), &Logger::logMessage, this,
+        [&](const QDateTime&, const QString& title, const QString& message) { lines << title + '|' + message; },
+        Qt::DirectConnection);
+    QSignalSpy disconnected(worker, &TradeClientWorker::websocketDisconnected);
+    if (!closeFrame.isEmpty())
+        peer->writeRaw(closeFrame);
+    else if (byStop)
+        worker->stopConnection();
+    else
+        peer->client()->abort();
+    QVERIFY(waitForSignals(disconnected, 1, 30000));
+    disconnect(Logger::instance(), nullptr, this, nullptr);
+    QVERIFY2(lines.contains(line), qPrintable(lines.join(QLatin1String(" / "))));
 }
 
 void TestTradeClientKeepAlive::closesWithCode1000WithoutReason_data()

@@ -83,6 +83,8 @@ private slots:
     void refusedLoginNoReconnect();
     void lostLoginReconnects();
     void refusedDuringReconnectClearsLogin();
+    void unaskedLoginReplyChangesNothing_data();
+    void unaskedLoginReplyChangesNothing();
     void emptyUrlOpensNothing();
     void newConnectionEndsOldOneFirst();
 
@@ -557,7 +559,7 @@ void TestTradeClientWorker::lostLoginReconnects()
                             .arg(log->lines.join(QLatin1String(" / ")))));
     QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(peer->frames().at(1), peer->frames().at(0));
-    QVERIFY(log->lines.contains("Network|Disconnected from Demo"));
+    QVERIFY(log->lines.contains("Network|Disconnected from Demo: the connection ended without a close code"));
     QVERIFY(log->lines.contains("Network|Network closed forcibly"));
     // The loss armed two retries (its error and its close); once both have
     // run, the second must neither have opened a second socket nor aborted
@@ -584,6 +586,44 @@ void TestTradeClientWorker::refusedDuringReconnectClearsLogin()
     QTest::qWait(4500);
     QCOMPARE(peer->connectionCount(), 2);
     QCOMPARE(fail.count(), 1);
+}
+
+void TestTradeClientWorker::unaskedLoginReplyChangesNothing_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::newRow("refusal") << QJsonObject{{"res_code", 1}, {"state", 0}};
+    QTest::newRow("refusal of the account") << QJsonObject{{"res_code", 1}, {"state", 0}, {"login", 77}};
+    QTest::newRow("refusal of another account") << QJsonObject{{"res_code", 1}, {"state", 0}, {"login", 78}};
+    QTest::newRow("acceptance of another account") << QJsonObject{{"res_code", 1}, {"state", 1}, {"login", 78}};
+    QTest::newRow("acceptance again") << QJsonObject{{"res_code", 1}, {"state", 1}, {"login", 77}};
+}
+
+// In the middle of a session a login reply answers no request of ours: it
+// is logged and changes nothing, and the session still comes back after a
+// drop and logs in again.
+void TestTradeClientWorker::unaskedLoginReplyChangesNothing()
+{
+    QFETCH(QJsonObject, reply);
+    connectAndLogIn();
+    QSignalSpy success(worker, &TradeClientWorker::loginSuccess);
+    QSignalSpy fail(worker, &TradeClientWorker::loginFail);
+    QSignalSpy state(worker, &TradeClientWorker::stateChanged);
+    QSignalSpy zone(worker, &TradeClientWorker::timeZoneChanged);
+    QSignalSpy answers(worker, &TradeClientWorker::tradeResponseReceived);
+    peer->push(reply);
+    peer->push(QJsonObject{{"res_code", 7}, {"status", 1}}); // read after the reply
+    QVERIFY(waitForSignals(answers));
+    QCOMPARE(success.count() + fail.count() + state.count() + zone.count(), 0);
+    QVERIFY2(log->lines.contains("Terminal|77 ignored a login reply from Demo that answers no login request"),
+             qPrintable(log->lines.join(QLatin1String(" / "))));
+    QVERIFY(!log->lines.contains("Terminal|77 login failed to Demo"));
+
+    peer->dropConnection();
+    QVERIFY(waitForSignals(success, 1, 15000));
+    QCOMPARE(peer->connectionCount(), 2);
+    QCOMPARE(fail.count(), 0);
+    QCOMPARE(state.first(), (QList<QVariant>{false, true}));
+    QCOMPARE(state.last(), (QList<QVariant>{true, true}));
 }
 
 void TestTradeClientWorker::emptyUrlOpensNothing()
@@ -619,8 +659,8 @@ void TestTradeClientWorker::newConnectionEndsOldOneFirst()
     QCOMPARE(disconnected.count(), 1);
     QCOMPARE(state.value(0), (QList<QVariant>{false, false}));
     QCOMPARE(state.value(1), (QList<QVariant>{true, false}));
-    QCOMPARE(log->lines.mid(0, 3), (QStringList{"Network|Disconnected from Demo", "Terminal|78 try to connect to Live",
-                                                "Network|Connected to Live"}));
+    QCOMPARE(log->lines.mid(0, 3), (QStringList{"Network|Disconnected from Demo: closed by the terminal with code 1000",
+                                                "Terminal|78 try to connect to Live", "Network|Connected to Live"}));
     QCOMPARE(parse(peer->frames().at(0)).value("id").toInt(), 78);
     QCOMPARE(parse(peer->frames().at(1)).value("login").toInt(), 78);
     QTest::qWait(3500); // the deliberate close arms no retry
