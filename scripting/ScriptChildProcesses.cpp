@@ -167,19 +167,44 @@ void watchTerminalLife()
         ::kill(::getpid(), SIGKILL);
 }
 
+// Signals a child may be sent at once (multiprocessing's Pool terminates a
+// worker it has just forked): held back from the fork until the child's
+// handlers are its own, so none reaches the terminal's handler in the child,
+// which would ask the terminal to close.
+sigset_t heldSignals()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        sigaddset(&held, number);
+    return held;
+}
+
+thread_local sigset_t maskBeforeFork;
+
+void holdSignalsForFork()
+{
+    const sigset_t held = heldSignals();
+    ::pthread_sigmask(SIG_BLOCK, &held, &maskBeforeFork);
+}
+
+void releaseSignalsAfterFork()
+{
+    ::pthread_sigmask(SIG_SETMASK, &maskBeforeFork, nullptr);
+}
+
 // The terminal's handlers (its SIGTERM handler asks the terminal's window
 // to close, through the terminal's pipe) give way to the defaults in a child;
 // a handler the script set in Python stays.
+const int DefaultedSignals[] = {SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGILL, SIGFPE, SIGBUS};
+
 void restoreDefaultSignals()
 {
-    sigset_t unblocked;
-    sigemptyset(&unblocked);
     struct sigaction standard
     {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
-    for (int number : {SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGILL, SIGFPE, SIGBUS}) {
-        sigaddset(&unblocked, number);
+    for (int number : DefaultedSignals) {
         struct sigaction current
         {};
         if (::sigaction(number, nullptr, &current) != 0)
@@ -195,7 +220,16 @@ void restoreDefaultSignals()
         if (!scripts)
             ::sigaction(number, &standard, nullptr);
     }
-    ::pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
+}
+
+// Blocked in the thread that forked or not, they end the child by default.
+void unblockDefaultedSignals()
+{
+    sigset_t defaulted;
+    sigemptyset(&defaulted);
+    for (int number : DefaultedSignals)
+        sigaddset(&defaulted, number);
+    ::pthread_sigmask(SIG_UNBLOCK, &defaulted, nullptr);
 }
 
 // A child ends as any Python process does; what it prints goes to the
@@ -283,8 +317,10 @@ void ScriptChildProcesses::install()
         lifeReadEnd = ends[0];
         lifeWriteEnd = ends[1];
     }
-    py::module_::import("os").attr("register_at_fork")(py::arg("after_in_child") =
-                                                           py::cpp_function(&ScriptChildProcesses::afterForkInChild));
+    py::module_::import("os").attr("register_at_fork")(
+        py::arg("before") = py::cpp_function(&holdSignalsForFork),
+        py::arg("after_in_parent") = py::cpp_function(&releaseSignalsAfterFork),
+        py::arg("after_in_child") = py::cpp_function(&ScriptChildProcesses::afterForkInChild));
 }
 
 void ScriptChildProcesses::prepareRun()
@@ -326,11 +362,14 @@ QString ScriptChildProcesses::refusalText()
 void ScriptChildProcesses::afterForkInChild()
 {
     forkedChild.store(true);
+    restoreDefaultSignals();
     PyEval_SetTrace(nullptr, nullptr); // the runner's Pause and Stop belong to the terminal's run
     watchTerminalLife();
-    restoreDefaultSignals();
     releaseTerminalDescriptors();
     restoreExitsAndStreams();
+    // A signal sent meanwhile arrives now, to the child's own handler.
+    releaseSignalsAfterFork();
+    unblockDefaultedSignals();
 }
 
 void ScriptChildProcesses::noteTerminalDescriptors()
