@@ -39,6 +39,8 @@ int lifeWriteEnd = -1;
 // A child's own open file of that pipe: the kernel signals the owner of an
 // open file, so each child needs one of its own.
 int ownLifeWatch = -1;
+// The process that forked last, seen from the child as its parent.
+pid_t forkingProcess = 0;
 // Taken under the interpreter's lock at each run's start; read in a child.
 std::vector<Descriptor> terminalDescriptors;
 // The interpreter's own functions, kept for the life of the process.
@@ -147,7 +149,6 @@ void watchTerminalLife()
     if (ownLifeWatch >= 0)
         ::close(ownLifeWatch); // the forking child's, not this one's
     ownLifeWatch = -1;
-    const pid_t parent = ::getppid();
     if (lifeReadEnd >= 0) {
         const std::string path = "/proc/self/fd/" + std::to_string(lifeReadEnd);
         ownLifeWatch = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -158,7 +159,7 @@ void watchTerminalLife()
     if (!watched) {
         // Second best: tied to the forking thread rather than the terminal.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
+        if (::getppid() != forkingProcess)
             ::_exit(1);
     }
     // The terminal may have ended before the watch was set.
@@ -184,6 +185,7 @@ thread_local sigset_t maskBeforeFork;
 
 void holdSignalsForFork()
 {
+    forkingProcess = ::getpid();
     const sigset_t held = heldSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, &maskBeforeFork);
 }
@@ -236,14 +238,19 @@ void unblockDefaultedSignals()
 // process's own standard streams, not to the terminal's run.
 void restoreExitsAndStreams()
 {
-    for (const char* name : {"os", "posix"}) {
-        py::module_ module = py::module_::import(name);
-        module.attr("_exit") = py::handle(originalExit);
-        module.attr("abort") = py::handle(originalAbort);
+    try {
+        for (const char* name : {"os", "posix"}) {
+            py::module_ module = py::module_::import(name);
+            module.attr("_exit") = py::handle(originalExit);
+            module.attr("abort") = py::handle(originalAbort);
+        }
+        py::module_ sys = py::module_::import("sys");
+        sys.attr("stdout") = sys.attr("__stdout__");
+        sys.attr("stderr") = sys.attr("__stderr__");
+    } catch (py::error_already_set&) {
+        // A script that took these away keeps what it left; the exit
+        // guards let a child through in any case.
     }
-    py::module_ sys = py::module_::import("sys");
-    sys.attr("stdout") = sys.attr("__stdout__");
-    sys.attr("stderr") = sys.attr("__stderr__");
 }
 
 void flushStreams()
