@@ -80,6 +80,22 @@ std::wstring wide(const QString& path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
+// The runtime ships no interpreter program, and the program running is the
+// terminal: a script starting sys.executable (subprocess, multiprocessing's
+// "spawn") would open a second terminal. Empty, as Python has it when it
+// knows no program, such a start fails at once.
+void forgetExecutable()
+{
+    // Setting a str in sys fails only without memory, when nothing would run.
+    PyObject* empty = PyUnicode_FromString("");
+    if (empty) {
+        PySys_SetObject("executable", empty);
+        PySys_SetObject("_base_executable", empty);
+        Py_DECREF(empty);
+    }
+    PyErr_Clear();
+}
+
 } // namespace
 
 void initializeEmbeddedPython()
@@ -98,7 +114,8 @@ void initializeEmbeddedPython()
     config.use_environment = 0;
     config.site_import = 1;
     config.user_site_directory = 0;
-    // Without this the interpreter looks for "python3" on PATH.
+    // Without this the interpreter looks for "python3" on PATH; it names the
+    // terminal only while the interpreter starts (see below).
     if (PyStatus_Exception(
             PyConfig_SetString(&config, &config.executable, wide(QCoreApplication::applicationFilePath()).c_str())))
         fail(&config, QStringLiteral("Failed to set embedded Python home"));
@@ -117,4 +134,5 @@ void initializeEmbeddedPython()
             QStringLiteral("Embedded Python initialization failed: %1")
                 .arg(status.err_msg ? QString::fromUtf8(status.err_msg) : QStringLiteral("unknown"))
                 .toStdString());
+    forgetExecutable();
 }

@@ -6,6 +6,7 @@
 #include "PositionDataStore.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
+#include "ScriptChildProcesses.h"
 #include "ScriptRefusal.h"
 #include "SymbolDataStorage.h"
 #include "TerminalContext.h"
@@ -182,6 +183,10 @@ QString ScriptBridge::waitingRefusal(quint64 run) const
 
 void ScriptBridge::checkCallAllowed() const
 {
+    // Before any lock: a forked child's copy of a lock may be held by a
+    // thread that does not exist in it.
+    if (ScriptChildProcesses::inChild())
+        throw ScriptRefusal(ScriptChildProcesses::refusalText());
     QMutexLocker locker(&runMutex);
     if (!revokedReason.isEmpty())
         throw ScriptRefusal(QStringLiteral("The terminal refuses script calls: %1").arg(revokedReason));

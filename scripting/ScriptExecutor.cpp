@@ -4,6 +4,7 @@
 #include "QuillonModule.h"
 #include "ScriptBridge.h"
 #include "ScriptInterpreterReset.h"
+#include "ScriptChildProcesses.h"
 #include "ScriptThreadStart.h"
 
 #include <QDateTime>
@@ -52,6 +53,7 @@ void setUpInterpreterOnce()
     // Python runs signal handlers on this thread only, the one it started on.
     py::module_::import("signal").attr("signal")(int(WakeSignal), py::cpp_function(&onWakeSignal));
     ScriptInterpreterReset::takeSnapshot();
+    ScriptChildProcesses::install();
     PyEval_SaveThread(); // the lock is taken per run
 }
 
@@ -75,30 +77,6 @@ void executeSource(const QString& code, const QString& name, py::dict globals)
         py::reinterpret_steal<py::object>(PyEval_EvalCode(compiled.ptr(), globals.ptr(), globals.ptr()));
     if (!result)
         throw py::error_already_set();
-}
-
-// os._exit and os.abort would end the whole terminal, unsaved; in a script
-// they end the script with an error instead. Set before every run, since a
-// script may have put the originals back.
-void guardProcessExits()
-{
-    static const char* guard = R"(
-import os as _os, posix as _posix
-class ScriptExitRefused(BaseException):
-    pass
-def _refuse(name):
-    def refused(*args, **kwargs):
-        raise ScriptExitRefused(name + "() would end the whole terminal; the script was ended instead")
-    refused.__name__ = name
-    return refused
-for _module in (_os, _posix):
-    _module._exit = _refuse("os._exit")
-    _module.abort = _refuse("os.abort")
-)";
-    py::dict scope;
-    scope["__builtins__"] = py::module_::import("builtins");
-    scope["__name__"] = "builtins";
-    py::exec(guard, scope);
 }
 
 // Python threads alive besides the calling one (the runner's): threads the
@@ -353,9 +331,11 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         globals["bridge"] = quillon.attr("bridge");
         globals["__name__"] = "__main__";
         globals["__file__"] = filename.isEmpty() ? std::string("<scripting>") : filename.toStdString();
-        guardProcessExits();
+        ScriptChildProcesses::prepareRun();
         ScriptThreadStart::install();
-        executeSource(code, filename.isEmpty() ? QStringLiteral("<scripting>") : filename, globals);
+        // A process the script forks ends where the script ends.
+        ScriptChildProcesses::runScriptCode(
+            [&] { executeSource(code, filename.isEmpty() ? QStringLiteral("<scripting>") : filename, globals); });
     } catch (py::error_already_set& failure) {
         error = failure.matches(PyExc_KeyboardInterrupt) ? QStringLiteral("Script stopped by user")
                                                          : QString::fromUtf8(failure.what());
@@ -519,7 +499,8 @@ bool ScriptExecutor::isOutputOfRunningRunLocked(const std::optional<quint64>& th
 
 void ScriptExecutor::appendOutput(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    // A forked child's copy of the runner has no GUI thread to take output.
+    if (bytes.isEmpty() || ScriptChildProcesses::inChild())
         return;
     QString batch;
     QStringList spilled;

@@ -17,12 +17,18 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <memory>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using TestHelpers::waitUntil;
 
@@ -37,6 +43,61 @@ std::atomic<int> ownHandlerCalls{0};
 void ownHandler(int)
 {
     ++ownHandlerCalls;
+}
+
+// Where a script run in a child test process writes what it forked.
+const char* const PidFileVariable = "VELMARIX_TEST_PID_FILE";
+
+// The terminal's own SIGTERM handler (it asks the window to close) while a
+// test lasts: a forked child inherits it unless the runner takes it away.
+class TerminalLikeSigterm
+{
+public:
+    TerminalLikeSigterm()
+    {
+        struct sigaction handler
+        {};
+        handler.sa_handler = [](int) {};
+        sigemptyset(&handler.sa_mask);
+        ::sigaction(SIGTERM, &handler, &previous);
+    }
+    ~TerminalLikeSigterm() { ::sigaction(SIGTERM, &previous, nullptr); }
+
+private:
+    struct sigaction previous
+    {};
+};
+
+// Python that waits for a forked child a bounded time: a child that would
+// never end is killed and reported, so the run itself always ends.
+QString waitForChildPrelude()
+{
+    return QStringLiteral(R"(import os, sys, time, signal, socket
+def wait_for(pid):
+    deadline = time.monotonic() + %1
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return os.waitstatus_to_exitcode(status)
+        if time.monotonic() > deadline:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            return 'still running'
+        time.sleep(0.01)
+)")
+        .arg(TestHelpers::scaledTimeout(20000) / 1000);
+}
+
+// Gone, or a zombie nobody reaped yet.
+bool processGone(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
 } // namespace
 
@@ -74,6 +135,13 @@ private slots:
     void runLogTakesOnlyTheLinesOfTheRunItIsOpenFor();
     void whatARunLeavesInTheInterpreterNeverFiresInTheNext_data();
     void whatARunLeavesInTheInterpreterNeverFiresInTheNext();
+    void forkedChildEndsAsPythonWould_data();
+    void forkedChildEndsAsPythonWould();
+    void poolOfProcessesReturnsItsResults();
+    void executableNamesNoTerminal();
+    void forkedChildHoldsNoTerminalSocket_data();
+    void forkedChildHoldsNoTerminalSocket();
+    void forkedChildEndsWithTheTerminal();
 
 private:
     // Runs the script to its end; false when it did not end in time.
@@ -472,7 +540,7 @@ void TestScriptExecutor::pythonEnvironmentIsIgnored()
     QVERIFY2(!logged().contains(QStringLiteral("velmarix-path")), qPrintable(logged()));
     QVERIFY2(logged().contains(folder + QStringLiteral("/python" VELMARIX_PYTHON_VERSION ".zip")),
              qPrintable(logged()));
-    QVERIFY2(logged().contains(QCoreApplication::applicationFilePath()), qPrintable(logged()));
+    QVERIFY2(!logged().contains(QCoreApplication::applicationFilePath()), qPrintable(logged()));
 }
 
 // A script printing far faster than the GUI thread takes its output: while
@@ -605,6 +673,203 @@ void TestScriptExecutor::whatARunLeavesInTheInterpreterNeverFiresInTheNext()
     // The program's own handler took the signal.
     if (QByteArray(QTest::currentDataTag()) == "a handler in place of the program's own")
         QTRY_COMPARE_WITH_TIMEOUT(ownHandlerCalls - ownCalls, 1, 10000);
+}
+
+void TestScriptExecutor::forkedChildEndsAsPythonWould_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    const QString forked =
+        QStringLiteral("pid = os.fork()\nif pid == 0:\n    %1\nelse:\n    print('child ended:', wait_for(pid))\n");
+    QTest::newRow("at the end of its work") << forked.arg(QStringLiteral("x = 1")) << "child ended: 0\n";
+    QTest::newRow("os._exit") << forked.arg(QStringLiteral("os._exit(7)")) << "child ended: 7\n";
+    QTest::newRow("sys.exit") << forked.arg(QStringLiteral("sys.exit(5)")) << "child ended: 5\n";
+    QTest::newRow("an exception") << forked.arg(QStringLiteral("raise ValueError('in the child')"))
+                                  << "child ended: 1\n";
+    QTest::newRow("SIGTERM") << forked.arg(QStringLiteral("os.kill(os.getpid(), signal.SIGTERM); time.sleep(60)"))
+                             << "child ended: -15\n";
+    QTest::newRow("from a thread") << QStringLiteral("import threading\n"
+                                                     "def fork():\n"
+                                                     "    pid = os.fork()\n"
+                                                     "    if pid == 0:\n"
+                                                     "        return\n"
+                                                     "    print('child ended:', wait_for(pid))\n"
+                                                     "thread = threading.Thread(target=fork)\n"
+                                                     "thread.start()\n"
+                                                     "thread.join()\n")
+                                   << "child ended: 0\n";
+    QTest::newRow("its own pipe and socket") << QStringLiteral("r, w = os.pipe()\n"
+                                                               "a, b = socket.socketpair()\n"
+                                                               "pid = os.fork()\n"
+                                                               "if pid == 0:\n"
+                                                               "    os.write(w, b'pipe')\n"
+                                                               "    b.sendall(b'socket')\n"
+                                                               "    os._exit(0)\n"
+                                                               "ended = wait_for(pid)\n"
+                                                               "print(os.read(r, 4), a.recv(6), ended)\n")
+                                             << "b'pipe' b'socket' 0\n";
+    QTest::newRow("multiprocessing.Process") << QStringLiteral("import multiprocessing\n"
+                                                               "p = multiprocessing.Process(target=abs, args=(-1,))\n"
+                                                               "p.start()\n"
+                                                               "p.join(%1)\n"
+                                                               "if p.is_alive():\n"
+                                                               "    p.kill()\n"
+                                                               "    p.join()\n"
+                                                               "    print('still running')\n"
+                                                               "print('child ended:', p.exitcode)\n")
+                                                    .arg(TestHelpers::scaledTimeout(20000) / 1000)
+                                             << "child ended: 0\n";
+}
+
+// A child forked by a script ends the ways a Python process ends, with its
+// status: at the end of the script, by os._exit or sys.exit, by an error, by
+// SIGTERM (the terminal's handler does not follow it), forked from a thread
+// or through multiprocessing. The run goes on in the terminal alone.
+void TestScriptExecutor::forkedChildEndsAsPythonWould()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    TerminalLikeSigterm sigterm;
+    QVERIFY(runToEnd(waitForChildPrelude() + code));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), expected);
+}
+
+// Workers that end after each task (and are replaced), then a pool that
+// terminates its workers with SIGTERM: the results come back.
+void TestScriptExecutor::poolOfProcessesReturnsItsResults()
+{
+    TerminalLikeSigterm sigterm;
+    QVERIFY(runToEnd(QStringLiteral("import multiprocessing\n"
+                                    "with multiprocessing.Pool(2, maxtasksperchild=1) as pool:\n"
+                                    "    print(pool.map(abs, range(-6, 0), chunksize=1))\n"
+                                    "print('pool closed')\n")));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), QStringLiteral("[6, 5, 4, 3, 2, 1]\npool closed\n"));
+}
+
+// The program running scripts is the terminal: sys.executable names no
+// program, and starting it fails at once instead of opening a second
+// terminal; multiprocessing's "spawn", which starts it too, gets a process
+// that fails to start.
+void TestScriptExecutor::executableNamesNoTerminal()
+{
+    QVERIFY(runToEnd(QStringLiteral(R"(import sys, subprocess, multiprocessing
+print(repr(sys.executable), repr(sys._base_executable))
+try:
+    subprocess.run([sys.executable, '-c', 'print(1)'], timeout=60)
+    print('started')
+except OSError as error:
+    print('failed')
+spawned = multiprocessing.get_context('spawn').Process(target=print)
+spawned.start()
+spawned.join(60)
+print('spawned ended:', spawned.exitcode)
+)")));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), QStringLiteral("'' ''\nfailed\nspawned ended: 255\n"));
+}
+
+void TestScriptExecutor::forkedChildHoldsNoTerminalSocket_data()
+{
+    QTest::addColumn<bool>("connectedBeforeTheRun");
+    QTest::newRow("connected before the run") << true;
+    QTest::newRow("connected while the run lasts") << false;
+}
+
+// The test process stands for the terminal: its connection, made before the
+// run or while it lasts, is closed by the terminal while a forked child still
+// runs, and the other end sees it closed (the child holds no copy of it).
+void TestScriptExecutor::forkedChildHoldsNoTerminalSocket()
+{
+    QFETCH(bool, connectedBeforeTheRun);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QTcpSocket terminalSide;
+    QTcpSocket* serverSide = nullptr;
+    auto connectBoth = [&] {
+        terminalSide.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        return terminalSide.waitForConnected(TestHelpers::scaledTimeout(5000))
+               && waitUntil([&] { return (serverSide = server.nextPendingConnection()) != nullptr; });
+    };
+    if (connectedBeforeTheRun)
+        QVERIFY(connectBoth());
+    QTemporaryDir folder;
+    const QString go = folder.filePath(QStringLiteral("go"));
+    const QString release = folder.filePath(QStringLiteral("release"));
+    const QString waiting = folder.filePath(QStringLiteral("waiting"));
+    executor->execute(QStringLiteral(R"(import os, time
+open('%3', 'w').close()
+while not os.path.exists('%1'):
+    time.sleep(0.01)
+pid = os.fork()
+if pid == 0:
+    while not os.path.exists('%2'):
+        time.sleep(0.01)
+    os._exit(0)
+print('child', pid)
+)")
+                          .arg(go, release, waiting));
+    QVERIFY(waitUntil([&] { return QFile::exists(waiting); }, 30000));
+    if (!connectedBeforeTheRun)
+        QVERIFY(connectBoth());
+    QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+    QVERIFY(waitUntil([this] { return finishedSpy->count() == 1; }, 30000));
+    const pid_t child = pid_t(logged().section(QStringLiteral("child "), 1).trimmed().toInt());
+    QVERIFY2(child > 0, qPrintable(logged()));
+
+    terminalSide.abort();
+    const bool seenClosed = waitUntil([&] { return serverSide->state() == QAbstractSocket::UnconnectedState; }, 20000);
+    const bool childRan = !processGone(child);
+    QVERIFY(QFile(release).open(QIODevice::WriteOnly));
+    int status = 0;
+    const bool childEnded = waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000);
+    if (!childEnded) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    QVERIFY(childRan);
+    QVERIFY(seenClosed);
+    QVERIFY(childEnded);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A child test process stands for the terminal: its script forks a child
+// that would sleep ten minutes. Once the terminal's process has ended, the
+// child ends too.
+void TestScriptExecutor::forkedChildEndsWithTheTerminal()
+{
+    if (qEnvironmentVariableIsSet(InChildVariable)) {
+        const QString pidFile = qEnvironmentVariable(PidFileVariable);
+        QVERIFY(runToEnd(QStringLiteral("import os, time\n"
+                                        "pid = os.fork()\n"
+                                        "if pid == 0:\n"
+                                        "    time.sleep(600)\n"
+                                        "    os._exit(0)\n"
+                                        "with open('%1', 'w') as out:\n"
+                                        "    out.write(str(pid))\n")
+                             .arg(pidFile)));
+        QCOMPARE(errors(), QStringList());
+        return;
+    }
+    QTemporaryDir folder;
+    const QString pidFile = folder.filePath(QStringLiteral("pid"));
+    QProcess terminal;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(InChildVariable), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(PidFileVariable), pidFile);
+    terminal.setProcessEnvironment(environment);
+    terminal.setWorkingDirectory(folder.path());
+    terminal.setProcessChannelMode(QProcess::ForwardedChannels);
+    terminal.start(QCoreApplication::applicationFilePath(), {QStringLiteral("forkedChildEndsWithTheTerminal")});
+    QVERIFY(terminal.waitForFinished(TestHelpers::scaledTimeout(120000)));
+    QCOMPARE(terminal.exitCode(), 0);
+    const pid_t child = pid_t(TestHelpers::readFileBytes(pidFile).toInt());
+    QVERIFY(child > 0);
+    const bool ended = waitUntil([child] { return processGone(child); }, 20000);
+    if (!ended)
+        ::kill(child, SIGKILL);
+    QVERIFY(ended);
 }
 
 QTEST_GUILESS_MAIN(TestScriptExecutor)

@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "MetaTypes.h"
 #include "PopupAnswerer.h"
+#include "ScriptBridge.h"
 #include "ScriptEditorDialog.h"
 #include "ScriptsPanel.h"
 #include "ScriptExecutor.h"
@@ -68,6 +69,8 @@ private slots:
     void printFloodStaysOutOfTheJournal();
     void hooksOfAStoppedRunNeverTradeInTheNext();
     void threadsOfAnEndedRunWriteIntoNoLaterRun();
+    void aForkedChildIsRefusedEveryCall();
+    void aRefusedThreadStartLeavesNoThread();
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
@@ -779,6 +782,110 @@ quillon.printing = False
     const QString output = editor()->outputText();
     const QString shown = output.mid(output.lastIndexOf(QStringLiteral("--- Running")));
     QVERIFY2(!shown.contains(QStringLiteral("left behind")), qPrintable(shown.left(2000)));
+}
+
+// A process the script forks, in a logged-in window with its trade
+// connection up: every call into the terminal raises in it (none returns, no
+// order of it reaches the server), it holds no socket of the terminal's, and
+// it ends by os._exit. The run itself still trades afterwards.
+void TestScriptsTab::aForkedChildIsRefusedEveryCall()
+{
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    session->peer.clearFrames();
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("child.json"));
+    const int row = runFromToolbar(QStringLiteral(R"(import json, os, time
+pid = os.fork()
+if pid == 0:
+    outcomes = {}
+    for name, call in [('create_buy_order', lambda: bridge.create_buy_order('EURUSD', 0.09)),
+                       ('close_all', lambda: bridge.close_all()),
+                       ('send_raw', lambda: bridge.send_raw('{}')),
+                       ('is_connected', lambda: bridge.is_connected()),
+                       ('get_open_positions', lambda: bridge.get_open_positions())]:
+        try:
+            outcomes[name] = repr(call())
+        except RuntimeError as error:
+            outcomes[name] = str(error)
+    sockets = []
+    for n in os.listdir('/proc/self/fd'):
+        try:
+            if os.readlink('/proc/self/fd/' + n).startswith('socket:'):
+                sockets.append(n)
+        except FileNotFoundError:
+            pass  # the listing's own
+    with open('%1', 'w') as out:
+        json.dump({'calls': outcomes, 'sockets': sockets}, out)
+    os._exit(0)
+deadline = time.monotonic() + %2
+while os.waitpid(pid, os.WNOHANG)[0] == 0:
+    if time.monotonic() > deadline:
+        os.kill(pid, 9)
+        print('the child did not end')
+        break
+    time.sleep(0.01)
+print('own order:', bridge.create_buy_order('EURUSD', 0.04))
+)")
+                                       .arg(report)
+                                       .arg(TestHelpers::scaledTimeout(20000) / 1000));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return editor()->outputText().contains(QStringLiteral("own order: True")); }));
+    QVERIFY2(!editor()->outputText().contains(QStringLiteral("did not end")), qPrintable(editor()->outputText()));
+    const QJsonObject outcome = QJsonDocument::fromJson(TestHelpers::readFileBytes(report)).object();
+    const QString refused = QStringLiteral("This process was forked by a script: the terminal refuses its calls (only "
+                                           "the script's run in the terminal may use them)");
+    const QJsonObject expected{{"create_buy_order", refused},
+                               {"close_all", refused},
+                               {"send_raw", refused},
+                               {"is_connected", refused},
+                               {"get_open_positions", refused}};
+    QVERIFY2(outcome.value("calls").toObject() == expected, QJsonDocument(outcome).toJson().constData());
+    QCOMPARE(outcome.value("sockets").toArray(), QJsonArray());
+    // The run's own order came after the child's calls: once it is here, an
+    // order of the child's would be too.
+    auto ordersOf = [this](int volume) {
+        int count = 0;
+        for (const QJsonObject& frame : session->peer.requests())
+            count += frame.value("volume").toInt() == volume ? 1 : 0;
+        return count;
+    };
+    QVERIFY(waitUntil([&] { return ordersOf(400) == 1; }, 60000));
+    QCOMPARE(ordersOf(900), 0);
+}
+
+// Thread starts refused for their arguments count no thread: once the run
+// has ended, the terminal knows of no thread left behind (with one, it keeps
+// the scripting alive at exit and says threads may still run).
+void TestScriptsTab::aRefusedThreadStartLeavesNoThread()
+{
+    ScriptBridge* bridge = window()->findChild<ScriptBridge*>();
+    QVERIFY(bridge);
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    // Threads of earlier runs end first.
+    const int settled =
+        runFromToolbar(QStringLiteral("import threading, time\n"
+                                      "deadline = time.monotonic() + 120\n"
+                                      "while threading.active_count() > 1 and time.monotonic() < deadline:\n"
+                                      "    time.sleep(0.01)\n"));
+    QVERIFY(waitForStatus(settled, QStringLiteral("Finished")));
+    QVERIFY(!bridge->hasThreadsLeftBehind());
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    const int row = runFromToolbar(QStringLiteral(R"(import _thread, threading
+refused = 0
+for arguments in [(print, 'not a tuple'), (print, (), 'not a dict'), (print,), (print, None)]:
+    try:
+        _thread.start_new_thread(*arguments)
+    except TypeError:
+        refused += 1
+try:
+    threading._start_new_thread(print, 'not a tuple')
+except TypeError:
+    refused += 1
+print('refused starts:', refused)
+)"));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    QVERIFY(waitUntil([this] { return editor()->outputText().contains(QStringLiteral("refused starts: 5")); }));
+    QVERIFY(!bridge->hasThreadsLeftBehind());
 }
 
 QTEST_MAIN(TestScriptsTab)
