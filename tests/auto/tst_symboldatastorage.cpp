@@ -82,6 +82,8 @@ private slots:
     void setSymbolShown_data();
     void setSymbolShown();
     void setSymbolShownRemovesFirstDuplicateOnly();
+    void wholeSelectionIsOneChange_data();
+    void wholeSelectionIsOneChange();
     void priceReplyIsKeptAndAnnouncedOnlyByItsBatch();
     void batchIsAnnouncedOnceWithItsTicks();
     void lookupsOfUnknownNamesInsertNothing();
@@ -250,6 +252,57 @@ void TestSymbolDataStorage::setSymbolShownRemovesFirstDuplicateOnly()
     store.setMarketWatchSymbols({"A", "B", "A"}, false);
     store.setSymbolShown("A", false);
     QCOMPARE(store.marketWatchSymbols(), (QStringList{"B", "A"}));
+}
+
+// A whole choice of shown symbols leaves the list as a call per symbol in
+// ascending order would, and is announced once, only if the list changed.
+void TestSymbolDataStorage::wholeSelectionIsOneChange_data()
+{
+    QTest::addColumn<QStringList>("start"); // the market-watch list before
+    QTest::addColumn<QStringList>("shown"); // the choice applied
+
+    const QStringList all{"AUDUSD", "CHFJPY", "EURUSD", "USDJPY"};
+    QTest::newRow("every symbol, all listed") << all << all;
+    QTest::newRow("every symbol, none listed") << QStringList() << all;
+    QTest::newRow("none") << all << QStringList();
+    QTest::newRow("half") << all << QStringList{"CHFJPY", "USDJPY"};
+    QTest::newRow("the other half, two listed") << QStringList{"CHFJPY", "USDJPY"} << QStringList{"AUDUSD", "EURUSD"};
+    QTest::newRow("duplicates and an unknown name")
+        << QStringList{"USDJPY", "XAUUSD", "USDJPY", "EURUSD"} << QStringList{"EURUSD", "AUDUSD", "XAUUSD"};
+    QTest::newRow("the choice names unknown symbols only") << QStringList{"EURUSD"} << QStringList{"XAUUSD"};
+}
+
+void TestSymbolDataStorage::wholeSelectionIsOneChange()
+{
+    QFETCH(QStringList, start);
+    QFETCH(QStringList, shown);
+    const QStringList all{"AUDUSD", "CHFJPY", "EURUSD", "USDJPY"};
+    SymbolDataStorage stepwise;
+    SymbolDataStorage whole;
+    for (SymbolDataStorage* store : {&stepwise, &whole}) {
+        store->onSymbolListReceived(listReply(all));
+        store->setMarketWatchSymbols(start, false);
+    }
+    for (const QString& name : all)
+        stepwise.setSymbolShown(name, shown.contains(name));
+    QSignalSpy listSpy(&whole, &SymbolDataStorage::symbolListChanged);
+
+    whole.setShownSymbols(QSet<QString>(shown.cbegin(), shown.cend()));
+
+    QCOMPARE(whole.marketWatchSymbols(), stepwise.marketWatchSymbols());
+    QCOMPARE(whole.shownSymbols(), stepwise.shownSymbols());
+    const bool changed = whole.marketWatchSymbols() != start;
+    QCOMPARE(listSpy.count(), changed ? 1 : 0);
+    if (changed)
+        QCOMPARE(listSpy.at(0).at(0).toStringList(), whole.marketWatchSymbols());
+    // Applied again, it says something only if it changes something (a
+    // second entry of a hidden name goes, as the first did).
+    const QStringList before = whole.marketWatchSymbols();
+    for (const QString& name : all)
+        stepwise.setSymbolShown(name, shown.contains(name));
+    whole.setShownSymbols(QSet<QString>(shown.cbegin(), shown.cend()));
+    QCOMPARE(whole.marketWatchSymbols(), stepwise.marketWatchSymbols());
+    QCOMPARE(listSpy.count(), (changed ? 1 : 0) + (whole.marketWatchSymbols() != before ? 1 : 0));
 }
 
 // A raw price reply is kept at once but announced only with its batch, so
