@@ -92,6 +92,7 @@ private slots:
     void malformedPriceKeepsGoodQuote_data();
     void malformedPriceKeepsGoodQuote();
     void malformedPricesLoggedNowAndThen();
+    void smallestStepIsAPrice();
     void shownSymbolsInNameOrder();
     void clearEmptiesEverything();
     void noLockHeldWhileSignalling_data();
@@ -432,6 +433,13 @@ void TestSymbolDataStorage::malformedPriceKeepsGoodQuote_data()
     QTest::newRow("ask as object") << with("ask", QJsonObject{{"v", 1}});
     QTest::newRow("bid high 1e308") << with("bid_high", 1e308);
     QTest::newRow("ask low negative") << with("ask_low", -5);
+    // Positive, but below the smallest step of the quote's digits: shown as 0.
+    QTest::newRow("bid 1e-300") << with("bid", 1e-300);
+    QTest::newRow("ask below a point") << with("ask", 0.000004);
+    QTest::newRow("bid low 1e-300") << with("bid_low", 1e-300);
+    QJsonObject cents = with("digits", 2);
+    cents.insert("bid", 0.004);
+    QTest::newRow("bid below a cent, 2 digits") << cents;
     // Odd digits alone do not spoil a quote: every display clamps them.
     QTest::newRow("time 0") << with("timestamp", 0);
     QTest::newRow("time missing") << without("timestamp");
@@ -439,6 +447,18 @@ void TestSymbolDataStorage::malformedPriceKeepsGoodQuote_data()
     QTest::newRow("time beyond year 3000") << with("timestamp", 1e15);
     QTest::newRow("negative milliseconds") << with("tm_ms", -1);
     QTest::newRow("negative volume step") << with("step_vol", -100);
+}
+
+// A price of one point, the smallest its digits show, is a price.
+void TestSymbolDataStorage::smallestStepIsAPrice()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    QJsonObject point = goodPrice();
+    point.insert("bid", 0.00001);
+    point.insert("bid_low", 0.00001);
+    store.onUpdatedTicks({TickData::fromJson(point)});
+    QCOMPARE(store.tick("EURUSD").bid, 0.00001);
 }
 
 // A broken frame changes nothing: neither the raw reply nor the batch path
