@@ -367,6 +367,8 @@ int serve(int argc, char** argv, int count)
 // measured run is a child process started with a private home.
 int main(int argc, char** argv)
 {
+    // Each figure as it is measured, also into a file: a run stopped early keeps them.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc == 3 && std::strcmp(argv[1], "--serve") == 0)
         return serve(argc, argv, std::atoi(argv[2]));
     return benchmarkMain("bench_symbols", argc, argv, runBenchmark);
