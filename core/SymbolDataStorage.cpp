@@ -239,6 +239,50 @@ void SymbolDataStorage::setSymbolShown(const QString& symbol, bool shown)
     emit symbolListChanged(list);
 }
 
+void SymbolDataStorage::setShownSymbols(const QSet<QString>& shown)
+{
+    VELMARIX_OWNER_THREAD_ONLY();
+    QStringList list;
+    {
+        QWriteLocker locker(&lock);
+        if (!applyShownLocked(shown))
+            return;
+        list = marketWatchLocked();
+    }
+    emit symbolListChanged(list);
+}
+
+// One pass over the list drops the first entry of each newly hidden
+// symbol; the newly shown ones follow in ascending order. Names the map
+// lacks stay where they are. Answers whether the list changed.
+bool SymbolDataStorage::applyShownLocked(const QSet<QString>& shown)
+{
+    QSet<QString> toHide;
+    for (auto it = symbolMap.begin(); it != symbolMap.end(); ++it) {
+        it->shown = shown.contains(it.key());
+        if (!it->shown)
+            toHide.insert(it.key());
+    }
+    QVector<QString> kept;
+    kept.reserve(marketWatch.size());
+    QSet<QString> listed;
+    listed.reserve(marketWatch.size());
+    for (const QString& name : qAsConst(marketWatch)) {
+        listed.insert(name);
+        // remove() answers whether the name was there: only its first entry goes.
+        if (!toHide.remove(name))
+            kept.append(name);
+    }
+    for (auto it = symbolMap.cbegin(); it != symbolMap.cend(); ++it) {
+        if (it->shown && !listed.contains(it.key()))
+            kept.append(it.key());
+    }
+    if (kept == marketWatch)
+        return false;
+    marketWatch = kept;
+    return true;
+}
+
 void SymbolDataStorage::setMarketWatchSymbols(const QStringList& names, bool notify)
 {
     VELMARIX_OWNER_THREAD_ONLY();

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -47,6 +48,11 @@ public:
     void onSymbolPriceReceived(const QJsonObject& reply);
 
     void setSymbolShown(const QString& symbol, bool shown);
+    // A whole selection in one change: every symbol of the map is shown
+    // exactly when `shown` names it. The market-watch list ends as calling
+    // setSymbolShown for each symbol in ascending order would leave it, and
+    // is announced once, if it changed. Linear in the list and the map.
+    void setShownSymbols(const QSet<QString>& shown);
     void setMarketWatchSymbols(const QStringList& names, bool notify);
     void setMarketWatchVector(const QVector<QString>& names, bool notify);
     void clear();
@@ -70,6 +76,7 @@ private:
     bool sameSymbols(const QMap<QString, SymbolInfo>& parsed, bool changed) const;
     QStringList rebuildMarketWatch();
     QStringList marketWatchLocked() const;
+    bool applyShownLocked(const QSet<QString>& shown);
 
     QVector<QString> marketWatch;
     QMap<QString, SymbolInfo> symbolMap;

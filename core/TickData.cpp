@@ -51,15 +51,22 @@ TickData TickData::fromJson(const FastJsonObject& object)
 
 namespace {
 
-bool isPrice(double value)
+// The smallest step of the symbol's prices (the quote's digits): a price
+// below it shows as 0 and is dropped like 0 (1e-300 is positive, but no price).
+double smallestStep(int digits)
 {
-    return std::isfinite(value) && value > 0.0 && value <= TickData::MaxPrice;
+    return std::pow(10.0, -PriceDigits::clamped(digits));
+}
+
+bool isPrice(double value, double step)
+{
+    return std::isfinite(value) && value >= step && value <= TickData::MaxPrice;
 }
 
 // The day's extremes may be missing (0) but never absurd.
-bool isOptionalPrice(double value)
+bool isOptionalPrice(double value, double step)
 {
-    return value == 0.0 || isPrice(value);
+    return value == 0.0 || isPrice(value, step);
 }
 
 bool isVolume(double lots)
@@ -76,9 +83,12 @@ QString TickData::flaw() const
     if (timestamp <= 0 || timestamp > MaxTime || serverTime < 0 || serverTime > MaxTime || timeMsc < 0
         || timeMsc > MaxTime * 1000)
         return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "time out of range"));
-    if (!isPrice(bid) || !isPrice(ask))
+    // A hair of slack: the step itself, read from a decimal text, may fall short of it.
+    const double step = smallestStep(digits) * (1.0 - 1e-9);
+    if (!isPrice(bid, step) || !isPrice(ask, step))
         return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "bid or ask is not a price"));
-    if (!isOptionalPrice(bidHigh) || !isOptionalPrice(bidLow) || !isOptionalPrice(askHigh) || !isOptionalPrice(askLow))
+    if (!isOptionalPrice(bidHigh, step) || !isOptionalPrice(bidLow, step) || !isOptionalPrice(askHigh, step)
+        || !isOptionalPrice(askLow, step))
         return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "high or low is not a price"));
     if (!isVolume(volume) || !isVolume(minVolume) || !isVolume(maxVolume) || !isVolume(stepVolume))
         return QString::fromLatin1(QT_TRANSLATE_NOOP("Journal", "negative volume"));

@@ -37,7 +37,8 @@ struct TickData
     static TickData fromJson(const FastJsonObject& object);
 
     // Why this quote cannot be shown or stored (no usable symbol, a time of
-    // 0, a price that is not a positive finite number below MaxPrice, digits
+    // 0, a price that is not a finite number from the smallest step of its
+    // digits (10^-digits) up to MaxPrice, digits
     // beyond PriceDigits::Max, negative volumes); empty for a sound quote.
     QString flaw() const;
 

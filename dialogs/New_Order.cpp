@@ -54,7 +54,9 @@ New_Order::New_Order(TerminalContext* context, QWidget* parent)
     connect(context->tradeClient(), &TradeClient::websocketDisconnected, this, &New_Order::onConnectionLost);
 
     connect(context->symbolStore(), &SymbolDataStorage::ticksUpdated, this, &New_Order::onTicksUpdated);
-    connect(context->symbolStore(), &SymbolDataStorage::symbolListChanged, this, &New_Order::onSymbolListChanged);
+    // The symbols the account offers, not the market watch's choice of them:
+    // showing or hiding symbols leaves the ticket alone.
+    connect(context->symbolStore(), &SymbolDataStorage::symbolSettingChanged, this, &New_Order::onSymbolListChanged);
     connect(context->tradeCommands(), &TradeCommands::tradeResponse, this, &New_Order::onTradeResponse);
     connect(context->tradeCommands(), &TradeCommands::accountDisabled, this, &New_Order::onAccountDisabled);
     connect(context->session(), &SessionState::loggedIn, this, &New_Order::onLoggedIn);

@@ -4,6 +4,8 @@
 #include "SymbolDataStorage.h"
 #include "WorkspaceFiles.h"
 
+#include <QSet>
+
 ShowSymbolDialog::ShowSymbolDialog(SymbolDataStorage* storage, const QString& accountFolder, QWidget* parent)
     : QDialog(parent)
     , ui(new Ui_ShowSymbolDialog)
@@ -24,11 +26,13 @@ ShowSymbolDialog::~ShowSymbolDialog()
 void ShowSymbolDialog::fillList(const QStringList& symbols, const std::optional<QStringList>& selection)
 {
     ui->listWidget->clear();
+    // Looked up in a set: tens of thousands of symbols stay one pass.
+    const QSet<QString> chosen = selection ? QSet<QString>(selection->cbegin(), selection->cend()) : QSet<QString>();
     for (const QString& symbol : symbols) {
         // Built whole before it enters the list, so filling reports no change.
         auto* item = new QListWidgetItem(symbol);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        const bool shown = !selection || selection->contains(symbol);
+        const bool shown = !selection || chosen.contains(symbol);
         item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
         ui->listWidget->addItem(item);
     }

@@ -153,7 +153,8 @@ void MarketWatchPanel::widenColumnFor(int row, int column)
         m_fitterFont = m_table->font();
         m_fitter = std::make_unique<ColumnFitter>(m_table);
     }
-    const int width = m_fitter->plainCellWidth(m_model->index(row, column).data().toString());
+    const int width = qMin(m_fitter->plainCellWidth(m_model->index(row, column).data().toString()),
+                           qMax(m_fitter->maxFittedWidth(), m_table->columnWidth(column)));
     if (width > m_table->columnWidth(column))
         m_table->horizontalHeader()->resizeSection(column, width);
 }
@@ -223,7 +224,7 @@ void MarketWatchPanel::onSymbolListChanged(QStringList symbols)
         return;
     marketWatchSymbols = symbols;
     if (applyingShownSymbols) {
-        // Applying the selection changes the list once per symbol: one fill at its end.
+        // The selection being applied: one fill at its end, and no new round.
         marketWatchFillPending = true;
         return;
     }
@@ -264,10 +265,10 @@ void MarketWatchPanel::applyShownSymbols()
             files.writeShownSymbols(symbols);
     }
 
-    const QSet<QString> shown(shownSymbolSelection.cbegin(), shownSymbolSelection.cend());
+    // One change of the store, announced once: a list of tens of thousands
+    // of symbols costs each listener one pass, not one per symbol.
     applyingShownSymbols = true;
-    for (const QString& symbol : symbols)
-        symbolStore->setSymbolShown(symbol, shown.contains(symbol));
+    symbolStore->setShownSymbols(QSet<QString>(shownSymbolSelection.cbegin(), shownSymbolSelection.cend()));
     applyingShownSymbols = false;
     if (marketWatchFillPending) {
         marketWatchFillPending = false;
@@ -304,10 +305,20 @@ void MarketWatchPanel::saveShownSymbols()
     saveMarketWatchSymbols();
 }
 
+// A name the store does not know keeps its row. The store is read twice in
+// all, not once per row: a list of tens of thousands of rows stays linear.
 void MarketWatchPanel::hideUnshownSymbolRows()
 {
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        m_table->setRowHidden(row, !symbolStore->symbolInfo(m_model->symbolAt(row)).shown);
+    const QStringList known = symbolStore->symbols();
+    const QStringList shownList = symbolStore->shownSymbols();
+    QSet<QString> hidden(known.cbegin(), known.cend());
+    for (const QString& name : shownList)
+        hidden.remove(name);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const bool hide = hidden.contains(m_model->symbolAt(row));
+        if (m_table->isRowHidden(row) != hide)
+            m_table->setRowHidden(row, hide);
+    }
 }
 
 void MarketWatchPanel::onSelectionChanged()

@@ -27,6 +27,7 @@ ColumnFitter::ColumnFitter(const QTableView* table)
     const int icon =
         iconSize.isValid() ? iconSize.width() : table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table);
     m_iconWidth = icon + 2 * margin;
+    m_maxWidth = int(std::ceil(m_metrics.averageCharWidth() * MaxFittedCharacters)) + m_padding + m_iconWidth;
 }
 
 qreal ColumnFitter::textWidth(const QString& text)
@@ -111,7 +112,8 @@ int ColumnFitter::fitColumns(QTableView* table)
     const QAbstractItemModel* model = table->model();
     const int columns = model ? model->columnCount() : 0;
     const int rows = model ? model->rowCount() : 0;
-    QVector<int> widths = headerWidths(table);
+    const QVector<int> headers = headerWidths(table);
+    QVector<int> widths = headers;
 
     ColumnFitter fitter(table);
     QVector<bool> hidden(columns);
@@ -139,7 +141,14 @@ int ColumnFitter::fitColumns(QTableView* table)
     }
 
     spreadSpanned(table, spanned, widths);
+    capWidths(fitter, headers, widths);
     return applyWidths(table, widths);
+}
+
+void ColumnFitter::capWidths(const ColumnFitter& fitter, const QVector<int>& headers, QVector<int>& widths)
+{
+    for (int column = 0; column < widths.size(); ++column)
+        widths[column] = qMin(widths[column], qMax(fitter.maxFittedWidth(), headers.value(column)));
 }
 
 // A spanned text that the columns under it cannot hold widens them evenly.
@@ -198,7 +207,8 @@ QVector<int> ColumnFitter::headerWidths(const QTableView* table)
 int ColumnFitter::fitColumns(QTableView* table, const QVector<QStringList>& texts, int iconColumn,
                              const SpannedText& spanned)
 {
-    QVector<int> widths = headerWidths(table);
+    const QVector<int> headers = headerWidths(table);
+    QVector<int> widths = headers;
     ColumnFitter fitter(table);
     for (int column = 0; column < widths.size() && column < texts.size(); ++column) {
         if (table->isColumnHidden(column))
@@ -210,5 +220,6 @@ int ColumnFitter::fitColumns(QTableView* table, const QVector<QStringList>& text
         const int span = qMin(spanned.span, int(widths.size()));
         spreadSpanned(table, {{0, span, fitter.spannedWidth(spanned.text, spanned.font)}}, widths);
     }
+    capWidths(fitter, headers, widths);
     return applyWidths(table, widths);
 }

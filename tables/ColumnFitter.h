@@ -62,6 +62,13 @@ public:
     // The width a text in its own font needs.
     int spannedWidth(const QString& text, const QFont& font) const;
 
+    // The widest a column grows for its texts: about MaxFittedCharacters
+    // average characters. A longer text (a symbol of a thousand characters)
+    // is cut at the column's edge instead of pushing the other columns a
+    // screen away; a header wider than this keeps its width.
+    int maxFittedWidth() const { return m_maxWidth; }
+    static constexpr int MaxFittedCharacters = 48;
+
 private:
     struct SpannedCell
     {
@@ -72,6 +79,7 @@ private:
     static QVector<int> headerWidths(const QTableView* table);
     static void spreadSpanned(const QTableView* table, const QVector<SpannedCell>& spanned, QVector<int>& widths);
     static int applyWidths(QTableView* table, const QVector<int>& widths);
+    static void capWidths(const ColumnFitter& fitter, const QVector<int>& headers, QVector<int>& widths);
     qreal textWidth(const QString& text);
     static bool isAscii(const QString& text);
 
@@ -81,4 +89,5 @@ private:
     int m_padding = 0;
     int m_textMargin = 0;
     int m_iconWidth = 0;
+    int m_maxWidth = 0;
 };

@@ -42,6 +42,8 @@ void ColumnWidener::onDataChanged(const QModelIndex& topLeft, const QModelIndex&
                 continue;
             needed = std::max(needed, cells.cellWidthAbove(model->index(row, column), needed));
         }
+        // As far as a fitted column grows, no further.
+        needed = std::min(needed, std::max(known, cells.maxFittedWidth()));
         if (needed > known)
             m_view->horizontalHeader()->resizeSection(column, needed);
     }

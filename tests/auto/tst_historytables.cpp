@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QLabel>
@@ -293,6 +294,8 @@ private slots:
     void widestCellDeepInTheRowsReadsWhole_data();
     void widestCellDeepInTheRowsReadsWhole();
     void longTextsAreCut();
+    void longTextKeepsTheOtherColumnsInView_data();
+    void longTextKeepsTheOtherColumnsInView();
     void timeTextsMatchTheServerClock_data();
     void timeTextsMatchTheServerClock();
     void commissionFormats_data();
@@ -754,6 +757,52 @@ void TestHistoryTables::longTextsAreCut()
     QCOMPARE(TerminalSession::text(deals(), 0, 0), QString("EURUSD"));
     // A text of the full length is shown as it is.
     QCOMPARE(cellText(huge.left(MaxCellTextLength)), huge.left(MaxCellTextLength));
+}
+
+// A text far longer than any a column needs (a symbol of a thousand
+// characters) is cut at its column's edge: the column grows no wider than
+// some sixty characters, its header still reads whole, and the row's other
+// cells read whole beside it instead of a screen away.
+void TestHistoryTables::longTextKeepsTheOtherColumnsInView_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("column");
+    QTest::newRow("closed position's symbol") << "positions"
+                                              << "symbol" << 0;
+    QTest::newRow("deal's symbol") << "deals"
+                                   << "symbol" << 0;
+    QTest::newRow("deal's comment") << "deals"
+                                    << "comment" << 10;
+}
+
+void TestHistoryTables::longTextKeepsTheOtherColumnsInView()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(int, column);
+    QVERIFY(start());
+    session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
+    QJsonArray records;
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject record{{"ticket", 10 + i}, {"symbol", "EURUSD"}, {"type", 1}, {"digits", 5}, {"profit", 2.5}};
+        if (i == 1)
+            record.insert(key, QString(1000, QLatin1Char('W')));
+        records.append(record);
+    }
+    QVERIFY(load(QJsonObject{{table, records}}));
+    QTableView* view = table == "positions" ? positions() : deals();
+    const int width = view->columnWidth(column);
+    const int sixty = QFontMetrics(view->font()).averageCharWidth() * 60;
+    QVERIFY2(width <= sixty, qPrintable(QStringLiteral("%1 px, more than %2").arg(width).arg(sixty)));
+    QVERIFY(width >= view->horizontalHeader()->sectionSizeHint(column));
+    QList<int> others;
+    for (int other = 0; other < view->model()->columnCount(); ++other) {
+        if (other != column && !view->isColumnHidden(other))
+            others << other;
+    }
+    QCOMPARE(cutCells(view, others), QStringList());
 }
 
 // The tables' fast time texts read as the general server-time format.

@@ -149,6 +149,7 @@ private slots:
     void tickHub();
     void firstLoginShowsAndSavesEverySymbol();
     void savedSelectionIsReadBack();
+    void savedSelectionIsOneChange();
     void savedEmptySelectionIsKept();
     void unreadableSelectionIsNotOverwritten();
     void symbolsFileFollowsTheShownList();
@@ -675,6 +676,26 @@ void TestMarketWatch::savedSelectionIsReadBack()
     // The login's own re-application half a second later keeps the choice.
     QTest::qWait(700);
     QCOMPARE(TerminalSession::column(watch(), Symbol), (QStringList{"EURUSD", "USDJPY"}));
+}
+
+// The saved choice reaches the store as one change, announced once, and
+// the login's later rounds (which change nothing) announce nothing: a list
+// of tens of thousands of symbols costs every listener one pass, not one
+// per symbol.
+void TestMarketWatch::savedSelectionIsOneChange()
+{
+    QVERIFY(TestHelpers::writeFileBytes(TerminalSession::shownSymbolsPath(), "[\"USDJPY\", \"EURUSD\"]"));
+    QVERIFY(session->start());
+    SymbolDataStorage* store = static_cast<TestWindow*>(session->window.get())->terminal()->symbolStore();
+    QSignalSpy announced(store, &SymbolDataStorage::symbolListChanged);
+    session->peer.push(TradeReplies::symbolList(fiveSymbols));
+    QVERIFY(waitUntil([&] { return TerminalSession::column(watch(), Symbol).size() == 2; }));
+    QTest::qWait(700); // the login's re-application and the one after the list
+    QCOMPARE(TerminalSession::column(watch(), Symbol), (QStringList{"EURUSD", "USDJPY"}));
+    // The list as it came (every symbol), then the choice applied.
+    QCOMPARE(announced.count(), 2);
+    QCOMPARE(announced.at(0).at(0).toStringList(), fiveInWatchOrder);
+    QCOMPARE(announced.at(1).at(0).toStringList(), (QStringList{"EURUSD", "USDJPY"}));
 }
 
 void TestMarketWatch::savedEmptySelectionIsKept()

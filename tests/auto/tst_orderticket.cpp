@@ -132,6 +132,8 @@ private slots:
     void orderTicketShowsTheOrdersExpiry_data();
     void orderTicketShowsTheOrdersExpiry();
     void symbolListChangeKeepsTheSelection();
+    void requestOnItsWayOutlastsListChanges_data();
+    void requestOnItsWayOutlastsListChanges();
     void successMarksTheChart();
     void tickChartShowsTheSelectedSymbol();
     void tickChartBreaksWhereNoQuoteCame_data();
@@ -1235,6 +1237,55 @@ void TestOrderTicket::symbolListChangeKeepsTheSelection()
     QVERIFY(waitUntil([&] { return symbols->count() == 2; }));
     QCOMPARE(symbols->currentText(), QStringLiteral("AUDUSD"));
     QCOMPARE(widget<QLabel>("chartTitleLabel")->text(), QStringLiteral("Tick Chart: AUDUSD"));
+}
+
+// A request on its way outlasts what changes around the ticket: a new
+// symbol list (with or without the ticket's symbol), or the account's
+// positions sent again before the answer (the closed one already gone),
+// leave the ticket waiting, and the server's answer is what it shows.
+void TestOrderTicket::requestOnItsWayOutlastsListChanges_data()
+{
+    QTest::addColumn<bool>("close"); // a close of the buy position, else a new buy order
+    QTest::addColumn<QString>("change");
+    for (const bool close : {true, false}) {
+        for (const char* change : {"symbol list", "symbol list without the symbol", "positions"})
+            QTest::addRow("%s, %s", close ? "close" : "new order", change) << close << QString(change);
+    }
+}
+
+void TestOrderTicket::requestOnItsWayOutlastsListChanges()
+{
+    QFETCH(bool, close);
+    QFETCH(QString, change);
+    QVERIFY(start());
+    ticket->setCurrentSymbol("EURUSD");
+    ticket->setRequestType(close ? New_Order::ClosePosition : New_Order::NewOrder, close ? BuyTicket : 0);
+    ticket->show();
+    click(close ? "placeButton" : "buyButton");
+    QVERIFY(waitForTradeRequest());
+    const QString waiting = QStringLiteral("Please wait while request sending...");
+    QCOMPARE(response(), waiting);
+
+    auto* symbols = widget<QComboBox>("symbolComboBox");
+    if (change == QLatin1String("positions")) {
+        session->peer.push(TradeReplies::openPositions(
+            QJsonArray{TradeReplies::position(PositionSpec{SellTicket, "EURUSD", "sell", 0.2, 1.12})}, 1000, 0, 0));
+        QVERIFY(waitUntil([&] { return TerminalSession::rowCount(session->view("tradeTableWidget")) == 2; }));
+    } else {
+        QList<QPair<QString, int>> list{{"AUDUSD", 5}, {"GBPUSD", 5}, {"USDJPY", 3}};
+        if (change == QLatin1String("symbol list"))
+            list.append({"EURUSD", 5});
+        session->peer.push(TradeReplies::symbolList(list));
+        QVERIFY(waitUntil([&] { return symbols->count() == list.size(); }));
+    }
+    QTest::qWait(100);
+    QVERIFY(ticket->isRequestPending());
+    QCOMPARE(response(), waiting);
+
+    session->peer.push(tradeResponse(
+        QJsonObject{{"status", 10009}, {"msg", "Done as asked"}, {"type", close ? 4 : 0}, {"symbol", "EURUSD"}}));
+    QVERIFY2(waitForResponseText(QStringLiteral("Done as asked")), qPrintable(response()));
+    QCOMPARE(widget<QPushButton>("placeButton")->text(), QStringLiteral("OK"));
 }
 
 void TestOrderTicket::successMarksTheChart()

@@ -82,6 +82,8 @@ private slots:
     void setSymbolShown_data();
     void setSymbolShown();
     void setSymbolShownRemovesFirstDuplicateOnly();
+    void wholeSelectionIsOneChange_data();
+    void wholeSelectionIsOneChange();
     void priceReplyIsKeptAndAnnouncedOnlyByItsBatch();
     void batchIsAnnouncedOnceWithItsTicks();
     void lookupsOfUnknownNamesInsertNothing();
@@ -90,6 +92,7 @@ private slots:
     void malformedPriceKeepsGoodQuote_data();
     void malformedPriceKeepsGoodQuote();
     void malformedPricesLoggedNowAndThen();
+    void smallestStepIsAPrice();
     void shownSymbolsInNameOrder();
     void clearEmptiesEverything();
     void noLockHeldWhileSignalling_data();
@@ -252,6 +255,57 @@ void TestSymbolDataStorage::setSymbolShownRemovesFirstDuplicateOnly()
     QCOMPARE(store.marketWatchSymbols(), (QStringList{"B", "A"}));
 }
 
+// A whole choice of shown symbols leaves the list as a call per symbol in
+// ascending order would, and is announced once, only if the list changed.
+void TestSymbolDataStorage::wholeSelectionIsOneChange_data()
+{
+    QTest::addColumn<QStringList>("start"); // the market-watch list before
+    QTest::addColumn<QStringList>("shown"); // the choice applied
+
+    const QStringList all{"AUDUSD", "CHFJPY", "EURUSD", "USDJPY"};
+    QTest::newRow("every symbol, all listed") << all << all;
+    QTest::newRow("every symbol, none listed") << QStringList() << all;
+    QTest::newRow("none") << all << QStringList();
+    QTest::newRow("half") << all << QStringList{"CHFJPY", "USDJPY"};
+    QTest::newRow("the other half, two listed") << QStringList{"CHFJPY", "USDJPY"} << QStringList{"AUDUSD", "EURUSD"};
+    QTest::newRow("duplicates and an unknown name")
+        << QStringList{"USDJPY", "XAUUSD", "USDJPY", "EURUSD"} << QStringList{"EURUSD", "AUDUSD", "XAUUSD"};
+    QTest::newRow("the choice names unknown symbols only") << QStringList{"EURUSD"} << QStringList{"XAUUSD"};
+}
+
+void TestSymbolDataStorage::wholeSelectionIsOneChange()
+{
+    QFETCH(QStringList, start);
+    QFETCH(QStringList, shown);
+    const QStringList all{"AUDUSD", "CHFJPY", "EURUSD", "USDJPY"};
+    SymbolDataStorage stepwise;
+    SymbolDataStorage whole;
+    for (SymbolDataStorage* store : {&stepwise, &whole}) {
+        store->onSymbolListReceived(listReply(all));
+        store->setMarketWatchSymbols(start, false);
+    }
+    for (const QString& name : all)
+        stepwise.setSymbolShown(name, shown.contains(name));
+    QSignalSpy listSpy(&whole, &SymbolDataStorage::symbolListChanged);
+
+    whole.setShownSymbols(QSet<QString>(shown.cbegin(), shown.cend()));
+
+    QCOMPARE(whole.marketWatchSymbols(), stepwise.marketWatchSymbols());
+    QCOMPARE(whole.shownSymbols(), stepwise.shownSymbols());
+    const bool changed = whole.marketWatchSymbols() != start;
+    QCOMPARE(listSpy.count(), changed ? 1 : 0);
+    if (changed)
+        QCOMPARE(listSpy.at(0).at(0).toStringList(), whole.marketWatchSymbols());
+    // Applied again, it says something only if it changes something (a
+    // second entry of a hidden name goes, as the first did).
+    const QStringList before = whole.marketWatchSymbols();
+    for (const QString& name : all)
+        stepwise.setSymbolShown(name, shown.contains(name));
+    whole.setShownSymbols(QSet<QString>(shown.cbegin(), shown.cend()));
+    QCOMPARE(whole.marketWatchSymbols(), stepwise.marketWatchSymbols());
+    QCOMPARE(listSpy.count(), (changed ? 1 : 0) + (whole.marketWatchSymbols() != before ? 1 : 0));
+}
+
 // A raw price reply is kept at once but announced only with its batch, so
 // every receiver sees each tick once.
 void TestSymbolDataStorage::priceReplyIsKeptAndAnnouncedOnlyByItsBatch()
@@ -379,6 +433,13 @@ void TestSymbolDataStorage::malformedPriceKeepsGoodQuote_data()
     QTest::newRow("ask as object") << with("ask", QJsonObject{{"v", 1}});
     QTest::newRow("bid high 1e308") << with("bid_high", 1e308);
     QTest::newRow("ask low negative") << with("ask_low", -5);
+    // Positive, but below the smallest step of the quote's digits: shown as 0.
+    QTest::newRow("bid 1e-300") << with("bid", 1e-300);
+    QTest::newRow("ask below a point") << with("ask", 0.000004);
+    QTest::newRow("bid low 1e-300") << with("bid_low", 1e-300);
+    QJsonObject cents = with("digits", 2);
+    cents.insert("bid", 0.004);
+    QTest::newRow("bid below a cent, 2 digits") << cents;
     // Odd digits alone do not spoil a quote: every display clamps them.
     QTest::newRow("time 0") << with("timestamp", 0);
     QTest::newRow("time missing") << without("timestamp");
@@ -386,6 +447,18 @@ void TestSymbolDataStorage::malformedPriceKeepsGoodQuote_data()
     QTest::newRow("time beyond year 3000") << with("timestamp", 1e15);
     QTest::newRow("negative milliseconds") << with("tm_ms", -1);
     QTest::newRow("negative volume step") << with("step_vol", -100);
+}
+
+// A price of one point, the smallest its digits show, is a price.
+void TestSymbolDataStorage::smallestStepIsAPrice()
+{
+    SymbolDataStorage store;
+    store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
+    QJsonObject point = goodPrice();
+    point.insert("bid", 0.00001);
+    point.insert("bid_low", 0.00001);
+    store.onUpdatedTicks({TickData::fromJson(point)});
+    QCOMPARE(store.tick("EURUSD").bid, 0.00001);
 }
 
 // A broken frame changes nothing: neither the raw reply nor the batch path
