@@ -55,6 +55,10 @@
 #include "ThreadedTradeServer.h"
 #include "SymbolChartWidget.h"
 #include "Verdict.h"
+#include "ChartWindowManager.h"
+#include "NetTableModel.h"
+#include "OpenPositionsReply.h"
+#include "TradeTableModel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -598,6 +602,36 @@ QList<CandleStick> chartBars()
     return bars;
 }
 
+// Where the GUI thread's time goes when the reply arrives, each step done
+// alone on this thread as the terminal does it: the reply read into
+// positions, the store taking them, the two tables built over the store,
+// and a chart's marks of the symbol.
+QString arrivalSteps(const QJsonObject& reply)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QStringList steps;
+    const auto step = [&](const char* what) {
+        steps << QStringLiteral("%1 %2 ms").arg(QLatin1String(what)).arg(clock.nsecsElapsed() / 1e6, 0, 'f', 1);
+        clock.restart();
+    };
+    const OpenPositionsReply parsed = OpenPositionsReply::fromJson(reply);
+    step("read");
+    PositionDataStore store;
+    store.setOpenPositions(parsed.positions);
+    step("store");
+    {
+        TradeTableModel trades(&store);
+        step("trade table");
+        NetTableModel net(&store);
+        step("net table");
+    }
+    clock.restart();
+    ChartWindowManager::positionMarks(&store, ChartSymbol);
+    step("chart marks");
+    return steps.join(QStringLiteral(", "));
+}
+
 bool logInTo(TradeClient& client, const QString& url)
 {
     QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
@@ -699,19 +733,21 @@ int positionsOnAChart(TestWindow* window, TradeClient& client, TradeServerPeer& 
         const int paneRows = chart->priceAxis()->axisRect()->height();
         server.push(TradeReplies::openPositions(QJsonArray(), 1000000, 0, 0));
         waitFor([&] { return trades->model()->rowCount() == 0 && chart->positionMarks().isEmpty(); }, 120000);
+        const QString steps = arrivalSteps(chartPositions(count));
         const bool met = charted.arriveMs >= 0 && charted.goMs >= 0 && charted.arriveMs < ChartTargetMs
                          && charted.goMs < ChartTargetMs;
         std::printf("%d open positions of %s, its chart open (%d bars, prices %.5f-%.5f over %d pixel rows):\n"
                     "  longest GUI event while they arrive %.1f ms (%.1f ms CPU, %s), while they go %.1f ms (%.1f ms "
                     "CPU, %s) (target < %d ms: %s)\n"
                     "  without the chart: %.1f ms arriving, %.1f ms going; with it / without: %.2f x, %.2f x\n"
-                    "  drawn: %d lines and %d labels with %d pairs of items, %d items on the chart in all%s\n",
+                    "  drawn: %d lines and %d labels with %d pairs of items, %d items on the chart in all%s\n"
+                    "  the GUI thread's steps as they arrive, each alone: %s\n",
                     count, qPrintable(ChartSymbol), ChartBars, prices.lower, prices.upper, paneRows, charted.arriveMs,
                     charted.arriveCpuMs, qPrintable(charted.arriveWhat), charted.goMs, charted.goCpuMs,
                     qPrintable(charted.goWhat), ChartTargetMs,
                     verdict(met, charted.arriveMs >= 0 && charted.goMs >= 0 ? 1 : 0), bare.arriveMs, bare.goMs,
                     charted.arriveMs / bare.arriveMs, charted.goMs / bare.goMs, lines, labels, pairs, items,
-                    chart->isVisible() ? "" : "; THE CHART IS NOT VISIBLE");
+                    chart->isVisible() ? "" : "; THE CHART IS NOT VISIBLE", qPrintable(steps));
         std::fflush(stdout);
         status = met ? status : 1;
         delete chart;
