@@ -27,6 +27,7 @@
 #include "MarketWatchModel.h"
 #include "PriceDataBuffer.h"
 #include "TickData.h"
+#include "Verdict.h"
 #include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
 #include "TestWindow.h"
@@ -494,11 +495,11 @@ int runBenchmark(int argc, char** argv)
                 100.0 * guiCpu / seconds, sent > 0 ? guiCpu / sent * 1e6 : 0.0);
     std::printf("probe lateness (%zu due times, every %d ms): median %.2f ms, 99th percentile %.2f ms, max %.2f ms "
                 "(target p99 < 16 ms: %s, max < 33 ms: %s)\n",
-                lateness.size(), ProbeMs, p50, p99, lateMax, p99 < 16 ? "met" : "MISSED",
-                lateMax < 33 ? "met" : "MISSED");
+                lateness.size(), ProbeMs, p50, p99, lateMax, verdict(p99 < 16, lateness.size()),
+                verdict(lateMax < 33, lateness.size()));
     std::printf("market watch behind the newest quote, rows %d-%d in view: median %.2f ms, 99th percentile %.2f ms, "
                 "max %.2f ms (target never > 200 ms: %s)\n",
-                firstInView, lastInView, behindP50, behindP99, behindMax, behindMax <= 200 ? "met" : "MISSED");
+                firstInView, lastInView, behindP50, behindP99, behindMax, verdict(behindMax <= 200, behind.size()));
     printPaintCosts(watch);
     return finish();
 }

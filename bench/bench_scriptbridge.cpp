@@ -355,6 +355,12 @@ const char* verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
+// A figure of no sample proves nothing: it fails whatever it reads.
+const char* verdict(bool met, size_t samples)
+{
+    return samples == 0 ? "FAILED: no sample" : verdict(met);
+}
+
 void printPerCall(const py::dict& r)
 {
     const auto ns = [&](const char* key) { return r[key].cast<double>(); };
@@ -382,7 +388,7 @@ void printLatency(const char* what, const Spread& s, bool judged)
 {
     std::printf("  %-44s n=%5zu  p50 %6.3f  p99 %7.3f  max %7.3f ms", what, s.count, s.p50, s.p99, s.max);
     if (judged)
-        std::printf("  target p99 < %.0f ms: %s", LatencyTargetMs, verdict(s.p99 < LatencyTargetMs));
+        std::printf("  target p99 < %.0f ms: %s", LatencyTargetMs, verdict(s.p99 < LatencyTargetMs, s.count));
     std::printf("\n");
 }
 

@@ -92,6 +92,12 @@ const char* verdict(bool met)
     return met ? "target met" : "TARGET MISSED";
 }
 
+// A figure of no sample proves nothing: it fails whatever it reads.
+const char* verdict(bool met, size_t samples)
+{
+    return samples == 0 ? "TARGET FAILED: no sample" : verdict(met);
+}
+
 // Runs `code` as the user does (editor text, toolbar Run) and returns what
 // the script printed; empty when it did not finish in time.
 class ScriptRun
@@ -261,7 +267,7 @@ void printPrintFigures(const char* label, const PrintFigures& figures, const QSt
     std::printf("GUI probe while printing, %zu samples: median %.2f ms, p99 %.2f ms, max %.2f ms (target p99 under "
                 "%.0f ms): %s\n",
                 figures.lateness.size(), percentile(figures.lateness, 0.5), p99, percentile(figures.lateness, 1.0),
-                LatenessTarget, verdict(p99 < LatenessTarget));
+                LatenessTarget, verdict(p99 < LatenessTarget, figures.lateness.size()));
     std::printf("resident memory each second (MB):");
     for (double mb : figures.rss)
         std::printf(" %.1f", mb);

@@ -22,6 +22,12 @@
 //   quotes (their positions revalued and two texts each written anew),
 //   and the longest event the GUI thread handled (its own longest work, as
 //   opposed to waits for a core on a loaded machine);
+// - 10,000, 30,000 and 100,000 open positions, all of one symbol whose
+//   chart is open over its bars, their prices spread over the whole price
+//   pane (every pixel row has lines): the longest event the GUI thread
+//   handled while they arrive (the reply handed over until the tables and
+//   the chart show them) and while they go (an empty reply); each next to
+//   the same without the chart. Target: no event over 250 ms;
 // - a symbol list of 10,000 new names, all of them put in the market watch
 //   at once (as "Show All" does), so its rows are in view and painted: a
 //   list of names the watch does not show paints nothing, and would time
@@ -46,6 +52,13 @@
 #include "TradeReplies.h"
 #include "TradeRowTexts.h"
 #include "TradeServerPeer.h"
+#include "ThreadedTradeServer.h"
+#include "SymbolChartWidget.h"
+#include "Verdict.h"
+#include "ChartWindowManager.h"
+#include "NetTableModel.h"
+#include "OpenPositionsReply.h"
+#include "TradeTableModel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -54,12 +67,14 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -313,6 +328,7 @@ public:
     void stopTiming() { timing = false; }
     double longestWallMs = 0; // of one event handled from the event loop, what it sent included
     double longestCpuMs = 0;  // the GUI thread's CPU time in that event
+    QString longestWhat;      // that event's type and receiver
 
     bool notify(QObject* receiver, QEvent* event) override
     {
@@ -328,6 +344,11 @@ public:
         if (wallMs > longestWallMs) {
             longestWallMs = wallMs;
             longestCpuMs = (threadCpuNs() - cpu) / 1e6;
+            longestWhat =
+                QStringLiteral("event %1 to a %2 %3 of a %4")
+                    .arg(int(event->type()))
+                    .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName(),
+                         QLatin1String(receiver->parent() ? receiver->parent()->metaObject()->className() : "nothing"));
         }
         return handled;
     }
@@ -530,7 +551,7 @@ int manyPositionsStreaming(TestWindow* window, TradeServerPeer& peer)
                     "(their symbols' positions revalued, two texts each written) %.0f ms: %.1f x\n"
                     "  (rows shown: %d, trade table %s, first profit %s -> %s)\n",
                     count, ManySymbols, fed, wallMs / 1000, ManyMovesPerSecond, ProbeMs, late.size(),
-                    percentile(late, 0.5), p99, percentile(late, 1.0), target, p99 < target ? "met" : "MISSED",
+                    percentile(late, 0.5), p99, percentile(late, 1.0), target, verdict(p99 < target, late.size()),
                     ManyIdleMs / 1000, percentile(idleProbe.lateness(), 0.5), percentile(idleProbe.lateness(), 0.99),
                     percentile(idleProbe.lateness(), 1.0), app->longestWallMs, app->longestCpuMs, 100 * cpuMs / wallMs,
                     cpuMs, idleBusy, bareMs, cpuMs / bareMs, tradeTable->model()->rowCount(),
@@ -547,6 +568,198 @@ int manyPositionsStreaming(TestWindow* window, TradeServerPeer& peer)
     window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
         ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_26")));
     settle();
+    return status;
+}
+
+// The chart phase: positions of one symbol over its chart's price pane.
+const QString ChartSymbol = QStringLiteral("PCHART");
+constexpr int ChartBars = 300;
+constexpr double ChartLow = 1.09;
+constexpr double ChartHigh = 1.12;
+constexpr int ChartTargetMs = 250;
+
+QJsonObject chartPositions(int count)
+{
+    QJsonArray positions;
+    for (int i = 0; i < count; ++i) {
+        // 3,001 prices a point apart, from the lowest low to the highest high.
+        TradeReplies::PositionSpec spec{900000 + i, ChartSymbol, i % 2 ? "buy" : "sell", 0.01 * (i % 50 + 1),
+                                        ChartLow + (i * 7 % 3001) * 1e-5};
+        positions.append(TradeReplies::position(spec));
+    }
+    return TradeReplies::openPositions(positions, 1000000, 5000, 0);
+}
+
+QList<CandleStick> chartBars()
+{
+    QList<CandleStick> bars;
+    const qint64 hour = QDateTime::currentSecsSinceEpoch() / 3600 * 3600;
+    for (int i = ChartBars - 1; i >= 0; --i) {
+        const double middle = ChartLow + (ChartHigh - ChartLow) * (0.5 + 0.4 * std::sin(i / 20.0));
+        bars.append(CandleStick{hour - qint64(i) * 3600, middle, i % 50 == 0 ? ChartHigh : middle + 0.001,
+                                i % 50 == 25 ? ChartLow : middle - 0.001, middle + 0.0002});
+    }
+    return bars;
+}
+
+// Where the GUI thread's time goes when the reply arrives, each step done
+// alone on this thread as the terminal does it: the reply read into
+// positions, the store taking them, the two tables built over the store,
+// and a chart's marks of the symbol.
+QString arrivalSteps(const QJsonObject& reply)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QStringList steps;
+    const auto step = [&](const char* what) {
+        steps << QStringLiteral("%1 %2 ms").arg(QLatin1String(what)).arg(clock.nsecsElapsed() / 1e6, 0, 'f', 1);
+        clock.restart();
+    };
+    const OpenPositionsReply parsed = OpenPositionsReply::fromJson(reply);
+    step("read");
+    PositionDataStore store;
+    store.setOpenPositions(parsed.positions);
+    step("store");
+    {
+        TradeTableModel trades(&store);
+        step("trade table");
+        NetTableModel net(&store);
+        step("net table");
+    }
+    clock.restart();
+    ChartWindowManager::positionMarks(&store, ChartSymbol);
+    step("chart marks");
+    return steps.join(QStringLiteral(", "));
+}
+
+bool logInTo(TradeClient& client, const QString& url)
+{
+    QSignalSpy loggedIn(&client, &TradeClient::loginSuccess);
+    client.connectToServer(url, 7001, QStringLiteral("pw"), QStringLiteral("Bench-Server"));
+    return waitFor([&] { return loggedIn.count() > 0; }, 10000);
+}
+
+// The longest event the GUI thread handled from `push` until `done` holds
+// and the event loop has run a while more (the replots it queued).
+double longestEventUntil(const std::function<void()>& push, const std::function<bool()>& done)
+{
+    auto* app = static_cast<EventTimingApplication*>(QCoreApplication::instance());
+    app->startTiming();
+    push();
+    const bool reached = waitFor(done, 120000);
+    runEventLoop(500);
+    app->stopTiming();
+    return reached ? app->longestWallMs : -1;
+}
+
+struct ArriveAndGo
+{
+    double arriveMs = 0;
+    double goMs = 0;
+    double arriveCpuMs = 0; // the GUI thread's CPU time in that event
+    double goCpuMs = 0;
+    QString arriveWhat;
+    QString goWhat;
+};
+
+ArriveAndGo positionsArriveAndGo(ThreadedTradeServer& server, QTableView* trades, SymbolChartWidget* chart, int count)
+{
+    const QJsonObject reply = chartPositions(count);
+    const auto marked = [chart](int n) { return !chart || chart->positionMarks().size() == n; };
+    ArriveAndGo figures;
+    auto* app = static_cast<EventTimingApplication*>(QCoreApplication::instance());
+    figures.arriveMs = longestEventUntil([&] { server.push(reply); },
+                                         [&] { return trades->model()->rowCount() == count && marked(count); });
+    figures.arriveCpuMs = app->longestCpuMs;
+    figures.arriveWhat = app->longestWhat;
+    figures.goMs = longestEventUntil([&] { server.push(TradeReplies::openPositions(QJsonArray(), 1000000, 0, 0)); },
+                                     [&] { return trades->model()->rowCount() == 0 && marked(0); });
+    figures.goCpuMs = app->longestCpuMs;
+    figures.goWhat = app->longestWhat;
+    return figures;
+}
+
+// Many positions of a symbol whose chart is open: the GUI thread's longest
+// event while they arrive and while they go, with and without the chart.
+//
+// The server is on a thread of its own, as a real one is in a process of
+// its own: its JSON writing and socket work are no event of the GUI
+// thread's. The client logs in to it for the phase and back to `peer` after.
+int positionsOnAChart(TestWindow* window, TradeClient& client, TradeServerPeer& peer)
+{
+    ThreadedTradeServer server([](int) { return QJsonObject(); });
+    if (!logInTo(client, server.url)) {
+        std::printf("no login to the threaded server\n");
+        return 1;
+    }
+    SymbolDataStorage* symbols = window->terminal()->symbolStore();
+    server.push(TradeReplies::symbolList({{ChartSymbol, 5}}));
+    auto* trades = window->findChild<QTableView*>(QStringLiteral("tradeTableWidget"));
+    window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
+        ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_25")));
+    if (!waitFor([&] { return symbols->symbols().contains(ChartSymbol); }, 60000)) {
+        std::printf("the chart's symbol was not listed\n");
+        return 1;
+    }
+    int status = 0;
+    for (const int count : {10000, 30000, 100000}) {
+        const ArriveAndGo bare = positionsArriveAndGo(server, trades, nullptr, count);
+        QPointer<SymbolChartWidget> chart = window->createNewChart(ChartSymbol, 60);
+        if (!chart) {
+            std::printf("no chart of %s\n", qPrintable(ChartSymbol));
+            return 1;
+        }
+        server.push(TradeReplies::chartHistory(ChartSymbol, 60, chartBars()));
+        if (!waitFor([&] { return chart->priceSeries().size() == ChartBars; }, 60000)) {
+            std::printf("the chart's bars did not come\n");
+            return 1;
+        }
+        settle();
+        const ArriveAndGo charted = positionsArriveAndGo(server, trades, chart, count);
+        // What the chart drew of them, as they arrived once more.
+        server.push(chartPositions(count));
+        waitFor([&] { return chart->positionMarks().size() == count; }, 120000);
+        settle();
+        chart->replot();
+        int lines = 0;
+        int labels = 0;
+        for (const auto& pair : chart->positionLines()) {
+            lines += pair.first->visible() ? 1 : 0;
+            labels += pair.second->visible() ? 1 : 0;
+        }
+        const int items = chart->itemCount();
+        const int pairs = chart->positionLines().size();
+        const QCPRange prices = chart->priceAxis()->range();
+        const int paneRows = chart->priceAxis()->axisRect()->height();
+        server.push(TradeReplies::openPositions(QJsonArray(), 1000000, 0, 0));
+        waitFor([&] { return trades->model()->rowCount() == 0 && chart->positionMarks().isEmpty(); }, 120000);
+        const QString steps = arrivalSteps(chartPositions(count));
+        const bool met = charted.arriveMs >= 0 && charted.goMs >= 0 && charted.arriveMs < ChartTargetMs
+                         && charted.goMs < ChartTargetMs;
+        std::printf("%d open positions of %s, its chart open (%d bars, prices %.5f-%.5f over %d pixel rows):\n"
+                    "  longest GUI event while they arrive %.1f ms (%.1f ms CPU, %s), while they go %.1f ms (%.1f ms "
+                    "CPU, %s) (target < %d ms: %s)\n"
+                    "  without the chart: %.1f ms arriving, %.1f ms going; with it / without: %.2f x, %.2f x\n"
+                    "  drawn: %d lines and %d labels with %d pairs of items, %d items on the chart in all%s\n"
+                    "  the GUI thread's steps as they arrive, each alone: %s\n",
+                    count, qPrintable(ChartSymbol), ChartBars, prices.lower, prices.upper, paneRows, charted.arriveMs,
+                    charted.arriveCpuMs, qPrintable(charted.arriveWhat), charted.goMs, charted.goCpuMs,
+                    qPrintable(charted.goWhat), ChartTargetMs,
+                    verdict(met, charted.arriveMs >= 0 && charted.goMs >= 0 ? 1 : 0), bare.arriveMs, bare.goMs,
+                    charted.arriveMs / bare.arriveMs, charted.goMs / bare.goMs, lines, labels, pairs, items,
+                    chart->isVisible() ? "" : "; THE CHART IS NOT VISIBLE", qPrintable(steps));
+        std::fflush(stdout);
+        status = met ? status : 1;
+        delete chart;
+        settle();
+    }
+    window->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))
+        ->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("tab_26")));
+    settle();
+    if (!logInTo(client, peer.url())) {
+        std::printf("no login back to the peer\n");
+        return 1;
+    }
     return status;
 }
 
@@ -621,12 +834,15 @@ int runBenchmark(int argc, char** argv)
     };
     // "bench_tables deals" (or positions, orders) times that table only,
     // "bench_tables stream" the trade table under streaming quotes only,
-    // "bench_tables many" the many positions under streaming quotes only, for profiling.
+    // "bench_tables many" the many positions under streaming quotes only, "bench_tables
+    // chart" the positions of a charted symbol only, for profiling.
     const QString only = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (only == QLatin1String("stream"))
         return tradeTableStreaming(window.get(), peer);
     if (only == QLatin1String("many"))
         return manyPositionsStreaming(window.get(), peer);
+    if (only == QLatin1String("chart"))
+        return positionsOnAChart(window.get(), client, peer);
     const QJsonObject full = historyReply(QString());
     for (const char* key : {"positions", "orders", "deals"}) {
         if (!only.isEmpty() && only != QLatin1String(key))
@@ -671,6 +887,7 @@ int runBenchmark(int argc, char** argv)
         return 1;
     if (manyPositionsStreaming(window.get(), peer) != 0)
         return 1;
+    positionsOnAChart(window.get(), client, peer); // prints its verdict; the phases after it still run
 
     auto* watch = window->findChild<QTableView*>(QStringLiteral("symbolTableWidget"));
     SymbolDataStorage* store = window->terminal()->symbolStore();

@@ -43,6 +43,7 @@
 #include "PrivateHomeChild.h"
 #include "RunEventLoop.h"
 #include "ShownQuoteLog.h"
+#include "Verdict.h"
 #include "TestWindow.h"
 #include "DirectoryPeer.h"
 #include "ChartWindowManager.h"
@@ -618,7 +619,7 @@ void printLateness(const char* phase, const std::vector<double>& lateness, bool 
                 phase, lateness.size(), percentile(lateness, 0.5), p99, worst, long(stalls));
     if (withTarget)
         std::printf(" (target p99 < %.0f, max < %.0f: %s)", TargetP99Ms, TargetMaxMs,
-                    p99 < TargetP99Ms && worst < TargetMaxMs ? "met" : "missed");
+                    verdict(p99 < TargetP99Ms && worst < TargetMaxMs, lateness.size()));
     std::printf("\n");
 }
 
@@ -780,11 +781,11 @@ public:
     {
         startTicks(rate, SymbolCount);
         const Measured measured = measureTicks();
-        const QByteArray verdict =
+        const QByteArray target =
             rate == TargetRate
                 ? QStringLiteral("target <= %1: %2")
                       .arg(TargetRatio, 0, 'f', 1)
-                      .arg(measured.ratio() <= TargetRatio ? QStringLiteral("met") : QStringLiteral("missed"))
+                      .arg(QLatin1String(verdict(measured.ratio() <= TargetRatio, size_t(measured.ticks))))
                       .toUtf8()
                 : QStringLiteral("the target is at %1 ticks/s").arg(TargetRate).toUtf8();
         std::printf("%d ticks/s, %d charts: %lld ticks in %.1f s (%.0f/s); process CPU %.2f us per tick = %.2f x the "
@@ -792,7 +793,7 @@ public:
                     "%.1f x the in-process bare parse\n",
                     rate, chartCount(), measured.ticks, measured.window.seconds,
                     measured.ticks / measured.window.seconds, measured.perTickUs, measured.ratio(),
-                    measured.barePerFrameUs, verdict.constData(),
+                    measured.barePerFrameUs, target.constData(),
                     100.0 * measured.window.processNs / (measured.window.seconds * 1e9),
                     measured.window.switches() / measured.window.seconds, measured.perTickUs * 1e3 / m_parseNs);
         printThreads(measured.window, double(qMax<qint64>(measured.ticks, 1)), "us/tick");
@@ -889,7 +890,8 @@ public:
                     "(target median <= %.0f, p99 <= %.0f: %s); %lld never shown\n",
                     TargetRate, SymbolCount, first, last, m_window->terminal()->priceBuffer()->interval(),
                     latency.size(), median, p99, percentile(latency, 1.0), TargetQuoteMedianMs, TargetQuoteP99Ms,
-                    median <= TargetQuoteMedianMs && p99 <= TargetQuoteP99Ms ? "met" : "missed", (long long)neverShown);
+                    verdict(median <= TargetQuoteMedianMs && p99 <= TargetQuoteP99Ms, latency.size()),
+                    (long long)neverShown);
         printUptime();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PositionMark.h"
+#include "PositionMarkRows.h"
 #include "CandleStick.h"
 #include "ChartObjectData.h"
 #include "IndicatorSeries.h"
@@ -171,10 +172,14 @@ public:
     void addPositionLine(const PositionMark& mark);
     void addPositionLineAndReplot(bool isBuy, double price) override;
     void clearPositionLines();
-    // Rebuilds the set from the position source in one pass, one replot.
+    // Takes the marks from the position source in one pass, one replot.
     void refreshPositionLines();
     // Lays the lines out again over the bars in view, with the chart's digits.
     void layoutPositionLines();
+    // What the chart marks: every open position and pending order of its symbol.
+    QList<PositionMark> positionMarks() const { return m_positionMarks; }
+    // The lines and labels drawn by the last replot, in the marks' order:
+    // only those of marks that show something (see PositionMarkRows).
     QList<QPair<QCPItemLine*, QCPItemText*>> positionLines() const { return m_positionLines; }
     QString chartSymbol() const override { return symbol; }
     bool isChartShown() const override;
@@ -331,19 +336,28 @@ private:
 
     // Position lines (SymbolChartWidget_positions.cpp).
     QPair<QCPItemLine*, QCPItemText*> makePositionLine();
+    QFont positionLabelFont() const;
     void stylePositionLine(const QPair<QCPItemLine*, QCPItemText*>& pair, const PositionMark& mark);
     void placePositionLine(QCPItemLine* line, QCPItemText* label, double price, const QCPRange& range);
     void appendPositionLine(const PositionMark& mark);
+    void setPositionMarks(const QList<PositionMark>& marks);
+    void keepPositionItems(int count);
     void removePositionLinesFrom(int first);
     void placePositionLines();
     void followQuoteDigits();
     void cullPositionLines();
-    static int keepLabelInPane(QCPItemText* label, int row, int labelHeight, const QRect& pane);
+    PositionMarkRows::Pane positionPane() const;
+    void drawPositionMark(int slot, const PositionMarkRows::Shown& shown);
     QList<QRectF> overlayRects() const;
     void stepLabelsAside();
 
+    // The items drawn: a pair per mark that shows something, made as the
+    // replots need them and kept for the next one.
     QList<QPair<QCPItemLine*, QCPItemText*>> m_positionLines;
-    QList<PositionMark> m_positionMarks; // one per line, in the same order
+    QVector<int> m_drawnMarks;           // per pair, the mark it was styled for; -1 none
+    QList<PositionMark> m_positionMarks; // every mark, in the source's order
+    PositionMarkRows m_markRows;         // the marks by price, to find those in view
+    QCPRange m_positionRange;            // the bars the lines were laid out over
     int m_positionDigits = 0;            // the digits the labels were written with
     PositionSource positionSource;
 

@@ -3,11 +3,12 @@
 // type ("Buy Limit", ...) for each pending order. Not drawn objects: never
 // named, listed or saved.
 //
-// A refresh rebuilds the whole set in one pass, reusing the items it already
-// has, and replots once: a symbol with a thousand positions costs one
-// replot, not one per line. Each replot draws only what can be seen: lines
-// inside the price range, one per pixel row and style, and labels that do
-// not overlap one drawn already.
+// The chart keeps the marks, not an item per mark: before each replot it
+// finds what can be seen (lines inside the price range, one per pixel row
+// and style, and labels that do not overlap one drawn already) and draws
+// that with a few items it keeps for the next replot. A hundred thousand
+// positions cost what the rows they cover cost; a refresh takes the marks
+// in one pass and replots once.
 #include "SymbolChartWidget.h"
 
 #include "ChartColorRole.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QSet>
 
 namespace {
 // The marks carry their kind in English (it comes from the trade's type);
@@ -78,10 +78,15 @@ QPair<QCPItemLine*, QCPItemText*> SymbolChartWidget::makePositionLine()
     label->position->setAxes(xAxis, yAxis2);
     label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setPadding(QMargins(4, 2, 4, 2));
+    label->setFont(positionLabelFont());
+    return qMakePair(line, label);
+}
+
+QFont SymbolChartWidget::positionLabelFont() const
+{
     QFont small = font();
     small.setPointSize(6);
-    label->setFont(small);
-    return qMakePair(line, label);
+    return small;
 }
 
 // Pen, text and colours of one mark, with the chart's digits of this moment.
@@ -107,12 +112,20 @@ void SymbolChartWidget::placePositionLine(QCPItemLine* line, QCPItemText* label,
 
 void SymbolChartWidget::appendPositionLine(const PositionMark& mark)
 {
-    const auto pair = makePositionLine();
-    stylePositionLine(pair, mark);
-    m_positionLines.append(pair);
-    m_positionMarks.append(mark);
-    placePositionLine(pair.first, pair.second, mark.price, xAxis->range());
-    m_positionDigits = m_digits;
+    if (m_positionMarks.isEmpty()) {
+        m_positionRange = xAxis->range();
+        m_positionDigits = m_digits;
+    }
+    QList<PositionMark> marks = m_positionMarks;
+    marks.append(mark);
+    setPositionMarks(marks);
+}
+
+void SymbolChartWidget::setPositionMarks(const QList<PositionMark>& marks)
+{
+    m_positionMarks = marks;
+    m_markRows.setMarks(marks);
+    m_drawnMarks.fill(-1); // each pair is styled anew for the mark it shows next
 }
 
 void SymbolChartWidget::updateTradeLineRange(QCPItemLine* line, QCPItemText* label, double price, QCPRange range)
@@ -121,6 +134,17 @@ void SymbolChartWidget::updateTradeLineRange(QCPItemLine* line, QCPItemText* lab
         return;
     placePositionLine(line, label, price, range);
     replot();
+}
+
+// Makes pairs up to `count` or removes those beyond it, from the end:
+// a removal searches the plot's items, so the pairs stay few.
+void SymbolChartWidget::keepPositionItems(int count)
+{
+    while (m_positionLines.size() < count) {
+        m_positionLines.append(makePositionLine());
+        m_drawnMarks.append(-1);
+    }
+    removePositionLinesFrom(count);
 }
 
 void SymbolChartWidget::removePositionLinesFrom(int first)
@@ -132,28 +156,21 @@ void SymbolChartWidget::removePositionLinesFrom(int first)
         if (hasItem(pair.second))
             removeItem(pair.second);
     }
-    m_positionLines.erase(m_positionLines.begin() + first, m_positionLines.end());
-    m_positionMarks.erase(m_positionMarks.begin() + std::min(first, int(m_positionMarks.size())),
-                          m_positionMarks.end());
+    m_positionLines.erase(m_positionLines.begin() + std::min(first, int(m_positionLines.size())),
+                          m_positionLines.end());
+    m_drawnMarks.resize(m_positionLines.size());
 }
 
 void SymbolChartWidget::clearPositionLines()
 {
+    setPositionMarks({});
     removePositionLinesFrom(0);
     replot();
 }
 
 void SymbolChartWidget::refreshPositionLines()
 {
-    const QList<PositionMark> marks = positionSource ? positionSource(symbol) : QList<PositionMark>();
-    // The items there are take the new marks; only the difference is made or removed.
-    const int kept = std::min(marks.size(), m_positionLines.size());
-    removePositionLinesFrom(kept);
-    m_positionMarks = marks.mid(0, kept);
-    for (int i = kept; i < marks.size(); ++i) {
-        m_positionLines.append(makePositionLine());
-        m_positionMarks.append(marks.at(i));
-    }
+    setPositionMarks(positionSource ? positionSource(symbol) : QList<PositionMark>());
     placePositionLines();
     replot();
 }
@@ -163,22 +180,19 @@ void SymbolChartWidget::refreshPositionLines()
 // when the symbol's digits become known with the first quote.
 void SymbolChartWidget::layoutPositionLines()
 {
-    if (m_positionLines.isEmpty())
+    if (m_positionMarks.isEmpty())
         return;
     placePositionLines();
     replot(QCustomPlot::rpQueuedReplot);
 }
 
+// The next replot draws the marks over the bars in view now, with the
+// digits and the language of now.
 void SymbolChartWidget::placePositionLines()
 {
-    const QCPRange range = xAxis->range();
-    for (int i = 0; i < m_positionLines.size(); ++i) {
-        const auto& pair = m_positionLines.at(i);
-        const PositionMark& mark = m_positionMarks.at(i);
-        stylePositionLine(pair, mark);
-        placePositionLine(pair.first, pair.second, mark.price, range);
-    }
+    m_positionRange = xAxis->range();
     m_positionDigits = m_digits;
+    m_drawnMarks.fill(-1);
 }
 
 void SymbolChartWidget::followQuoteDigits()
@@ -187,57 +201,48 @@ void SymbolChartWidget::followQuoteDigits()
         layoutPositionLines();
 }
 
-// Before each replot: hides what would be drawn over itself or outside the
-// price range, so that many positions cost what the visible rows cost.
+PositionMarkRows::Pane SymbolChartWidget::positionPane() const
+{
+    PositionMarkRows::Pane pane;
+    const QCPRange prices = yAxis2->range();
+    const QRect rect = yAxis2->axisRect()->rect();
+    pane.lowest = prices.lower;
+    pane.highest = prices.upper;
+    pane.top = rect.top();
+    pane.bottom = rect.bottom();
+    pane.labelHeight = QFontMetrics(positionLabelFont()).height() + 4;
+    QCPAxis* axis = yAxis2;
+    pane.rowOf = [axis](double price) { return axis->coordToPixel(price); };
+    return pane;
+}
+
+// Before each replot: draws what can be seen of the marks, with as many
+// pairs as that takes, so that many positions cost what the visible rows cost.
 void SymbolChartWidget::cullPositionLines()
 {
-    if (m_positionLines.isEmpty())
+    if (m_positionMarks.isEmpty() && m_positionLines.isEmpty())
         return;
-    const QCPRange prices = yAxis2->range();
-    const int labelHeight = QFontMetrics(m_positionLines.first().second->font()).height() + 4;
-    const QRect pane = yAxis2->axisRect()->rect();
-    QSet<qint64> lineRows; // pixel row and style
-    QSet<int> labelRows;   // middle pixel rows of the labels drawn
-    for (int i = 0; i < m_positionLines.size(); ++i) {
-        const PositionMark& mark = m_positionMarks.at(i);
-        const auto& pair = m_positionLines.at(i);
-        const bool inRange = prices.contains(mark.price);
-        const int row = inRange ? qRound(yAxis2->coordToPixel(mark.price)) : 0;
-        const qint64 lineKey = qint64(row) * 4 + (mark.isBuy ? 1 : 0) + (mark.pending ? 2 : 0);
-        bool lineShown = false;
-        if (inRange && !lineRows.contains(lineKey)) {
-            lineRows.insert(lineKey);
-            lineShown = true;
-        }
-        pair.first->setVisible(lineShown);
-        const int middle = inRange ? keepLabelInPane(pair.second, row, labelHeight, pane) : 0;
-        bool labelShown = inRange;
-        for (int r = middle - labelHeight + 1; labelShown && r < middle + labelHeight; ++r)
-            labelShown = !labelRows.contains(r);
-        if (labelShown)
-            labelRows.insert(middle);
-        pair.second->setVisible(labelShown);
-    }
+    const QVector<PositionMarkRows::Shown> shown = m_markRows.shown(positionPane());
+    keepPositionItems(shown.size());
+    for (int i = 0; i < shown.size(); ++i)
+        drawPositionMark(i, shown.at(i));
     stepLabelsAside();
 }
 
-// A label is centred on its line, except at the edges of the price pane:
-// there it sits above the line at the bottom and below it at the top, so
-// none is drawn half under the time axis or cut off at the top. Answers
-// the label's middle pixel row.
-int SymbolChartWidget::keepLabelInPane(QCPItemText* label, int row, int labelHeight, const QRect& pane)
+// A pair takes its mark's style only when it shows another mark than
+// before, or the digits, the language or the bars changed.
+void SymbolChartWidget::drawPositionMark(int slot, const PositionMarkRows::Shown& shown)
 {
-    Qt::Alignment vertical = Qt::AlignVCenter;
-    int middle = row;
-    if (row + labelHeight / 2 > pane.bottom()) {
-        vertical = Qt::AlignBottom;
-        middle = row - labelHeight / 2;
-    } else if (row - labelHeight / 2 < pane.top()) {
-        vertical = Qt::AlignTop;
-        middle = row + labelHeight / 2;
+    const auto& pair = m_positionLines.at(slot);
+    if (m_drawnMarks.at(slot) != shown.mark) {
+        const PositionMark& mark = m_positionMarks.at(shown.mark);
+        stylePositionLine(pair, mark);
+        placePositionLine(pair.first, pair.second, mark.price, m_positionRange);
+        m_drawnMarks[slot] = shown.mark;
     }
-    label->setPositionAlignment(Qt::AlignLeft | vertical);
-    return middle;
+    pair.first->setVisible(shown.line);
+    pair.second->setVisible(shown.label);
+    pair.second->setPositionAlignment(Qt::AlignLeft | shown.labelAlignment);
 }
 
 // What is laid over the price pane at fixed pixels: the title, the

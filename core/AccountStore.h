@@ -60,6 +60,8 @@ signals:
     void positionsReplied();
 
 private:
+    // The owner-thread test calls the private methods from a wrong thread.
+    friend struct OwnerThreadProbe;
     void takeNetProfit(double profit);
 
     PositionDataStore* positions;

@@ -49,6 +49,8 @@ signals:
     void directoryReceived(BrokerDirectory directory);
 
 private:
+    // The owner-thread test calls the private methods from a wrong thread.
+    friend struct OwnerThreadProbe;
     void onFinished(QNetworkReply* reply);
 
     QNetworkAccessManager* network = nullptr;

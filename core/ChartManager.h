@@ -104,6 +104,8 @@ signals:
     void accountChanged();
 
 private:
+    // The owner-thread test calls the private methods from a wrong thread.
+    friend struct OwnerThreadProbe;
     // How a settings file read went: not there, whole, damaged and kept
     // aside, or damaged and stuck where it is (it could not be moved).
     enum class SettingsRead { Missing, Whole, KeptAside, Stuck };

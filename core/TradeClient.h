@@ -86,6 +86,8 @@ signals:
     void errorOccurred(QString errorString);
 
 private:
+    // The owner-thread test calls the private methods from a wrong thread.
+    friend struct OwnerThreadProbe;
     void releasePriceDataBuffer(PriceDataBuffer* buffer);
 
     TradeClientPrivate* d;

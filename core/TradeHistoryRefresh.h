@@ -51,6 +51,8 @@ signals:
     void historyReplied(const TradeHistoryReply& history);
 
 private:
+    // The owner-thread test calls the private methods from a wrong thread.
+    friend struct OwnerThreadProbe;
     void send(const QPair<qint64, qint64>& span);
     void onReply(const QJsonObject& reply);
     void onReplyOverdue();

@@ -38,6 +38,8 @@ public:
     void replicateTradeResponse(const QJsonObject& response);
 
 private:
+    // The owner-thread test calls the private methods from a wrong thread.
+    friend struct OwnerThreadProbe;
     void onTradeResponse(const TradeResponse& response);
     void awaitPositionsClosedByCloseAll(const QJsonObject& response);
     void replicatePositionsClosedByCloseAll();

@@ -21,15 +21,18 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using TestHelpers::waitUntil;
@@ -144,6 +147,8 @@ private slots:
     void marksTakeTheSymbolsPositionsAndOrders();
     void menuChecksPeriodAndSwitchSavesTheLeftTimeframe();
     void positionLinesRebuildInOnePass();
+    void positionLinesDrawOnlyWhatCanBeSeen_data();
+    void positionLinesDrawOnlyWhatCanBeSeen();
     void drawingsFollowTheChartManagersAccount();
     void positionLabelsAtThePriceEdgesStayInThePane_data();
     void positionLabelsAtThePriceEdgesStayInThePane();
@@ -835,38 +840,118 @@ void TestChartDrawing::drawingsFollowTheChartManagersAccount()
     QCOMPARE(saved(other), QStringList{"Horizontal Line 3"});
 }
 
-// A thousand positions on one symbol: one replot per refresh, and a later
-// refresh reuses the items it has.
+// A thousand positions on one symbol: one replot per refresh, and a pair
+// drawn before takes its new mark whole.
 void TestChartDrawing::positionLinesRebuildInOnePass()
 {
     SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
     chart.setCandleStickData(bars(60, 300));
+    show(chart);
+    const QCPRange prices = chart.priceAxis()->range();
     QList<PositionMark> marks;
     for (int i = 0; i < 1000; ++i)
-        marks.append({i % 2 == 0, 1.1 + i * 0.00001, i % 2 == 0 ? "Buy" : "Sell"});
+        marks.append({i % 2 == 0, prices.lower + (i + 0.5) * prices.size() / 1000, i % 2 == 0 ? "Buy" : "Sell"});
     chart.setPositionSource([&](const QString&) { return marks; });
     QSignalSpy replotted(&chart, &QCustomPlot::afterReplot);
     const int itemsBefore = chart.itemCount();
 
     chart.refreshPositionLines();
     QCOMPARE(replotted.count(), 1);
-    QCOMPARE(chart.positionLines().size(), 1000);
-    QCOMPARE(chart.itemCount(), itemsBefore + 2000);
-    QCOMPARE(chart.positionLines().at(999).first->start->coords().y(), 1.1 + 999 * 0.00001);
+    QCOMPARE(chart.positionMarks().size(), 1000);
+    QVERIFY(!chart.positionLines().isEmpty());
+    QCOMPARE(chart.itemCount(), itemsBefore + 2 * chart.positionLines().size());
+    QCOMPARE(chart.positionLines().first().first->start->coords().y(), marks.first().price);
 
     marks = marks.mid(0, 400);
-    marks[0] = {false, 1.25, "Sell Stop", true};
+    marks[0] = {false, prices.center(), "Sell Stop", true};
     replotted.clear();
     chart.refreshPositionLines();
     QCOMPARE(replotted.count(), 1);
-    QCOMPARE(chart.positionLines().size(), 400);
-    QCOMPARE(chart.itemCount(), itemsBefore + 800);
+    QCOMPARE(chart.positionMarks().size(), 400);
+    QCOMPARE(chart.itemCount(), itemsBefore + 2 * chart.positionLines().size());
     // A reused pair takes the new mark whole.
     const auto first = chart.positionLines().at(0);
     QVERIFY(first.second->text().startsWith("Sell Stop "));
     QCOMPARE(first.first->pen().style(), Qt::DotLine);
     QCOMPARE(first.first->pen().color(), QColor(192, 192, 192));
-    QCOMPARE(first.first->end->coords().y(), 1.25);
+    QCOMPARE(first.first->end->coords().y(), prices.center());
+}
+
+void TestChartDrawing::positionLinesDrawOnlyWhatCanBeSeen_data()
+{
+    QTest::addColumn<int>("prices");    // distinct prices over the pane; 1: all on one price
+    QTest::addColumn<double>("spread"); // the share of the price range they cover, from its middle
+    QTest::newRow("over the whole pane") << 10000 << 1.0;
+    QTest::newRow("a few rows") << 7 << 0.01;
+    QTest::newRow("all on one price") << 1 << 0.0;
+    QTest::newRow("beyond the range on both sides") << 10000 << 2.0;
+}
+
+// Ten thousand positions and orders: the chart holds items for what can be
+// seen (a pixel row's line of each style, labels a label's height apart),
+// not one per mark, and a trader still sees a line on every row and in
+// every style the marks have, and a label near each mark in view. When the
+// marks go, so do the items.
+void TestChartDrawing::positionLinesDrawOnlyWhatCanBeSeen()
+{
+    QFETCH(int, prices);
+    QFETCH(double, spread);
+    constexpr int Marks = 10000;
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    chart.setCandleStickData(bars(60, 300));
+    show(chart);
+    const QCPRange range = chart.priceAxis()->range();
+    const double step = prices > 1 ? range.size() * spread / (prices - 1) : 0;
+    QList<PositionMark> marks;
+    for (int i = 0; i < Marks; ++i) {
+        const double price = range.center() - range.size() * spread / 2 + (i * 7919 % prices) * step;
+        marks.append({i % 3 != 0, price, i % 3 != 0 ? "Buy" : "Sell", i % 5 == 0});
+    }
+    chart.setPositionSource([&](const QString&) { return marks; });
+    const int itemsBefore = chart.itemCount();
+    chart.refreshPositionLines();
+
+    const auto rowOf = [&](double price) { return qRound(chart.priceAxis()->coordToPixel(price)); };
+    const auto styleOf = [](const QPen& pen) {
+        return QStringLiteral("%1 %2").arg(pen.color().name()).arg(int(pen.style()));
+    };
+    QSet<QString> expected; // row and style of every mark in view
+    for (const PositionMark& mark : qAsConst(marks)) {
+        if (range.contains(mark.price)) {
+            const QPen pen(mark.isBuy ? QColor(255, 255, 255) : QColor(192, 192, 192), 1,
+                           mark.pending ? Qt::DotLine : Qt::DashLine);
+            expected.insert(QStringLiteral("%1 %2").arg(rowOf(mark.price)).arg(styleOf(pen)));
+        }
+    }
+    QSet<QString> drawn;
+    QList<int> labelRows;
+    for (const auto& pair : chart.positionLines()) {
+        QVERIFY(pair.first->visible() || pair.second->visible()); // no item nobody sees
+        if (pair.first->visible())
+            drawn.insert(
+                QStringLiteral("%1 %2").arg(rowOf(pair.first->start->coords().y())).arg(styleOf(pair.first->pen())));
+        if (pair.second->visible())
+            labelRows.append(rowOf(pair.second->position->coords().y()));
+    }
+    QCOMPARE(drawn, expected);
+    const int paneRows = chart.priceAxis()->axisRect()->height();
+    QCOMPARE(chart.itemCount() - itemsBefore, 2 * chart.positionLines().size());
+    QVERIFY2(chart.positionLines().size() <= 4 * paneRows,
+             qPrintable(QStringLiteral("%1 pairs for %2 pixel rows").arg(chart.positionLines().size()).arg(paneRows)));
+    const int labelHeight = QFontMetrics(chart.positionLines().first().second->font()).height() + 4;
+    for (const PositionMark& mark : qAsConst(marks)) {
+        if (!range.contains(mark.price))
+            continue;
+        const int row = rowOf(mark.price);
+        QVERIFY2(std::any_of(labelRows.cbegin(), labelRows.cend(),
+                             [&](int labelRow) { return qAbs(labelRow - row) < 2 * labelHeight; }),
+                 qPrintable(QStringLiteral("no label near row %1").arg(row)));
+    }
+
+    marks.clear();
+    chart.refreshPositionLines();
+    QVERIFY(chart.positionLines().isEmpty());
+    QCOMPARE(chart.itemCount(), itemsBefore);
 }
 
 // The box after the first Fibonacci click takes the click's release; the

@@ -556,7 +556,7 @@ void TestChartWindows::netVolumeLabel()
     other.lots = 5;
     array.append(TradeReplies::position(other));
     session.peer.push(TradeReplies::openPositions(array, 1000, 0, 0));
-    QVERIFY(waitUntil([&] { return chart->positionLines().size() == positions.size(); }));
+    QVERIFY(waitUntil([&] { return chart->positionMarks().size() == positions.size(); }));
 
     auto* text = qobject_cast<QCPItemText*>(charts->chartItemsOf("EURUSD").value("netVolume"));
     if (label.isEmpty()) {
@@ -580,7 +580,7 @@ void TestChartWindows::netVolumeLabel()
 
     // A chart that closes takes its symbol's items with it.
     session.peer.push(TradeReplies::openPositions(array, 1000, 0, 0));
-    QVERIFY(waitUntil([&] { return chart->positionLines().size() == positions.size(); }));
+    QVERIFY(waitUntil([&] { return chart->positionMarks().size() == positions.size(); }));
     charts->closeAll();
     QVERIFY(!chart);
     QVERIFY(charts->chartItemsOf("EURUSD").isEmpty());

@@ -131,6 +131,8 @@ private slots:
     void modelsShowWhatTheTablesShow();
     void quoteAnnouncesOnlyChangedCells();
     void batchAnnouncesRunsOfChangedCells();
+    void batchAnnouncesRowsChangedOutOfOrder_data();
+    void batchAnnouncesRowsChangedOutOfOrder();
     void manyQuotesShowWhatAFullRebuildShows_data();
     void manyQuotesShowWhatAFullRebuildShows();
     void reloadDropsChangesNotYetAnnounced();
@@ -251,6 +253,50 @@ void TestTradeModels::batchAnnouncesRunsOfChangedCells()
         QVERIFY(args.at(2).value<QVector<int>>().contains(Qt::ForegroundRole));
     QCOMPARE(noticedCells(netNotices), differingCells(netBefore, allTexts(net)));
     QCOMPARE(noticesOf(netNotices), (QStringList{"0-0,7-7", "2-2,7-7"}));
+}
+
+void TestTradeModels::batchAnnouncesRowsChangedOutOfOrder_data()
+{
+    QTest::addColumn<QStringList>("rowSymbols"); // the positions' symbols, by ticket
+    QTest::addColumn<QStringList>("batch");      // the symbols quoted, in the batch's order
+    QTest::addColumn<QStringList>("notices");
+    // Rows change symbol by symbol: 0 and 2, then 1.
+    QTest::newRow("the upper row's symbol first, rows interleaved")
+        << QStringList{"EURUSD", "GBPUSD", "EURUSD"} << QStringList{"EURUSD", "GBPUSD"}
+        << QStringList{"0-2,8-8", "0-2,10-10"};
+    QTest::newRow("the lower row's symbol first")
+        << QStringList{"EURUSD", "GBPUSD"} << QStringList{"GBPUSD", "EURUSD"} << QStringList{"0-1,8-8", "0-1,10-10"};
+    QTest::newRow("three symbols, bottom up")
+        << QStringList{"EURUSD", "GBPUSD", "USDJPY", "EURUSD"} << QStringList{"USDJPY", "GBPUSD", "EURUSD"}
+        << QStringList{"0-3,8-8", "0-3,10-10"};
+}
+
+// The rows a batch changes come symbol by symbol, not in row order: every
+// one of them is announced all the same, in runs from the top.
+void TestTradeModels::batchAnnouncesRowsChangedOutOfOrder()
+{
+    QFETCH(QStringList, rowSymbols);
+    QFETCH(QStringList, batch);
+    QFETCH(QStringList, notices);
+    QList<PositionSpec> specs;
+    for (int row = 0; row < rowSymbols.size(); ++row)
+        specs << PositionSpec{50 + row, rowSymbols.at(row), "buy", 1.0, 1.1};
+    PositionDataStore positions;
+    positions.setOpenPositions(positionsOf(specs));
+    TradeTableModel trades(&positions);
+    QList<TickData> first;
+    QList<TickData> second;
+    for (const QString& symbol : qAsConst(batch)) {
+        first << quote(symbol, 1.1000, 1.1002);
+        second << quote(symbol, 1.1010, 1.1012); // every symbol moves
+    }
+    positions.onTicksUpdated(first);
+    const QVector<QStringList> before = allTexts(trades);
+
+    QSignalSpy announced(&trades, &QAbstractItemModel::dataChanged);
+    positions.onTicksUpdated(second);
+    QCOMPARE(noticedCells(announced), differingCells(before, allTexts(trades)));
+    QCOMPARE(noticesOf(announced), notices);
 }
 
 void TestTradeModels::manyQuotesShowWhatAFullRebuildShows_data()
