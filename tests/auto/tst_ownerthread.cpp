@@ -179,6 +179,8 @@ const QList<Entry>& entries()
         {"SymbolDataStorage::onUpdatedTicks(", true, [](TerminalContext* c) { c->symbolStore()->onUpdatedTicks({}); }},
         {"SymbolDataStorage::setSymbolShown(", true,
          [](TerminalContext* c) { c->symbolStore()->setSymbolShown("EURUSD", true); }},
+        {"SymbolDataStorage::setShownSymbols(", true,
+         [](TerminalContext* c) { c->symbolStore()->setShownSymbols({QStringLiteral("EURUSD")}); }},
         {"SymbolDataStorage::setMarketWatchSymbols(", true,
          [](TerminalContext* c) { c->symbolStore()->setMarketWatchSymbols({}, false); }},
         {"SymbolDataStorage::setMarketWatchVector(", true,
