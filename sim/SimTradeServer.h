@@ -2,6 +2,7 @@
 
 #include "SimAccount.h"
 #include "SimMarket.h"
+#include "SimTradeRequest.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -29,8 +30,10 @@ class QWebSocketServer;
 // a bounded number of orders and positions, the server keeps a bounded
 // number of accounts (a login beyond it drops the account unused longest,
 // one without a connection), a message over a sane size closes its
-// connection, and a client that leaves its answers unread is dropped once
-// too much waits for it.
+// connection, a client's requests wait while much of what it was sent waits
+// unread, and a client that goes on asking without reading, or leaves too
+// much unread while quotes and changes come, is dropped. Each account's
+// history is bounded (see SimHistory).
 class SimTradeServer : public QObject
 {
     Q_OBJECT
@@ -38,14 +41,15 @@ class SimTradeServer : public QObject
 public:
     struct Settings
     {
-        QStringList symbols;         // quoted symbols; all known ones when empty
-        double movesPerSecond = 3.0; // quote moves a second of each symbol; 0 holds prices
-        quint32 seed = 0;            // of the random walk and the chart history
-        double deposit = 10000.0;    // a new account's starting balance
-        bool seedTrades = true;      // a new account starts with a few positions and orders
-        int refuseStatus = 0;        // non-zero: every trade request is refused with this status
-        int dropAfterSeconds = 0;    // non-zero: each connection is closed that long after its login
-        int maxAccounts = 1000;      // accounts kept across logins
+        QStringList symbols;                         // quoted symbols; all known ones when empty
+        double movesPerSecond = 3.0;                 // quote moves a second of each symbol; 0 holds prices
+        quint32 seed = 0;                            // of the random walk and the chart history
+        double deposit = 10000.0;                    // a new account's starting balance
+        bool seedTrades = true;                      // a new account starts with a few positions and orders
+        int refuseStatus = 0;                        // non-zero: every trade request is refused with this status
+        int dropAfterSeconds = 0;                    // non-zero: each connection is closed that long after its login
+        int maxAccounts = 1000;                      // accounts kept across logins
+        int historyLimit = SimHistory::DefaultLimit; // trade deals and orders each account's history keeps
     };
 
     // The largest message a client may send; nothing the terminal sends
@@ -54,6 +58,14 @@ public:
     // What may wait unsent for one client before it is dropped: many times
     // the largest burst a reading client gets (its login, a chart history).
     static constexpr qint64 MaxQueuedBytes = 8 * 1024 * 1024;
+    // While more than this waits unsent for a client, its further requests
+    // wait unanswered; with the largest answer (a full trade history, a
+    // little over a megabyte) it stays well below MaxQueuedBytes.
+    static constexpr qint64 AnswerBacklogBytes = 2 * 1024 * 1024;
+    // Requests that may wait so; one more drops the client, which asks on
+    // and does not read.
+    static constexpr int MaxHeldRequests = 256;
+    static constexpr int MaxHeldChars = 1024 * 1024;
     // Changes of an account within this time go out as one positions and
     // one orders reply.
     static constexpr int PublishIntervalMs = 50;
@@ -82,6 +94,10 @@ public:
 private:
     void onNewConnection();
     void onTextMessage(QWebSocket* client, const QString& text);
+    void serve(QWebSocket* client, const QString& text);
+    // Answers held requests while little waits unsent for the client.
+    void serveHeld(QWebSocket* client);
+    void releaseHeld(QWebSocket* client);
     void answerLogin(QWebSocket* client, const QJsonObject& request);
     // False when the login would need one account more and every kept one
     // is in use; else drops the one unused longest when the bound is reached.
@@ -89,10 +105,11 @@ private:
     void touch(qint64 login);
     void onDisconnected(QWebSocket* client);
     void answerTrade(QWebSocket* client, const QJsonObject& request);
-    SimTradeResult carryOut(SimAccount& account, int type, const QJsonObject& request, qint64 now);
+    SimTradeResult carryOut(SimAccount& account, const SimTradeRequest& request, qint64 now);
     void sendSymbolList(QWebSocket* client);
     void sendQuotes(QWebSocket* client);
-    void sendAccount(QWebSocket* client);
+    // asked: as the answer to a request of the client's (see answer()).
+    void sendAccount(QWebSocket* client, bool asked);
     void sendChartHistory(QWebSocket* client, const QJsonObject& request);
     void sendTradeHistory(QWebSocket* client, const QJsonObject& request);
     // The account's positions and orders go to each of its connections at
@@ -101,7 +118,10 @@ private:
     void publishChanged();
     void onQuoteChanged(const QString& symbol);
     QJsonObject quote(const SimInstrument& instrument) const;
+    // What the client did not ask for (quotes, account changes); a client
+    // that leaves too much unread is dropped.
     void send(QWebSocket* client, const QJsonObject& reply);
+    void answer(QWebSocket* client, const QJsonObject& reply);
 
     Settings m_settings;
     QWebSocketServer* m_server;
@@ -113,6 +133,15 @@ private:
     QSet<qint64> m_changed; // accounts whose state goes out at the next publish
     QTimer m_publishTimer;
     QSet<QWebSocket*> m_dropped; // clients being dropped, sent nothing more
+    // Requests that wait for their client to read what it was sent.
+    struct Held
+    {
+        QStringList requests;
+        qint64 chars = 0;
+        QMetaObject::Connection written;
+        QMetaObject::Connection closed;
+    };
+    QHash<QWebSocket*, Held> m_held;
     int m_connections = 0;
     QTimer m_expiryTimer;
 };
