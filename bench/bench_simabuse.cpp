@@ -780,6 +780,8 @@ void wrongTypes(const QString& sim)
     }
     const QString buy = QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"volume\":100,\"login\":9201,"
                                        "\"order_type\":%1}");
+    const QString buyLimit = QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"order_type\":2,"
+                                            "\"volume\":100,\"login\":9201,\"price\":%1}");
     const QString limit = QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"order_type\":3,"
                                          "\"volume\":100,\"login\":9201,\"price\":%1}");
     const QList<QPair<const char*, QString>> cases = {
@@ -793,6 +795,7 @@ void wrongTypes(const QString& sim)
                                         "\"login\":9201,\"volume\":1e308}")},
         {"volume \"100\"", QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"order_type\":0,"
                                           "\"login\":9201,\"volume\":\"100\"}")},
+        {"buy limit at 1e308", buyLimit.arg("1e308")},
         {"sell limit at 1e308", limit.arg("1e308")},
         {"take profit 1e300", QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"order_type\":0,"
                                              "\"volume\":100,\"login\":9201,\"tp\":1e300}")},
