@@ -2,7 +2,6 @@
 
 #include "SimAccount.h"
 #include "SimMarket.h"
-#include "SimTradeRequest.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -14,6 +13,7 @@
 #include <QTimer>
 #include <map>
 
+struct SimTradeRequest;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -41,15 +41,16 @@ class SimTradeServer : public QObject
 public:
     struct Settings
     {
-        QStringList symbols;                         // quoted symbols; all known ones when empty
-        double movesPerSecond = 3.0;                 // quote moves a second of each symbol; 0 holds prices
-        quint32 seed = 0;                            // of the random walk and the chart history
-        double deposit = 10000.0;                    // a new account's starting balance
-        bool seedTrades = true;                      // a new account starts with a few positions and orders
-        int refuseStatus = 0;                        // non-zero: every trade request is refused with this status
-        int dropAfterSeconds = 0;                    // non-zero: each connection is closed that long after its login
-        int maxAccounts = 1000;                      // accounts kept across logins
-        int historyLimit = SimHistory::DefaultLimit; // trade deals and orders each account's history keeps
+        QStringList symbols;         // quoted symbols; all known ones when empty
+        double movesPerSecond = 3.0; // quote moves a second of each symbol; 0 holds prices
+        quint32 seed = 0;            // of the random walk and the chart history
+        double deposit = 10000.0;    // a new account's starting balance
+        bool seedTrades = true;      // a new account starts with a few positions and orders
+        int refuseStatus = 0;        // non-zero: every trade request is refused with this status
+        int dropAfterSeconds = 0;    // non-zero: each connection is closed that long after its login
+        int maxAccounts = 1000;      // accounts kept across logins
+        // The trade deals and the orders each account's history keeps.
+        int historyLimit = SimHistory::DefaultLimit;
     };
 
     // The largest message a client may send; nothing the terminal sends
