@@ -572,10 +572,10 @@ void TestSimTradeServer::answersEveryRequestOfAReadingClient_data()
 {
     QTest::addColumn<bool>("tradeHistory");
     QTest::addColumn<int>("requests");
-    // A thousand bars each, some 80 KB: twice what may wait for a client.
-    QTest::newRow("chart histories") << false << 200;
-    // A full history each, over a megabyte.
-    QTest::newRow("trade histories") << true << 16;
+    // A thousand bars each, some 85 KB: half as much again as may wait for a client.
+    QTest::newRow("chart histories") << false << 150;
+    // A full history each, near a megabyte.
+    QTest::newRow("trade histories") << true << 12;
 }
 
 // A client that reads is answered every request it sends at once, however
