@@ -22,7 +22,20 @@
 //   quotes  1,000 clients logged in that read their quotes and send nothing,
 //           at the default tick rate; printed: the broker's CPU use with
 //           them and with none.
-// Usage: bench_simabuse [orders|logins|frame|limit|quotes|all] [--sim path-to-velmarix-sim]
+//   history one client places and deletes 100,000 pending orders (100 at a
+//           time), then asks for its whole trade history three times, then
+//           again as soon as each answer is in for 10 s, while a second
+//           client asks for its account data. Printed: the broker's memory
+//           before and after the orders, each answer's size and time and the
+//           broker's CPU for it, the drops of the asking client, the second
+//           client's answer times and the broker's CPU share in the loop.
+//   types   trade requests whose keys hold values of the wrong kind or out
+//           of range (an order type "1", "sell", 1.5 or true, a volume of
+//           1e308, a close-all selection 99...); printed for each: the
+//           answer's status, the length of its reason and whether the
+//           account's positions changed.
+// Usage: bench_simabuse [orders|logins|frame|limit|quotes|history|types|all] [--sim path-to-velmarix-sim]
+//        [--history-orders N]
 
 #include "Protocol.h"
 #include "ProtocolRequests.h"
@@ -31,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -45,6 +59,7 @@
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -654,6 +669,331 @@ void idleClientsQuoteCost(const QString& sim)
 
 } // namespace
 
+// The client of the history scenario, on a thread of its own (it reads
+// replies of many megabytes): fills its history with placed and deleted
+// orders, then asks for the history; a drop makes it log in again.
+class HistoryAsker : public QObject
+{
+public:
+    static constexpr qint64 Login = 9101;
+    static constexpr int Batch = 100;
+
+    void start(quint16 port, int orders)
+    {
+        m_port = port;
+        m_orders = orders;
+        connectNow();
+    }
+    // Asks once (loop false) or again after each answer (loop true).
+    void ask(bool loop)
+    {
+        m_loop = loop;
+        if (loggedIn)
+            send(ProtocolRequests::tradeHistory(0, -1));
+        else
+            m_askAfterLogin = true;
+    }
+    void stopLoop() { m_loop = false; }
+    void stop()
+    {
+        if (m_socket)
+            m_socket->disconnect(this);
+        delete m_socket;
+        m_socket = nullptr;
+    }
+
+    QAtomicInt filled = 0;
+    QAtomicInt answers = 0;
+    QAtomicInt drops = 0;
+    bool loggedIn = false;
+    qint64 fillMs = 0;
+    // Of each answer: its size in bytes and time in ms (written on this
+    // thread, read by the main one only while no request is out).
+    QList<qint64> sizes;
+    QList<qint64> times;
+
+private:
+    void connectNow()
+    {
+        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        connect(m_socket, &QWebSocket::connected, this,
+                [this] { send(ProtocolRequests::login(Login, QStringLiteral("x"))); });
+        connect(m_socket, &QWebSocket::textMessageReceived, this, &HistoryAsker::onText);
+        connect(m_socket, &QWebSocket::disconnected, this, &HistoryAsker::onDropped);
+        m_socket->open(urlOf(m_port));
+    }
+    void onDropped()
+    {
+        ++drops;
+        loggedIn = false;
+        m_socket->deleteLater();
+        const bool wasAsking = m_asked.isValid();
+        m_asked.invalidate();
+        m_askAfterLogin = m_askAfterLogin || wasAsking || m_loop;
+        connectNow();
+    }
+    void send(const QJsonObject& request)
+    {
+        if (request.value("req_code").toInt() == Protocol::RequestCode::TradeHistory)
+            m_asked.start();
+        m_socket->sendTextMessage(ProtocolRequests::compactText(request));
+    }
+    void onText(const QString& text)
+    {
+        const int code = codeOf(text);
+        if (code == RC::Login) {
+            loggedIn = true;
+            if (!filled && m_deleted == 0 && m_tickets.isEmpty()) {
+                m_clock.start();
+                placeBatch();
+            }
+            if (std::exchange(m_askAfterLogin, false))
+                ask(m_loop);
+        } else if (code == RC::TradeResponse && !filled) {
+            onTradeAnswer(QJsonDocument::fromJson(text.toUtf8()).object());
+        } else if (code == RC::TradeHistory && m_asked.isValid()) {
+            times.append(m_asked.elapsed());
+            sizes.append(text.toUtf8().size());
+            m_asked.invalidate();
+            ++answers;
+            if (m_loop)
+                ask(true);
+        }
+    }
+    void placeBatch()
+    {
+        ProtocolRequests::PendingOrderForm form;
+        form.orderType = Protocol::OrderType::BuyLimit;
+        form.symbol = QStringLiteral("EURUSD");
+        form.volume = 100;
+        form.price = 1.0;
+        m_answered = 0;
+        for (int i = 0; i < Batch; ++i)
+            send(ProtocolRequests::ticketPendingOrder(form));
+    }
+    void onTradeAnswer(const QJsonObject& answer)
+    {
+        const qint64 ticket = answer.value("ticket").toVariant().toLongLong();
+        if (m_placing && answer.value("status").toInt() == Protocol::TradeStatus::Done)
+            m_tickets.append(ticket);
+        if (++m_answered < (m_placing ? Batch : m_expected))
+            return;
+        m_answered = 0;
+        if (m_placing) {
+            m_placing = false;
+            for (qint64 placed : qAsConst(m_tickets))
+                send(ProtocolRequests::deletePendingOrder(placed));
+            m_expected = m_tickets.size();
+            m_tickets.clear();
+            if (m_expected == 0) // nothing placed: give up rather than spin
+                finishFill();
+            return;
+        }
+        m_deleted += m_expected;
+        if (m_deleted >= m_orders) {
+            finishFill();
+            return;
+        }
+        m_placing = true;
+        placeBatch();
+    }
+    void finishFill()
+    {
+        fillMs = m_clock.elapsed();
+        filled = 1;
+    }
+
+    QWebSocket* m_socket = nullptr;
+    quint16 m_port = 0;
+    int m_orders = 0;
+    int m_deleted = 0;
+    int m_answered = 0;
+    int m_expected = 0;
+    bool m_placing = true;
+    bool m_loop = false;
+    bool m_askAfterLogin = false;
+    QList<qint64> m_tickets;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_asked;
+};
+
+void historyLoop(const QString& sim, int orders)
+{
+    Broker broker;
+    if (!broker.start(sim)) {
+        std::printf("history: the broker did not start\n");
+        return;
+    }
+    runFor(1000);
+    const double rssBefore = broker.statusMb("VmRSS:");
+    QThread thread;
+    HistoryAsker asker;
+    asker.moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(&asker, [&] { asker.start(broker.port, orders); });
+    if (!runUntil([&] { return bool(asker.filled); }, 900000)) {
+        std::printf("history: the orders were not all answered within 15 minutes\n");
+        QMetaObject::invokeMethod(&asker, [&] {
+            asker.stop();
+            thread.quit();
+        });
+        thread.wait();
+        return;
+    }
+    runFor(1000);
+    std::printf("history: %d orders placed and deleted in %lld ms; broker RSS %.1f MB before, %.1f MB after\n", orders,
+                asker.fillMs, rssBefore, broker.statusMb("VmRSS:"));
+
+    for (int i = 0; i < 3; ++i) {
+        const int answered = asker.answers;
+        const int dropped = asker.drops;
+        const double cpuBefore = broker.cpuSeconds();
+        QMetaObject::invokeMethod(&asker, [&] { asker.ask(false); });
+        // An asker dropped while its answer is out asks again once logged in.
+        const bool answeredInTime = runUntil([&] { return asker.answers > answered; }, 120000);
+        const int drops = asker.drops - dropped;
+        if (!answeredInTime) {
+            std::printf("history: request %d not answered within 120 s (%d drops)\n", i + 1, drops);
+            continue;
+        }
+        std::printf("history: request %d answered with %.2f MB in %lld ms after %d drops of the asking client; "
+                    "broker CPU %.2f s\n",
+                    i + 1, double(asker.sizes.last()) / 1e6, asker.times.last(), drops,
+                    broker.cpuSeconds() - cpuBefore);
+    }
+
+    Prober prober(broker.port);
+    if (!prober.waitForLogin()) {
+        std::printf("history: no login of the second client\n");
+    } else {
+        const int answered = asker.answers;
+        const int dropped = asker.drops;
+        const double cpuBefore = broker.cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        QMetaObject::invokeMethod(&asker, [&] { asker.ask(true); });
+        while (clock.elapsed() < 10000) {
+            prober.probe();
+            runFor(20);
+        }
+        QMetaObject::invokeMethod(&asker, [&] { asker.stopLoop(); });
+        const double cpuShare = (broker.cpuSeconds() - cpuBefore) / (double(clock.elapsed()) / 1000.0) * 100.0;
+        std::printf("history: asked again and again for 10 s: %d answers, %d drops; broker CPU %.0f %% of a core; "
+                    "the second client's account data answered in median %s ms, at most %s ms (%d asks)\n",
+                    int(asker.answers - answered), int(asker.drops - dropped), cpuShare,
+                    qPrintable(median(prober.answerTimes())), qPrintable(maximum(prober.answerTimes())),
+                    int(prober.answerTimes().size()));
+    }
+    std::printf("history: broker RSS %.1f MB at the end, %.1f MB peak\n", broker.statusMb("VmRSS:"),
+                broker.statusMb("VmHWM:"));
+    QMetaObject::invokeMethod(&asker, [&] {
+        asker.stop();
+        thread.quit();
+    });
+    thread.wait();
+}
+
+// One client, logged in, sending one request at a time and keeping the
+// answers.
+class TypesClient
+{
+public:
+    explicit TypesClient(quint16 port)
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const QJsonObject reply = QJsonDocument::fromJson(text.toUtf8()).object();
+            const int code = reply.value("res_code").toInt();
+            if (code == RC::Login)
+                loggedIn = true;
+            if (code == RC::OpenPositions)
+                positions = reply.value("array").toArray().size(), ++accountReplies;
+            if (code == RC::TradeResponse)
+                answers.append(reply);
+        });
+        socket.open(urlOf(port));
+    }
+    bool login()
+    {
+        runUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000);
+        socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(9201, "x")));
+        return runUntil([&] { return loggedIn && accountReplies > 0; }, 10000);
+    }
+    // The answer to the text sent, and the positions held after it.
+    QJsonObject trade(const QString& text)
+    {
+        const int before = answers.size();
+        socket.sendTextMessage(text);
+        if (!runUntil([&] { return answers.size() > before; }, 10000))
+            return {};
+        return answers.last();
+    }
+    int heldPositions()
+    {
+        const int before = accountReplies;
+        socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::accountData(9201)));
+        runUntil([&] { return accountReplies > before; }, 10000);
+        return positions;
+    }
+
+    QWebSocket socket;
+    bool loggedIn = false;
+    int positions = 0;
+    int accountReplies = 0;
+    QList<QJsonObject> answers;
+};
+
+void wrongTypes(const QString& sim)
+{
+    Broker broker;
+    if (!broker.start(sim)) {
+        std::printf("types: the broker did not start\n");
+        return;
+    }
+    TypesClient client(broker.port);
+    if (!client.login()) {
+        std::printf("types: no login\n");
+        return;
+    }
+    const QString buy = QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"volume\":100,\"login\":9201,"
+                                       "\"order_type\":%1}");
+    const QString buyLimit = QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"order_type\":2,"
+                                            "\"volume\":100,\"login\":9201,\"price\":%1}");
+    const QString limit = QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"order_type\":3,"
+                                         "\"volume\":100,\"login\":9201,\"price\":%1}");
+    const QList<QPair<const char*, QString>> cases = {
+        {"order_type \"1\"", buy.arg("\"1\"")},
+        {"order_type \"sell\"", buy.arg("\"sell\"")},
+        {"order_type 1.5", buy.arg("1.5")},
+        {"order_type true", buy.arg("true")},
+        {"order_type null", buy.arg("null")},
+        {"order_type 99", buy.arg("99")},
+        {"volume 1e308", QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"order_type\":0,"
+                                        "\"login\":9201,\"volume\":1e308}")},
+        {"volume \"100\"", QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"order_type\":0,"
+                                          "\"login\":9201,\"volume\":\"100\"}")},
+        {"buy limit at 1e308", buyLimit.arg("1e308")},
+        {"sell limit at 1e308", limit.arg("1e308")},
+        {"take profit 1e300", QStringLiteral("{\"req_code\":4,\"type\":0,\"symbol\":\"EURUSD\",\"order_type\":0,"
+                                             "\"volume\":100,\"login\":9201,\"tp\":1e300}")},
+        {"close-all sub_type 99", QStringLiteral("{\"req_code\":4,\"type\":9,\"login\":9201,\"sub_type\":99}")},
+        {"close order_id \"1\"", QStringLiteral("{\"req_code\":4,\"type\":4,\"login\":9201,\"order_id\":\"1\"}")},
+        {"type \"0\"", QStringLiteral("{\"req_code\":4,\"type\":\"0\",\"symbol\":\"EURUSD\",\"order_type\":0,"
+                                      "\"volume\":100,\"login\":9201}")},
+    };
+    int refused = 0;
+    for (const auto& [name, text] : cases) {
+        const int held = client.heldPositions();
+        const QJsonObject answer = client.trade(text);
+        const int after = client.heldPositions();
+        const int status = answer.value("status").toInt();
+        refused += status != Protocol::TradeStatus::Done && held == after ? 1 : 0;
+        std::printf("types: %-24s status %d, reason of %d characters, positions %d -> %d: %s\n", name, status,
+                    int(answer.value("fail_reason").toString().size()), held, after,
+                    qPrintable(answer.value("fail_reason").toString().left(110)));
+    }
+    std::printf("types: %d of %d refused with nothing changed\n", refused, int(cases.size()));
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -661,6 +1001,13 @@ int main(int argc, char** argv)
     QString sim = QStringLiteral(VELMARIX_SIM);
     if (const int at = int(arguments.indexOf(QStringLiteral("--sim"))); at >= 0 && at + 1 < arguments.size()) {
         sim = arguments.at(at + 1);
+        arguments.removeAt(at + 1);
+        arguments.removeAt(at);
+    }
+    int historyOrders = 100000;
+    if (const int at = int(arguments.indexOf(QStringLiteral("--history-orders")));
+        at >= 0 && at + 1 < arguments.size()) {
+        historyOrders = qMax(HistoryAsker::Batch, arguments.at(at + 1).toInt());
         arguments.removeAt(at + 1);
         arguments.removeAt(at);
     }
@@ -676,5 +1023,9 @@ int main(int argc, char** argv)
         idleAtTheFilesLimit(sim);
     if (scenario == "quotes" || scenario == "all")
         idleClientsQuoteCost(sim);
+    if (scenario == "history" || scenario == "all")
+        historyLoop(sim, historyOrders);
+    if (scenario == "types" || scenario == "all")
+        wrongTypes(sim);
     return 0;
 }

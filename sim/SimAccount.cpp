@@ -49,10 +49,11 @@ QString money(double amount)
 
 } // namespace
 
-SimAccount::SimAccount(qint64 login, double deposit, qint64 now, QuoteLookup quotes)
+SimAccount::SimAccount(qint64 login, double deposit, qint64 now, QuoteLookup quotes, int historyLimit)
     : m_login(login)
     , m_quotes(std::move(quotes))
     , m_balance(cents(deposit))
+    , m_history(historyLimit)
 {
     SimHistory::Deal depositDeal;
     depositDeal.ticket = m_history.nextDealTicket();
@@ -510,7 +511,6 @@ void SimAccount::close(qint64 ticket, qint64 volume, double price, qint64 now, c
     exit.commission = charge;
     exit.comment = comment;
     exit.digits = order.digits;
-    m_history.addDeal(exit);
 
     SimHistory::ClosedPosition closed;
     closed.ticket = ticket;
@@ -527,7 +527,7 @@ void SimAccount::close(qint64 ticket, qint64 volume, double price, qint64 now, c
     closed.profit = gain;
     closed.swap = swap;
     closed.commission = charge;
-    m_history.addPosition(closed);
+    m_history.addClosed(closed, exit);
 
     if (volume >= position.volume) {
         m_positions.remove(ticket);

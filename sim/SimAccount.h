@@ -60,7 +60,9 @@ public:
     static constexpr int MaxPendingOrders = 200;
     static constexpr int MaxPositions = 200;
 
-    SimAccount(qint64 login, double deposit, qint64 now, QuoteLookup quotes);
+    // historyLimit: the trade deals and the orders its history keeps (see SimHistory).
+    SimAccount(qint64 login, double deposit, qint64 now, QuoteLookup quotes,
+               int historyLimit = SimHistory::DefaultLimit);
 
     // A few positions opened earlier at the prices of their time, and orders
     // near the current quotes.

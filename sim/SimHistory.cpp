@@ -3,10 +3,17 @@
 #include "Protocol.h"
 
 #include <QJsonArray>
+#include <QtGlobal>
+#include <cmath>
 
 namespace K = Protocol::Key;
 
 namespace {
+
+double cents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
 
 bool within(qint64 time, qint64 from, qint64 to)
 {
@@ -58,6 +65,54 @@ QJsonObject toJson(const SimHistory::Deal& deal)
 
 } // namespace
 
+SimHistory::SimHistory(int limit)
+    : m_limit(qMax(1, limit))
+{}
+
+void SimHistory::addDeal(const Deal& deal)
+{
+    if (deal.type == BalanceDeal) {
+        m_balanceDeals.push_back(deal);
+        return;
+    }
+    m_deals.push_back(deal);
+    while (int(m_deals.size()) > m_limit)
+        foldOldestDeal();
+}
+
+void SimHistory::addOrder(const Order& order)
+{
+    m_orders.push_back(order);
+    while (int(m_orders.size()) > m_limit)
+        m_orders.pop_front();
+}
+
+void SimHistory::addClosed(const ClosedPosition& position, const Deal& exit)
+{
+    ClosedPosition closed = position;
+    closed.deal = exit.ticket;
+    m_positions.push_back(closed);
+    addDeal(exit);
+}
+
+// What the deal booked moves into the balance line, whole, so the line
+// alone stands for it in any sum; the position it closed goes with it, or
+// its profit would count twice.
+void SimHistory::foldOldestDeal()
+{
+    const Deal oldest = m_deals.front();
+    m_deals.pop_front();
+    if (!m_positions.empty() && m_positions.front().deal == oldest.ticket)
+        m_positions.pop_front();
+    if (m_earlier.ticket == 0) {
+        m_earlier.ticket = nextDealTicket();
+        m_earlier.type = BalanceDeal;
+        m_earlier.comment = QStringLiteral("Earlier deals");
+    }
+    m_earlier.time = qMax(m_earlier.time, oldest.time);
+    m_earlier.profit = cents(m_earlier.profit + oldest.profit + oldest.swap + oldest.commission);
+}
+
 QJsonObject SimHistory::reply(qint64 login, qint64 from, qint64 to) const
 {
     QJsonArray positions;
@@ -71,6 +126,12 @@ QJsonObject SimHistory::reply(qint64 login, qint64 from, qint64 to) const
             orders.append(toJson(order));
     }
     QJsonArray deals;
+    for (const Deal& deal : m_balanceDeals) {
+        if (within(deal.time, from, to))
+            deals.append(toJson(deal));
+    }
+    if (m_earlier.ticket != 0 && within(m_earlier.time, from, to))
+        deals.append(toJson(m_earlier));
     for (const Deal& deal : m_deals) {
         if (within(deal.time, from, to))
             deals.append(toJson(deal));

@@ -2,6 +2,7 @@
 
 #include "JsonRead.h"
 #include "Protocol.h"
+#include "SimTradeRequest.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -26,21 +27,6 @@ template <typename Socket>
 QString peerOf(const Socket* socket)
 {
     return socket->peerAddress().toString() + QLatin1Char('/') + QString::number(socket->peerPort());
-}
-
-SimOrderRequest orderRequest(const QJsonObject& request)
-{
-    SimOrderRequest order;
-    order.symbol = JsonRead::toString(request.value(K::Symbol));
-    order.type = JsonRead::toInt(request.value(K::OrderType));
-    order.volume = JsonRead::toInt64(request.value(K::Volume));
-    order.price = JsonRead::toDouble(request.value(K::Price));
-    order.triggerPrice = JsonRead::toDouble(request.value(K::TriggerPrice));
-    order.sl = JsonRead::toDouble(request.value(K::StopLoss));
-    order.tp = JsonRead::toDouble(request.value(K::TakeProfit));
-    order.expiryKind = JsonRead::toInt(request.value(K::ExpiryKind));
-    order.expiryMinutes = JsonRead::toInt(request.value(K::ExpiryMinutes));
-    return order;
 }
 
 } // namespace
@@ -171,6 +157,16 @@ void SimTradeServer::closeLateLogins()
         closeOldestWaiting();
 }
 
+// An answer to a request of the client's own goes out whatever waits before
+// it: requests are held back while much waits unsent (see onTextMessage), so
+// what a reading client asked for never drops it.
+void SimTradeServer::answer(QWebSocket* client, const QJsonObject& reply)
+{
+    if (m_dropped.contains(client))
+        return;
+    client->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+}
+
 void SimTradeServer::onNewConnection()
 {
     while (QWebSocket* client = m_server->nextPendingConnection()) {
@@ -194,7 +190,60 @@ void SimTradeServer::onDisconnected(QWebSocket* client)
     client->deleteLater();
 }
 
+// A client's requests are answered in turn while little waits unsent for
+// it; beyond that they wait until it has read, so a client that asks much
+// and reads slowly is answered at its own pace. One that goes on asking
+// without reading is dropped once too many requests wait.
 void SimTradeServer::onTextMessage(QWebSocket* client, const QString& text)
+{
+    if (m_dropped.contains(client))
+        return;
+    if (!m_held.contains(client) && client->bytesToWrite() <= AnswerBacklogBytes) {
+        serve(client, text);
+        return;
+    }
+    Held& held = m_held[client];
+    if (held.requests.isEmpty()) {
+        held.written = connect(client, &QWebSocket::bytesWritten, this, [this, client] { serveHeld(client); });
+        held.closed = connect(client, &QWebSocket::disconnected, this, [this, client] { releaseHeld(client); });
+    }
+    held.requests.append(text);
+    held.chars += text.size();
+    if (held.requests.size() > MaxHeldRequests || held.chars > MaxHeldChars) {
+        qWarning("velmarix-sim: dropping a client that leaves %lld bytes unread and asks for more",
+                 qlonglong(client->bytesToWrite()));
+        releaseHeld(client);
+        m_dropped.insert(client);
+        QTimer::singleShot(0, client, [client] { client->abort(); });
+        return;
+    }
+    serveHeld(client);
+}
+
+void SimTradeServer::serveHeld(QWebSocket* client)
+{
+    auto held = m_held.find(client);
+    while (held != m_held.end() && !m_dropped.contains(client) && client->bytesToWrite() <= AnswerBacklogBytes) {
+        const QString text = held->requests.takeFirst();
+        held->chars -= text.size();
+        if (held->requests.isEmpty())
+            releaseHeld(client);
+        serve(client, text);
+        held = m_held.find(client);
+    }
+}
+
+void SimTradeServer::releaseHeld(QWebSocket* client)
+{
+    const auto held = m_held.find(client);
+    if (held == m_held.end())
+        return;
+    disconnect(held->written);
+    disconnect(held->closed);
+    m_held.erase(held);
+}
+
+void SimTradeServer::serve(QWebSocket* client, const QString& text)
 {
     const QJsonObject request = QJsonDocument::fromJson(text.toUtf8()).object();
     const int code = request.value(K::ReqCode).toInt();
@@ -223,7 +272,7 @@ void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
 {
     const qint64 login = request.value(K::Id).toVariant().toLongLong();
     if (!makeRoom(login)) {
-        send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::Login}, {K::State, 0}, {K::Login, login}});
+        answer(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::Login}, {K::State, 0}, {K::Login, login}});
         return;
     }
     if (const auto previous = m_logins.find(client); previous != m_logins.end())
@@ -243,10 +292,10 @@ void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
     reply.insert(K::AccountName, QStringLiteral("Demo Trader"));
     reply.insert(K::AccountGroup, QStringLiteral("demo\\usd-standard"));
     reply.insert(K::Currency, QStringLiteral("USD"));
-    send(client, reply);
+    answer(client, reply);
     sendSymbolList(client);
     sendQuotes(client);
-    sendAccount(client);
+    sendAccount(client, true);
     // The drop mode: the line goes dead as a broken network would leave it.
     if (m_settings.dropAfterSeconds > 0)
         QTimer::singleShot(m_settings.dropAfterSeconds * 1000, client, [client] { client->abort(); });
@@ -265,7 +314,7 @@ void SimTradeServer::sendSymbolList(QWebSocket* client)
                                    {K::MaxVolume, SimOrderRules::MaxVolume},
                                    {K::StepVolume, SimOrderRules::StepVolume}});
     }
-    send(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::SymbolList}, {K::Array, symbols}});
+    answer(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::SymbolList}, {K::Array, symbols}});
 }
 
 // Each symbol's price at once, so the market watch is filled even when the
@@ -273,7 +322,7 @@ void SimTradeServer::sendSymbolList(QWebSocket* client)
 void SimTradeServer::sendQuotes(QWebSocket* client)
 {
     for (const SimInstrument& instrument : m_market.instruments())
-        send(client, quote(instrument));
+        answer(client, quote(instrument));
 }
 
 bool SimTradeServer::makeRoom(qint64 login)
@@ -308,8 +357,10 @@ SimAccount& SimTradeServer::account(qint64 login)
     if (found == m_accounts.end()) {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         found = m_accounts
-                    .emplace(login, SimAccount(login, m_settings.deposit, now,
-                                               [this](const QString& symbol) { return m_market.find(symbol); }))
+                    .emplace(login, SimAccount(
+                                        login, m_settings.deposit, now,
+                                        [this](const QString& symbol) { return m_market.find(symbol); },
+                                        m_settings.historyLimit))
                     .first;
         if (m_settings.seedTrades)
             found->second.seed(now,
@@ -318,13 +369,15 @@ SimAccount& SimTradeServer::account(qint64 login)
     return found->second;
 }
 
-void SimTradeServer::sendAccount(QWebSocket* client)
+void SimTradeServer::sendAccount(QWebSocket* client, bool asked)
 {
     const auto found = m_accounts.find(m_logins.value(client));
     if (found == m_accounts.end())
         return;
-    send(client, found->second.positionsReply());
-    send(client, found->second.ordersReply());
+    const QJsonObject positions = found->second.positionsReply();
+    const QJsonObject orders = found->second.ordersReply();
+    asked ? answer(client, positions) : send(client, positions);
+    asked ? answer(client, orders) : send(client, orders);
 }
 
 void SimTradeServer::publishAccount(qint64 login)
@@ -339,7 +392,7 @@ void SimTradeServer::publishChanged()
     const QSet<qint64> changed = std::exchange(m_changed, {});
     for (auto it = m_logins.cbegin(); it != m_logins.cend(); ++it) {
         if (changed.contains(it.value()))
-            sendAccount(it.key());
+            sendAccount(it.key(), false);
     }
 }
 
@@ -348,71 +401,73 @@ void SimTradeServer::sendTradeHistory(QWebSocket* client, const QJsonObject& req
 {
     const qint64 from = JsonRead::toInt64(request.value(K::From));
     const qint64 to = request.contains(K::To) ? JsonRead::toInt64(request.value(K::To)) : -1;
-    send(client, account(m_logins.value(client)).historyReply(from, to));
+    answer(client, account(m_logins.value(client)).historyReply(from, to));
 }
 
 void SimTradeServer::answerTrade(QWebSocket* client, const QJsonObject& request)
 {
-    const int type = JsonRead::toInt(request.value(K::Type));
-    if (type == Protocol::TradeType::AccountData) {
-        sendAccount(client);
+    SimTradeRequest read;
+    const std::optional<SimTradeRequest::Refusal> unsound = SimTradeRequest::read(request, read);
+    if (!unsound && read.type == Protocol::TradeType::AccountData) {
+        sendAccount(client, true);
         return;
     }
     const qint64 login = m_logins.value(client);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const SimTradeResult result =
-        m_settings.refuseStatus != 0 ? SimTradeResult::refused(
-            m_settings.refuseStatus, QStringLiteral("Refused by the simulated broker"),
-            QStringLiteral("This run refuses every trade request (--refuse %1)").arg(m_settings.refuseStatus))
-                                     : carryOut(account(login), type, request, now);
+        unsound                        ? unsound->result
+        : m_settings.refuseStatus != 0 ? SimTradeResult::refused(
+              m_settings.refuseStatus, QStringLiteral("Refused by the simulated broker"),
+              QStringLiteral("This run refuses every trade request (--refuse %1)").arg(m_settings.refuseStatus))
+                                       : carryOut(account(login), read, now);
 
     QJsonObject response = result.toJson();
     response.insert(K::ResCode, Protocol::ReplyCode::TradeResponse);
     response.insert(K::Login, login);
-    response.insert(K::Type, type);
+    response.insert(K::Type, JsonRead::toInt(request.value(K::Type)));
+    // The request's own keys go back as sent, but for the one refused.
     for (QLatin1String echoed : {K::Symbol, K::OrderType, K::OrderId}) {
-        if (request.contains(echoed) && !response.contains(echoed))
+        if (request.contains(echoed) && !response.contains(echoed) && !(unsound && unsound->key == echoed))
             response.insert(echoed, request.value(echoed));
     }
     response.insert(K::ServerTime, now);
     response.insert(K::Timestamp, now);
-    send(client, response);
+    answer(client, response);
     if (result.isDone())
         publishAccount(login);
 }
 
-SimTradeResult SimTradeServer::carryOut(SimAccount& account, int type, const QJsonObject& request, qint64 now)
+SimTradeResult SimTradeServer::carryOut(SimAccount& account, const SimTradeRequest& request, qint64 now)
 {
     namespace T = Protocol::TradeType;
-    const int orderType = JsonRead::toInt(request.value(K::OrderType));
-    const qint64 ticket = JsonRead::toInt64(request.value(K::OrderId));
-    switch (type) {
+    const int orderType = request.order.type;
+    switch (request.type) {
     case T::NewOrder:
-        if (Protocol::OrderType::isMarket(orderType) && request.contains(K::OrderType))
-            return account.marketOrder(orderRequest(request), now);
-        if (Protocol::OrderType::isPending(orderType))
-            return account.placeOrder(orderRequest(request), now);
-        return SimTradeResult::refused(Protocol::TradeStatus::InvalidOrderType, QStringLiteral("Invalid order type"),
-                                       QStringLiteral("Order type %1 is not traded here").arg(orderType));
+        if (!request.hasOrderType)
+            return SimTradeResult::refused(Protocol::TradeStatus::InvalidOrderType,
+                                           QStringLiteral("Invalid order type"),
+                                           QStringLiteral("The request names no order type (\"order_type\")"));
+        if (Protocol::OrderType::isMarket(orderType))
+            return account.marketOrder(request.order, now);
+        return account.placeOrder(request.order, now);
     case T::ModifyPending:
-        return account.modifyOrder(ticket, orderRequest(request), now);
+        return account.modifyOrder(request.ticket, request.order, now);
     case 2: // a position's stop loss and take profit
-        return account.modifyPosition(ticket, JsonRead::toDouble(request.value(K::StopLoss)),
-                                      JsonRead::toDouble(request.value(K::TakeProfit)));
+        return account.modifyPosition(request.ticket, request.order.sl, request.order.tp);
     case T::DeletePending:
-        return account.deleteOrder(ticket, now);
+        return account.deleteOrder(request.ticket, now);
     case T::ClosePosition:
-        return account.closePosition(ticket, now);
+        return account.closePosition(request.ticket, now);
     case T::CloseAll: {
-        SimTradeResult result = account.closeAll(JsonRead::toInt(request.value(K::SubType)), now);
-        result.fields.insert(K::SubType, request.value(K::SubType));
+        SimTradeResult result = account.closeAll(request.closeMode, now);
+        result.fields.insert(K::SubType, request.closeMode);
         return result;
     }
     case T::CloseBy:
-        return account.closeBy(ticket, JsonRead::toInt64(request.value(K::PositionById)), now);
+        return account.closeBy(request.ticket, request.byTicket, now);
     default:
         return SimTradeResult::refused(SimTradeResult::InvalidRequest, QStringLiteral("Invalid request"),
-                                       QStringLiteral("Request type %1 is not served here").arg(type));
+                                       QStringLiteral("Request type %1 is not served here").arg(request.type));
     }
 }
 

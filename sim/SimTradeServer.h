@@ -17,6 +17,7 @@
 #include <map>
 
 class QTcpSocket;
+struct SimTradeRequest;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -33,11 +34,13 @@ class QWebSocketServer;
 // a bounded number of orders and positions, the server keeps a bounded
 // number of accounts (a login beyond it drops the account unused longest,
 // one without a connection), a message over a sane size closes its
-// connection, and a client that leaves its answers unread is dropped once
-// too much waits for it. Connections are bounded too: one that has not
-// logged in within a few seconds is closed, and beyond the bound a new one
-// closes the oldest that has not logged in (or, with every one logged in,
-// is itself closed at once).
+// connection, a client's requests wait while much of what it was sent waits
+// unread, and a client that goes on asking without reading, or leaves too
+// much unread while quotes and changes come, is dropped. Each account's
+// history is bounded (see SimHistory). Connections are bounded too: one
+// that has not logged in within a few seconds is closed, and beyond the
+// bound a new one closes the oldest that has not logged in (or, with every
+// one logged in, is itself closed at once).
 class SimTradeServer : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,8 @@ public:
         int maxAccounts = 1000;      // accounts kept across logins
         int maxConnections = 10000;  // open connections, logged in or not
         int loginDeadlineMs = 5000;  // a connection that has not logged in by then is closed
+        // The trade deals and the orders each account's history keeps.
+        int historyLimit = SimHistory::DefaultLimit;
     };
 
     // The largest message a client may send; nothing the terminal sends
@@ -63,6 +68,14 @@ public:
     // What may wait unsent for one client before it is dropped: many times
     // the largest burst a reading client gets (its login, a chart history).
     static constexpr qint64 MaxQueuedBytes = 8 * 1024 * 1024;
+    // While more than this waits unsent for a client, its further requests
+    // wait unanswered; with the largest answer (a full trade history, a
+    // little over a megabyte) it stays well below MaxQueuedBytes.
+    static constexpr qint64 AnswerBacklogBytes = 2 * 1024 * 1024;
+    // Requests that may wait so; one more drops the client, which asks on
+    // and does not read.
+    static constexpr int MaxHeldRequests = 256;
+    static constexpr int MaxHeldChars = 1024 * 1024;
     // Changes of an account within this time go out as one positions and
     // one orders reply.
     static constexpr int PublishIntervalMs = 50;
@@ -97,6 +110,10 @@ private:
     // false when every one is logged in.
     bool closeOldestWaiting();
     void onTextMessage(QWebSocket* client, const QString& text);
+    void serve(QWebSocket* client, const QString& text);
+    // Answers held requests while little waits unsent for the client.
+    void serveHeld(QWebSocket* client);
+    void releaseHeld(QWebSocket* client);
     void answerLogin(QWebSocket* client, const QJsonObject& request);
     // False when the login would need one account more and every kept one
     // is in use; else drops the one unused longest when the bound is reached.
@@ -104,10 +121,11 @@ private:
     void touch(qint64 login);
     void onDisconnected(QWebSocket* client);
     void answerTrade(QWebSocket* client, const QJsonObject& request);
-    SimTradeResult carryOut(SimAccount& account, int type, const QJsonObject& request, qint64 now);
+    SimTradeResult carryOut(SimAccount& account, const SimTradeRequest& request, qint64 now);
     void sendSymbolList(QWebSocket* client);
     void sendQuotes(QWebSocket* client);
-    void sendAccount(QWebSocket* client);
+    // asked: as the answer to a request of the client's (see answer()).
+    void sendAccount(QWebSocket* client, bool asked);
     void sendChartHistory(QWebSocket* client, const QJsonObject& request);
     void sendTradeHistory(QWebSocket* client, const QJsonObject& request);
     // The account's positions and orders go to each of its connections at
@@ -116,9 +134,12 @@ private:
     void publishChanged();
     void onQuoteChanged(const QString& symbol);
     QJsonObject quote(const SimInstrument& instrument) const;
+    // What the client did not ask for (quotes, account changes); a client
+    // that leaves too much unread is dropped.
     void send(QWebSocket* client, const QJsonObject& reply);
     // The same text to many clients is made once and sent to each as it is.
     void sendText(QWebSocket* client, const QString& text);
+    void answer(QWebSocket* client, const QJsonObject& reply);
 
     Settings m_settings;
     SimListener m_listener;
@@ -143,5 +164,14 @@ private:
     QHash<QString, quint64> m_waitingByPeer; // their serials by the peer's address and port
     QElapsedTimer m_clock;
     QTimer m_deadlineTimer;
+    // Requests that wait for their client to read what it was sent.
+    struct Held
+    {
+        QStringList requests;
+        qint64 chars = 0;
+        QMetaObject::Connection written;
+        QMetaObject::Connection closed;
+    };
+    QHash<QWebSocket*, Held> m_held;
     QTimer m_expiryTimer;
 };

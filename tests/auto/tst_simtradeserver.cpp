@@ -4,11 +4,14 @@
 #include "TestHelpers.h"
 #include "TradeResponse.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QMultiMap>
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
+#include <cmath>
 #include <memory>
 
 using TestHelpers::waitUntil;
@@ -158,9 +161,14 @@ private slots:
     void keepsABoundedNumberOfAccounts();
     void refusesALoginWhenEveryAccountIsInUse();
     void fillsTheOrderOfAnAccountAway();
+    void refusesValuesOfTheWrongKind_data();
+    void refusesValuesOfTheWrongKind();
+    void answersEveryRequestOfAReadingClient_data();
+    void answersEveryRequestOfAReadingClient();
+    void keepsABoundedHistory();
 
 private:
-    void start(int maxAccounts = 1000);
+    void start(int maxAccounts = 1000, int historyLimit = SimHistory::DefaultLimit);
     // Sends `count` copies of a request at once and waits for their answers.
     QList<QJsonObject> flood(Client& client, const QJsonObject& request, int count);
     double bid(const char* symbol) const { return server->market().find(QLatin1String(symbol))->bid; }
@@ -169,13 +177,14 @@ private:
     std::unique_ptr<SimTradeServer> server;
 };
 
-void TestSimTradeServer::start(int maxAccounts)
+void TestSimTradeServer::start(int maxAccounts, int historyLimit)
 {
     SimTradeServer::Settings settings;
     settings.movesPerSecond = 0;
     settings.seed = 11;
     settings.seedTrades = false;
     settings.maxAccounts = maxAccounts;
+    settings.historyLimit = historyLimit;
     server = std::make_unique<SimTradeServer>(settings);
     QVERIFY(server->listen(QHostAddress::LocalHost, 0));
 }
@@ -458,6 +467,254 @@ void TestSimTradeServer::fillsTheOrderOfAnAccountAway()
     const QJsonArray positions = again.last(RC::OpenPositions).value("array").toArray();
     QCOMPARE(positions.size(), 1);
     QCOMPARE(ticketOf(positions.at(0).toObject()), ticket);
+}
+
+void TestSimTradeServer::refusesValuesOfTheWrongKind_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    const QString market = R"({"req_code":4,"type":0,"login":401,"symbol":"EURUSD","volume":100,%1})";
+    const QString sellLimit = R"({"req_code":4,"type":0,"login":401,"symbol":"EURUSD","order_type":3,"volume":100,%1})";
+    const QString orderType = R"("order_type" must be a whole number from 0 to 7, not %1)";
+    QTest::newRow("order type as text") << market.arg(R"("order_type":"1")") << 10035
+                                        << orderType.arg(R"(the text "1")");
+    QTest::newRow("order type as a word")
+        << market.arg(R"("order_type":"sell")") << 10035 << orderType.arg(R"(the text "sell")");
+    QTest::newRow("order type with a fraction") << market.arg(R"("order_type":1.5)") << 10035 << orderType.arg("1.5");
+    QTest::newRow("order type true") << market.arg(R"("order_type":true)") << 10035 << orderType.arg("true");
+    QTest::newRow("order type null") << market.arg(R"("order_type":null)") << 10035 << orderType.arg("null");
+    QTest::newRow("order type as a list") << market.arg(R"("order_type":[0])") << 10035 << orderType.arg("a list");
+    QTest::newRow("unknown order type") << market.arg(R"("order_type":99)") << 10035 << orderType.arg("99");
+    QTest::newRow("no order type") << market.arg(R"("sl":0)") << 10035
+                                   << R"(The request names no order type ("order_type"))";
+    QTest::newRow("volume 1e308") << R"({"req_code":4,"type":0,"symbol":"EURUSD","order_type":0,"volume":1e308})"
+                                  << 10014 << R"("volume" must be a whole number from 0 to 1000000, not 1e+308)";
+    QTest::newRow("volume with a fraction")
+        << R"({"req_code":4,"type":0,"symbol":"EURUSD","order_type":0,"volume":100.5})" << 10014
+        << R"("volume" must be a whole number from 0 to 1000000, not 100.5)";
+    QTest::newRow("volume as text") << R"({"req_code":4,"type":0,"symbol":"EURUSD","order_type":0,"volume":"100"})"
+                                    << 10014
+                                    << R"("volume" must be a whole number from 0 to 1000000, not the text "100")";
+    QTest::newRow("price 1e308") << sellLimit.arg(R"("price":1e308)") << 10015
+                                 << R"("price" must be a number from 0 to 1000000000, not 1e+308)";
+    QTest::newRow("negative price") << sellLimit.arg(R"("price":-1.5)") << 10015
+                                    << R"("price" must be a number from 0 to 1000000000, not -1.5)";
+    QTest::newRow("stop price as text") << sellLimit.arg(R"("price":2,"s_price":"x")") << 10015
+                                        << R"("s_price" must be a number from 0 to 1000000000, not the text "x")";
+    QTest::newRow("stop loss true") << market.arg(R"("order_type":0,"sl":true)") << 10016
+                                    << R"("sl" must be a number from 0 to 1000000000, not true)";
+    QTest::newRow("take profit 1e300") << market.arg(R"("order_type":0,"tp":1e300)") << 10016
+                                       << R"("tp" must be a number from 0 to 1000000000, not 1e+300)";
+    QTest::newRow("unknown expiry kind") << sellLimit.arg(R"("price":2,"t_time":3)") << 10022
+                                         << R"("t_time" must be a whole number from 0 to 2, not 3)";
+    QTest::newRow("expiry minutes with a fraction")
+        << sellLimit.arg(R"("price":2,"t_time":2,"exp_mins":2.5)") << 10022
+        << R"("exp_mins" must be a whole number from 0 to 2147483647, not 2.5)";
+    QTest::newRow("ticket as text") << R"({"req_code":4,"type":4,"order_id":"1000001"})" << 10013
+                                    << R"("order_id" must be a whole 64-bit number, 0 or more, not the text "1000001")";
+    QTest::newRow("negative close-by ticket")
+        << R"({"req_code":4,"type":10,"order_id":1000001,"position_by_id":-5})" << 10013
+        << R"("position_by_id" must be a whole 64-bit number, 0 or more, not -5)";
+    QTest::newRow("unknown close-all selection") << R"({"req_code":4,"type":9,"login":401,"sub_type":99})" << 10013
+                                                 << R"("sub_type" must be a whole number from 0 to 2, not 99)";
+    QTest::newRow("close-all selection as text")
+        << R"({"req_code":4,"type":9,"login":401,"sub_type":"0"})" << 10013
+        << R"("sub_type" must be a whole number from 0 to 2, not the text "0")";
+    QTest::newRow("operation as text") << R"({"req_code":4,"type":"0","symbol":"EURUSD","order_type":0,"volume":100})"
+                                       << 10013
+                                       << R"("type" must be a whole number from 0 to 2147483647, not the text "0")";
+    QTest::newRow("no operation") << R"({"req_code":4,"symbol":"EURUSD","order_type":0,"volume":100})" << 10013
+                                  << R"(The request names no operation ("type"))";
+    QTest::newRow("symbol as a number") << R"({"req_code":4,"type":0,"symbol":5,"order_type":0,"volume":100})" << 10013
+                                        << R"("symbol" must be a name of at most 32 characters, not 5)";
+    QTest::newRow("symbol too long")
+        << QStringLiteral(R"({"req_code":4,"type":0,"symbol":"%1","order_type":0,"volume":100})")
+               .arg(QString(5000, QLatin1Char('E')))
+        << 10013
+        << QStringLiteral(R"("symbol" must be a name of at most 32 characters, not the text "%1...")")
+               .arg(QString(24, QLatin1Char('E')));
+    QTest::newRow("account as text") << market.arg(R"("order_type":0,"login":"401")") << 10013
+                                     << R"("login" must be a whole 64-bit number, 0 or more, not the text "401")";
+}
+
+// A key of the wrong kind or out of range is refused with the status of
+// what it is and a reason naming it, as sent (numbers short, as the terminal
+// shows them); nothing is carried out: the account keeps its one position
+// and gets no order.
+void TestSimTradeServer::refusesValuesOfTheWrongKind()
+{
+    QFETCH(QString, request);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QCOMPARE(client.login(401), 1);
+    const QList<QJsonObject> opened =
+        flood(client, ProtocolRequests::ticketMarketOrder(0, "EURUSD", 100, ask("EURUSD"), 0, 0), 1);
+    QCOMPARE(opened.value(0).value("status").toInt(), 10009);
+    const qint64 position = ticketOf(opened.value(0));
+    const double balance = server->account(401).balance();
+
+    client.socket.sendTextMessage(request);
+    QVERIFY(waitUntil([&] { return client.count(RC::TradeResponse) == 2; }, Wait));
+    const QJsonObject answer = client.last(RC::TradeResponse);
+    QCOMPARE(answer.value("status").toInt(), status);
+    QCOMPARE(answer.value("fail_reason").toString(), reason);
+    QVERIFY(!answer.value("msg").toString().isEmpty());
+    QCOMPARE(server->account(401).positions().keys(), QList<qint64>{position});
+    QVERIFY(server->account(401).orders().isEmpty());
+    QCOMPARE(server->account(401).balance(), balance);
+}
+
+void TestSimTradeServer::answersEveryRequestOfAReadingClient_data()
+{
+    QTest::addColumn<bool>("tradeHistory");
+    QTest::addColumn<int>("requests");
+    // A thousand bars each, some 85 KB: half as much again as may wait for a client.
+    QTest::newRow("chart histories") << false << 150;
+    // A full history each, near a megabyte.
+    QTest::newRow("trade histories") << true << 12;
+}
+
+// A client that reads is answered every request it sends at once, however
+// much its answers add up to, and keeps its connection; the answers wait
+// for it to read, not the other way round.
+void TestSimTradeServer::answersEveryRequestOfAReadingClient()
+{
+    QFETCH(bool, tradeHistory);
+    QFETCH(int, requests);
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QCOMPARE(client.login(501), 1);
+    if (tradeHistory) {
+        SimAccount& account = server->account(501);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        SimOrderRequest order;
+        order.symbol = QStringLiteral("EURUSD");
+        order.volume = 100;
+        for (int i = 0; i < SimHistory::DefaultLimit; ++i) {
+            order.type = Protocol::OrderType::Buy;
+            const qint64 ticket = ticketOf(account.marketOrder(order, now).fields);
+            QCOMPARE(account.closePosition(ticket, now).status, 10009);
+        }
+    }
+    const int code = tradeHistory ? RC::TradeHistory : RC::ChartHistory;
+    auto answered = [&] { return client.count(code); };
+    const QJsonObject request = tradeHistory ? ProtocolRequests::tradeHistory(0, -1)
+                                             : ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), 1, 0);
+    for (int i = 0; i < requests; ++i)
+        client.send(request);
+    QVERIFY2(
+        waitUntil([&] { return answered() == requests || client.socket.state() != QAbstractSocket::ConnectedState; },
+                  6 * Wait),
+        qPrintable(QString::number(answered())));
+    QCOMPARE(answered(), requests);
+    QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+    if (tradeHistory) {
+        const QJsonObject history = client.last(RC::TradeHistory);
+        QCOMPARE(history.value("deals").toArray().size(), SimHistory::DefaultLimit + 2);
+        QVERIFY(QJsonDocument(history).toJson(QJsonDocument::Compact).size() < 4 * 1024 * 1024);
+    }
+}
+
+// Beyond the history's limit the oldest deals fold into one balance line
+// and their positions go with them; the oldest orders go. What is left
+// adds up to the balance as the terminal adds it (balance lines, closed
+// positions' profit and commission, swaps), and as the deals alone do.
+void TestSimTradeServer::keepsABoundedHistory()
+{
+    constexpr int Limit = 50;
+    start(1000, Limit);
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QCOMPARE(client.login(601), 1);
+    QList<qint64> tickets;
+    ProtocolRequests::PendingOrderForm form;
+    form.orderType = Protocol::OrderType::BuyLimit;
+    form.symbol = QStringLiteral("EURUSD");
+    form.volume = 100;
+    for (int round = 0; round < 3; ++round) {
+        const QList<QJsonObject> opened =
+            flood(client, ProtocolRequests::ticketMarketOrder(round % 2, "EURUSD", 1000, ask("EURUSD"), 0, 0), 20);
+        QCOMPARE(opened.size(), 20);
+        QVERIFY(server->setBid("EURUSD", bid("EURUSD") + 0.0013 * (round + 1)));
+        int answers = client.count(RC::TradeResponse);
+        for (const QJsonObject& answer : opened) {
+            QCOMPARE(answer.value("status").toInt(), 10009);
+            client.send(ProtocolRequests::closePosition(ticketOf(answer)));
+        }
+        answers += opened.size();
+        QVERIFY(waitUntil([&] { return client.count(RC::TradeResponse) == answers; }, Wait));
+        form.price = server->market().find("EURUSD")->rounded(ask("EURUSD") - 0.01);
+        const QList<QJsonObject> placed = flood(client, ProtocolRequests::ticketPendingOrder(form), 10);
+        QCOMPARE(placed.size(), 10);
+        answers = client.count(RC::TradeResponse);
+        for (const QJsonObject& order : placed) {
+            tickets.append(ticketOf(order));
+            client.send(ProtocolRequests::deletePendingOrder(ticketOf(order)));
+        }
+        answers += placed.size();
+        QVERIFY(waitUntil([&] { return client.count(RC::TradeResponse) == answers; }, Wait));
+    }
+    QVERIFY(server->account(601).positions().isEmpty());
+    QVERIFY(server->account(601).orders().isEmpty());
+    const int before = client.count(RC::TradeHistory);
+    client.send(ProtocolRequests::tradeHistory(0, -1));
+    QVERIFY(waitUntil([&] { return client.count(RC::TradeHistory) > before; }, Wait));
+    const QJsonObject history = client.last(RC::TradeHistory);
+
+    // 150 orders were done (60 opening, 60 closing, 30 deleted): the newest 50 remain.
+    const QJsonArray orders = history.value("orders").toArray();
+    QCOMPARE(orders.size(), Limit);
+    QCOMPARE(ticketOf(orders.last().toObject()), tickets.last());
+    double terminalSum = 0.0;
+    double dealSum = 0.0;
+    int tradeDeals = 0;
+    QMultiMap<qint64, double> exits; // position -> profit of its closing deal
+    QStringList balanceLines;
+    for (const QJsonValue& value : history.value("deals").toArray()) {
+        const QJsonObject deal = value.toObject();
+        const double booked = deal.value("profit").toDouble() + deal.value("swap").toDouble()
+                              + deal.value("commission").toDouble() + deal.value("fee").toDouble();
+        dealSum += booked;
+        terminalSum += deal.value("swap").toDouble() + deal.value("fee").toDouble();
+        if (deal.value("type").toInt() == 2) {
+            terminalSum += deal.value("profit").toDouble();
+            balanceLines.append(deal.value("comment").toString());
+            continue;
+        }
+        ++tradeDeals;
+        const qint64 position = deal.value("position_id").toVariant().toLongLong();
+        if (deal.value("order").toVariant().toLongLong() != position)
+            exits.insert(position, deal.value("profit").toDouble());
+    }
+    QCOMPARE(balanceLines, (QStringList{"Deposit", "Earlier deals"}));
+    QCOMPARE(tradeDeals, Limit);
+    QMultiMap<qint64, double> closed;
+    for (const QJsonValue& value : history.value("positions").toArray()) {
+        const QJsonObject position = value.toObject();
+        closed.insert(ticketOf(position), position.value("profit").toDouble());
+        terminalSum += position.value("profit").toDouble() + position.value("commission").toDouble()
+                       + position.value("swap").toDouble();
+    }
+    QCOMPARE(closed, exits);
+    const double balance = server->account(601).balance();
+    QVERIFY(balance != 10000.0);
+    QVERIFY2(std::abs(dealSum - balance) < 0.005, qPrintable(QStringLiteral("%1 %2").arg(dealSum).arg(balance)));
+    QVERIFY2(std::abs(terminalSum - balance) < 0.005,
+             qPrintable(QStringLiteral("%1 %2").arg(terminalSum).arg(balance)));
+
+    // A period before the trades holds the deposit alone.
+    const qint64 deposit = history.value("deals").toArray().at(0).toObject().value("time").toVariant().toLongLong();
+    client.send(ProtocolRequests::tradeHistory(0, deposit + 1));
+    QVERIFY(waitUntil([&] { return client.count(RC::TradeHistory) > before + 1; }, Wait));
+    const QJsonObject early = client.last(RC::TradeHistory);
+    QCOMPARE(early.value("deals").toArray().size(), 1);
+    QVERIFY(early.value("orders").toArray().isEmpty());
+    QVERIFY(early.value("positions").toArray().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSimTradeServer)

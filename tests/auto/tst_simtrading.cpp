@@ -74,6 +74,7 @@ private slots:
     void historyHoldsWhatWasTraded();
     void openingPositionsLieInTheirBars_data();
     void openingPositionsLieInTheirBars();
+    void openingPositionsOpenOnTheirSide();
 
 private:
     // Sends through the trade commands and returns the response; after a
@@ -721,6 +722,53 @@ void TestSimTrading::openingPositionsLieInTheirBars()
                                 .arg(bar.value("low").toDouble())
                                 .arg(bar.value("high").toDouble())));
     }
+}
+
+// The bid at a past time is the close of its minute bar: a new account's
+// opening buy was opened at the ask of its time (that close and the
+// spread), its sell at the bid (the close itself), to the point.
+void TestSimTrading::openingPositionsOpenOnTheirSide()
+{
+    SimTradeServer::Settings settings;
+    settings.movesPerSecond = 0;
+    settings.seed = 12;
+    SimTradeServer broker(settings);
+    QVERIFY(broker.listen(QHostAddress::LocalHost, 0));
+    TradeClient trader;
+    QSignalSpy success(&trader, &TradeClient::loginSuccess);
+    QSignalSpy held(&trader, &TradeClient::openPositionsReceived);
+    QSignalSpy charts(&trader, &TradeClient::chartHistoryReceived);
+    QVERIFY(trader.connectToServer(QStringLiteral("ws://127.0.0.1:%1").arg(broker.port()), 7101, QStringLiteral("any"),
+                                   QStringLiteral("Velmarix-Demo")));
+    QVERIFY(waitForSignals(success, 1, Wait));
+    QVERIFY(waitForSignals(held, 1, Wait));
+    const QJsonArray opening = held.last().at(0).value<QJsonObject>().value("array").toArray();
+    QCOMPARE(opening.size(), 3);
+    QSet<QString> sides;
+    for (const QJsonValue& value : opening) {
+        const QJsonObject position = value.toObject();
+        const QString symbol = position.value("symbol").toString();
+        const qint64 time = position.value("time").toVariant().toLongLong();
+        const bool buy = position.value("type").toString() == "buy";
+        sides.insert(position.value("type").toString());
+        const SimInstrument* quote = broker.market().find(symbol);
+        const double scale = std::pow(10.0, quote->digits);
+        const qint64 spread = std::llround((quote->ask() - quote->bid) * scale);
+        QVERIFY(spread > 0);
+
+        const int answered = charts.count();
+        trader.sendJson(ProtocolRequests::chartHistory(symbol, 1, time - 120, time + 120));
+        QVERIFY(waitForSignals(charts, answered + 1, Wait));
+        qint64 close = -1;
+        for (const QJsonValue& candle : charts.last().at(0).value<QJsonObject>().value("array").toArray()) {
+            const qint64 start = candle.toObject().value("datetime").toVariant().toLongLong();
+            if (start <= time && time < start + 60)
+                close = std::llround(candle.toObject().value("close").toDouble() * scale);
+        }
+        QVERIFY2(close > 0, qPrintable(symbol));
+        QCOMPARE(std::llround(position.value("price_o").toDouble() * scale), close + (buy ? spread : 0));
+    }
+    QCOMPARE(sides, (QSet<QString>{"buy", "sell"}));
 }
 
 QTEST_MAIN(TestSimTrading)
