@@ -1,6 +1,6 @@
 #include "PositionMarkRows.h"
 
-#include <QSet>
+#include <QHash>
 #include <QtMath>
 #include <algorithm>
 
@@ -68,18 +68,22 @@ void PositionMarkRows::addLines(const Pane& pane, QMap<int, Shown>& shown) const
     }
 }
 
-// A label is drawn where no other is within a label's height of it.
+// A label is drawn where fewer than LabelsAbreast others are within a
+// label's height of it: those close together are set side by side (see the
+// chart's stepLabelsAside), so a position beside a pending order keeps its
+// label, while a crowd of them takes a bounded number.
 void PositionMarkRows::addLabels(const Pane& pane, QMap<int, Shown>& shown) const
 {
-    QSet<int> middles;
+    QHash<int, int> labelsAt; // labels by their middle row
     forEachRow(all, pane, [&](const Entry& entry, int row) {
         Qt::Alignment vertical;
         const int middle = labelMiddle(row, pane, &vertical);
-        for (int r = middle - pane.labelHeight + 1; r < middle + pane.labelHeight; ++r) {
-            if (middles.contains(r))
-                return;
-        }
-        middles.insert(middle);
+        int near = 0;
+        for (int r = middle - pane.labelHeight + 1; r < middle + pane.labelHeight; ++r)
+            near += labelsAt.value(r);
+        if (near >= LabelsAbreast)
+            return;
+        ++labelsAt[middle];
         Shown& one = shown[entry.mark];
         one.mark = entry.mark;
         one.label = true;

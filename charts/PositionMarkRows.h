@@ -9,7 +9,7 @@
 
 // Which of a chart's position marks can be seen, however many there are:
 // those in the price range, one line per pixel row and style (side,
-// pending or not), and labels a label's height apart. The marks are sorted
+// pending or not), and a few labels abreast within a label's height. The marks are sorted
 // by price once, when they change; a look-up then steps from pixel row to
 // pixel row (a binary search each), so 100,000 positions cost what the
 // rows they cover cost, and on one price what a single position costs.
@@ -35,6 +35,9 @@ public:
         int labelHeight = 1;
         std::function<double(double price)> rowOf; // a price's pixel row; monotonic
     };
+
+    // Labels within a label's height of each other, drawn side by side.
+    static constexpr int LabelsAbreast = 3;
 
     void setMarks(const QList<PositionMark>& marks);
     // In ascending mark order; at most a few per pixel row of the pane.

@@ -262,27 +262,28 @@ QList<QRectF> SymbolChartWidget::overlayRects() const
     return rects;
 }
 
-// A label that would be drawn under something laid over the chart moves
-// right, past it, on its own row: the panel and the net-volume tag hid the
-// labels at the chart's left.
+// A label that would be drawn under something laid over the chart, or
+// under a label drawn already, moves right, past it, on its own row: the
+// panel and the net-volume tag hid the labels at the chart's left, and a
+// position's label the one of an order just beside it.
 void SymbolChartWidget::stepLabelsAside()
 {
-    const QList<QRectF> overlays = overlayRects();
+    QList<QRectF> taken = overlayRects();
     constexpr double gap = 4;
     for (const auto& pair : qAsConst(m_positionLines)) {
         auto* label = static_cast<PositionLabel*>(pair.second);
         label->setShift(0);
-        if (!label->visible() || overlays.isEmpty())
+        if (!label->visible())
             continue;
         QRectF shown = label->shownRect();
         double shift = 0;
-        // Each pass moves past one overlay at least; past all, none is hit.
-        for (int pass = 0; pass <= overlays.size(); ++pass) {
+        // Each pass moves past one taken place at least; past all, none is hit.
+        for (int pass = 0; pass <= taken.size(); ++pass) {
             bool moved = false;
-            for (const QRectF& overlay : overlays) {
-                if (shown.intersects(overlay)) {
-                    shift += overlay.right() + gap - shown.left();
-                    shown.moveLeft(overlay.right() + gap);
+            for (const QRectF& place : qAsConst(taken)) {
+                if (shown.intersects(place)) {
+                    shift += place.right() + gap - shown.left();
+                    shown.moveLeft(place.right() + gap);
                     moved = true;
                 }
             }
@@ -290,5 +291,6 @@ void SymbolChartWidget::stepLabelsAside()
                 break;
         }
         label->setShift(shift);
+        taken.append(shown);
     }
 }

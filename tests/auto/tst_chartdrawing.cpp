@@ -149,6 +149,7 @@ private slots:
     void positionLinesRebuildInOnePass();
     void positionLinesDrawOnlyWhatCanBeSeen_data();
     void positionLinesDrawOnlyWhatCanBeSeen();
+    void closeMarksKeepTheirLabelsSideBySide();
     void drawingsFollowTheChartManagersAccount();
     void positionLabelsAtThePriceEdgesStayInThePane_data();
     void positionLabelsAtThePriceEdgesStayInThePane();
@@ -952,6 +953,34 @@ void TestChartDrawing::positionLinesDrawOnlyWhatCanBeSeen()
     chart.refreshPositionLines();
     QVERIFY(chart.positionLines().isEmpty());
     QCOMPARE(chart.itemCount(), itemsBefore);
+}
+
+// A position and an order a few pixels apart (a label's height) each keep
+// their label, set side by side where neither hides the other.
+void TestChartDrawing::closeMarksKeepTheirLabelsSideBySide()
+{
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    chart.setCandleStickData(bars(60, 300));
+    show(chart);
+    const QCPRange range = chart.priceAxis()->range();
+    const double pixel = range.size() / chart.priceAxis()->axisRect()->height();
+    const QList<PositionMark> marks{{true, range.center(), "Buy", false},
+                                    {true, range.center() + 4 * pixel, "Buy Limit", true},
+                                    {false, range.center() - 3 * pixel, "Sell", false}};
+    chart.setPositionSource([&](const QString&) { return marks; });
+    chart.refreshPositionLines();
+    chart.replot();
+    QList<QRectF> labels;
+    for (const auto& pair : chart.positionLines()) {
+        if (pair.second->visible())
+            labels.append(static_cast<PositionLabel*>(pair.second)->shownRect());
+    }
+    QCOMPARE(labels.size(), marks.size());
+    for (int i = 0; i < labels.size(); ++i) {
+        for (int j = i + 1; j < labels.size(); ++j)
+            QVERIFY2(!labels.at(i).intersects(labels.at(j)),
+                     qPrintable(QStringLiteral("labels %1 and %2 overlap").arg(i).arg(j)));
+    }
 }
 
 // The box after the first Fibonacci click takes the click's release; the
