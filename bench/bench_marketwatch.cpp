@@ -30,6 +30,7 @@
 #include "Verdict.h"
 #include "FixedScheduleProbe.h"
 #include "PrivateHomeChild.h"
+#include "RunEventLoop.h"
 #include "TestWindow.h"
 #include "MetaTypes.h"
 #include "TradeClient.h"
@@ -178,18 +179,6 @@ private:
     std::atomic<int> m_sent{0};
     std::atomic<bool> m_finished{false};
 };
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 QJsonObject symbolList()
 {

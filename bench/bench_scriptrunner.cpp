@@ -66,7 +66,8 @@ constexpr double FlatAfterSecond = 3;
 constexpr double FlatGrowthMb = 4;
 constexpr double HugeLineTarget = 100;
 
-bool waitFor(const std::function<bool()>& done, int ms)
+// As waitFor, but idling in the event loop between looks, not spinning.
+bool waitIdling(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer clock;
     clock.start();
@@ -122,7 +123,7 @@ public:
 
     bool wait(int ms)
     {
-        return waitFor([this] { return ended; }, ms);
+        return waitIdling([this] { return ended; }, ms);
     }
 
     QString run(const QString& code, int ms = 120000)
@@ -321,7 +322,7 @@ bool measurePrinting(TestWindow* window, ScriptRun& run, const char* label)
     QPlainTextEdit* pane = scriptsTabPane(window);
     QElapsedTimer catchUp;
     catchUp.start();
-    if (pane && waitFor([&] { return endsWithLineHolding(pane, QStringLiteral("printed ")); }, 60000))
+    if (pane && waitIdling([&] { return endsWithLineHolding(pane, QStringLiteral("printed ")); }, 60000))
         figures.paneCatchUpSeconds = catchUp.nsecsElapsed() / 1e9;
     printPrintFigures(label, figures, lastLine);
     return true;
@@ -336,7 +337,7 @@ bool measureHugeLine(TestWindow* window, ScriptRun& run)
     QPlainTextEdit* pane = scriptsTabPane(window);
     const bool shown =
         run.wait(60000)
-        && waitFor([&] { return pane && pane->toPlainText().contains(QStringLiteral("huge line done")); }, 60000);
+        && waitIdling([&] { return pane && pane->toPlainText().contains(QStringLiteral("huge line done")); }, 60000);
     runEventLoop(300); // the panes' timed steps after the last line
     probe.stop();
     if (!shown) {

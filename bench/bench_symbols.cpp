@@ -27,9 +27,11 @@
 
 #include "AccountPaths.h"
 #include "ChartWindowManager.h"
+#include "EventTimingApplication.h"
 #include "MetaTypes.h"
 #include "New_Order.h"
 #include "PrivateHomeChild.h"
+#include "RunEventLoop.h"
 #include "SessionState.h"
 #include "SymbolDataStorage.h"
 #include "TerminalContext.h"
@@ -61,25 +63,6 @@ namespace {
 QString server()
 {
     return QStringLiteral("Bench-Server");
-}
-
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // Names as brokers list them: a few majors among many others, so the
@@ -160,52 +143,6 @@ private:
     std::unique_ptr<TradeServerPeer> m_peer;
     QString m_url;
     QString m_list;
-};
-
-// The application, timing the events the GUI thread handles while asked
-// to: the longest is the longest time the window answered nothing.
-class EventTimingApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    void startTiming()
-    {
-        longestWallMs = 0;
-        longestCpuMs = 0;
-        timing = true;
-    }
-    void stopTiming() { timing = false; }
-    double longestWallMs = 0;
-    double longestCpuMs = 0;
-    QString longestWhat; // the longest event's type and receiver
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        // Every thread's events pass here: only the GUI thread's count.
-        if (!timing || depth > 0 || QThread::currentThread() != thread())
-            return QApplication::notify(receiver, event);
-        // Read before: the event may delete its receiver (a deferred delete).
-        const char* receiverClass = receiver->metaObject()->className();
-        const int type = int(event->type());
-        QElapsedTimer wall;
-        wall.start();
-        const qint64 cpu = threadCpuNs();
-        ++depth;
-        const bool handled = QApplication::notify(receiver, event);
-        --depth;
-        const double wallMs = wall.nsecsElapsed() / 1e6;
-        if (wallMs > longestWallMs) {
-            longestWallMs = wallMs;
-            longestCpuMs = (threadCpuNs() - cpu) / 1e6;
-            longestWhat = QStringLiteral("event %1 to a %2").arg(type).arg(QString::fromLatin1(receiverClass));
-        }
-        return handled;
-    }
-
-private:
-    bool timing = false;
-    int depth = 0;
 };
 
 struct Bench

@@ -39,6 +39,7 @@
 // touched.
 
 #include "FixedScheduleProbe.h"
+#include "EventTimingApplication.h"
 #include "PrivateHomeChild.h"
 #include "PositionDataStore.h"
 #include "PriceDataBuffer.h"
@@ -90,31 +91,12 @@ namespace {
 constexpr int Rows = 10000;
 constexpr int Runs = 5;
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // The event loop's pending work after a handler: layout and paint.
 void settle()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 double median(std::vector<double> values)
@@ -310,53 +292,6 @@ int tradeTableStreaming(TestWindow* window, TradeServerPeer& peer)
     settle();
     return 0;
 }
-
-// The application, timing the events the GUI thread handles while asked
-// to: the longest tells the thread's own longest stretch of work from a
-// lateness the machine's load adds (the thread waiting for a core).
-class EventTimingApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    void startTiming()
-    {
-        longestWallMs = 0;
-        longestCpuMs = 0;
-        timing = true;
-    }
-    void stopTiming() { timing = false; }
-    double longestWallMs = 0; // of one event handled from the event loop, what it sent included
-    double longestCpuMs = 0;  // the GUI thread's CPU time in that event
-    QString longestWhat;      // that event's type and receiver
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (!timing || depth > 0)
-            return QApplication::notify(receiver, event);
-        QElapsedTimer wall;
-        wall.start();
-        const qint64 cpu = threadCpuNs();
-        ++depth;
-        const bool handled = QApplication::notify(receiver, event);
-        --depth;
-        const double wallMs = wall.nsecsElapsed() / 1e6;
-        if (wallMs > longestWallMs) {
-            longestWallMs = wallMs;
-            longestCpuMs = (threadCpuNs() - cpu) / 1e6;
-            longestWhat =
-                QStringLiteral("event %1 to a %2 %3 of a %4")
-                    .arg(int(event->type()))
-                    .arg(QLatin1String(receiver->metaObject()->className()), receiver->objectName(),
-                         QLatin1String(receiver->parent() ? receiver->parent()->metaObject()->className() : "nothing"));
-        }
-        return handled;
-    }
-
-private:
-    bool timing = false;
-    int depth = 0;
-};
 
 // The many-positions phase: positions spread over the symbols the
 // simulated broker quotes, each symbol moving a few times a second.

@@ -43,6 +43,7 @@
 #include "PrivateHomeChild.h"
 #include "RunEventLoop.h"
 #include "ShownQuoteLog.h"
+#include "ThreadCpu.h"
 #include "Verdict.h"
 #include "TestWindow.h"
 #include "DirectoryPeer.h"
@@ -233,13 +234,6 @@ qint64 processCpuNs()
 {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
@@ -723,18 +717,6 @@ BareSample sampleBare(ChildControl& bare)
 qint64 sentBy(ChildControl& peer)
 {
     return peer.ask(QStringLiteral("sent")).mid(5).toLongLong();
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 class Bench
