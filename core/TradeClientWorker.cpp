@@ -280,7 +280,7 @@ LogText TradeClientWorker::disconnectText() const
 // that ended without one (a bare TCP drop) says so.
 LogText TradeClientWorker::closeText() const
 {
-    const QString code = QString::number(int(closeCode));
+    const QString code = QString::number(closeCode);
     if (!closeHandshake) {
         return LogText(QT_TRANSLATE_NOOP("Journal", "Disconnected from %1: the connection ended without a close code"),
                        {broker});
@@ -304,7 +304,7 @@ LogText TradeClientWorker::closeText() const
 void TradeClientWorker::noteClosing()
 {
     closeHandshake = true;
-    closeCode = socket->closeCode();
+    closeCode = int(socket->closeCode());
     closeReason = ShownText::plain(socket->closeReason(), MaxCloseReasonChars);
 }
 

@@ -137,8 +137,10 @@ private:
     SessionState* session = nullptr;
     // The close code of this connection's closing handshake, normal until
     // one is sent or received: the socket's own closeCode() stays from an
-    // earlier connection when a later one ends by a bare TCP drop.
-    QWebSocketProtocol::CloseCode closeCode = QWebSocketProtocol::CloseCodeNormal;
+    // earlier connection when a later one ends by a bare TCP drop. Kept as a
+    // number: a server may send any code (4000 and up are private), and
+    // such a value is no valid CloseCode.
+    int closeCode = QWebSocketProtocol::CloseCodeNormal;
     QString closeReason;         // the closing handshake's reason text, as shown
     bool closeHandshake = false; // a close frame went out on this connection
     bool closingOurs = false;    // the terminal began the closing handshake

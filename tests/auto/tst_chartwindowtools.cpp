@@ -147,6 +147,7 @@ void TestChartWindowTools::positionLinesShowOnceBarsAndQuotesArrive()
         QVERIFY(waitUntil([&] { return chart->digits() == 5; }));
     }
 
+    chart->replot(); // the lines are laid out over the bars in view as the chart draws
     const QCPRange view = chart->barAxis()->range();
     QCOMPARE(view, QCPRange(875, 1000));
     const QStringList texts = {"Buy 1.10100", "Sell 1.10150"};
