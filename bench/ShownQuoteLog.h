@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QTableView>
+#include <QThread>
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <utility>
@@ -37,6 +39,21 @@ public:
         int quote = 0;
     };
 
+    // A quote sent to a row: its number in the row's stream (numbers grow
+    // with each quote of a row) and when it went out.
+    struct Sent
+    {
+        int row = 0;
+        int quote = 0;
+        qint64 atNs = 0;
+    };
+
+    struct Latencies
+    {
+        std::vector<double> ms; // one per quote shown, in the order sent
+        qint64 neverShown = 0;
+    };
+
     ShownQuoteLog(QTableView* table, int column, Decode decode)
         : m_table(table)
         , m_column(column)
@@ -52,6 +69,7 @@ public:
     }
 
     // The event being handled is done: what its paints drew is on screen.
+    // Called on the table's thread only: the paints were read there.
     void settled()
     {
         if (m_pending.empty())
@@ -70,6 +88,37 @@ public:
         const int first = qMax(0, m_table->rowAt(0));
         const int last = m_table->rowAt(m_table->viewport()->height() - 1);
         return {first, last < 0 ? m_table->model()->rowCount() - 1 : last};
+    }
+
+    // Each sent quote's time from its send to the first time its row showed
+    // it or a later quote of the row (a quote replaced before a paint is as
+    // late as the row looked stale); a quote of a row that showed nothing
+    // as new after its send is never shown. `shown` in the order recorded,
+    // rows below `rows`.
+    static Latencies latencies(const std::vector<Sent>& sent, const std::vector<Shown>& shown, int rows)
+    {
+        // Per row: the times its newest quote so far went on screen.
+        std::vector<std::vector<Shown>> newest(size_t(qMax(0, rows)));
+        for (const Shown& s : shown) {
+            if (s.row < 0 || s.row >= rows)
+                continue;
+            auto& row = newest[size_t(s.row)];
+            if (row.empty() || s.quote > row.back().quote)
+                row.push_back(s);
+        }
+        Latencies result;
+        for (const Sent& quote : sent) {
+            if (quote.row < 0 || quote.row >= rows)
+                continue;
+            const auto& row = newest[size_t(quote.row)];
+            const auto at = std::lower_bound(row.begin(), row.end(), quote.quote,
+                                             [](const Shown& s, int q) { return s.quote < q; });
+            if (at == row.end())
+                ++result.neverShown;
+            else
+                result.ms.push_back((at->atNs - quote.atNs) / 1e6);
+        }
+        return result;
     }
 
 protected:
@@ -99,8 +148,12 @@ private:
     std::vector<Shown> m_shown;
 };
 
-// Tells a ShownQuoteLog when each event handled from the event loop is done
-// (an event sent while another is handled is part of that one).
+// Tells a ShownQuoteLog when each event the GUI thread handles from its
+// event loop is done (an event sent while another is handled is part of
+// that one). Other threads' events pass here too, on their own threads, at
+// any moment: they are no part of what the window shows, and counting them
+// in would hold the GUI thread's events open while one of them runs (or
+// settle the paints on that thread, when it ends).
 class SettlingApplication : public QApplication
 {
 public:
@@ -110,6 +163,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
         if (--m_depth == 0 && m_log)
@@ -119,5 +174,5 @@ public:
 
 private:
     ShownQuoteLog* m_log = nullptr;
-    int m_depth = 0;
+    int m_depth = 0; // the GUI thread's only
 };

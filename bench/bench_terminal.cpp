@@ -839,32 +839,20 @@ public:
         const auto* sentAt = reinterpret_cast<const qint64*>(bytes.constData());
         const qint64 values = qMin<qint64>(count, bytes.size() / qint64(sizeof(qint64)));
 
-        // Per row in view: the times its newest quote so far went on screen.
+        // The quotes of the rows in view.
         const auto [first, last] = log.rowsInView();
-        std::vector<std::vector<ShownQuoteLog::Shown>> newest(size_t(watch->model()->rowCount()));
-        for (const ShownQuoteLog::Shown& shown : log.shown()) {
-            auto& row = newest[size_t(shown.row)];
-            if (row.empty() || shown.quote > row.back().quote)
-                row.push_back(shown);
-        }
-        std::vector<double> latency;
-        qint64 neverShown = 0;
         std::vector<int> rowOfSymbol(SymbolCount, -1);
         for (int row = first; row <= last; ++row)
             rowOfSymbol[size_t(symbolOfRow[size_t(row)])] = row;
+        std::vector<ShownQuoteLog::Sent> sent;
         for (qint64 i = 0; i + 2 < values; i += 3) {
             const int symbol = int(sentAt[i]);
-            const int quote = int(sentAt[i + 1]);
-            if (symbol < 0 || symbol >= SymbolCount || rowOfSymbol[size_t(symbol)] < 0)
-                continue; // a row out of view
-            const auto& shown = newest[size_t(rowOfSymbol[size_t(symbol)])];
-            const auto at = std::lower_bound(shown.begin(), shown.end(), quote,
-                                             [](const ShownQuoteLog::Shown& s, int q) { return s.quote < q; });
-            if (at == shown.end())
-                ++neverShown;
-            else
-                latency.push_back((at->atNs - sentAt[i + 2]) / 1e6);
+            if (symbol >= 0 && symbol < SymbolCount && rowOfSymbol[size_t(symbol)] >= 0)
+                sent.push_back({rowOfSymbol[size_t(symbol)], int(sentAt[i + 1]), sentAt[i + 2]});
         }
+        const ShownQuoteLog::Latencies shown = ShownQuoteLog::latencies(sent, log.shown(), watch->model()->rowCount());
+        const std::vector<double>& latency = shown.ms;
+        const qint64 neverShown = shown.neverShown;
         const double median = percentile(latency, 0.5);
         const double p99 = percentile(latency, 0.99);
         std::printf("quote latency at %d ticks/s over %d symbols, rows %d-%d in view, batches of %d ms: %zu quotes, "
