@@ -37,11 +37,11 @@ class QWebSocketServer;
 // connection, a client's requests wait while much of what it was sent waits
 // unread, and a client that goes on asking without reading, or leaves too
 // much unread while quotes and changes come, is dropped, as is the client
-// with the most unread when all of them together leave too much. Each account's
-// history is bounded (see SimHistory). Connections are bounded too: one
-// that has not logged in within a few seconds is closed, and beyond the
-// bound a new one closes the oldest that has not logged in (or, with every
-// one logged in, is itself closed at once).
+// with the most unread when all of them together leave too much. Each
+// account's history is bounded (see SimHistory). Connections are bounded
+// too: one that has not logged in within a few seconds is closed, and
+// beyond the bound a new one closes the oldest that has not logged in (or,
+// with every one logged in, is itself closed at once).
 class SimTradeServer : public QObject
 {
     Q_OBJECT
