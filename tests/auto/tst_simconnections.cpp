@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
@@ -505,6 +506,19 @@ void TestSimConnections::dropsTheMostUnreadBeyondTheTotal()
 // again.
 void TestSimConnections::acceptsALateLoginAtTheOpenFilesLimit()
 {
+    // The undefined-behaviour sanitizer reads an object's type through a
+    // pipe the first time it meets it, which it cannot out of files: it meets
+    // a listener's notifier, and a server closing the oldest waiting
+    // connection, while files are free.
+    std::make_unique<QSocketNotifier>(0, QSocketNotifier::Read)->setEnabled(false);
+    start(1, 600000);
+    {
+        Idle older(server->port(), true);
+        QVERIFY(waitUntil([&] { return older.socket.bytesAvailable() > 0; }, Wait));
+        Idle newer(server->port(), true);
+        QVERIFY(waitUntil([&] { return older.closed(); }, Wait));
+    }
+
     start(1000, 600000);
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < 30; ++i) {
