@@ -34,13 +34,25 @@
 //           1e308, a close-all selection 99...); printed for each: the
 //           answer's status, the length of its reason and whether the
 //           account's positions changed.
-// Usage: bench_simabuse [orders|logins|frame|limit|quotes|history|types|all] [--sim path-to-velmarix-sim]
+//   accounts the account service: 5,000 /account/create with 31,000-character
+//           passwords, 5,000 /account/update of new logins with such
+//           passwords, twice 20,000 of new logins with 64-character ones; printed
+//           for each: the answers' statuses and the broker's memory before
+//           and after.
+//   unread  200 clients logged in to one account that never read (a small
+//           receive buffer each) while a reading client keeps the account
+//           changing (190 pending orders in each publish); printed: the
+//           broker's memory before and at its peak, when the 200 were all
+//           dropped and whether the reading client stays.
+// Usage: bench_simabuse [orders|logins|frame|limit|quotes|history|types|accounts|unread|all]
+//        [--sim path-to-velmarix-sim]
 //        [--history-orders N]
 
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -48,6 +60,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -55,10 +69,13 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <utility>
 #include <unistd.h>
 #include <vector>
@@ -994,6 +1011,261 @@ void wrongTypes(const QString& sim)
     std::printf("types: %d of %d refused with nothing changed\n", refused, int(cases.size()));
 }
 
+// The broker's program with its account service, on free ports; the
+// service's port, 0 when it did not start.
+quint16 startAccountService(Broker& broker, const QString& sim)
+{
+    broker.process.setProgram(sim);
+    broker.process.setArguments({"--port", "0", "--no-directory", "--account-port", "0"});
+    broker.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    broker.process.start();
+    if (!broker.process.waitForStarted(10000))
+        return 0;
+    static const QRegularExpression banner(QStringLiteral("account service on 127\\.0\\.0\\.1:(\\d+)"));
+    for (int line = 0; line < 2; ++line) {
+        if (!runUntil([&] { return broker.process.canReadLine(); }, 10000))
+            return 0;
+        const auto match = banner.match(QString::fromUtf8(broker.process.readLine()));
+        if (match.hasMatch())
+            return quint16(match.captured(1).toUInt());
+    }
+    return 0;
+}
+
+// Posts `count` bodies to the service, six at a time; each status and how
+// often it came (0: no answer).
+QMap<int, int> postAll(quint16 port, const QString& path, int count, const std::function<QByteArray(int)>& body)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QMap<int, int> statuses;
+    int sent = 0;
+    int answered = 0;
+    std::function<void()> next = [&] {
+        if (sent >= count)
+            return;
+        QNetworkReply* reply = network.post(request, body(sent++));
+        QObject::connect(reply, &QNetworkReply::finished, [&, reply] {
+            ++statuses[reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()];
+            ++answered;
+            reply->deleteLater();
+            next();
+        });
+    };
+    for (int i = 0; i < 6; ++i)
+        next();
+    runUntil([&] { return answered >= count; }, 600000);
+    return statuses;
+}
+
+QString statusList(const QMap<int, int>& statuses)
+{
+    QStringList list;
+    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
+        list.append(QStringLiteral("%1 x%2").arg(it.key()).arg(it.value()));
+    return list.join(QStringLiteral(", "));
+}
+
+void accountRequests(const QString& sim)
+{
+    constexpr int Requests = 5000;
+    constexpr int LongPassword = 31000;
+    Broker broker;
+    const quint16 port = startAccountService(broker, sim);
+    if (port == 0) {
+        std::printf("accounts: the broker did not start\n");
+        return;
+    }
+    runFor(1000);
+    const QString password(LongPassword, QLatin1Char('p'));
+    const auto phase = [&](const char* what, const QString& path, int count,
+                           const std::function<QByteArray(int)>& body) {
+        const double before = broker.statusMb("VmRSS:");
+        const QMap<int, int> statuses = postAll(port, path, count, body);
+        std::printf("accounts: %s: %s; broker RSS %.1f MB before, %.1f MB after\n", what,
+                    qPrintable(statusList(statuses)), before, broker.statusMb("VmRSS:"));
+    };
+    phase("5,000 /account/create with 31,000-character passwords", QStringLiteral("/account/create"), Requests,
+          [&](int) {
+              return QJsonDocument(QJsonObject{{"name", "A B"},
+                                               {"email", "e"},
+                                               {"phone", "1"},
+                                               {"leverage", 100},
+                                               {"amount", 5000},
+                                               {"master_password", password},
+                                               {"investor_password", password}})
+                  .toJson(QJsonDocument::Compact);
+          });
+    phase("5,000 /account/update of new logins with 31,000-character passwords", QStringLiteral("/account/update"),
+          Requests, [&](int i) {
+              return QJsonDocument(
+                         QJsonObject{{"dealer", 1000000 + i}, {"manager_login", 1000}, {"master_password", password}})
+                  .toJson(QJsonDocument::Compact);
+          });
+    // Twice, so a bound shows as memory that stays where it is.
+    const QString longest(64, QLatin1Char('p'));
+    for (int round = 0; round < 2; ++round) {
+        phase("20,000 /account/update of new logins with 64-character passwords", QStringLiteral("/account/update"),
+              4 * Requests, [&](int i) {
+                  return QJsonDocument(QJsonObject{{"dealer", 2000000 + round * 4 * Requests + i},
+                                                   {"manager_login", 1000},
+                                                   {"master_password", longest}})
+                      .toJson(QJsonDocument::Compact);
+              });
+    }
+    std::printf("accounts: broker RSS %.1f MB at the end, %.1f MB peak\n", broker.statusMb("VmRSS:"),
+                broker.statusMb("VmHWM:"));
+}
+
+// A logged-in client on a bare socket with a small receive buffer that
+// never reads what it is sent.
+class NonReader
+{
+public:
+    NonReader(quint16 port, qint64 login)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int size = 4096;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            return;
+        const QByteArray text = ProtocolRequests::compactText(ProtocolRequests::login(login, "x")).toUtf8();
+        const QByteArray bytes = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"
+                                 + QByteArray("\x81", 1) + char(0x80 | text.size()) + QByteArray(4, '\0') + text;
+        ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    }
+    ~NonReader() { ::close(m_fd); }
+    NonReader(const NonReader&) = delete;
+    NonReader& operator=(const NonReader&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Open sockets of a process, from /proc.
+int socketCount(qint64 pid)
+{
+    int count = 0;
+    QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+        count += fd.symLinkTarget().contains(QLatin1String("socket:")) ? 1 : 0;
+    return count;
+}
+
+// A client that keeps its account changing: 190 pending orders placed, then
+// one placed and deleted again and again, so each publish carries them all.
+class Churner
+{
+public:
+    static constexpr qint64 Login = 9401;
+    static constexpr int Standing = 190;
+
+    explicit Churner(quint16 port)
+    {
+        QObject::connect(&socket, &QWebSocket::connected, [this] {
+            socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(Login, QStringLiteral("x"))));
+        });
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const int code = codeOf(text);
+            if (code == RC::Login) {
+                loggedIn = true;
+                place();
+            } else if (code == RC::TradeResponse) {
+                ++trades;
+                const qint64 ticket =
+                    QJsonDocument::fromJson(text.toUtf8()).object().value("ticket").toVariant().toLongLong();
+                // The standing orders first, then each placed one deleted.
+                if (++answers <= Standing || m_ticket != 0) {
+                    m_ticket = 0;
+                    place();
+                } else {
+                    m_ticket = ticket;
+                    socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::deletePendingOrder(ticket)));
+                }
+            }
+        });
+        socket.open(urlOf(port));
+    }
+
+    QWebSocket socket;
+    bool loggedIn = false;
+    int answers = 0;
+    int trades = 0;
+
+private:
+    void place()
+    {
+        ProtocolRequests::PendingOrderForm form;
+        form.orderType = Protocol::OrderType::BuyLimit;
+        form.symbol = QStringLiteral("EURUSD");
+        form.volume = 100;
+        form.price = 1.0;
+        socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::ticketPendingOrder(form)));
+    }
+    qint64 m_ticket = 0;
+};
+
+void nonReaders(const QString& sim)
+{
+    constexpr int Clients = 200;
+    constexpr qint64 LimitMs = 420000;
+    raiseOwnFilesLimit();
+    Broker broker;
+    if (!broker.start(sim)) {
+        std::printf("unread: the broker did not start\n");
+        return;
+    }
+    Churner churner(broker.port);
+    if (!runUntil([&] { return churner.answers > Churner::Standing; }, 60000)) {
+        std::printf("unread: the orders were not placed\n");
+        return;
+    }
+    runFor(1000);
+    const double rssBefore = broker.statusMb("VmRSS:");
+    const int socketsBefore = socketCount(broker.pid());
+    std::vector<std::unique_ptr<NonReader>> clients;
+    for (int i = 0; i < Clients; ++i)
+        clients.push_back(std::make_unique<NonReader>(broker.port, Churner::Login));
+    QElapsedTimer clock;
+    clock.start();
+    int open = 0;
+    qint64 allGoneMs = -1;
+    // The broker spends a core making the publishes: the clients' unsent
+    // bytes grow by some megabytes a second, the system's buffers first.
+    qint64 nextReport = 30000;
+    while (clock.elapsed() < LimitMs) {
+        runFor(250);
+        open = socketCount(broker.pid()) - socketsBefore;
+        if (clock.elapsed() > 3000 && open <= 0) {
+            allGoneMs = clock.elapsed();
+            break;
+        }
+        if (clock.elapsed() >= nextReport) {
+            std::printf("unread: after %lld s: %d of them open, broker RSS %.1f MB, %.1f MB peak\n", nextReport / 1000,
+                        open, broker.statusMb("VmRSS:"), broker.statusMb("VmHWM:"));
+            std::fflush(stdout);
+            nextReport += 30000;
+        }
+    }
+    const int tradesBefore = churner.trades;
+    runFor(2000);
+    std::printf("unread: %d clients that never read, all logged in to an account changing 20 times a second: %s\n",
+                Clients,
+                allGoneMs >= 0 ? qPrintable(QStringLiteral("all dropped within %1 ms").arg(allGoneMs))
+                               : qPrintable(QStringLiteral("%1 still open after %2 s").arg(open).arg(LimitMs / 1000)));
+    std::printf("unread: broker RSS %.1f MB before, %.1f MB peak, %.1f MB at the end; the reading client %s (%d "
+                "trades in the last 2 s)\n",
+                rssBefore, broker.statusMb("VmHWM:"), broker.statusMb("VmRSS:"),
+                churner.socket.state() == QAbstractSocket::ConnectedState ? "still connected" : "dropped",
+                churner.trades - tradesBefore);
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -1027,5 +1299,9 @@ int main(int argc, char** argv)
         historyLoop(sim, historyOrders);
     if (scenario == "types" || scenario == "all")
         wrongTypes(sim);
+    if (scenario == "accounts" || scenario == "all")
+        accountRequests(sim);
+    if (scenario == "unread" || scenario == "all")
+        nonReaders(sim);
     return 0;
 }

@@ -20,6 +20,15 @@ SimHttpServer::Reply failure(const QString& reason)
     return jsonReply(400, {{"result", "error"}, {"reason", reason}});
 }
 
+// The refusal of a password over the bound, naming the key; empty when it is
+// within it.
+QString tooLong(QLatin1String key, const QJsonValue& password)
+{
+    if (password.toString().size() <= SimAccountService::MaxPasswordChars)
+        return QString();
+    return QStringLiteral("%1 longer than %2 characters").arg(key).arg(SimAccountService::MaxPasswordChars);
+}
+
 } // namespace
 
 SimAccountService::SimAccountService(QObject* parent)
@@ -28,7 +37,33 @@ SimAccountService::SimAccountService(QObject* parent)
 
 SimAccountService::Passwords SimAccountService::passwords(qint64 login) const
 {
-    return m_passwords.value(login);
+    return m_accounts.value(login).passwords;
+}
+
+void SimAccountService::setMaxAccounts(int count)
+{
+    m_maxAccounts = qMax(1, count);
+    while (m_accounts.size() > m_maxAccounts) {
+        m_accounts.remove(m_byChange.begin()->second);
+        m_byChange.erase(m_byChange.begin());
+    }
+}
+
+SimAccountService::Passwords& SimAccountService::keep(qint64 login)
+{
+    auto kept = m_accounts.find(login);
+    if (kept != m_accounts.end()) {
+        m_byChange.erase(kept->change);
+    } else {
+        if (m_accounts.size() >= m_maxAccounts) {
+            m_accounts.remove(m_byChange.begin()->second);
+            m_byChange.erase(m_byChange.begin());
+        }
+        kept = m_accounts.insert(login, Kept());
+    }
+    kept->change = ++m_changes;
+    m_byChange.emplace(kept->change, login);
+    return kept->passwords;
 }
 
 SimHttpServer::Reply SimAccountService::answer(const Request& request)
@@ -51,8 +86,12 @@ SimHttpServer::Reply SimAccountService::create(const QByteArray& body)
         if (object.value(QLatin1String(key)).toDouble() <= 0)
             return failure(QStringLiteral("no %1").arg(QLatin1String(key)));
     }
+    for (QLatin1String key : {MasterKey, InvestorKey}) {
+        if (const QString refusal = tooLong(key, object.value(key)); !refusal.isEmpty())
+            return failure(refusal);
+    }
     const qint64 login = m_nextLogin++;
-    m_passwords.insert(login, {object.value(MasterKey).toString(), object.value(InvestorKey).toString()});
+    keep(login) = {object.value(MasterKey).toString(), object.value(InvestorKey).toString()};
     return jsonReply(
         200, {{"login", login}, {MasterKey, object.value(MasterKey)}, {InvestorKey, object.value(InvestorKey)}});
 }
@@ -76,7 +115,9 @@ SimHttpServer::Reply SimAccountService::update(const QByteArray& body)
     const QJsonValue password = object.value(master ? MasterKey : InvestorKey);
     if (!password.isString() || password.toString().isEmpty())
         return failure(QStringLiteral("empty password"));
-    Passwords& stored = m_passwords[login];
+    if (const QString refusal = tooLong(master ? MasterKey : InvestorKey, password); !refusal.isEmpty())
+        return failure(refusal);
+    Passwords& stored = keep(login);
     (master ? stored.master : stored.investor) = password.toString();
     return jsonReply(200, {{"result", "updated"}, {DealerKey, login}});
 }

@@ -100,11 +100,49 @@ void SimTradeServer::sendText(QWebSocket* client, const QString& text)
         return;
     if (client->bytesToWrite() > MaxQueuedBytes) {
         qWarning("velmarix-sim: dropping a client that leaves %lld bytes unread", qlonglong(client->bytesToWrite()));
-        m_dropped.insert(client);
-        QTimer::singleShot(0, client, [client] { client->abort(); });
+        dropUnread(client);
         return;
     }
     client->sendTextMessage(text);
+    noteQueued(client);
+}
+
+void SimTradeServer::noteQueued(QWebSocket* client)
+{
+    if (m_dropped.contains(client) || client->state() != QAbstractSocket::ConnectedState)
+        return;
+    qint64& queued = m_queued[client];
+    m_queuedTotal += client->bytesToWrite() - queued;
+    queued = client->bytesToWrite();
+    while (m_queuedTotal > m_settings.maxTotalQueuedBytes) {
+        auto most = m_queued.end();
+        for (auto it = m_queued.begin(); it != m_queued.end(); ++it) {
+            if (!m_dropped.contains(it.key()) && (most == m_queued.end() || it.value() > most.value()))
+                most = it;
+        }
+        if (most == m_queued.end())
+            return;
+        qWarning("velmarix-sim: dropping the client that leaves the most unread, %lld bytes, of %lld unsent to all",
+                 qlonglong(most.value()), qlonglong(m_queuedTotal));
+        dropUnread(most.key());
+    }
+}
+
+void SimTradeServer::forgetQueued(QWebSocket* client)
+{
+    if (const auto queued = m_queued.find(client); queued != m_queued.end()) {
+        m_queuedTotal -= queued.value();
+        m_queued.erase(queued);
+    }
+}
+
+// The client goes later in this pass of the event loop; what it was sent
+// no longer counts.
+void SimTradeServer::dropUnread(QWebSocket* client)
+{
+    m_dropped.insert(client);
+    forgetQueued(client);
+    QTimer::singleShot(0, client, [client] { client->abort(); });
 }
 
 // Beyond the bound a new connection takes the place of the oldest that has
@@ -165,6 +203,7 @@ void SimTradeServer::answer(QWebSocket* client, const QJsonObject& reply)
     if (m_dropped.contains(client))
         return;
     client->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+    noteQueued(client);
 }
 
 void SimTradeServer::onNewConnection()
@@ -177,6 +216,7 @@ void SimTradeServer::onNewConnection()
         connect(client, &QWebSocket::textMessageReceived, this,
                 [this, client](const QString& text) { onTextMessage(client, text); });
         connect(client, &QWebSocket::disconnected, this, [this, client] { onDisconnected(client); });
+        connect(client, &QWebSocket::bytesWritten, this, [this, client] { noteQueued(client); });
     }
 }
 
@@ -187,6 +227,7 @@ void SimTradeServer::onDisconnected(QWebSocket* client)
         m_logins.erase(login);
     }
     m_dropped.remove(client);
+    forgetQueued(client);
     client->deleteLater();
 }
 

@@ -36,11 +36,12 @@ class QWebSocketServer;
 // one without a connection), a message over a sane size closes its
 // connection, a client's requests wait while much of what it was sent waits
 // unread, and a client that goes on asking without reading, or leaves too
-// much unread while quotes and changes come, is dropped. Each account's
-// history is bounded (see SimHistory). Connections are bounded too: one
-// that has not logged in within a few seconds is closed, and beyond the
-// bound a new one closes the oldest that has not logged in (or, with every
-// one logged in, is itself closed at once).
+// much unread while quotes and changes come, is dropped, as is the client
+// with the most unread when all of them together leave too much. Each
+// account's history is bounded (see SimHistory). Connections are bounded
+// too: one that has not logged in within a few seconds is closed, and
+// beyond the bound a new one closes the oldest that has not logged in (or,
+// with every one logged in, is itself closed at once).
 class SimTradeServer : public QObject
 {
     Q_OBJECT
@@ -60,6 +61,8 @@ public:
         int loginDeadlineMs = 5000;  // a connection that has not logged in by then is closed
         // The trade deals and the orders each account's history keeps.
         int historyLimit = SimHistory::DefaultLimit;
+        // What may wait unsent for all clients together (see MaxTotalQueuedBytes).
+        qint64 maxTotalQueuedBytes = MaxTotalQueuedBytes;
     };
 
     // The largest message a client may send; nothing the terminal sends
@@ -68,6 +71,14 @@ public:
     // What may wait unsent for one client before it is dropped: many times
     // the largest burst a reading client gets (its login, a chart history).
     static constexpr qint64 MaxQueuedBytes = 8 * 1024 * 1024;
+    // What may wait unsent for all clients together; beyond it the client
+    // with the most unsent is dropped, then the next, until it is below.
+    // Each reading client has at most about AnswerBacklogBytes and one
+    // answer waiting, so this is room for over a hundred of them in the
+    // midst of their largest bursts at once, far more than ever come
+    // together, while clients that do not read cannot take the broker's
+    // memory by their number.
+    static constexpr qint64 MaxTotalQueuedBytes = 256 * 1024 * 1024;
     // While more than this waits unsent for a client, its further requests
     // wait unanswered; with the largest answer (a full trade history, a
     // little over a megabyte) it stays well below MaxQueuedBytes.
@@ -97,6 +108,8 @@ public:
     int accountCount() const { return int(m_accounts.size()); }
     // Open connections, logged in or not.
     int connectionCount() const { return int(m_open.size()); }
+    // What waits unsent for all clients together, as last seen.
+    qint64 queuedBytes() const { return m_queuedTotal; }
     // Orders whose expiry lies at or before now leave as expired; a timer
     // calls it every second with the clock, a test with the time it wants.
     void expireOrders(qint64 now);
@@ -140,6 +153,11 @@ private:
     // The same text to many clients is made once and sent to each as it is.
     void sendText(QWebSocket* client, const QString& text);
     void answer(QWebSocket* client, const QJsonObject& reply);
+    // Takes note of what waits unsent for the client after a write or a
+    // send; beyond the total bound the clients with the most go.
+    void noteQueued(QWebSocket* client);
+    void forgetQueued(QWebSocket* client);
+    void dropUnread(QWebSocket* client);
 
     Settings m_settings;
     SimListener m_listener;
@@ -173,5 +191,7 @@ private:
         QMetaObject::Connection closed;
     };
     QHash<QWebSocket*, Held> m_held;
+    QHash<QWebSocket*, qint64> m_queued; // what waits unsent for each client, as last seen
+    qint64 m_queuedTotal = 0;
     QTimer m_expiryTimer;
 };

@@ -1,3 +1,4 @@
+#include "SimAccountService.h"
 #include "TestHelpers.h"
 
 #include <QJsonDocument>
@@ -30,6 +31,9 @@ private slots:
     void otherRequests();
     void rawRequests_data();
     void rawRequests();
+    void refusesLongPasswords_data();
+    void refusesLongPasswords();
+    void keepsBoundedAccounts();
 
 private:
     struct Reply
@@ -37,7 +41,8 @@ private:
         int status = 0;
         QJsonObject body;
     };
-    Reply send(const QByteArray& verb, const QString& path, const QByteArray& body = QByteArray());
+    // To the service's program, or to the service on that port.
+    Reply send(const QByteArray& verb, const QString& path, const QByteArray& body = QByteArray(), quint16 port = 0);
     QByteArray rawExchange(const QList<QByteArray>& pieces);
 
     QProcess sim;
@@ -68,9 +73,9 @@ void TestSimAccountService::cleanupTestCase()
 }
 
 TestSimAccountService::Reply TestSimAccountService::send(const QByteArray& verb, const QString& path,
-                                                         const QByteArray& body)
+                                                         const QByteArray& body, quint16 port)
 {
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(accountPort).arg(path)));
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port ? port : accountPort).arg(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = network.sendCustomRequest(request, verb, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
@@ -230,6 +235,85 @@ void TestSimAccountService::rawRequests()
     QVERIFY2(answer.startsWith(answerStart), answer.left(80).constData());
     QCOMPARE(answer.count("HTTP/1.1"), 1);
     QCOMPARE(sim.state(), QProcess::Running);
+}
+
+void TestSimAccountService::refusesLongPasswords_data()
+{
+    const QString longest(SimAccountService::MaxPasswordChars, QLatin1Char('p'));
+    const QString over = longest + QLatin1Char('p');
+    const QJsonObject created{{"name", "Ann Lee"}, {"email", "a@example.com"},   {"phone", "1"},
+                              {"leverage", 100},   {"master_password", longest}, {"investor_password", longest},
+                              {"amount", 5000}};
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("request");
+    QTest::addColumn<QString>("refusedKey"); // empty: accepted
+    for (const char* key : {"master_password", "investor_password"}) {
+        const QString name = QLatin1String(key);
+        QTest::newRow(qPrintable("update, longest " + name))
+            << "/account/update" << QJsonObject{{key, longest}, {"dealer", 5002}, {"manager_login", 1000}} << QString();
+        QTest::newRow(qPrintable("update, one more in " + name))
+            << "/account/update" << QJsonObject{{key, over}, {"dealer", 5002}, {"manager_login", 1000}} << name;
+        QJsonObject tooLong = created;
+        tooLong[name] = over;
+        QTest::newRow(qPrintable("create, one more in " + name)) << "/account/create" << tooLong << name;
+    }
+    QJsonObject huge = created;
+    huge["master_password"] = QString(31000, QLatin1Char('p'));
+    QTest::newRow("create, 31,000 characters") << "/account/create" << huge << "master_password";
+    QTest::newRow("create, longest") << "/account/create" << created << QString();
+}
+
+// A password over the bound is refused with a reason naming its key and
+// the bound; one at the bound is taken.
+void TestSimAccountService::refusesLongPasswords()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, request);
+    QFETCH(QString, refusedKey);
+    const Reply reply = send("POST", path, QJsonDocument(request).toJson(QJsonDocument::Compact));
+    if (refusedKey.isEmpty()) {
+        QCOMPARE(reply.status, 200);
+        return;
+    }
+    QCOMPARE(reply.status, 400);
+    QCOMPARE(reply.body.value("result").toString(), QString("error"));
+    QCOMPARE(reply.body.value("reason").toString(),
+             QStringLiteral("%1 longer than %2 characters").arg(refusedKey).arg(SimAccountService::MaxPasswordChars));
+}
+
+// Beyond its bound of logins the service drops the one changed longest ago,
+// for an update of a new login as for a new account.
+void TestSimAccountService::keepsBoundedAccounts()
+{
+    SimAccountService service;
+    service.setMaxAccounts(3);
+    QVERIFY(service.listen(QHostAddress::LocalHost, 0));
+    const auto update = [&](qint64 login, const char* key, const QString& password) {
+        const QJsonObject body{{key, password}, {"dealer", login}, {"manager_login", 1000}};
+        return send("POST", "/account/update", QJsonDocument(body).toJson(QJsonDocument::Compact), service.port())
+            .status;
+    };
+    QCOMPARE(update(11, "master_password", "m11"), 200);
+    QCOMPARE(update(12, "master_password", "m12"), 200);
+    QCOMPARE(update(13, "master_password", "m13"), 200);
+    QCOMPARE(update(11, "investor_password", "i11"), 200); // 12 is now the oldest
+    QCOMPARE(update(14, "master_password", "m14"), 200);
+    QCOMPARE(service.accountCount(), 3);
+    QCOMPARE(service.passwords(12).master, QString());
+    QCOMPARE(service.passwords(11).master, QString("m11"));
+    QCOMPARE(service.passwords(11).investor, QString("i11"));
+    QCOMPARE(service.passwords(13).master, QString("m13"));
+    QCOMPARE(service.passwords(14).master, QString("m14"));
+
+    const QByteArray body = R"({"name":"A B","email":"e","phone":"1","leverage":100,"amount":5000,)"
+                            R"("master_password":"m","investor_password":"i"})";
+    const Reply created = send("POST", "/account/create", body, service.port());
+    QCOMPARE(created.status, 200);
+    const qint64 login = created.body.value("login").toVariant().toLongLong();
+    QCOMPARE(service.accountCount(), 3);
+    QCOMPARE(service.passwords(login).master, QString("m"));
+    QCOMPARE(service.passwords(13).master, QString());
+    QCOMPARE(service.passwords(11).master, QString("m11"));
 }
 
 QTEST_GUILESS_MAIN(TestSimAccountService)

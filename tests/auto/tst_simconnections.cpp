@@ -4,15 +4,23 @@
 #include "SimTradeServer.h"
 #include "TestHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 using TestHelpers::waitUntil;
@@ -80,6 +88,122 @@ public:
     QTcpSocket socket;
 };
 
+const QByteArray Handshake = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+
+// A client's text frame, masked with a zero key so the text goes as it is.
+QByteArray textFrame(const QJsonObject& request)
+{
+    const QByteArray text = ProtocolRequests::compactText(request).toUtf8();
+    QByteArray frame("\x81", 1);
+    if (text.size() < 126) {
+        frame.append(char(0x80 | text.size()));
+    } else {
+        frame.append(char(0x80 | 126));
+        frame.append(char((text.size() >> 8) & 0xff));
+        frame.append(char(text.size() & 0xff));
+    }
+    return frame + QByteArray(4, '\0') + text;
+}
+
+// A logged-in client that reads nothing until told to, on a bare socket
+// with a small receive buffer, so what it is sent soon waits at the server.
+class Unread
+{
+public:
+    Unread(quint16 port, qint64 login)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int size = 4096;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        send(Handshake);
+        send(textFrame(ProtocolRequests::login(login, QStringLiteral("any"))));
+    }
+    ~Unread() { ::close(m_fd); }
+    bool send(const QByteArray& bytes)
+    {
+        return m_connected && ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // Reads what has come; false once the server has closed the connection.
+    bool read()
+    {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0) {
+                received.append(buffer, int(got));
+                continue;
+            }
+            return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    // Replies of this code read so far (keys come sorted; a reply's code is
+    // in its text once).
+    int count(int code) const
+    {
+        const QByteArray key = "\"res_code\":" + QByteArray::number(code);
+        return int(received.count(key + ',') + received.count(key + '}'));
+    }
+
+    QByteArray received;
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+// The test process's open-files limit brought down to a few above the
+// highest descriptor it holds, each free one below it taken by a file of no
+// use, so no new one can be opened; put back as it was on leaving.
+class ExhaustedFiles
+{
+public:
+    ~ExhaustedFiles()
+    {
+        for (int fd : m_placeholders)
+            ::close(fd);
+        if (m_lowered)
+            ::setrlimit(RLIMIT_NOFILE, &m_original);
+    }
+    bool exhaust()
+    {
+        if (::getrlimit(RLIMIT_NOFILE, &m_original) != 0)
+            return false;
+        int highest = 0;
+        for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+            highest = qMax(highest, name.toInt());
+        rlimit lowered = m_original;
+        lowered.rlim_cur = rlim_t(highest + 8);
+        if (lowered.rlim_cur >= m_original.rlim_cur || ::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            return false;
+        m_lowered = true;
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return errno == EMFILE;
+            m_placeholders.push_back(fd);
+        }
+    }
+    // Makes room for that many new descriptors.
+    void release(int count)
+    {
+        for (; count > 0 && !m_placeholders.empty(); --count) {
+            ::close(m_placeholders.back());
+            m_placeholders.pop_back();
+        }
+    }
+
+private:
+    rlimit m_original{};
+    bool m_lowered = false;
+    std::vector<int> m_placeholders;
+};
+
 // The broker's program started by bash with its open-files limit set by
 // `ulimit` (for example "-n 128" or "-Sn 64").
 class LimitedSim
@@ -145,14 +269,17 @@ private slots:
     void servesAtTheOpenFilesLimit();
     void raisesTheOpenFilesLimit();
     void publishesWhileChangesGoOn();
+    void dropsTheMostUnreadBeyondTheTotal();
+    void acceptsALateLoginAtTheOpenFilesLimit();
 
 private:
-    void start(int maxConnections, int loginDeadlineMs);
+    void start(int maxConnections, int loginDeadlineMs,
+               qint64 maxTotalQueuedBytes = SimTradeServer::MaxTotalQueuedBytes);
 
     std::unique_ptr<SimTradeServer> server;
 };
 
-void TestSimConnections::start(int maxConnections, int loginDeadlineMs)
+void TestSimConnections::start(int maxConnections, int loginDeadlineMs, qint64 maxTotalQueuedBytes)
 {
     SimTradeServer::Settings settings;
     settings.movesPerSecond = 0;
@@ -160,6 +287,7 @@ void TestSimConnections::start(int maxConnections, int loginDeadlineMs)
     settings.seedTrades = false;
     settings.maxConnections = maxConnections;
     settings.loginDeadlineMs = loginDeadlineMs;
+    settings.maxTotalQueuedBytes = maxTotalQueuedBytes;
     server = std::make_unique<SimTradeServer>(settings);
     QVERIFY(server->listen(QHostAddress::LocalHost, 0));
 }
@@ -321,6 +449,110 @@ void TestSimConnections::publishesWhileChangesGoOn()
     const int duringChanges = client.counts.value(RC::PendingOrders) - before;
     QVERIFY(waitUntil([&] { return client.counts.value(RC::TradeResponse) == 50; }, Wait));
     QVERIFY2(duringChanges > 0, "no publish while the changes came");
+}
+
+// Two clients that do not read, one with far more waiting for it: beyond the
+// bound of what may wait unsent for all clients together, long before either
+// reaches its own bound, the one with more goes first; the other and a
+// reading client stay and are answered.
+void TestSimConnections::dropsTheMostUnreadBeyondTheTotal()
+{
+    constexpr qint64 Total = 4 * 1024 * 1024;
+    start(1000, 600000, Total);
+    Client reader;
+    QVERIFY(reader.open(server->port()));
+    QVERIFY(reader.login(801));
+    Unread most(server->port(), 802);
+    Unread fewer(server->port(), 803);
+    QVERIFY(waitUntil([&] { return server->accountCount() == 3; }, Wait));
+    // Chart histories are answered while little waits for it: it ends with
+    // about SimTradeServer::AnswerBacklogBytes waiting, the rest held.
+    for (int i = 0; i < 150; ++i)
+        QVERIFY(most.send(textFrame(ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), 1, 0))));
+    QVERIFY(waitUntil([&] { return server->queuedBytes() > SimTradeServer::AnswerBacklogBytes; }, Wait));
+    QCOMPARE(server->connectionCount(), 3);
+
+    // Quotes of about 300 bytes go to all three: 15,000 bring the clients
+    // that do not read well under 5 MB more each, short of their own bound.
+    const double bid = server->market().find("EURUSD")->bid;
+    int quotes = 0;
+    for (; quotes < 15000 && server->connectionCount() == 3; ++quotes) {
+        server->setBid(QStringLiteral("EURUSD"), quotes % 2 == 0 ? bid + 0.0001 : bid);
+        QVERIFY2(server->queuedBytes() <= Total, qPrintable(QString::number(server->queuedBytes())));
+        if (quotes % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    QVERIFY(waitUntil([&] { return server->connectionCount() < 3; }, Wait));
+    QCOMPARE(server->connectionCount(), 2);
+
+    // Once they read, the one with more finds its connection closed, the
+    // other is answered.
+    QVERIFY(waitUntil([&] { return !most.read(); }, Wait));
+    QVERIFY(waitUntil([&] { return fewer.read() && fewer.count(RC::Price) >= quotes; }, 3 * Wait));
+    const int before = fewer.count(RC::OpenPositions);
+    QVERIFY(fewer.send(textFrame(ProtocolRequests::accountData(803))));
+    QVERIFY(waitUntil([&] { return fewer.read() && fewer.count(RC::OpenPositions) > before; }, Wait));
+    QVERIFY(reader.connected());
+    QVERIFY(reader.answers(801));
+}
+
+// The test process itself at its open-files limit: with 30 clients logged in
+// and four connections that never log in, one more login is answered. A
+// failed accept closes the oldest connection not logged in and waits a
+// moment, which gives the connection accepted next the time to log in
+// before further failed accepts (eight more connections wait behind it)
+// have closed the older ones and come to it. Without the pause they close
+// it before its login can arrive; without the closing nothing is accepted
+// again.
+void TestSimConnections::acceptsALateLoginAtTheOpenFilesLimit()
+{
+    // The undefined-behaviour sanitizer reads an object's type through a
+    // pipe the first time it meets it, which it cannot out of files: it meets
+    // a listener's notifier, and a server closing the oldest waiting
+    // connection, while files are free.
+    std::make_unique<QSocketNotifier>(0, QSocketNotifier::Read)->setEnabled(false);
+    start(1, 600000);
+    {
+        Idle older(server->port(), true);
+        QVERIFY(waitUntil([&] { return older.socket.bytesAvailable() > 0; }, Wait));
+        Idle newer(server->port(), true);
+        QVERIFY(waitUntil([&] { return older.closed(); }, Wait));
+    }
+
+    start(1000, 600000);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 30; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        QVERIFY(clients.back()->open(server->port()));
+        QVERIFY(clients.back()->login(901 + i));
+    }
+    std::vector<std::unique_ptr<Idle>> idle;
+    for (int i = 0; i < 4; ++i)
+        idle.push_back(std::make_unique<Idle>(server->port(), true));
+    QTRY_COMPARE_WITH_TIMEOUT(server->connectionCount(), 34, TestHelpers::scaledTimeout(Wait));
+
+    constexpr int Queued = 8;
+    std::vector<std::unique_ptr<Idle>> queued;
+    Client late;
+    {
+        ExhaustedFiles files;
+        QVERIFY(files.exhaust());
+        // Room for the late client's socket and the queued ones, none for
+        // the server to accept them with.
+        files.release(1 + Queued);
+        late.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server->port())));
+        for (int i = 0; i < Queued; ++i)
+            queued.push_back(std::make_unique<Idle>(server->port(), false));
+        QVERIFY(late.socket.state() != QAbstractSocket::UnconnectedState);
+        QVERIFY(queued.back()->open());
+
+        QVERIFY(waitUntil([&] { return late.connected(); }, 3 * Wait));
+        QVERIFY(late.login(999));
+        QVERIFY(waitUntil([&] { return idle.front()->closed(); }, Wait));
+    }
+    QVERIFY(late.answers(999));
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(clients[size_t(i)]->answers(901 + i));
 }
 
 QTEST_GUILESS_MAIN(TestSimConnections)
