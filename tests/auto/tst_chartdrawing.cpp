@@ -157,6 +157,7 @@ private slots:
     void crowdedMarksAreCountedOnTheLastLabel();
     void pricesTakeTheSymbolListsDigitsBeforeAnyQuote_data();
     void pricesTakeTheSymbolListsDigitsBeforeAnyQuote();
+    void priceAxisNeverRepeatsALabel();
     void drawingsFollowTheChartManagersAccount();
     void positionLabelsAtThePriceEdgesStayInThePane_data();
     void positionLabelsAtThePriceEdgesStayInThePane();
@@ -1173,6 +1174,29 @@ void TestChartDrawing::pricesTakeTheSymbolListsDigitsBeforeAnyQuote()
     chart->replot();
     QCOMPARE(shownTexts(), followed);
     QCOMPARE(store->tickCount(), 0); // not a quote all along
+}
+
+// The price axis reads with the symbol's digits: zoomed in below a point,
+// its ticks stay a point apart, so no two labels read the same.
+void TestChartDrawing::priceAxisNeverRepeatsALabel()
+{
+    SymbolDataStorage symbols;
+    symbols.onSymbolListReceived(TradeReplies::symbolList({{"EURUSD", 5}}));
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    chart.setSymbolStore(&symbols);
+    chart.setCandleStickData(bars(60, 40));
+    show(chart);
+    for (const double span : {0.01, 0.0001, 0.00002, 0.000003}) {
+        chart.priceAxis()->setRange(1.1, 1.1 + span);
+        chart.replot();
+        QStringList labels;
+        for (const QString& label : chart.priceAxis()->tickVectorLabels()) {
+            QCOMPARE(label.section('.', 1).size(), 5);
+            labels << label;
+        }
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size());
+    }
 }
 
 // The box after the first Fibonacci click takes the click's release; the
