@@ -389,7 +389,7 @@ private:
     QPointer<const SymbolDataStorage> symbolStore;
     int m_period;
     int m_digits = 0;
-    bool m_digitsKnown = false; // a quote brought m_digits
+    bool m_digitsKnown = false; // the symbol list or a quote brought m_digits
     bool dirty = false;
     // Dirty charts are drawn by the program's one frame clock (ChartFrameClock),
     // so an idle chart costs no wake-ups; a mouse gesture holds the drawing

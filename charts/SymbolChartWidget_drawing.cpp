@@ -3,16 +3,15 @@
 // with its save to and restore from the chart settings.
 #include "SymbolChartWidget.h"
 
-#include "PriceAxisTicker.h"
-#include "SymbolDataStorage.h"
-
 #include "AxisTag.h"
 #include "ChartColorRole.h"
 #include "ChartManager.h"
 #include "ChartObjectCounter.h"
 #include "ChartTimeframe.h"
 #include "Logger.h"
+#include "PriceAxisTicker.h"
 #include "PriceDigits.h"
+#include "SymbolDataStorage.h"
 
 #include <QHash>
 #include <QMessageBox>
@@ -134,9 +133,10 @@ QColor SymbolChartWidget::lineColor() const
     return m_colors.at(int(ChartColorRole::Line));
 }
 
-// Until a quote brings the symbol's digits a price is shown with six
+// Until the symbol list or a quote brings the symbol's digits (a chart
+// without a store, or a symbol not listed yet) a price is shown with six
 // significant digits: fixed notation with no digits would read "1" for
-// 1.08321, and the tags are written again when the digits come.
+// 1.08321, and every price is written again when the digits come.
 QString SymbolChartWidget::priceText(double price) const
 {
     if (!m_digitsKnown)

@@ -8,9 +8,9 @@
 // and style, and labels that do not overlap one drawn already) and draws
 // that with a few items it keeps for the next replot. The labels lie on a
 // layer of their own above every line, so no line strikes a label through;
-// a label stands for the marks beside it that have none ("+2"). A hundred thousand
-// positions cost what the rows they cover cost; a refresh takes the marks
-// in one pass and replots once.
+// a label stands for the marks beside it that have none ("+2"). A hundred
+// thousand positions cost what the rows they cover cost; a refresh takes
+// the marks in one pass and replots once.
 #include "SymbolChartWidget.h"
 
 #include "ChartColorRole.h"
