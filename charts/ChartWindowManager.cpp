@@ -101,6 +101,9 @@ SymbolChartWidget* ChartWindowManager::createNewChart(const QString& symbol, int
 SymbolChartWidget* ChartWindowManager::buildChart(const QString& symbol, int period)
 {
     SymbolChartWidget* chart = makeChart(symbol, period);
+    // The symbol list gives the digits before any quote (a closed market
+    // sends none): the first paint writes every price with them.
+    chart->setSymbolStore(context->symbolStore());
     QMdiSubWindow* sub = area->addSubWindow(chart);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     area->setStyleSheet(QStringLiteral("QMdiSubWindow { padding: 4; }"));

@@ -28,7 +28,7 @@ void PositionMarkRows::setMarks(const QList<PositionMark>& marks)
 }
 
 void PositionMarkRows::forEachRow(const Run& run, const Pane& pane,
-                                  const std::function<void(const Entry&, int row)>& visit)
+                                  const std::function<void(const Entry&, int row, int count)>& visit)
 {
     const auto byPrice = [](const Entry& entry, double price) { return entry.price < price; };
     auto it = std::lower_bound(run.cbegin(), run.cend(), pane.lowest, byPrice);
@@ -36,9 +36,11 @@ void PositionMarkRows::forEachRow(const Run& run, const Pane& pane,
                                       [](double price, const Entry& entry) { return price < entry.price; });
     while (it != end) {
         const int row = qRound(pane.rowOf(it->price));
-        visit(*it, row);
         // The rows follow the prices, so the rest of this row is a run: skip it.
-        it = std::partition_point(it, end, [&](const Entry& entry) { return qRound(pane.rowOf(entry.price)) == row; });
+        const auto next =
+            std::partition_point(it, end, [&](const Entry& entry) { return qRound(pane.rowOf(entry.price)) == row; });
+        visit(*it, row, int(next - it));
+        it = next;
     }
 }
 
@@ -60,7 +62,7 @@ int PositionMarkRows::labelMiddle(int row, const Pane& pane, Qt::Alignment* vert
 void PositionMarkRows::addLines(const Pane& pane, QMap<int, Shown>& shown) const
 {
     for (const Run& run : byStyle) {
-        forEachRow(run, pane, [&](const Entry& entry, int) {
+        forEachRow(run, pane, [&](const Entry& entry, int, int) {
             Shown& one = shown[entry.mark];
             one.mark = entry.mark;
             one.line = true;
@@ -71,23 +73,31 @@ void PositionMarkRows::addLines(const Pane& pane, QMap<int, Shown>& shown) const
 // A label is drawn where fewer than LabelsAbreast others are within a
 // label's height of it: those close together are set side by side (see the
 // chart's stepLabelsAside), so a position beside a pending order keeps its
-// label, while a crowd of them takes a bounded number.
+// label, while a crowd of them takes a bounded number. The marks of a crowd
+// (and those sharing a pixel row) left without a label are counted on the
+// last label drawn before them, the nearest below: it stands beside them.
 void PositionMarkRows::addLabels(const Pane& pane, QMap<int, Shown>& shown) const
 {
     QHash<int, int> labelsAt; // labels by their middle row
-    forEachRow(all, pane, [&](const Entry& entry, int row) {
+    int last = -1;            // the mark of the label drawn last
+    forEachRow(all, pane, [&](const Entry& entry, int row, int count) {
         Qt::Alignment vertical;
         const int middle = labelMiddle(row, pane, &vertical);
         int near = 0;
         for (int r = middle - pane.labelHeight + 1; r < middle + pane.labelHeight; ++r)
             near += labelsAt.value(r);
-        if (near >= LabelsAbreast)
+        if (near >= LabelsAbreast) {
+            if (last >= 0)
+                shown[last].more += count;
             return;
+        }
         ++labelsAt[middle];
         Shown& one = shown[entry.mark];
         one.mark = entry.mark;
         one.label = true;
         one.labelAlignment = vertical;
+        one.more = count - 1;
+        last = entry.mark;
     });
 }
 

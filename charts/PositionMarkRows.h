@@ -9,10 +9,13 @@
 
 // Which of a chart's position marks can be seen, however many there are:
 // those in the price range, one line per pixel row and style (side,
-// pending or not), and a few labels abreast within a label's height. The marks are sorted
-// by price once, when they change; a look-up then steps from pixel row to
-// pixel row (a binary search each), so 100,000 positions cost what the
-// rows they cover cost, and on one price what a single position costs.
+// pending or not), and a few labels abreast within a label's height. A mark
+// in view whose label is not drawn is counted on the label drawn last
+// before it (in price order), which then reads "+N": no position is left
+// out without a sign. The marks are sorted by price once, when they
+// change; a look-up then steps from pixel row to pixel row (a binary
+// search each), so 100,000 positions cost what the rows they cover cost,
+// and on one price what a single position costs.
 class PositionMarkRows
 {
 public:
@@ -23,6 +26,7 @@ public:
         bool line = false;
         bool label = false;
         Qt::Alignment labelAlignment = Qt::AlignVCenter; // where the label sits on its line
+        int more = 0;                                    // marks near the label whose own labels are not drawn
     };
 
     // The price pane as the next replot draws it.
@@ -58,8 +62,10 @@ private:
     using Run = QVector<Entry>; // ascending price, then mark
 
     static int styleOf(const PositionMark& mark);
-    // Calls `visit` with the first entry of each pixel row in the price range.
-    static void forEachRow(const Run& run, const Pane& pane, const std::function<void(const Entry&, int row)>& visit);
+    // Calls `visit` with the first entry of each pixel row in the price
+    // range and the number of entries on that row.
+    static void forEachRow(const Run& run, const Pane& pane,
+                           const std::function<void(const Entry&, int row, int count)>& visit);
     void addLines(const Pane& pane, QMap<int, Shown>& shown) const;
     void addLabels(const Pane& pane, QMap<int, Shown>& shown) const;
 

@@ -81,8 +81,6 @@ SymbolChartWidget::SymbolChartWidget(ChartManager* manager, QString symbolName, 
     setIndicatorMenuHooks([this](const QString& name) { return isIndicatorVisible(name); },
                           [this](const QString& name) { setIndicatorVisible(name, !isIndicatorVisible(name)); });
     setMouseTracking(true);
-    // The first quote brings the symbol's digits for the position labels.
-    connect(this, &SymbolChartWidget::quoteApplied, this, &SymbolChartWidget::followQuoteDigits);
     // After the layout: a replot of a resized chart lays its panes out anew,
     // and labels placed by the old rows were drawn half outside the pane.
     connect(this, &QCustomPlot::afterLayout, this, &SymbolChartWidget::cullPositionLines);
@@ -125,6 +123,7 @@ QCPAxis* SymbolChartWidget::barAxis() const
 void SymbolChartWidget::setupPlot()
 {
     installLiveLayer();
+    positionLabelLayer(); // made with the others, before any buffer is drawn
     createPanes();
     plotLayout()->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
     plotLayout()->setRowSpacing(0);

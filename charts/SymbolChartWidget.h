@@ -30,6 +30,7 @@ class AxisTag;
 class LiveEdge;
 class BackgroundUnderlay;
 class LiveLayer;
+class PositionLabel;
 class ChartManager;
 class QAction;
 class QLabel;
@@ -38,6 +39,7 @@ class QContextMenuEvent;
 class QDialog;
 class QMouseEvent;
 class QTimer;
+class SymbolDataStorage;
 
 // The chart window of one symbol at one period: bid bars at bar-index keys
 // on a price axis at the right, a live last bar, a bid price tag and the
@@ -122,7 +124,9 @@ public:
     // it; hides the tooltip when none is near.
     bool offerIndicatorTooltips(QMouseEvent* event);
     void hideIndicatorTooltip();
-    void showIndicatorTooltip(const IndicatorSeries& series, const QString& displayName, QMouseEvent* event);
+    // A price (`isPrice`, a line over the bars) reads with the symbol's digits.
+    void showIndicatorTooltip(const IndicatorSeries& series, const QString& displayName, QMouseEvent* event,
+                              bool isPrice = false);
     QString lastTooltipText() const { return lastTooltip; }
 
     // What the window shows, for its owner and for tests.
@@ -133,6 +137,9 @@ public:
     AxisTag* bidTag() const { return tag; }
     QColor bidTagColor() const { return tagColor; }
     int digits() const { return m_digits; }
+    // The store the chart reads its symbol's digits from (read only), from
+    // now on and at each change of the symbol list; null for none.
+    void setSymbolStore(const SymbolDataStorage* store);
     bool isDirty() const { return dirty; }
     bool isRedrawScheduled() const;
     QString titleText() const;
@@ -305,8 +312,11 @@ private:
     void followAccount();
     void saveObjects();
     QString priceText(double price) const;
-    // The symbol's digits from a quote: the price tags are written with them.
+    // The symbol's digits from the store or a quote: every price shown is
+    // written with them.
     void followPriceDigits(int digits);
+    void showAxisDigits();
+    void followSymbolStore();
     std::optional<double> timeAtBar(double position) const;
     double barAtTime(double time) const; // with bars only
     void showPeriodObjects(int period, bool shown);
@@ -336,7 +346,9 @@ private:
 
     // Position lines (SymbolChartWidget_positions.cpp).
     QPair<QCPItemLine*, QCPItemText*> makePositionLine();
+    QCPLayer* positionLabelLayer();
     QFont positionLabelFont() const;
+    QString positionLabelText(const PositionMark& mark, int more) const;
     void stylePositionLine(const QPair<QCPItemLine*, QCPItemText*>& pair, const PositionMark& mark);
     void placePositionLine(QCPItemLine* line, QCPItemText* label, double price, const QCPRange& range);
     void appendPositionLine(const PositionMark& mark);
@@ -344,21 +356,21 @@ private:
     void keepPositionItems(int count);
     void removePositionLinesFrom(int first);
     void placePositionLines();
-    void followQuoteDigits();
     void cullPositionLines();
     PositionMarkRows::Pane positionPane() const;
     void drawPositionMark(int slot, const PositionMarkRows::Shown& shown);
     QList<QRectF> overlayRects() const;
+    QVector<PositionLabel*> labelsByPrice() const;
     void stepLabelsAside();
 
     // The items drawn: a pair per mark that shows something, made as the
     // replots need them and kept for the next one.
     QList<QPair<QCPItemLine*, QCPItemText*>> m_positionLines;
     QVector<int> m_drawnMarks;           // per pair, the mark it was styled for; -1 none
+    QVector<int> m_drawnMore;            // per pair, the marks its label counts beside it
     QList<PositionMark> m_positionMarks; // every mark, in the source's order
     PositionMarkRows m_markRows;         // the marks by price, to find those in view
     QCPRange m_positionRange;            // the bars the lines were laid out over
-    int m_positionDigits = 0;            // the digits the labels were written with
     PositionSource positionSource;
 
     QMenu* menu = nullptr;
@@ -374,9 +386,10 @@ private:
     std::function<void(const QString&)> indicatorToggle;
 
     QPointer<ChartManager> chartManager;
+    QPointer<const SymbolDataStorage> symbolStore;
     int m_period;
     int m_digits = 0;
-    bool m_digitsKnown = false; // a quote brought m_digits
+    bool m_digitsKnown = false; // the symbol list or a quote brought m_digits
     bool dirty = false;
     // Dirty charts are drawn by the program's one frame clock (ChartFrameClock),
     // so an idle chart costs no wake-ups; a mouse gesture holds the drawing

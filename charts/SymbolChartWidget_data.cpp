@@ -210,7 +210,7 @@ void SymbolChartWidget::moveBidTag(double bid)
 {
     tag->setPen(QPen(tagColor));
     tag->updatePosition(bid);
-    tag->setText(QString::number(bid, 'f', m_digits));
+    tag->setText(priceText(bid));
 }
 
 void SymbolChartWidget::widenPriceAxis(double bid)

@@ -9,7 +9,9 @@
 #include "ChartObjectCounter.h"
 #include "ChartTimeframe.h"
 #include "Logger.h"
+#include "PriceAxisTicker.h"
 #include "PriceDigits.h"
+#include "SymbolDataStorage.h"
 
 #include <QHash>
 #include <QMessageBox>
@@ -131,9 +133,10 @@ QColor SymbolChartWidget::lineColor() const
     return m_colors.at(int(ChartColorRole::Line));
 }
 
-// Until a quote brings the symbol's digits a price is shown with six
+// Until the symbol list or a quote brings the symbol's digits (a chart
+// without a store, or a symbol not listed yet) a price is shown with six
 // significant digits: fixed notation with no digits would read "1" for
-// 1.08321, and the tags are written again when the digits come.
+// 1.08321, and every price is written again when the digits come.
 QString SymbolChartWidget::priceText(double price) const
 {
     if (!m_digitsKnown)
@@ -141,6 +144,9 @@ QString SymbolChartWidget::priceText(double price) const
     return QString::number(price, 'f', PriceDigits::clamped(m_digits));
 }
 
+// From the symbol store when the chart opens and when the symbol list
+// changes, and from each quote: every price the chart shows is written
+// with them from then on, those shown already at once.
 void SymbolChartWidget::followPriceDigits(int digits)
 {
     if (m_digitsKnown && digits == m_digits)
@@ -151,6 +157,43 @@ void SymbolChartWidget::followPriceDigits(int digits)
         priceTag->setText(priceText(priceTag->value));
     if (m_currentTag)
         m_currentTag->setText(priceText(m_currentTag->value));
+    showAxisDigits();
+    placePositionLines();
+    // The axis and the labels are drawn by a whole replot, at the next frame
+    // (a hidden chart's when it shows).
+    drawnView = ViewState();
+    markDirty();
+}
+
+void SymbolChartWidget::showAxisDigits()
+{
+    auto ticker = QSharedPointer<PriceAxisTicker>::create();
+    ticker->setDigits(m_digits);
+    yAxis2->setTicker(ticker);
+    yAxis2->setNumberFormat(QStringLiteral("f"));
+    yAxis2->setNumberPrecision(PriceDigits::clamped(m_digits));
+}
+
+void SymbolChartWidget::setSymbolStore(const SymbolDataStorage* store)
+{
+    if (symbolStore)
+        disconnect(symbolStore, nullptr, this, nullptr);
+    symbolStore = store;
+    if (!store)
+        return;
+    connect(store, &SymbolDataStorage::symbolSettingChanged, this, &SymbolChartWidget::followSymbolStore);
+    followSymbolStore();
+}
+
+// A symbol the list does not hold (not yet, or no longer) leaves the
+// digits as they are.
+void SymbolChartWidget::followSymbolStore()
+{
+    if (!symbolStore)
+        return;
+    const SymbolInfo info = symbolStore->symbolInfo(symbol);
+    if (!info.name.isEmpty())
+        followPriceDigits(info.digits);
 }
 
 // A window shows the objects of its period only: their points are bar

@@ -6,17 +6,20 @@
 // The chart keeps the marks, not an item per mark: before each replot it
 // finds what can be seen (lines inside the price range, one per pixel row
 // and style, and labels that do not overlap one drawn already) and draws
-// that with a few items it keeps for the next replot. A hundred thousand
-// positions cost what the rows they cover cost; a refresh takes the marks
-// in one pass and replots once.
+// that with a few items it keeps for the next replot. The labels lie on a
+// layer of their own above every line, so no line strikes a label through;
+// a label stands for the marks beside it that have none ("+2"). A hundred
+// thousand positions cost what the rows they cover cost; a refresh takes
+// the marks in one pass and replots once.
 #include "SymbolChartWidget.h"
 
 #include "ChartColorRole.h"
 #include "PositionLabel.h"
-#include "PriceDigits.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+
+#include <algorithm>
 
 namespace {
 // The marks carry their kind in English (it comes from the trade's type);
@@ -74,12 +77,23 @@ QPair<QCPItemLine*, QCPItemText*> SymbolChartWidget::makePositionLine()
         point->setAxes(xAxis, yAxis2);
     }
     auto* label = new PositionLabel(this);
+    label->setLayer(positionLabelLayer());
     label->position->setType(QCPItemPosition::ptPlotCoords);
     label->position->setAxes(xAxis, yAxis2);
     label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setPadding(QMargins(4, 2, 4, 2));
     label->setFont(positionLabelFont());
     return qMakePair(line, label);
+}
+
+// Just above the layer of the lines, the bars and the drawn objects, below
+// the axes and the live layer with the price tag.
+QCPLayer* SymbolChartWidget::positionLabelLayer()
+{
+    const QString name = QStringLiteral("positionLabels");
+    if (!layer(name))
+        addLayer(name, layer(QStringLiteral("main")), limAbove);
+    return layer(name);
 }
 
 QFont SymbolChartWidget::positionLabelFont() const
@@ -94,11 +108,18 @@ void SymbolChartWidget::stylePositionLine(const QPair<QCPItemLine*, QCPItemText*
 {
     const QColor color = mark.isBuy ? buyColor : sellColor;
     pair.first->setPen(QPen(color, 1, mark.pending ? Qt::DotLine : Qt::DashLine));
-    pair.second->setText(QStringLiteral("%1 %2").arg(markDisplayLabel(mark.label),
-                                                     QString::number(mark.price, 'f', PriceDigits::clamped(m_digits))));
     pair.second->setColor(color);
     pair.second->setPen(QPen(color));
     pair.second->setBrush(QBrush(m_colors.at(int(ChartColorRole::Background))));
+}
+
+// "Buy 1.08520", and "+3" after it for three marks beside it without a label.
+QString SymbolChartWidget::positionLabelText(const PositionMark& mark, int more) const
+{
+    QString text = QStringLiteral("%1 %2").arg(markDisplayLabel(mark.label), priceText(mark.price));
+    if (more > 0)
+        text += QStringLiteral(" +%1").arg(more);
+    return text;
 }
 
 // Stretched far beyond the view once, so panning needs no recomputation.
@@ -112,10 +133,8 @@ void SymbolChartWidget::placePositionLine(QCPItemLine* line, QCPItemText* label,
 
 void SymbolChartWidget::appendPositionLine(const PositionMark& mark)
 {
-    if (m_positionMarks.isEmpty()) {
+    if (m_positionMarks.isEmpty())
         m_positionRange = xAxis->range();
-        m_positionDigits = m_digits;
-    }
     QList<PositionMark> marks = m_positionMarks;
     marks.append(mark);
     setPositionMarks(marks);
@@ -143,6 +162,7 @@ void SymbolChartWidget::keepPositionItems(int count)
     while (m_positionLines.size() < count) {
         m_positionLines.append(makePositionLine());
         m_drawnMarks.append(-1);
+        m_drawnMore.append(0);
     }
     removePositionLinesFrom(count);
 }
@@ -159,6 +179,7 @@ void SymbolChartWidget::removePositionLinesFrom(int first)
     m_positionLines.erase(m_positionLines.begin() + std::min(first, int(m_positionLines.size())),
                           m_positionLines.end());
     m_drawnMarks.resize(m_positionLines.size());
+    m_drawnMore.resize(m_positionLines.size());
 }
 
 void SymbolChartWidget::clearPositionLines()
@@ -177,7 +198,7 @@ void SymbolChartWidget::refreshPositionLines()
 
 // Places every line over the bars in view with the chart's digits: when
 // bars arrive (the lines may have been laid out over an empty chart) and
-// when the symbol's digits become known with the first quote.
+// when the symbol's digits become known or change.
 void SymbolChartWidget::layoutPositionLines()
 {
     if (m_positionMarks.isEmpty())
@@ -191,14 +212,7 @@ void SymbolChartWidget::layoutPositionLines()
 void SymbolChartWidget::placePositionLines()
 {
     m_positionRange = xAxis->range();
-    m_positionDigits = m_digits;
     m_drawnMarks.fill(-1);
-}
-
-void SymbolChartWidget::followQuoteDigits()
-{
-    if (m_positionDigits != m_digits)
-        layoutPositionLines();
 }
 
 PositionMarkRows::Pane SymbolChartWidget::positionPane() const
@@ -234,11 +248,16 @@ void SymbolChartWidget::cullPositionLines()
 void SymbolChartWidget::drawPositionMark(int slot, const PositionMarkRows::Shown& shown)
 {
     const auto& pair = m_positionLines.at(slot);
-    if (m_drawnMarks.at(slot) != shown.mark) {
-        const PositionMark& mark = m_positionMarks.at(shown.mark);
+    const PositionMark& mark = m_positionMarks.at(shown.mark);
+    const bool restyled = m_drawnMarks.at(slot) != shown.mark;
+    if (restyled) {
         stylePositionLine(pair, mark);
         placePositionLine(pair.first, pair.second, mark.price, m_positionRange);
         m_drawnMarks[slot] = shown.mark;
+    }
+    if (restyled || m_drawnMore.at(slot) != shown.more) {
+        pair.second->setText(positionLabelText(mark, shown.more));
+        m_drawnMore[slot] = shown.more;
     }
     pair.first->setVisible(shown.line);
     pair.second->setVisible(shown.label);
@@ -262,19 +281,33 @@ QList<QRectF> SymbolChartWidget::overlayRects() const
     return rects;
 }
 
+// The shown labels from the lowest price up, as PositionMarkRows chose
+// them: a label that counts the marks beside it ("+2") is the last of
+// its crowd, so it steps aside last and stands at the crowd's right end.
+QVector<PositionLabel*> SymbolChartWidget::labelsByPrice() const
+{
+    QVector<PositionLabel*> labels;
+    for (const auto& pair : qAsConst(m_positionLines)) {
+        if (pair.second->visible())
+            labels.append(static_cast<PositionLabel*>(pair.second));
+    }
+    std::stable_sort(labels.begin(), labels.end(), [](const PositionLabel* a, const PositionLabel* b) {
+        return a->position->coords().y() < b->position->coords().y();
+    });
+    return labels;
+}
+
 // A label that would be drawn under something laid over the chart, or
 // under a label drawn already, moves right, past it, on its own row: the
 // panel and the net-volume tag hid the labels at the chart's left, and a
 // position's label the one of an order just beside it.
 void SymbolChartWidget::stepLabelsAside()
 {
+    for (const auto& pair : qAsConst(m_positionLines))
+        static_cast<PositionLabel*>(pair.second)->setShift(0);
     QList<QRectF> taken = overlayRects();
     constexpr double gap = 4;
-    for (const auto& pair : qAsConst(m_positionLines)) {
-        auto* label = static_cast<PositionLabel*>(pair.second);
-        label->setShift(0);
-        if (!label->visible())
-            continue;
+    for (PositionLabel* label : labelsByPrice()) {
         QRectF shown = label->shownRect();
         double shift = 0;
         // Each pass moves past one taken place at least; past all, none is hit.

@@ -101,7 +101,9 @@ bool SymbolChartWidget::offerIndicatorTooltips(QMouseEvent* event)
         QMutexLocker locker(&indicatorLock);
         data = indicatorOutputs.value(nearest->id).value(nearest->line);
     }
-    showIndicatorTooltip(data, QCoreApplication::translate("SymbolChartWidget", nearest->display), event);
+    // A line over the bars is a price, read with the symbol's digits.
+    showIndicatorTooltip(data, QCoreApplication::translate("SymbolChartWidget", nearest->display), event,
+                         under == axisRect());
     return true;
 }
 
@@ -114,7 +116,7 @@ void SymbolChartWidget::hideIndicatorTooltip()
 }
 
 void SymbolChartWidget::showIndicatorTooltip(const IndicatorSeries& data, const QString& displayName,
-                                             QMouseEvent* event)
+                                             QMouseEvent* event, bool isPrice)
 {
     if (data.keys.isEmpty() || data.values.isEmpty()) {
         QToolTip::hideText();
@@ -128,7 +130,9 @@ void SymbolChartWidget::showIndicatorTooltip(const IndicatorSeries& data, const 
         if (std::fabs(data.keys.at(i) - bar) < std::fabs(data.keys.at(nearest) - bar))
             nearest = i;
     }
-    const QString text = tr("%1\nValue: %2").arg(displayName).arg(data.values.at(nearest), 0, 'g', 6);
+    const double value = data.values.at(nearest);
+    const QString text =
+        tr("%1\nValue: %2").arg(displayName, isPrice ? priceText(value) : QString::number(value, 'g', 6));
     if (text == lastTooltip)
         return;
     QToolTip::showText(event->globalPos(), text, this);

@@ -13,6 +13,7 @@
 #include "PositionDataStore.h"
 #include "PositionLabel.h"
 #include "SymbolChartWidget.h"
+#include "SymbolDataStorage.h"
 #include "TerminalContext.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -150,6 +152,12 @@ private slots:
     void positionLinesDrawOnlyWhatCanBeSeen_data();
     void positionLinesDrawOnlyWhatCanBeSeen();
     void closeMarksKeepTheirLabelsSideBySide();
+    void positionLabelsLieAboveEveryLine();
+    void crowdedMarksAreCountedOnTheLastLabel_data();
+    void crowdedMarksAreCountedOnTheLastLabel();
+    void pricesTakeTheSymbolListsDigitsBeforeAnyQuote_data();
+    void pricesTakeTheSymbolListsDigitsBeforeAnyQuote();
+    void priceAxisNeverRepeatsALabel();
     void drawingsFollowTheChartManagersAccount();
     void positionLabelsAtThePriceEdgesStayInThePane_data();
     void positionLabelsAtThePriceEdgesStayInThePane();
@@ -980,6 +988,214 @@ void TestChartDrawing::closeMarksKeepTheirLabelsSideBySide()
         for (int j = i + 1; j < labels.size(); ++j)
             QVERIFY2(!labels.at(i).intersects(labels.at(j)),
                      qPrintable(QStringLiteral("labels %1 and %2 overlap").arg(i).arg(j)));
+    }
+}
+
+namespace {
+// Marks of `count` positions, `pixels` apart up from the middle of the
+// price range, alternately bought and sold.
+QList<PositionMark> marksPixelsApart(SymbolChartWidget& chart, int count, double pixels)
+{
+    const QCPRange range = chart.priceAxis()->range();
+    const double pixel = range.size() / chart.priceAxis()->axisRect()->height();
+    QList<PositionMark> marks;
+    for (int i = 0; i < count; ++i)
+        marks.append({i % 2 == 0, range.center() + i * pixels * pixel, i % 2 == 0 ? "Buy" : "Sell", false});
+    return marks;
+}
+
+QList<PositionLabel*> shownLabels(const SymbolChartWidget& chart)
+{
+    QList<PositionLabel*> labels;
+    for (const auto& pair : chart.positionLines()) {
+        if (pair.second->visible())
+            labels.append(static_cast<PositionLabel*>(pair.second));
+    }
+    return labels;
+}
+} // namespace
+
+// Positions a few pixels apart: a line drawn after a label (a later mark's)
+// must not strike that label through; every label lies above every line.
+void TestChartDrawing::positionLabelsLieAboveEveryLine()
+{
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    chart.setCandleStickData(bars(60, 300));
+    show(chart);
+    const QList<PositionMark> marks = marksPixelsApart(chart, 8, 3);
+    chart.setPositionSource([&](const QString&) { return marks; });
+    chart.refreshPositionLines();
+    chart.replot();
+    int highestLine = -1;
+    int lowestLabel = chart.layerCount();
+    for (const auto& pair : chart.positionLines()) {
+        if (pair.first->visible())
+            highestLine = qMax(highestLine, pair.first->layer()->index());
+        if (pair.second->visible())
+            lowestLabel = qMin(lowestLabel, pair.second->layer()->index());
+    }
+    QVERIFY(highestLine >= 0);
+    QVERIFY(lowestLabel < chart.layerCount());
+    QVERIFY2(lowestLabel > highestLine,
+             qPrintable(QStringLiteral("a label on layer %1, a line on layer %2").arg(lowestLabel).arg(highestLine)));
+}
+
+void TestChartDrawing::crowdedMarksAreCountedOnTheLastLabel_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("spread"); // the rows from the lowest mark to the highest, in label heights
+    QTest::addColumn<int>("labels");    // drawn
+    QTest::addColumn<int>("more");      // counted on the last of them
+    QTest::newRow("three within a label's height") << 3 << 0.5 << 3 << 0;
+    QTest::newRow("four within a label's height") << 4 << 0.5 << 3 << 1;
+    QTest::newRow("eight within a label's height") << 8 << 0.9 << 3 << 5;
+    QTest::newRow("eight on one price") << 8 << 0.0 << 1 << 7;
+    QTest::newRow("two on one price") << 2 << 0.0 << 1 << 1;
+}
+
+// More marks within a label's height than labels fit abreast (three): the
+// three are drawn, and the last of them, at the right end of the row, says
+// how many more there are, so no position is left out without a sign.
+void TestChartDrawing::crowdedMarksAreCountedOnTheLastLabel()
+{
+    QFETCH(int, count);
+    QFETCH(double, spread);
+    QFETCH(int, labels);
+    QFETCH(int, more);
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    chart.setCandleStickData(bars(60, 300));
+    show(chart);
+    QList<PositionMark> marks = marksPixelsApart(chart, 1, 0);
+    chart.setPositionSource([&](const QString&) { return marks; });
+    chart.refreshPositionLines();
+    const int labelHeight = QFontMetrics(chart.positionLines().first().second->font()).height() + 4;
+    marks = marksPixelsApart(chart, count, spread * labelHeight / (count - 1));
+    chart.refreshPositionLines();
+    chart.replot();
+
+    const QList<PositionLabel*> shown = shownLabels(chart);
+    QCOMPARE(shown.size(), labels);
+    const QRegularExpression counted(QStringLiteral(" \\+(\\d+)$"));
+    PositionLabel* rightmost = shown.first();
+    QStringList countedTexts;
+    for (PositionLabel* label : shown) {
+        if (label->shownRect().left() > rightmost->shownRect().left())
+            rightmost = label;
+        if (counted.match(label->text()).hasMatch())
+            countedTexts << label->text();
+    }
+    if (more == 0) {
+        QCOMPARE(countedTexts, QStringList());
+        return;
+    }
+    QCOMPARE(countedTexts.size(), 1);
+    QCOMPARE(countedTexts.first(), rightmost->text());
+    QCOMPARE(counted.match(rightmost->text()).captured(1).toInt(), more);
+    for (int i = 0; i < shown.size(); ++i) {
+        for (int j = i + 1; j < shown.size(); ++j)
+            QVERIFY(!shown.at(i)->shownRect().intersects(shown.at(j)->shownRect()));
+    }
+}
+
+void TestChartDrawing::pricesTakeTheSymbolListsDigitsBeforeAnyQuote_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<double>("base"); // of the bars; the saved line lies there
+    QTest::addColumn<double>("bought");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<QStringList>("texts"); // the line's tag, the position's and the order's labels
+    QTest::newRow("five digits") << "EURUSD" << 5 << 1.085 << 1.09025 << 1.1
+                                 << QStringList{"1.08500", "Buy 1.09025", "Buy Limit 1.10000"};
+    QTest::newRow("three digits") << "USDJPY" << 3 << 150.5 << 150.52 << 150.51
+                                  << QStringList{"150.500", "Buy 150.520", "Buy Limit 150.510"};
+    QTest::newRow("no digits") << "US30" << 0 << 39001.0 << 39001.02 << 39001.03
+                               << QStringList{"39001", "Buy 39001", "Buy Limit 39001"};
+}
+
+// A closed market sends no quote, yet the symbol list gives the digits: a
+// chart opened then writes its prices with them before its first paint (a
+// restored line's tag, the position and order labels, the price axis), and
+// follows the list when they change.
+void TestChartDrawing::pricesTakeTheSymbolListsDigitsBeforeAnyQuote()
+{
+    QFETCH(QString, symbol);
+    QFETCH(int, digits);
+    QFETCH(double, base);
+    QFETCH(double, bought);
+    QFETCH(double, limit);
+    QFETCH(QStringList, texts);
+    Rig rig;
+    QVERIFY(rig.start());
+    SymbolDataStorage* store = rig.context->symbolStore();
+    store->onSymbolListReceived(TradeReplies::symbolList({{symbol, digits}, {"GBPUSD", 5}}));
+    writeSaved(rig.charts(), symbol, 60, {{3, base, 9, base, "Horizontal Line 4"}});
+    rig.cache(symbol, 60, risingBars(1700000000 - 1700000000 % 3600 - 40 * 3600, 60, 40, base));
+    using namespace TradeReplies;
+    rig.context->positionStore()->setOpenPositions({position({1, symbol, "buy", 0.1, bought})});
+    rig.context->positionStore()->setPendingOrders({pendingOrder({2, symbol, 2, 0.1, limit})});
+
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    ChartWindowManager manager(rig.context.get(), &area);
+    SymbolChartWidget* chart = manager.createNewChart(symbol, 60);
+    QVERIFY(chart);
+    const auto shownTexts = [&] {
+        QStringList shown{chart->priceTagOf(itemNamed(*chart, "Horizontal Line 4"))->text()};
+        for (const auto& pair : chart->positionLines()) {
+            if (pair.second->visible())
+                shown << pair.second->text();
+        }
+        return shown;
+    };
+    const auto axisDecimals = [&] {
+        QSet<int> decimals;
+        for (const QString& label : chart->priceAxis()->tickVectorLabels())
+            decimals.insert(label.contains('.') ? label.section('.', 1).size() : 0);
+        return decimals;
+    };
+    QVERIFY(itemNamed(*chart, "Horizontal Line 4"));
+    QCOMPARE(shownTexts(), texts); // no event handled yet: before the first paint
+    chart->replot();
+    QCOMPARE(axisDecimals(), QSet<int>{digits});
+
+    // The list changes the symbol's digits: every price follows.
+    const int next = digits + 1;
+    store->onSymbolListReceived(TradeReplies::symbolList({{symbol, next}, {"GBPUSD", 5}}));
+    chart->replot();
+    const QStringList followed = shownTexts();
+    QCOMPARE(followed.first(), QString::number(base, 'f', next));
+    QCOMPARE(followed.at(1), QStringLiteral("Buy %1").arg(bought, 0, 'f', next));
+    QCOMPARE(followed.at(2), QStringLiteral("Buy Limit %1").arg(limit, 0, 'f', next));
+    QCOMPARE(axisDecimals(), QSet<int>{next});
+    // Another symbol's list entry, or the list without this symbol, leaves them.
+    store->onSymbolListReceived(TradeReplies::symbolList({{"GBPUSD", 2}}));
+    chart->replot();
+    QCOMPARE(shownTexts(), followed);
+    QCOMPARE(store->tickCount(), 0); // not a quote all along
+}
+
+// The price axis reads with the symbol's digits: zoomed in below a point,
+// its ticks stay a point apart, so no two labels read the same.
+void TestChartDrawing::priceAxisNeverRepeatsALabel()
+{
+    SymbolDataStorage symbols;
+    symbols.onSymbolListReceived(TradeReplies::symbolList({{"EURUSD", 5}}));
+    SymbolChartWidget chart(nullptr, QStringLiteral("EURUSD"), 60);
+    chart.setSymbolStore(&symbols);
+    chart.setCandleStickData(bars(60, 40));
+    show(chart);
+    for (const double span : {0.01, 0.0001, 0.00002, 0.000003}) {
+        chart.priceAxis()->setRange(1.1, 1.1 + span);
+        chart.replot();
+        QStringList labels;
+        for (const QString& label : chart.priceAxis()->tickVectorLabels()) {
+            QCOMPARE(label.section('.', 1).size(), 5);
+            labels << label;
+        }
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "PaintRecorder.h"
 #include "ShownOnScreen.h"
 #include "SymbolChartWidget.h"
+#include "SymbolDataStorage.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -41,9 +42,23 @@ TickData quote(qint64 time, double bid)
     return chartQuote(Symbol, time, bid);
 }
 
+// The symbol list of the session: a chart opened in the terminal knows its
+// symbol's digits (those of the quotes) before the first quote, so a quote
+// changes no digits and writes no price anew.
+const SymbolDataStorage* symbolList()
+{
+    static SymbolDataStorage* store = [] {
+        auto* list = new SymbolDataStorage(qApp);
+        list->onSymbolListReceived(TradeReplies::symbolList({{Symbol, quote(LastOpen, 1.25).digits}}));
+        return list;
+    }();
+    return store;
+}
+
 std::unique_ptr<SymbolChartWidget> openChart(const QStringList& indicators)
 {
     auto chart = std::make_unique<SymbolChartWidget>(nullptr, Symbol, Period);
+    chart->setSymbolStore(symbolList());
     chart->resize(800, 600);
     chart->setCandleStickData(waveBars());
     for (const QString& id : indicators)

@@ -152,6 +152,7 @@ private slots:
     void netVolumeLabel_data();
     void netVolumeLabel();
     void positionLabelsStayClearOfThePanelAndTag();
+    void closedMarketChartTakesTheListsDigits();
     void chartThatCannotBeMadeIsReported();
     void chartsReopenWithColoursBarsAndDrawings();
     void accountSwitchKeepsEachAccountsCharts();
@@ -643,6 +644,41 @@ void TestChartWindows::positionLabelsStayClearOfThePanelAndTag()
     }
     QVERIFY(shown > 3);
     QVERIFY(stepped > 0); // the case put labels where the panel is
+}
+
+// A closed market: the session lists its symbols, and no quote comes. A
+// chart opened then writes its positions' labels with the digits of the
+// list, and with the new ones when the list changes them.
+void TestChartWindows::closedMarketChartTakesTheListsDigits()
+{
+    TerminalSession session;
+    QVERIFY(session.start());
+    session.window->resize(1200, 800);
+    session.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(session.window.get()));
+    SymbolDataStorage* store = static_cast<TestWindow*>(session.window.get())->terminal()->symbolStore();
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 5}}));
+    QVERIFY(waitUntil([&] { return store->symbols().contains("EURUSD"); }));
+    QPointer<SymbolChartWidget> chart = session.window->createNewChart("EURUSD", 60);
+    QVERIFY(chart);
+    session.peer.push(TradeReplies::chartHistory("EURUSD", 60, bars(HourStart, 60, 30)));
+    QVERIFY(waitUntil([&] { return chart->priceSeries().size() == 30; }));
+    TradeReplies::PositionSpec spec;
+    spec.ticket = 7;
+    spec.symbol = "EURUSD";
+    spec.price = 1.1004;
+    session.peer.push(TradeReplies::openPositions(QJsonArray{TradeReplies::position(spec)}, 1000, 0, 0));
+    const auto labels = [&] {
+        QStringList texts;
+        for (const auto& pair : chart->positionLines())
+            texts << pair.second->text();
+        return texts;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(labels(), QStringList{"Buy 1.10040"}, 10000);
+
+    session.peer.push(TradeReplies::symbolList({{"EURUSD", 3}}));
+    QTRY_COMPARE_WITH_TIMEOUT(labels(), QStringList{"Buy 1.100"}, 10000);
+    QCOMPARE(store->tickCount(), 0);
 }
 
 namespace {

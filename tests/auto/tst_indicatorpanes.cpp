@@ -4,6 +4,7 @@
 #include "ChartSession.h"
 #include "IndicatorTable.h"
 #include "SymbolChartWidget.h"
+#include "SymbolDataStorage.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -83,6 +84,7 @@ private slots:
     void queryFromAnotherThreadGetsConsistentCopies();
     void tooltipShowsTheNearestValue();
     void tooltipNamesTheShownLineUnderTheCursor();
+    void priceLineTooltipReadsTheSymbolsDigits();
     void pricePaneKeepsHalfTheHeight();
     void timeframeChoiceSavesIndicatorSettings();
 };
@@ -454,6 +456,40 @@ void TestIndicatorPanes::tooltipNamesTheShownLineUnderTheCursor()
     QVERIFY(pane.contains(away.toPoint()));
     moveTo(away);
     QCOMPARE(chart->lastTooltipText(), QString());
+}
+
+// A line over the bars is a price: its tooltip reads with the symbol's
+// digits, as the price axis does, while a pane's value keeps six figures.
+void TestIndicatorPanes::priceLineTooltipReadsTheSymbolsDigits()
+{
+    SymbolDataStorage symbols;
+    symbols.onSymbolListReceived(TradeReplies::symbolList({{"EURCAD", 3}}));
+    auto chart = chartOf("EURCAD", 120);
+    chart->setSymbolStore(&symbols);
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+    toggle(*chart, "MovingAverage", true);
+    toggle(*chart, "RSI", true);
+    chart->replot();
+    const IndicatorSeries ma = chart->indicatorSeries("ma").value("ma");
+    const IndicatorSeries rsi = chart->indicatorSeries("rsi").value("rsi");
+    QVERIFY(ma.keys.size() > 60 && rsi.keys.size() > 60);
+    const int i = ma.keys.size() - 30;
+    const int j = rsi.keys.size() - 30;
+
+    chart->drawState = SymbolChartWidget::DrawCrosshair;
+    chart->startCrosshair();
+    const auto moveTo = [&](QCPAxisRect* rect, const IndicatorSeries& line, int at) {
+        const QPointF pixel(rect->axis(QCPAxis::atBottom)->coordToPixel(line.keys.at(at)),
+                            rect->axis(QCPAxis::atRight)->coordToPixel(line.values.at(at)));
+        QMouseEvent move(QEvent::MouseMove, pixel, chart->mapToGlobal(pixel.toPoint()), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(chart.get(), &move);
+    };
+    moveTo(chart->axisRect(), ma, i);
+    QCOMPARE(chart->lastTooltipText(), QStringLiteral("Moving Average\nValue: %1").arg(ma.values.at(i), 0, 'f', 3));
+    moveTo(chart->pane("RSI"), rsi, j);
+    QCOMPARE(chart->lastTooltipText(), QStringLiteral("RSI\nValue: %1").arg(rsi.values.at(j), 0, 'g', 6));
 }
 
 // Sixteen panes in a 535-pixel window: the bars keep half of it, also after

@@ -1339,9 +1339,12 @@ void TestLanguageSwitch::chartMarksFollowTheSwitch()
     choose(QStringLiteral("Arabic")); // a language on the way must not stick
     choose(entry);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    // The words before the price, and the count of the marks beside a
+    // label ("+1": the two positions share a price and one label).
     QStringList shown;
+    const QRegularExpression priceAndCount(QStringLiteral(" \\S+( \\+\\d+)?$"));
     for (const auto& line : chart->positionLines())
-        shown << line.second->text().section(QLatin1Char(' '), 0, -2);
+        shown << line.second->text().remove(priceAndCount);
     shown.sort();
     QCOMPARE(shown, marks);
     QCOMPARE(netVolume(), net);
