@@ -417,18 +417,18 @@ int LoginDialog::accountServerIndex(const QString& name, const QString& address)
 {
     const QString n = name.trimmed();
     const QString a = address.trimmed();
+    const auto named = [&](int i) { return !n.isEmpty() && sameText(ui->serverBox->itemText(i), n); };
+    const auto atAddress = [&](int i) { return AccountAddress::sameServer(itemAddress(i), a); };
     if (a.isEmpty())
-        return n.isEmpty() ? -1 : findServer([&](int i) { return sameText(ui->serverBox->itemText(i), n); });
-    const int own = findServer([&](int i) {
-        return sameText(ui->serverBox->itemText(i), n) && AccountAddress::sameServer(itemAddress(i), a);
-    });
-    if (own >= 0 || n.isEmpty())
-        return own >= 0 ? own : findServer([&](int i) { return AccountAddress::sameServer(itemAddress(i), a); });
-    // Its name listed elsewhere: the server moved, and whatever is now at
-    // its old address is another server.
-    if (findServer([&](int i) { return sameText(ui->serverBox->itemText(i), n); }) >= 0)
+        return findServer(named);
+    const int own = findServer([&](int i) { return named(i) && atAddress(i); });
+    if (own >= 0)
+        return own;
+    // Its name listed at another address: the server moved, and whatever is
+    // now at its old address is another server.
+    if (findServer(named) >= 0)
         return -1;
-    return findServer([&](int i) { return AccountAddress::sameServer(itemAddress(i), a); });
+    return findServer(atAddress); // renamed, or saved with no name
 }
 
 bool LoginDialog::isAccountServerSelected(const QString& name, const QString& address) const
@@ -437,16 +437,17 @@ bool LoginDialog::isAccountServerSelected(const QString& name, const QString& ad
     return current >= 0 && current == accountServerIndex(name, address);
 }
 
-void LoginDialog::selectAccountServer(const QString& name, const QString& address)
+bool LoginDialog::selectAccountServer(const QString& name, const QString& address)
 {
     const int index = accountServerIndex(name, address);
     if (index >= 0) {
         ui->serverBox->setCurrentIndex(index);
-        return;
+        return true;
     }
     // Not listed (yet): the directory's next reply selects it.
     m_rememberedServerName = name.trimmed();
     m_rememberedServerAddress = address.trimmed();
+    return false;
 }
 
 bool LoginDialog::selectServer(const QString& name, const QString& address)

@@ -66,8 +66,9 @@ public:
     // Selects the server a saved account belongs to: the one of its name at
     // its address (several servers may share one address); by address
     // alone only when its name is not listed at all (a renamed server).
-    // Until the directory lists it, it is remembered for the next reply.
-    void selectAccountServer(const QString& name, const QString& address);
+    // Until the directory lists it, it is remembered for the next reply;
+    // false then.
+    bool selectAccountServer(const QString& name, const QString& address);
     void setServerName(const QString& name);
     void setServerAddress(const QString& address);
     // Whether the selected server is the one at `address` (compared

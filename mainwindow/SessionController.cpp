@@ -581,8 +581,7 @@ void SessionController::askForStartUpPassword(const QJsonObject& entry, qint64 l
     // Selects the account's own server when listed (by its name: another
     // listed server may share its address); else the directory's reply will.
     const QString name = entry.value(QLatin1String("server_name")).toString();
-    loginDialog->selectAccountServer(name, server);
-    if (!loginDialog->isCurrentServer(server))
+    if (!loginDialog->selectAccountServer(name, server))
         loginDialog->setServerName(name); // moved: the user types the password for it
     loginDialog->setPassword(QString());
     showLoginDialog();
