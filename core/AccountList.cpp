@@ -16,6 +16,28 @@ const QString StatusKey = QStringLiteral("status");
 const QString MasterPasswordKey = QStringLiteral("master_password");
 const QString InvestorPasswordKey = QStringLiteral("investor_password");
 
+// The entry's login as a number ("5001", "05001" or 5001 alike); 0 when it
+// has none.
+qint64 loginOf(const QJsonValue& value)
+{
+    const QJsonValue account = value.toObject().value(AccountKey);
+    if (account.isDouble()) {
+        const double number = account.toDouble();
+        return number >= 1 && number <= 9.0e15 && number == double(qint64(number)) ? qint64(number) : 0;
+    }
+    bool isNumber = false;
+    const qint64 login = account.toString().toLongLong(&isNumber, 10);
+    return isNumber && login > 0 ? login : 0;
+}
+
+// Whether `value` is an entry of that login and server, however the login
+// was written.
+bool isEntryOf(const QJsonValue& value, qint64 login, const QString& serverName)
+{
+    return value.isObject() && login > 0 && loginOf(value) == login
+           && value.toObject().value(ServerNameKey).toString() == serverName;
+}
+
 } // namespace
 
 AccountList::AccountList(const QString& path)
@@ -74,18 +96,31 @@ bool AccountList::mergeEntry(const QJsonObject& entry, bool investor)
     QJsonArray entries;
     if (!readForUpdate(&entries))
         return false;
+    const qint64 login = loginOf(entry);
+    const QString serverName = entry.value(ServerNameKey).toString();
     const QString key = entryKey(entry);
+    const auto sameAccount = [&](const QJsonValue& value) {
+        return login > 0 ? isEntryOf(value, login, serverName) : value.isObject() && entryKey(value.toObject()) == key;
+    };
+    int found = -1;
     for (int i = 0; i < entries.size(); ++i) {
-        QJsonObject element = entries.at(i).toObject();
-        if (!entries.at(i).isObject() || entryKey(element) != key)
+        if (!sameAccount(entries.at(i)))
             continue;
+        if (found >= 0) {
+            // One entry per account and server: a list that holds more
+            // (written by hand, or by an older version) keeps the first.
+            entries.removeAt(i--);
+            continue;
+        }
+        found = i;
+        QJsonObject element = entries.at(i).toObject();
         if (entry.contains(MasterPasswordKey) || entry.contains(InvestorPasswordKey))
             element.insert(investor ? InvestorPasswordKey : MasterPasswordKey, QString());
         element.insert(StatusKey, entry.value(StatusKey));
         entries.replace(i, element);
-        return write(entries);
     }
-    entries.append(entry);
+    if (found < 0)
+        entries.append(entry);
     return write(entries);
 }
 
@@ -96,12 +131,12 @@ bool AccountList::markOnline(qint64 login, const QString& serverName)
     QJsonArray entries;
     if (!readForUpdate(&entries))
         return false;
-    const QString key = entryKey(login, serverName);
     for (int i = 0; i < entries.size(); ++i) {
         if (!entries.at(i).isObject())
             continue;
         QJsonObject element = entries.at(i).toObject();
-        element.insert(StatusKey, entryKey(element) == key ? QStringLiteral("online") : QStringLiteral("offline"));
+        element.insert(StatusKey,
+                       isEntryOf(element, login, serverName) ? QStringLiteral("online") : QStringLiteral("offline"));
         entries.replace(i, element);
     }
     return write(entries);
@@ -114,12 +149,7 @@ bool AccountList::removeEntries(qint64 login, const QString& serverName)
         return false;
     QJsonArray kept;
     for (const QJsonValue& value : qAsConst(entries)) {
-        const QJsonObject element = value.toObject();
-        bool isNumber = false;
-        const qint64 account = element.value(AccountKey).toString().toLongLong(&isNumber, 10);
-        const bool matches =
-            value.isObject() && isNumber && account == login && element.value(ServerNameKey).toString() == serverName;
-        if (!matches)
+        if (!isEntryOf(value, login, serverName))
             kept.append(value);
     }
     return write(kept);

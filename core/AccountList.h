@@ -37,12 +37,15 @@ public:
     static QString entryKey(const QJsonObject& entry);
     static QString entryKey(qint64 login, const QString& serverName);
 
-    // Adds the entry, or updates the entry with the same key: its status
-    // and, when the new entry carries a password key, that key under the
-    // name `investor` selects. Other keys of an existing entry stay.
+    // Adds the entry, or updates the entry of the same account: the same
+    // login (read as a number: "5001", "05001" and 5001 alike) and server
+    // name. It updates its status and, when the new entry carries a
+    // password key, that key under the name `investor` selects. Other keys
+    // of an existing entry stay. Further entries of the account (a list
+    // edited by hand) go: one entry per account and server.
     bool mergeEntry(const QJsonObject& entry, bool investor);
-    // Marks the entry of the account "online" and every other "offline".
-    // Does nothing when the list does not exist.
+    // Marks the entry of the account (its login read as a number) "online"
+    // and every other "offline". Does nothing when the list does not exist.
     bool markOnline(qint64 login, const QString& serverName);
     // Drops every entry of that login (read as a number) and server name.
     bool removeEntries(qint64 login, const QString& serverName);

@@ -14,7 +14,9 @@ public:
 
     // `text` itself when it fits; else its first `maxChars` characters and
     // " ... (N more characters)". A text that is already so capped to
-    // `maxChars` stays as it is: its count is the one that tells the truth.
+    // `maxChars` (its note exactly as this writes it) stays as it is: its
+    // count is the one that tells the truth. The result is never longer
+    // than `maxChars` and the note of the largest count, whatever the text.
     static QString capped(const QString& text, int maxChars = MaxChars);
 
     // `text` capped, as one line among the program's own words may show

@@ -58,6 +58,7 @@ LoginDialog::LoginDialog(QWidget* parent, AccountPasswords* passwords)
             &LoginDialog::rememberSelectedServer);
     // A password the user types is theirs to send anywhere.
     connect(ui->passwordLineEdit, &QLineEdit::textEdited, this, [this] {
+        m_savedPasswordServerName.clear();
         m_savedPasswordServer.clear();
         m_passwordLogin = login();
         cancelOffers();
@@ -120,12 +121,13 @@ QString LoginDialog::password() const
 void LoginDialog::setPassword(const QString& password)
 {
     cancelOffers();
-    showPassword(password, QString());
+    showPassword(password, QString(), QString());
 }
 
-void LoginDialog::showPassword(const QString& password, const QString& savedServer)
+void LoginDialog::showPassword(const QString& password, const QString& savedServerName, const QString& savedServer)
 {
     ui->passwordLineEdit->setText(password);
+    m_savedPasswordServerName = password.isEmpty() ? QString() : savedServerName;
     m_savedPasswordServer = password.isEmpty() ? QString() : savedServer;
     m_passwordLogin = login();
 }
@@ -137,7 +139,7 @@ void LoginDialog::takeChangedPassword(qint64 changedLogin, const QString& change
         || password() != oldPassword)
         return;
     cancelOffers();
-    showPassword(newPassword, m_savedPasswordServer);
+    showPassword(newPassword, m_savedPasswordServerName, m_savedPasswordServer);
 }
 
 bool LoginDialog::isSavePasswordChecked() const
@@ -194,9 +196,13 @@ void LoginDialog::onOk()
     showReason(reason, true);
     if (!reason.isEmpty())
         return;
-    if (!m_savedPasswordServer.isEmpty() && !isCurrentServer(m_savedPasswordServer)) {
-        // A saved password never goes to another server.
+    if (!m_savedPasswordServer.isEmpty()
+        && !isAccountServerSelected(m_savedPasswordServerName, m_savedPasswordServer)) {
+        // A saved password never goes to another server, nor is it given
+        // to another server's name at the same address: the account would
+        // be saved twice, once under each name.
         ui->passwordLineEdit->clear();
+        m_savedPasswordServerName.clear();
         m_savedPasswordServer.clear();
         showReason(tr("The saved password is for another server: enter the password for this one."));
         return;
@@ -230,16 +236,13 @@ void LoginDialog::onLoginShown(bool chosen)
     if (!m_fillingLogins && !m_offering)
         m_lastEntryOffer.active = false;
     m_offer.active = false;
-    showPassword(QString(), QString());
+    showPassword(QString(), QString(), QString());
     if (number == 0)
         return;
     for (const SavedAccount& account : qAsConst(m_savedAccounts)) {
         if (account.login != number)
             continue;
-        if (!account.serverAddress.isEmpty())
-            setServerAddress(account.serverAddress);
-        else if (!account.serverName.isEmpty())
-            setServerName(account.serverName);
+        selectAccountServer(account.serverName, account.serverAddress);
         // Empty until the password is read and its own server is selected.
         m_offer = {true, account.login, account.serverName, account.serverAddress};
         offerSavedPassword();
@@ -257,9 +260,7 @@ void LoginDialog::cancelOffers()
 
 bool LoginDialog::isOwnServerSelected(const SavedPasswordOffer& offer) const
 {
-    if (!offer.serverAddress.isEmpty())
-        return isCurrentServer(offer.serverAddress);
-    return !offer.serverName.isEmpty() && sameText(serverName(), offer.serverName);
+    return isAccountServerSelected(offer.serverName, offer.serverAddress);
 }
 
 void LoginDialog::onPasswordKnown(qint64 login, const QString& serverName)
@@ -288,8 +289,8 @@ void LoginDialog::takeLastEntryOffer()
     m_offer.active = false;
     // Selects the server when listed, else the directory's reply will; the
     // password stays bound to that server (onOk).
-    setServerAddress(last.serverAddress);
-    fillSavedPassword(m_passwords->cachedPreferred(last.login, last.serverName), last.serverAddress);
+    selectAccountServer(last.serverName, last.serverAddress);
+    fillSavedPassword(m_passwords->cachedPreferred(last.login, last.serverName), last.serverName, last.serverAddress);
 }
 
 void LoginDialog::offerSavedPassword()
@@ -304,16 +305,16 @@ void LoginDialog::offerSavedPassword()
         if (!password.isEmpty()) {
             const QString server =
                 m_offer.serverAddress.isEmpty() ? itemAddress(ui->serverBox->currentIndex()) : m_offer.serverAddress;
-            fillSavedPassword(password, server);
+            fillSavedPassword(password, m_offer.serverName, server);
             m_offer.active = false;
         }
     }
     m_offering = false;
 }
 
-void LoginDialog::fillSavedPassword(const QString& password, const QString& serverAddress)
+void LoginDialog::fillSavedPassword(const QString& password, const QString& serverName, const QString& serverAddress)
 {
-    showPassword(password, serverAddress);
+    showPassword(password, serverName, serverAddress);
 }
 
 QString LoginDialog::serverName() const
@@ -366,8 +367,21 @@ int LoginDialog::findServer(const std::function<bool(int)>& matches) const
 
 void LoginDialog::rememberSelectedServer(int index)
 {
-    if (index >= 0)
-        m_rememberedServerAddress = itemAddress(index);
+    if (index < 0)
+        return;
+    m_rememberedServerName = ui->serverBox->itemText(index);
+    m_rememberedServerAddress = itemAddress(index);
+}
+
+void LoginDialog::setServers(const QList<QPair<QString, QString>>& servers)
+{
+    const bool shown = ui->serverBox->currentIndex() >= 0;
+    const QString name = shown ? serverName() : m_rememberedServerName;
+    const QString address = serverAddress();
+    clearServers();
+    for (const auto& [serverName, serverAddress] : servers)
+        addServer(serverName, serverAddress);
+    selectServer(name, address);
 }
 
 void LoginDialog::setServerName(const QString& name)
@@ -394,7 +408,46 @@ void LoginDialog::setServerAddress(const QString& address)
     }
     if (index >= 0)
         ui->serverBox->setCurrentIndex(index);
+    else
+        m_rememberedServerName.clear(); // wanted by its address alone
     m_rememberedServerAddress = address;
+}
+
+int LoginDialog::accountServerIndex(const QString& name, const QString& address) const
+{
+    const QString n = name.trimmed();
+    const QString a = address.trimmed();
+    const auto named = [&](int i) { return !n.isEmpty() && sameText(ui->serverBox->itemText(i), n); };
+    const auto atAddress = [&](int i) { return AccountAddress::sameServer(itemAddress(i), a); };
+    if (a.isEmpty())
+        return findServer(named);
+    const int own = findServer([&](int i) { return named(i) && atAddress(i); });
+    if (own >= 0)
+        return own;
+    // Its name listed at another address: the server moved, and whatever is
+    // now at its old address is another server.
+    if (findServer(named) >= 0)
+        return -1;
+    return findServer(atAddress); // renamed, or saved with no name
+}
+
+bool LoginDialog::isAccountServerSelected(const QString& name, const QString& address) const
+{
+    const int current = ui->serverBox->currentIndex();
+    return current >= 0 && current == accountServerIndex(name, address);
+}
+
+bool LoginDialog::selectAccountServer(const QString& name, const QString& address)
+{
+    const int index = accountServerIndex(name, address);
+    if (index >= 0) {
+        ui->serverBox->setCurrentIndex(index);
+        return true;
+    }
+    // Not listed (yet): the directory's next reply selects it.
+    m_rememberedServerName = name.trimmed();
+    m_rememberedServerAddress = address.trimmed();
+    return false;
 }
 
 bool LoginDialog::selectServer(const QString& name, const QString& address)
@@ -411,10 +464,12 @@ bool LoginDialog::selectServer(const QString& name, const QString& address)
         index = findServer([&](int i) { return AccountAddress::sameServer(itemAddress(i), a); });
     if (index < 0 && !n.isEmpty())
         index = findServer([&](int i) { return ui->serverBox->itemText(i) == n; });
-    if (index >= 0)
+    if (index >= 0) {
         ui->serverBox->setCurrentIndex(index);
-    else if (!a.isEmpty())
+    } else if (!a.isEmpty()) {
+        m_rememberedServerName = n;
         m_rememberedServerAddress = a;
+    }
     // A directory reply may bring the server a saved password waits for.
     offerSavedPassword();
     return index >= 0;

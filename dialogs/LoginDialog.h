@@ -4,6 +4,8 @@
 #include "SavedAccount.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -57,7 +59,16 @@ public:
     QString serverAddress() const;
     void clearServers();
     void addServer(const QString& name, const QString& address);
+    // The directory's servers (name, address) in its order, keeping the
+    // server shown, or the one the dialog waits for while none is shown.
+    void setServers(const QList<QPair<QString, QString>>& servers);
     bool selectServer(const QString& name, const QString& address);
+    // Selects the server a saved account belongs to: the one of its name at
+    // its address (several servers may share one address); by address
+    // alone only when its name is not listed at all (a renamed server).
+    // Until the directory lists it, it is remembered for the next reply;
+    // false then.
+    bool selectAccountServer(const QString& name, const QString& address);
     void setServerName(const QString& name);
     void setServerAddress(const QString& address);
     // Whether the selected server is the one at `address` (compared
@@ -91,6 +102,10 @@ private:
     void dropSettledReason();
     class QLabel* m_reason = nullptr; // why the last OK did not log in
     bool m_reasonIsMissingEntry = false;
+    // The server a saved account belongs to, as selectAccountServer() reads
+    // it; -1 when none is listed.
+    int accountServerIndex(const QString& name, const QString& address) const;
+    bool isAccountServerSelected(const QString& name, const QString& address) const;
     // A saved password waiting for its store read and its server.
     struct SavedPasswordOffer
     {
@@ -108,10 +123,10 @@ private:
     bool isOwnServerSelected(const SavedPasswordOffer& offer) const;
     void cancelOffers();
     void fillLoginsFromAccountList();
-    void fillSavedPassword(const QString& password, const QString& serverAddress);
-    // Shows a password of the login shown; `savedServer` binds a saved one
-    // to its server.
-    void showPassword(const QString& password, const QString& savedServer);
+    void fillSavedPassword(const QString& password, const QString& serverName, const QString& serverAddress);
+    // Shows a password of the login shown; a saved one is bound to its
+    // server (`savedServerName` at `savedServer`).
+    void showPassword(const QString& password, const QString& savedServerName, const QString& savedServer);
     void onLoginShown(bool chosen);
     int findServer(const std::function<bool(int)>& matches) const;
     QString itemAddress(int index) const;
@@ -119,9 +134,13 @@ private:
 
     Ui_LoginDialog* ui;
     QVector<SavedAccount> m_savedAccounts;
+    // The server wanted while the list shows none (before the directory's
+    // first reply), or the one shown last.
+    QString m_rememberedServerName;
     QString m_rememberedServerAddress;
     // The server a password filled in from the saved accounts belongs to;
     // empty once the user or the main window set the password.
+    QString m_savedPasswordServerName;
     QString m_savedPasswordServer;
     SavedPasswordOffer m_offer;
     // The login the password field belongs to.

@@ -504,7 +504,8 @@ void SessionController::continueSavedLogin(const QString& name, qint64 login, co
         setConnectionState(ConnectionState::NoServerAddress);
         return;
     }
-    loginDialog->setServerAddress(savedAddress);
+    // Its own server, also where another listed server shares its address.
+    loginDialog->selectAccountServer(name, savedAddress);
     const QString address = loginDialog->serverAddress();
     // A saved password only ever goes to the server it was saved for.
     if (isServerSuspended(name, address) || !loginDialog->isCurrentServer(savedAddress)) {
@@ -577,10 +578,11 @@ void SessionController::askForStartUpPassword(const QJsonObject& entry, qint64 l
     const QString server = entry.value(QLatin1String("server")).toString();
     setConnectionState(ConnectionState::NoPassword);
     loginDialog->setLogin(login);
-    // Selects the account's server when listed; else the directory's reply will.
-    loginDialog->setServerAddress(server);
-    if (!loginDialog->isCurrentServer(server))
-        loginDialog->setServerName(entry.value(QLatin1String("server_name")).toString());
+    // Selects the account's own server when listed (by its name: another
+    // listed server may share its address); else the directory's reply will.
+    const QString name = entry.value(QLatin1String("server_name")).toString();
+    if (!loginDialog->selectAccountServer(name, server))
+        loginDialog->setServerName(name); // moved: the user types the password for it
     loginDialog->setPassword(QString());
     showLoginDialog();
 }
@@ -653,12 +655,7 @@ void SessionController::listServers(const QList<BrokerServer>& servers)
     if (listed == listedServers)
         return;
     listedServers = listed;
-    const QString selectedName = loginDialog->serverName();
-    const QString selectedAddress = loginDialog->serverAddress();
-    loginDialog->clearServers();
-    for (const auto& [name, address] : qAsConst(listed))
-        loginDialog->addServer(name, address);
-    loginDialog->selectServer(selectedName, selectedAddress);
+    loginDialog->setServers(listed);
 }
 
 bool SessionController::isServerSuspended(const QString& name, const QString& address) const

@@ -38,6 +38,8 @@ private slots:
     void readsWhatItCannotUseAsEmpty();
     void firstMergeCreatesListAndFolder();
     void mergeKeepsOneEntryPerAccountAndServer();
+    void loggingInAgainUpdatesTheAccountsOneEntry_data();
+    void loggingInAgainUpdatesTheAccountsOneEntry();
     void markOnlineMarksExactlyOne();
     void markOnlineWithoutListDoesNothing();
     void removeKeepsOtherServersAndUnknownValues();
@@ -106,6 +108,55 @@ void TestAccountList::mergeKeepsOneEntryPerAccountAndServer()
     // The key says a password was saved; the password itself is elsewhere.
     QVERIFY(first.contains("master_password"));
     QCOMPARE(first.value("master_password").toString(), QString());
+}
+
+void TestAccountList::loggingInAgainUpdatesTheAccountsOneEntry_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<int>("entries");
+    // Entries of the given account and server name parts, in order.
+    const auto listOf = [](const QList<QByteArray>& accounts) {
+        QByteArrayList entries;
+        for (const QByteArray& account : accounts)
+            entries << "{" + account + R"(, "server": "ws://10.0.0.5:9001", "name": "Holder", "status": "offline"})";
+        return "[" + entries.join(", ") + "]";
+    };
+    QTest::newRow("none yet") << listOf({}) << 1;
+    QTest::newRow("its entry") << listOf({R"("account": "5001", "server_name": "Live")"}) << 1;
+    QTest::newRow("login with a leading zero") << listOf({R"("account": "05001", "server_name": "Live")"}) << 1;
+    QTest::newRow("login as a JSON number") << listOf({R"("account": 5001, "server_name": "Live")"}) << 1;
+    QTest::newRow("two entries of it") << listOf(
+        {R"("account": "5001", "server_name": "Live")", R"("account": "05001", "server_name": "Live")"})
+                                       << 1;
+    QTest::newRow("another server's") << listOf({R"("account": "5001", "server_name": "Live 2")"}) << 2;
+    QTest::newRow("another login's") << listOf({R"("account": "5002", "server_name": "Live")"}) << 2;
+    QTest::newRow("a login that is no number") << listOf({R"("account": "5001x", "server_name": "Live")"}) << 2;
+}
+
+// A login writes its account's entry and marks it online (as the session
+// does): whatever the list held, the account has one entry, and it is the
+// one marked online.
+void TestAccountList::loggingInAgainUpdatesTheAccountsOneEntry()
+{
+    QFETCH(QByteArray, list);
+    QVERIFY(TestHelpers::writeFileBytes(AccountPaths::accountsFile(), list));
+    AccountList accounts;
+    QVERIFY(accounts.mergeEntry(entry("5001", "Live"), false));
+    QVERIFY(accounts.markOnline(5001, "Live"));
+    const QJsonArray entries = accounts.entries();
+    QTEST(int(entries.size()), "entries");
+    int online = 0;
+    int ofTheAccount = 0;
+    for (const QJsonValue& value : entries) {
+        const QJsonObject object = value.toObject();
+        const bool itsOwn = object.value("server_name") == QJsonValue("Live")
+                            && object.value("account").toVariant().toString().toLongLong() == 5001;
+        ofTheAccount += itsOwn;
+        online += object.value("status") == QJsonValue("online");
+        QCOMPARE(object.value("status").toString(), QString(itsOwn ? "online" : "offline"));
+    }
+    QCOMPARE(ofTheAccount, 1);
+    QCOMPARE(online, 1);
 }
 
 void TestAccountList::markOnlineMarksExactlyOne()

@@ -33,10 +33,10 @@ void fillServers(LoginDialog& dialog, const QStringList& servers)
 // What the main window does on every directory reply.
 void refill(LoginDialog& dialog, const QStringList& servers)
 {
-    const QString name = dialog.serverName();
-    const QString address = dialog.serverAddress();
-    fillServers(dialog, servers);
-    dialog.selectServer(name, address);
+    QList<QPair<QString, QString>> listed;
+    for (const QString& server : servers)
+        listed.append({server.section('=', 0, 0), server.section('=', 1)});
+    dialog.setServers(listed);
 }
 
 QComboBox* serverBox(LoginDialog& dialog)
@@ -100,6 +100,8 @@ private slots:
     void scanFindsAccountFolders();
     void choosingASavedLoginFillsItsOwnServerOnly();
     void savedPasswordNeverGoesToAnotherServer();
+    void savedAccountTakesItsOwnServerAtASharedAddress_data();
+    void savedAccountTakesItsOwnServerAtASharedAddress();
     void passwordAndServerFollowTheLoginShown();
     void changedPasswordIsOfferedNext_data();
     void changedPasswordIsOfferedNext();
@@ -482,6 +484,73 @@ void TestLoginDialog::savedPasswordNeverGoesToAnotherServer()
     QTest::keyClicks(dialog->findChild<QLineEdit*>("passwordLineEdit"), "typed");
     dialog->onOk();
     QCOMPARE(accepted.count(), 1);
+}
+
+void TestLoginDialog::savedAccountTakesItsOwnServerAtASharedAddress_data()
+{
+    QTest::addColumn<QString>("savedUnder");
+    QTest::addColumn<QStringList>("servers");
+    QTest::addColumn<QString>("picked"); // picked before the login is chosen; empty: the last entry as built
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("accepted");
+    // "host" and "host:9001" are one address once the default port applies.
+    const QStringList shared{"Demo Server 1=10.0.0.5", "Demo Server 2=10.0.0.5:9001"};
+    const QStringList moved{"Demo Server 1=10.0.0.5", "Demo Server 2=10.0.0.6"};
+    QTest::newRow("second of two") << "Demo Server 2" << shared << ""
+                                   << "Demo Server 2" << true;
+    QTest::newRow("second of two, chosen") << "Demo Server 2" << shared << "Demo Server 1"
+                                           << "Demo Server 2" << true;
+    QTest::newRow("first of two") << "Demo Server 1" << shared << ""
+                                  << "Demo Server 1" << true;
+    QTest::newRow("first of two, chosen") << "Demo Server 1" << shared << "Demo Server 2"
+                                          << "Demo Server 1" << true;
+    // A server renamed in the directory is still found at its address.
+    QTest::newRow("renamed") << "Old Demo" << shared << ""
+                             << "Demo Server 1" << true;
+    QTest::newRow("renamed, chosen") << "Old Demo" << shared << "Demo Server 2"
+                                     << "Demo Server 1" << true;
+    // Its name now lists another address: whatever is at its old one is
+    // another server, and the saved password goes to neither.
+    QTest::newRow("moved") << "Demo Server 2" << moved << ""
+                           << "Demo Server 1" << false;
+    QTest::newRow("moved, chosen") << "Demo Server 2" << moved << "Demo Server 1"
+                                   << "Demo Server 1" << false;
+    QTest::newRow("moved, chosen on its name") << "Demo Server 2" << moved << "Demo Server 2"
+                                               << "Demo Server 2" << false;
+}
+
+// Two listed servers at one address: an account saved under either shows
+// on its own, whether it is the account list's last entry (the dialog built
+// before the directory's first reply) or chosen from the login list after
+// another server was picked; OK confirms it on that server only.
+void TestLoginDialog::savedAccountTakesItsOwnServerAtASharedAddress()
+{
+    QFETCH(QString, savedUnder);
+    QFETCH(QStringList, servers);
+    QFETCH(QString, picked);
+    QFETCH(QString, shown);
+    QFETCH(bool, accepted);
+    writeLoginFile(AccountPaths::serverFolderName(savedUnder), "5001", "5001;;ws://10.0.0.5:9001");
+    QVERIFY(VaultCalls::write(*m_vault, 5001, savedUnder, "pw").ok());
+    AccountList().write({accountEntry("5001", savedUnder, "ws://10.0.0.5:9001")});
+    auto dialog = makeDialog();
+    QCOMPARE(dialog->login(), qint64(5001));
+    refill(*dialog, servers);
+    refill(*dialog, servers); // the next reply keeps it
+    if (!picked.isEmpty()) {
+        serverBox(*dialog)->setCurrentIndex(serverBox(*dialog)->findText(picked));
+        emit loginBox(*dialog)->activated(0);
+    }
+    QCOMPARE(dialog->serverName(), shown);
+    if (accepted)
+        QCOMPARE(dialog->password(), QString("pw"));
+    QSignalSpy confirmed(dialog.get(), &QDialog::accepted);
+    dialog->onOk();
+    QCOMPARE(confirmed.count(), accepted ? 1 : 0);
+    if (accepted)
+        QCOMPARE(dialog->takeConfirmation().serverName, shown);
+    else
+        QCOMPARE(dialog->password(), QString());
 }
 
 // The password and server shown always belong to the login shown, however

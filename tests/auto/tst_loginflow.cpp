@@ -93,6 +93,8 @@ private slots:
     void refusedLoginIsReported();
     void repeatedRefusalsShowOneBox();
     void demoReloginChoosesTheServerByAddress();
+    void savedAccountKeepsItsServerAmongOnesAtItsAddress_data();
+    void savedAccountKeepsItsServerAmongOnesAtItsAddress();
     void sameSettingsWhileLoggedIn();
     void silentServerTimesOut();
     void unreachableServerDoesNotLeaveReconnecting();
@@ -439,6 +441,62 @@ void TestLoginFlow::demoReloginChoosesTheServerByAddress()
     QVERIFY(waitUntil([&] { return client->isLoggedIn(); }));
     QCOMPARE(dialog()->serverAddress(), serverAddress);
     QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("demo-pw"));
+}
+
+void TestLoginFlow::savedAccountKeepsItsServerAmongOnesAtItsAddress_data()
+{
+    QTest::addColumn<QString>("savedUnder");
+    QTest::addColumn<bool>("startUp");
+    for (const char* server : {"Demo Server 2", "Demo Server 1"}) {
+        QTest::addRow("%s, login dialog", server) << QString::fromLatin1(server) << false;
+        QTest::addRow("%s, start-up prompt", server) << QString::fromLatin1(server) << true;
+    }
+}
+
+// Two listed servers at one address: an account saved under either is
+// offered on its own (the login dialog opened from the File menu, or the
+// start-up prompt for the account marked online with no saved password),
+// and logging in again updates its one entry in the account list and the
+// accounts tree.
+void TestLoginFlow::savedAccountKeepsItsServerAmongOnesAtItsAddress()
+{
+    QFETCH(QString, savedUnder);
+    QFETCH(bool, startUp);
+    directory->setServers(
+        {{QStringLiteral("Demo Server 1"), serverAddress}, {QStringLiteral("Demo Server 2"), serverAddress}});
+    const QString url = QStringLiteral("ws://") + serverAddress;
+    QVERIFY(AccountList().write({QJsonObject{{"account", "1001"},
+                                             {"server", url},
+                                             {"server_name", savedUnder},
+                                             {"name", "Ada Lovelace"},
+                                             {"status", startUp ? "online" : "offline"}}}));
+    QVERIFY(WorkspaceFiles::forAccount(savedUnder, 1001).writeLogin(1001, url));
+    makeWindow();
+    auto* servers = dialog()->findChild<QComboBox*>(QStringLiteral("serverBox"));
+    QVERIFY(waitUntil([&] { return servers->count() == 2; }));
+    if (startUp) {
+        QVERIFY(waitUntil([&] { return status()->text() == QLatin1String("Login Failed - No Password"); }));
+    } else {
+        window->findChild<QAction*>(QStringLiteral("actionLogin_to_Trade_Account"))->trigger();
+    }
+    QVERIFY(waitUntil([&] { return dialog()->isVisible(); }));
+    QCOMPARE(dialog()->login(), qint64(1001));
+    QTest::qWait(200); // a directory reply read meanwhile changes nothing
+    QCOMPARE(dialog()->serverName(), savedUnder);
+
+    dialog()->setPassword(QStringLiteral("secret-pw"));
+    dialog()->onOk();
+    const QString title = QStringLiteral("Ada Lovelace (1001, %1)").arg(savedUnder);
+    QVERIFY2(waitUntil([&] { return window->windowTitle() == title; }), qPrintable(window->windowTitle()));
+    const QJsonArray accounts = AccountList().entries();
+    QCOMPARE(accounts.size(), 1);
+    QCOMPARE(accounts.first().toObject().value("server_name").toString(), savedUnder);
+    QCOMPARE(accounts.first().toObject().value("status").toString(), QStringLiteral("online"));
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    QVERIFY(waitUntil([&] { return tree->topLevelItemCount() >= 1; }));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), savedUnder);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
 }
 
 void TestLoginFlow::sameSettingsWhileLoggedIn()

@@ -55,6 +55,7 @@ private slots:
     void changedPasswordReplacesTheSavedOne();
     void connectAfterChangeOffersTheNewSavedPassword();
     void holderNameWithDashes();
+    void treeLoginKeepsItsServerAmongOnesAtItsAddress();
 
 private:
     std::unique_ptr<Client_Terminal> newWindow();
@@ -493,6 +494,43 @@ void TestLoginFlowSecret::holderNameWithDashes()
     PasswordVault probe;
     QVERIFY(waitUntil([&] { return VaultCalls::read(probe, 2002, "Demo").status == PasswordVault::Status::NotFound; }));
     server->setLoginReplyExtra({{"name", "Grace Hopper"}, {"currency", "USD"}});
+}
+
+// Two listed servers at one address: a double click on an account saved
+// under the second logs in there, and the account keeps its one entry.
+void TestLoginFlowSecret::treeLoginKeepsItsServerAmongOnesAtItsAddress()
+{
+    QDir(AccountPaths::configDir()).removeRecursively();
+    const QString first = QStringLiteral("Demo Server 1");
+    const QString second = QStringLiteral("Demo Server 2");
+    directory->setServers({{first, address}, {second, address}});
+    PasswordVault vault;
+    QVERIFY(VaultCalls::write(vault, 7007, second, QStringLiteral("second-secret")).ok());
+    const QString url = QStringLiteral("ws://") + address;
+    QVERIFY(AccountList().write(
+        QJsonArray{QJsonObject{{"account", "7007"}, {"server", url}, {"server_name", second}, {"status", "offline"}}}));
+    QVERIFY(WorkspaceFiles::forAccount(second, 7007).writeLogin(7007, url));
+
+    auto window = newWindow();
+    auto* dialog = window->findChild<LoginDialog*>();
+    QVERIFY(waitUntil([&] { return dialog->findChild<QComboBox*>(QStringLiteral("serverBox"))->count() == 2; }));
+    window->disconnectToBroker(); // refreshes the accounts tree
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("accountTreeWidget"));
+    QVERIFY(accountItemOf(tree, 7007));
+    server->clearFrames();
+    emit tree->itemDoubleClicked(accountItemOf(tree, 7007), 0);
+    QVERIFY2(waitUntil([&] { return window->windowTitle() == QLatin1String("Grace Hopper (7007, Demo Server 2)"); }),
+             qPrintable(window->windowTitle()));
+    QCOMPARE(server->firstLoginRequest().value("password").toString(), QStringLiteral("second-secret"));
+    const QJsonArray accounts = AccountList().entries();
+    QCOMPARE(accounts.size(), 1);
+    QCOMPARE(accounts.first().toObject().value("server_name").toString(), second);
+    QVERIFY(!QFile::exists(AccountPaths::accountFolder(first, 7007)));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), second);
+    window->disconnectToBroker();
+    QVERIFY(waitUntil([&] { return !client->isConnected(); }));
+    directory->setServers({{QStringLiteral("Demo"), address}});
 }
 
 QTEST_MAIN(TestLoginFlowSecret)

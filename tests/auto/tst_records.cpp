@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <limits>
 
 namespace {
 QJsonObject parse(const char* json)
@@ -44,6 +45,8 @@ private slots:
     void serverTextsAreCapped_data();
     void serverTextsAreCapped();
     void cappingTwiceKeepsTheTrueCount();
+    void textLikeTheCapsNoteStaysWithinTheCap_data();
+    void textLikeTheCapsNoteStaysWithinTheCap();
     void plainTextShowsNoControls_data();
     void plainTextShowsNoControls();
 };
@@ -430,6 +433,53 @@ void TestRecords::cappingTwiceKeepsTheTrueCount()
              huge.left(ShownText::MaxChars) + QStringLiteral(" ... (%1 more characters)").arg(longer.size() - 1000));
     const QString zero = huge.left(ShownText::MaxChars) + QStringLiteral(" ... (0 more characters)");
     QCOMPARE(ShownText::capped(zero), huge.left(ShownText::MaxChars) + QStringLiteral(" ... (24 more characters)"));
+}
+
+void TestRecords::textLikeTheCapsNoteStaysWithinTheCap_data()
+{
+    QTest::addColumn<QString>("count"); // written where the note's count goes
+    QTest::addColumn<int>("maxChars");
+    QTest::addColumn<bool>("keptAsIs"); // a true note of a capped text
+    const int cap = ShownText::MaxChars;
+    QTest::newRow("true count") << "7" << cap << true;
+    QTest::newRow("largest count") << "9223372036854775807" << cap << true;
+    QTest::newRow("true count, small cap") << "7" << 10 << true;
+    QTest::newRow("100,000 zeros before the count") << QString(100000, '0') + "7" << cap << false;
+    QTest::newRow("100,000 zeros, small cap") << QString(100000, '0') + "7" << 10 << false;
+    QTest::newRow("one zero before the count") << "07" << cap << false;
+    QTest::newRow("plus sign") << "+7" << cap << false;
+    QTest::newRow("blank before") << " 7" << cap << false;
+    QTest::newRow("blank after") << "7 " << cap << false;
+    QTest::newRow("100,000 blanks before") << QString(100000, ' ') + "7" << cap << false;
+    QTest::newRow("beyond 64 bits") << "9223372036854775808" << cap << false;
+    QTest::newRow("100,000 digits") << QString(100000, '9') << cap << false;
+    QTest::newRow("negative") << "-7" << cap << false;
+    QTest::newRow("zero") << "0" << cap << false;
+    QTest::newRow("hexadecimal") << "0x7" << cap << false;
+    QTest::newRow("Arabic-Indic digit") << QString(QChar(0x0667)) << cap << false;
+    QTest::newRow("no count") << "" << cap << false;
+}
+
+// A text from outside that already ends in something like the cap's own
+// note ("... (N more characters)") is kept as it is only when that note is
+// the one capping would write; any other is capped as any long text is, so
+// the result never passes the cap and its note, whatever the text.
+void TestRecords::textLikeTheCapsNoteStaysWithinTheCap()
+{
+    QFETCH(QString, count);
+    QFETCH(int, maxChars);
+    QFETCH(bool, keptAsIs);
+    const QString head(maxChars, QLatin1Char('N'));
+    const QString text = head + QStringLiteral(" ... (") + count + QStringLiteral(" more characters)");
+    const QString longestNote = QStringLiteral(" ... (%1 more characters)").arg(std::numeric_limits<qint64>::max());
+    const QString capped = ShownText::capped(text, maxChars);
+    QVERIFY2(capped.size() <= maxChars + longestNote.size(), qPrintable(QString::number(capped.size())));
+    const QString expected =
+        keptAsIs ? text : head + QStringLiteral(" ... (%1 more characters)").arg(text.size() - maxChars);
+    QCOMPARE(capped, expected);
+    QCOMPARE(ShownText::plain(text, maxChars), ShownText::plain(expected, maxChars));
+    // Capping again changes nothing.
+    QCOMPARE(ShownText::capped(capped, maxChars), capped);
 }
 
 void TestRecords::plainTextShowsNoControls_data()
