@@ -1,5 +1,6 @@
 #include "Protocol.h"
 #include "ProtocolRequests.h"
+#include "SimMarket.h"
 #include "SimTradeServer.h"
 #include "TestHelpers.h"
 #include "TradeResponse.h"
@@ -166,6 +167,8 @@ private slots:
     void answersEveryRequestOfAReadingClient_data();
     void answersEveryRequestOfAReadingClient();
     void keepsABoundedHistory();
+    void walksFarBarsAsEver_data();
+    void walksFarBarsAsEver();
 
 private:
     void start(int maxAccounts = 1000, int historyLimit = SimHistory::DefaultLimit);
@@ -715,6 +718,92 @@ void TestSimTradeServer::keepsABoundedHistory()
     QCOMPARE(early.value("deals").toArray().size(), 1);
     QVERIFY(early.value("orders").toArray().isEmpty());
     QVERIFY(early.value("positions").toArray().isEmpty());
+}
+
+namespace {
+
+QString barText(const SimPriceWalk::Bar& bar)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(bar.time)
+        .arg(bar.open, 0, 'f', 5)
+        .arg(bar.high, 0, 'f', 5)
+        .arg(bar.low, 0, 'f', 5)
+        .arg(bar.close, 0, 'f', 5);
+}
+
+QStringList barTexts(const QList<SimPriceWalk::Bar>& bars)
+{
+    QStringList texts;
+    for (const SimPriceWalk::Bar& bar : bars)
+        texts.append(barText(bar));
+    return texts;
+}
+
+// The bars before the minutes, newest first, as "open high low close".
+QStringList olderPrices(const QList<SimPriceWalk::Bar>& bars, const QList<int>& backs)
+{
+    QStringList prices;
+    for (int back : backs)
+        prices.append(barText(bars.at(bars.size() - 1 - back)).section(QLatin1Char(' '), 1));
+    return prices;
+}
+
+} // namespace
+
+void TestSimTradeServer::walksFarBarsAsEver_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QStringList>("prices"); // of the older bars 0, 1, 1999, 2000, 2001, 54321 and 99999 back
+    QTest::newRow("M1") << 1 << QStringList{"1.16740 1.16759 1.16738 1.16744", "1.16730 1.16745 1.16722 1.16740",
+                                            "1.16664 1.16708 1.16653 1.16703", "1.16717 1.16720 1.16656 1.16664",
+                                            "1.16670 1.16733 1.16660 1.16717", "1.17112 1.17127 1.17094 1.17101",
+                                            "1.24844 1.24859 1.24797 1.24811"};
+    QTest::newRow("H4") << 240 << QStringList{"1.16450 1.16805 1.16448 1.16744", "1.16300 1.16797 1.16029 1.16450",
+                                              "1.09179 1.09366 1.08758 1.08812", "1.08667 1.09461 1.08642 1.09179",
+                                              "1.08769 1.08869 1.08650 1.08667", "1.28722 1.28808 1.28145 1.28538",
+                                              "1.03424 1.03872 1.03254 1.03854"};
+}
+
+// The bars older than the broker's minutes are a walk of its seed: each is
+// the same whatever was asked before it, alone or among others, far back
+// first or near first, and the same as the broker has always given.
+void TestSimTradeServer::walksFarBarsAsEver()
+{
+    QFETCH(int, minutes);
+    QFETCH(QStringList, prices);
+    const qint64 period = qint64(minutes) * 60;
+    const QString symbol = QStringLiteral("EURUSD");
+    const QList<int> backs{0, 1, 1999, 2000, 2001, 54321, 99999};
+    // Two markets whose walks began in the same minute walk the same bars.
+    std::unique_ptr<SimMarket> whole;
+    std::unique_ptr<SimMarket> single;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        whole = std::make_unique<SimMarket>(QStringList{symbol}, 0, 11);
+        single = std::make_unique<SimMarket>(QStringList{symbol}, 0, 11);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        if (barTexts(whole->bars(symbol, now - 3600, now, 60)) == barTexts(single->bars(symbol, now - 3600, now, 60)))
+            break;
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // Every older bar the walk reaches, then the bars of the minutes.
+    QList<SimPriceWalk::Bar> all = whole->bars(symbol, 0, now, period);
+    const int older = 100000;
+    QVERIFY(all.size() > older);
+    all = all.mid(0, older);
+    QCOMPARE(olderPrices(all, backs), prices);
+
+    // The farthest first, one bar at a time, then nearer ones.
+    for (int back : {99999, 54321, 2001, 2000, 1999, 1, 0, 77777, 2001}) {
+        const SimPriceWalk::Bar& bar = all.at(older - 1 - back);
+        QCOMPARE(barTexts(single->bars(symbol, bar.time, bar.time, period)), QStringList{barText(bar)});
+    }
+    // A stretch across the marks of the walk, and one as far as it goes.
+    for (const auto& [from, to] : {std::pair<int, int>{2500, 1500}, {99999, 99000}, {6100, 3900}}) {
+        const QList<SimPriceWalk::Bar> expected = all.mid(older - 1 - from, from - to + 1);
+        QCOMPARE(barTexts(single->bars(symbol, expected.first().time, expected.last().time, period)),
+                 barTexts(expected));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimTradeServer)
