@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <map>
 
 class QTcpSocket;
@@ -76,6 +77,13 @@ public:
     // and does not read.
     static constexpr int MaxHeldRequests = 256;
     static constexpr int MaxHeldChars = 1024 * 1024;
+    // What a client that reads may have waiting for its turn: thousands of
+    // requests, far more than the terminal ever asks at once; beyond it the
+    // client is dropped, so its queue holds a few megabytes at most.
+    static constexpr int MaxQueuedChars = 4 * 1024 * 1024;
+    // Requests are answered for about this long in a pass of the event
+    // loop, then quotes go out and other clients are read before more.
+    static constexpr qint64 SliceNanoseconds = 5 * 1000 * 1000;
     // Changes of an account within this time go out as one positions and
     // one orders reply.
     static constexpr int PublishIntervalMs = 50;
@@ -111,9 +119,19 @@ private:
     bool closeOldestWaiting();
     void onTextMessage(QWebSocket* client, const QString& text);
     void serve(QWebSocket* client, const QString& text);
-    // Answers held requests while little waits unsent for the client.
-    void serveHeld(QWebSocket* client);
+    // Answers the clients' queued requests, one of each client's in turn,
+    // for a slice of time; what is left goes on at the next pass.
+    void serveSlice();
+    void scheduleSlice();
+    // The client's next request is answered at its next turn.
+    void giveTurn(QWebSocket* client);
+    // A client whose answers waited unread has read some: it has turns again.
+    void onClientWrote(QWebSocket* client);
     void releaseHeld(QWebSocket* client);
+    struct Held;
+    // Drops a client that leaves much unread while too many of its requests
+    // wait, or that has more waiting than a client may.
+    bool dropOverAsking(QWebSocket* client, const Held& held);
     void answerLogin(QWebSocket* client, const QJsonObject& request);
     // False when the login would need one account more and every kept one
     // is in use; else drops the one unused longest when the bound is reached.
@@ -164,14 +182,18 @@ private:
     QHash<QString, quint64> m_waitingByPeer; // their serials by the peer's address and port
     QElapsedTimer m_clock;
     QTimer m_deadlineTimer;
-    // Requests that wait for their client to read what it was sent.
+    // Requests not yet answered, in the order their client sent them: they
+    // wait for its turn, and while much waits unsent for it, for it to read.
     struct Held
     {
         QStringList requests;
         qint64 chars = 0;
+        bool inTurn = false; // in m_turns
         QMetaObject::Connection written;
         QMetaObject::Connection closed;
     };
     QHash<QWebSocket*, Held> m_held;
+    std::deque<QWebSocket*> m_turns; // clients whose next request may be answered, in turn
+    bool m_sliceDue = false;
     QTimer m_expiryTimer;
 };

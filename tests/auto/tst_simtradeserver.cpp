@@ -166,6 +166,7 @@ private slots:
     void refusesValuesOfTheWrongKind();
     void answersEveryRequestOfAReadingClient_data();
     void answersEveryRequestOfAReadingClient();
+    void answersInTheOrderAsked();
     void keepsABoundedHistory();
     void walksFarBarsAsEver_data();
     void walksFarBarsAsEver();
@@ -621,6 +622,57 @@ void TestSimTradeServer::answersEveryRequestOfAReadingClient()
         QCOMPARE(history.value("deals").toArray().size(), SimHistory::DefaultLimit + 2);
         QVERIFY(QJsonDocument(history).toJson(QJsonDocument::Compact).size() < 4 * 1024 * 1024);
     }
+}
+
+// However much the answers weigh and however long they take, a client
+// gets them in the order it asked: a chart of each period in turn, with
+// its account's data and its trade history between them.
+void TestSimTradeServer::answersInTheOrderAsked()
+{
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QCOMPARE(client.login(502), 1);
+    const int before = client.replies.size();
+    QStringList asked;
+    for (int interval = 1; interval <= 150; ++interval) {
+        client.send(ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), interval, 0));
+        asked.append(QStringLiteral("chart %1").arg(interval));
+        if (interval % 10 == 0) {
+            client.send(ProtocolRequests::accountData(502));
+            asked.append(QStringLiteral("positions"));
+            asked.append(QStringLiteral("orders"));
+        }
+        if (interval % 25 == 0) {
+            client.send(ProtocolRequests::tradeHistory(0, -1));
+            asked.append(QStringLiteral("history"));
+        }
+    }
+    QStringList answered;
+    auto read = [&] {
+        answered.clear();
+        for (const QJsonObject& reply : client.replies.mid(before)) {
+            switch (codeOf(reply)) {
+            case RC::ChartHistory:
+                answered.append(QStringLiteral("chart %1").arg(reply.value("interval").toInt()));
+                break;
+            case RC::OpenPositions:
+                answered.append(QStringLiteral("positions"));
+                break;
+            case RC::PendingOrders:
+                answered.append(QStringLiteral("orders"));
+                break;
+            case RC::TradeHistory:
+                answered.append(QStringLiteral("history"));
+                break;
+            default:
+                break;
+            }
+        }
+        return answered.size() >= asked.size() || client.socket.state() != QAbstractSocket::ConnectedState;
+    };
+    QVERIFY(waitUntil(read, 6 * Wait));
+    QCOMPARE(answered, asked);
 }
 
 // Beyond the history's limit the oldest deals fold into one balance line
