@@ -319,9 +319,19 @@ void SimTradeServer::serve(QWebSocket* client, const QString& text)
     }
 }
 
+// A login whose account number is no such number is refused as a trade
+// request with a key of the wrong kind is, and changes nothing.
 void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
 {
-    const qint64 login = request.value(K::Id).toVariant().toLongLong();
+    qint64 login = 0;
+    if (const std::optional<SimTradeResult> unsound = SimTradeRequest::readLogin(request, login)) {
+        QJsonObject reply = unsound->toJson();
+        reply.remove(K::Status);
+        reply.insert(K::ResCode, Protocol::ReplyCode::Login);
+        reply.insert(K::State, 0);
+        answer(client, reply);
+        return;
+    }
     if (!makeRoom(login)) {
         answer(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::Login}, {K::State, 0}, {K::Login, login}});
         return;

@@ -164,6 +164,8 @@ private slots:
     void fillsTheOrderOfAnAccountAway();
     void refusesValuesOfTheWrongKind_data();
     void refusesValuesOfTheWrongKind();
+    void refusesALoginToNoAccountNumber_data();
+    void refusesALoginToNoAccountNumber();
     void answersEveryRequestOfAReadingClient_data();
     void answersEveryRequestOfAReadingClient();
     void answersInTheOrderAsked();
@@ -570,6 +572,56 @@ void TestSimTradeServer::refusesValuesOfTheWrongKind()
     QCOMPARE(server->account(401).positions().keys(), QList<qint64>{position});
     QVERIFY(server->account(401).orders().isEmpty());
     QCOMPARE(server->account(401).balance(), balance);
+}
+
+void TestSimTradeServer::refusesALoginToNoAccountNumber_data()
+{
+    QTest::addColumn<QString>("id"); // as sent, in JSON; empty: no "id" at all
+    QTest::addColumn<QString>("reason");
+    const QString wrong = QStringLiteral(R"("id" must be a whole 64-bit number, 0 or more, not %1)");
+    QTest::newRow("null") << "null" << wrong.arg("null");
+    QTest::newRow("text") << R"("401")" << wrong.arg(R"(the text "401")");
+    QTest::newRow("a word") << R"("demo")" << wrong.arg(R"(the text "demo")");
+    QTest::newRow("true") << "true" << wrong.arg("true");
+    QTest::newRow("false") << "false" << wrong.arg("false");
+    QTest::newRow("1e308") << "1e308" << wrong.arg("1e+308");
+    QTest::newRow("2^63") << "9223372036854775808" << wrong.arg("9.22337e+18");
+    QTest::newRow("negative") << "-5" << wrong.arg("-5");
+    QTest::newRow("with a fraction") << "401.5" << wrong.arg("401.5");
+    QTest::newRow("a list") << "[401]" << wrong.arg("a list");
+    QTest::newRow("an object") << R"({"id":401})" << wrong.arg("an object");
+    QTest::newRow("none") << ""
+                          << R"(The login names no account ("id"))";
+}
+
+// A login's account number of the wrong kind is refused as a trade
+// request's key is, naming it and the value sent; no account is made and
+// nothing of one is sent, and the connection may still log in as it should.
+void TestSimTradeServer::refusesALoginToNoAccountNumber()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, reason);
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QJsonObject request = ProtocolRequests::login(401, QStringLiteral("any"));
+    request.remove("id");
+    if (!id.isEmpty())
+        request.insert("id",
+                       QJsonDocument::fromJson(QStringLiteral(R"({"id":%1})").arg(id).toUtf8()).object().value("id"));
+    client.send(request);
+    QVERIFY(waitUntil([&] { return client.count(RC::Login) == 1; }, Wait));
+    const QJsonObject refused = client.last(RC::Login);
+    QCOMPARE(refused.value("state").toInt(-1), 0);
+    QCOMPARE(refused.value("fail_reason").toString(), reason);
+    QVERIFY(!refused.value("msg").toString().isEmpty());
+    QVERIFY(!refused.contains("login"));
+    QCOMPARE(server->accountCount(), 0);
+
+    QCOMPARE(client.login(402), 1);
+    QCOMPARE(server->accountCount(), 1);
+    QCOMPARE(client.count(RC::SymbolList), 1);
+    QCOMPARE(client.last(RC::Login).value("login").toInt(), 402);
 }
 
 void TestSimTradeServer::answersEveryRequestOfAReadingClient_data()
