@@ -492,6 +492,9 @@ void TestSimTradeServer::refusesValuesOfTheWrongKind_data()
     QTest::newRow("order type null") << market.arg(R"("order_type":null)") << 10035 << orderType.arg("null");
     QTest::newRow("order type as a list") << market.arg(R"("order_type":[0])") << 10035 << orderType.arg("a list");
     QTest::newRow("unknown order type") << market.arg(R"("order_type":99)") << 10035 << orderType.arg("99");
+    QTest::newRow("order type 8") << market.arg(R"("order_type":8)") << 10035 << orderType.arg("8");
+    QTest::newRow("order type 8 at a price")
+        << market.arg(R"("order_type":8,"price":1.2,"s_price":1.3)") << 10035 << orderType.arg("8");
     QTest::newRow("no order type") << market.arg(R"("sl":0)") << 10035
                                    << R"(The request names no order type ("order_type"))";
     QTest::newRow("volume 1e308") << R"({"req_code":4,"type":0,"symbol":"EURUSD","order_type":0,"volume":1e308})"
@@ -569,6 +572,16 @@ void TestSimTradeServer::refusesValuesOfTheWrongKind()
     QCOMPARE(answer.value("status").toInt(), status);
     QCOMPARE(answer.value("fail_reason").toString(), reason);
     QVERIFY(!answer.value("msg").toString().isEmpty());
+    // The keys that go back as sent do, but for the one refused, which the
+    // reason names first.
+    const QJsonObject sent = QJsonDocument::fromJson(request.toUtf8()).object();
+    const QString refused = reason.section(QLatin1Char('"'), 1, 1);
+    for (const char* key : {"symbol", "order_type", "order_id"}) {
+        if (key == refused)
+            QVERIFY2(!answer.contains(key), key);
+        else if (sent.contains(key))
+            QCOMPARE(answer.value(key), sent.value(key));
+    }
     QCOMPARE(server->account(401).positions().keys(), QList<qint64>{position});
     QVERIFY(server->account(401).orders().isEmpty());
     QCOMPARE(server->account(401).balance(), balance);
