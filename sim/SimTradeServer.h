@@ -35,13 +35,14 @@ class QWebSocketServer;
 // a bounded number of orders and positions, the server keeps a bounded
 // number of accounts (a login beyond it drops the account unused longest,
 // one without a connection), a message over a sane size closes its
-// connection, a client's requests wait while much of what it was sent waits
-// unread, and a client that goes on asking without reading, or leaves too
-// much unread while quotes and changes come, is dropped. Each account's
-// history is bounded (see SimHistory). Connections are bounded too: one
-// that has not logged in within a few seconds is closed, and beyond the
-// bound a new one closes the oldest that has not logged in (or, with every
-// one logged in, is itself closed at once).
+// connection, a client's requests are answered in turn with other clients'
+// and wait while much of what it was sent waits unread, and a client that
+// goes on asking without reading (or far faster than it is answered), or
+// leaves too much unread while quotes and changes come, is dropped. Each
+// account's history is bounded (see SimHistory). Connections are bounded
+// too: one that has not logged in within a few seconds is closed, and
+// beyond the bound a new one closes the oldest that has not logged in (or,
+// with every one logged in, is itself closed at once).
 class SimTradeServer : public QObject
 {
     Q_OBJECT
