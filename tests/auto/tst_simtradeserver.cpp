@@ -169,6 +169,7 @@ private slots:
     void answersEveryRequestOfAReadingClient_data();
     void answersEveryRequestOfAReadingClient();
     void answersInTheOrderAsked();
+    void answersOthersDuringABurst();
     void keepsABoundedHistory();
     void walksFarBarsAsEver_data();
     void walksFarBarsAsEver();
@@ -738,6 +739,43 @@ void TestSimTradeServer::answersInTheOrderAsked()
     };
     QVERIFY(waitUntil(read, 6 * Wait));
     QCOMPARE(answered, asked);
+}
+
+// A burst of requests from one client is answered a turn at a time with
+// other clients' requests: one sent by another client as the burst arrives
+// is answered long before the burst is, and the burst is answered whole.
+void TestSimTradeServer::answersOthersDuringABurst()
+{
+    constexpr int Burst = 2000;
+    start();
+    Client other;
+    QVERIFY(other.open(server->port()));
+    QCOMPARE(other.login(701), 1);
+    RawClient burst;
+    QVERIFY(burst.open(server->port()));
+    burst.send(ProtocolRequests::login(702, QStringLiteral("any")));
+    QVERIFY(waitUntil([&] { return server->accountCount() == 2; }, Wait));
+    // The bar 100,000 minutes back, each time.
+    const qint64 far = (QDateTime::currentSecsSinceEpoch() / 60 - 100000) * 60;
+    const QByteArray text =
+        ProtocolRequests::compactText(ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), 1, far, far)).toUtf8();
+    QByteArray frames;
+    for (int i = 0; i < Burst; ++i)
+        frames += RawClient::header(0x1, quint64(text.size())) + text;
+    const QByteArray answerMark = R"("interval":1,)";
+    auto burstAnswers = [&] {
+        burst.received += burst.socket.readAll();
+        return int(burst.received.count(answerMark));
+    };
+    burstAnswers();
+    burst.received.clear();
+    const int before = other.count(RC::OpenPositions);
+    burst.socket.write(frames);
+    other.send(ProtocolRequests::accountData(701));
+    QVERIFY(waitUntil([&] { return other.count(RC::OpenPositions) > before; }, 6 * Wait));
+    const int answeredBefore = burstAnswers();
+    QVERIFY2(answeredBefore < Burst / 2, qPrintable(QString::number(answeredBefore)));
+    QVERIFY(waitUntil([&] { return burstAnswers() == Burst; }, 6 * Wait));
 }
 
 // Beyond the history's limit the oldest deals fold into one balance line
