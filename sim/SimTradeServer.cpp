@@ -209,8 +209,14 @@ void SimTradeServer::onTextMessage(QWebSocket* client, const QString& text)
     }
     held.requests.append(text);
     held.chars += text.size();
+    m_heldChars += text.size();
     if (dropOverAsking(client, held))
         return;
+    if (m_heldChars > MaxAllQueuedChars) {
+        dropMostWaiting();
+        if (m_dropped.contains(client))
+            return;
+    }
     if (client->bytesToWrite() <= AnswerBacklogBytes)
         giveTurn(client);
 }
@@ -223,10 +229,31 @@ bool SimTradeServer::dropOverAsking(QWebSocket* client, const Held& held)
         return false;
     qWarning("velmarix-sim: dropping a client that leaves %lld bytes unread and waits for %d answers",
              qlonglong(client->bytesToWrite()), int(held.requests.size()));
+    dropAsker(client);
+    return true;
+}
+
+// What all clients have waiting is bounded too, as a flood from many
+// connections at once would otherwise hold each one's bound.
+void SimTradeServer::dropMostWaiting()
+{
+    auto most = m_held.begin();
+    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+        if (it->chars > most->chars)
+            most = it;
+    }
+    if (most == m_held.end())
+        return;
+    qWarning("velmarix-sim: dropping the client with the most requests waiting (%d) of all that wait",
+             int(most->requests.size()));
+    dropAsker(most.key());
+}
+
+void SimTradeServer::dropAsker(QWebSocket* client)
+{
     releaseHeld(client);
     m_dropped.insert(client);
     QTimer::singleShot(0, client, [client] { client->abort(); });
-    return true;
 }
 
 void SimTradeServer::giveTurn(QWebSocket* client)
@@ -264,6 +291,7 @@ void SimTradeServer::serveSlice()
             continue;
         const QString text = held->requests.takeFirst();
         held->chars -= text.size();
+        m_heldChars -= text.size();
         if (held->requests.isEmpty()) {
             releaseHeld(client);
         } else {
@@ -291,6 +319,7 @@ void SimTradeServer::releaseHeld(QWebSocket* client)
     disconnect(held->closed);
     if (held->inTurn)
         m_turns.erase(std::find(m_turns.begin(), m_turns.end(), client));
+    m_heldChars -= held->chars;
     m_held.erase(held);
 }
 

@@ -82,6 +82,9 @@ public:
     // requests, far more than the terminal ever asks at once; beyond it the
     // client is dropped, so its queue holds a few megabytes at most.
     static constexpr int MaxQueuedChars = 4 * 1024 * 1024;
+    // What all clients may have waiting; beyond it the one with the most
+    // waiting is dropped.
+    static constexpr qint64 MaxAllQueuedChars = 16 * 1024 * 1024;
     // Requests are answered for about this long in a pass of the event
     // loop, then quotes go out and other clients are read before more.
     static constexpr qint64 SliceNanoseconds = 5 * 1000 * 1000;
@@ -133,6 +136,8 @@ private:
     // Drops a client that leaves much unread while too many of its requests
     // wait, or that has more waiting than a client may.
     bool dropOverAsking(QWebSocket* client, const Held& held);
+    void dropMostWaiting();
+    void dropAsker(QWebSocket* client);
     void answerLogin(QWebSocket* client, const QJsonObject& request);
     // False when the login would need one account more and every kept one
     // is in use; else drops the one unused longest when the bound is reached.
@@ -196,5 +201,6 @@ private:
     QHash<QWebSocket*, Held> m_held;
     std::deque<QWebSocket*> m_turns; // clients whose next request may be answered, in turn
     bool m_sliceDue = false;
+    qint64 m_heldChars = 0; // of every client's requests waiting
     QTimer m_expiryTimer;
 };
