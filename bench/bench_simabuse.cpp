@@ -129,10 +129,10 @@ QString maximum(const QList<qint64>& values)
 class Broker
 {
 public:
-    bool start(const QString& path)
+    bool start(const QString& path, const QStringList& more = {})
     {
         process.setProgram(path);
-        process.setArguments({"--port", "0", "--no-directory", "--no-account-service"});
+        process.setArguments(QStringList{"--port", "0", "--no-directory", "--no-account-service"} + more);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();
         if (!process.waitForStarted(10000))
@@ -1121,7 +1121,8 @@ public:
 void barsBurst(const QString& sim, int requests)
 {
     Broker broker;
-    if (!broker.start(sim)) {
+    // A seed of its own, so that brokers started in the same minute answer the same bar.
+    if (!broker.start(sim, {"--seed", "7"})) {
         std::printf("bars: the broker did not start\n");
         return;
     }
