@@ -20,6 +20,15 @@ constexpr qint64 MaxOlderBars = 100000;
 // minutes would otherwise make bars of wild swings.
 constexpr double OlderSpread = 0.1;
 constexpr double MaxOlderReach = 0.03;
+// A bar far back is walked to from the mark before it, so it costs a few
+// thousand cheap steps, not a walk from the first; a mark holds a
+// generator's state (some 2.5 KB), so a period's walk keeps 50 marks at
+// most and a symbol the walks of the few periods asked for last.
+constexpr qint64 OlderMarkBars = 2000;
+constexpr size_t MaxOlderWalks = 4;
+// The draws a bar's high and low take from the generator, in its 32-bit
+// numbers: passed over where the bar itself is not wanted.
+constexpr int HighLowDraws = 4;
 
 qint64 floorTo(qint64 time, qint64 period)
 {
@@ -163,7 +172,9 @@ SimPriceWalk::Bar SimPriceWalk::fromMinutes(qint64 time, qint64 period) const
 // the period's own, so every request sees the same bars. The walk moves in
 // ratios of the price and is pulled back towards the first open as it
 // strays, so years of bars keep to about a tenth of that price either way.
-QList<SimPriceWalk::Bar> SimPriceWalk::beforeMinutes(qint64 first, qint64 last, qint64 period) const
+// Bars nearer than those asked for only move the walk on, from the mark
+// nearest before them.
+QList<SimPriceWalk::Bar> SimPriceWalk::beforeMinutes(qint64 first, qint64 last, qint64 period)
 {
     const qint64 newestOlder = floorTo(m_firstTime, period) - period;
     const qint64 nearest = (newestOlder - last) / period;
@@ -171,26 +182,56 @@ QList<SimPriceWalk::Bar> SimPriceWalk::beforeMinutes(qint64 first, qint64 last, 
     QList<Bar> reversed;
     if (last < first || nearest > farthest)
         return reversed;
-    QRandomGenerator random(m_seed * 31u + quint32(period / Minute));
     const double anchor = m_minutes.front().open;
     const double reach = qMin(MaxOlderReach, m_minuteMove * std::sqrt(3.0 * double(period) / Minute) / anchor);
     // An even move within +-reach has the variance reach^2 / 3; pulled back by
     // `pull` a bar, the walk's own variance settles at that / (2 pull).
     const double pull = qMin(1.0, reach * reach / 3.0 / (2.0 * OlderSpread * OlderSpread));
-    double level = 0.0; // log of the close over the anchor
-    for (qint64 back = 0; back <= farthest; ++back) {
-        const double openLevel = level * (1.0 - pull) + reach * unit(random);
-        const double close = anchor * std::exp(level);
+    OlderWalk& walk = olderWalk(period, anchor);
+    const size_t startMark = std::min(size_t(nearest / OlderMarkBars), walk.marks.size() - 1);
+    OlderState state = walk.marks[startMark];
+    for (qint64 back = qint64(startMark) * OlderMarkBars; back <= farthest; ++back) {
+        if (back % OlderMarkBars == 0 && size_t(back / OlderMarkBars) == walk.marks.size())
+            walk.marks.push_back(state);
+        const double openLevel = state.level * (1.0 - pull) + reach * unit(state.random);
+        if (back < nearest) {
+            state.random.discard(HighLowDraws);
+            state.level = openLevel;
+            continue;
+        }
+        const double close = anchor * std::exp(state.level);
         const double open = anchor * std::exp(openLevel);
-        const double high = std::max(open, close) * (1.0 + 0.5 * reach * random.generateDouble());
-        const double low = std::min(open, close) * (1.0 - 0.5 * reach * random.generateDouble());
-        if (back >= nearest)
-            reversed.append(Bar{newestOlder - back * period, price(std::llround(open)), price(std::llround(high)),
-                                price(qMax<qint64>(1, std::llround(low))), price(std::llround(close))});
-        level = openLevel;
+        const double high = std::max(open, close) * (1.0 + 0.5 * reach * state.random.generateDouble());
+        const double low = std::min(open, close) * (1.0 - 0.5 * reach * state.random.generateDouble());
+        reversed.append(Bar{newestOlder - back * period, price(std::llround(open)), price(std::llround(high)),
+                            price(qMax<qint64>(1, std::llround(low))), price(std::llround(close))});
+        state.level = openLevel;
     }
     std::reverse(reversed.begin(), reversed.end());
     return reversed;
+}
+
+// The walk of the period, begun afresh when its start has moved (the
+// oldest minute gone, after a week's run); a new period takes the place of
+// the one asked for longest ago.
+SimPriceWalk::OlderWalk& SimPriceWalk::olderWalk(qint64 period, double anchor)
+{
+    auto walk = std::find_if(m_olderWalks.begin(), m_olderWalks.end(),
+                             [period](const OlderWalk& kept) { return kept.period == period; });
+    if (walk == m_olderWalks.end()) {
+        walk = m_olderWalks.size() < MaxOlderWalks
+                   ? m_olderWalks.emplace(m_olderWalks.end())
+                   : std::min_element(m_olderWalks.begin(), m_olderWalks.end(),
+                                      [](const OlderWalk& a, const OlderWalk& b) { return a.used < b.used; });
+        walk->period = period;
+        walk->marks.clear();
+    }
+    if (walk->marks.empty() || walk->anchor != anchor) {
+        walk->anchor = anchor;
+        walk->marks.assign(1, OlderState{QRandomGenerator(m_seed * 31u + quint32(period / Minute)), 0.0});
+    }
+    walk->used = ++m_olderUses;
+    return *walk;
 }
 
 qint32 SimPriceWalk::points(double value) const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <deque>
+#include <vector>
 
 // The bid history of one symbol: minute bars made up backwards from the
 // price at the broker's start, then written on by the live quotes. The chart
@@ -62,7 +63,26 @@ private:
     void extendTo(qint64 now);
     qint64 newestTime() const;
     Bar fromMinutes(qint64 time, qint64 period) const;
-    QList<Bar> beforeMinutes(qint64 first, qint64 last, qint64 period) const;
+    QList<Bar> beforeMinutes(qint64 first, qint64 last, qint64 period);
+
+    // Where the walk before the minutes stands before one of its bars: from
+    // there it goes on as from its start.
+    struct OlderState
+    {
+        QRandomGenerator random;
+        double level = 0.0; // log of the bar's close over the anchor
+    };
+    // Marks of one period's walk every OlderMarkBars bars, made as far as a
+    // request has reached: a bar far back costs a walk from the mark before
+    // it, not from the first.
+    struct OlderWalk
+    {
+        qint64 period = 0;
+        double anchor = 0.0; // the walk's start, which it depends on
+        quint64 used = 0;
+        std::vector<OlderState> marks;
+    };
+    OlderWalk& olderWalk(qint64 period, double anchor);
     qint32 points(double price) const;
     double price(qint64 points) const;
 
@@ -72,4 +92,6 @@ private:
     quint32 m_seed = 0;      // of the bars before the minutes
     qint64 m_firstTime = 0;  // of m_minutes.front()
     std::deque<MinuteBar> m_minutes;
+    std::vector<OlderWalk> m_olderWalks; // the periods asked for last, a few at most
+    quint64 m_olderUses = 0;
 };

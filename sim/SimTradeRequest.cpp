@@ -124,6 +124,20 @@ QString SimTradeRequest::valueText(const QJsonValue& value)
     }
 }
 
+std::optional<SimTradeResult> SimTradeRequest::readLogin(const QJsonObject& request, qint64& login)
+{
+    static const Rule rule{K::Id, true, 0, MaxInt64, SimTradeResult::InvalidRequest, "Invalid request"};
+    login = 0;
+    const auto found = request.constFind(rule.key);
+    if (found == request.constEnd())
+        return SimTradeResult::refused(rule.status, QString::fromLatin1(rule.message),
+                                       QStringLiteral("The login names no account (\"id\")"));
+    if (!fits(rule, found.value()))
+        return refusal(rule, found.value());
+    login = whole(found.value());
+    return std::nullopt;
+}
+
 std::optional<SimTradeRequest::Refusal> SimTradeRequest::read(const QJsonObject& request, SimTradeRequest& read)
 {
     read = SimTradeRequest();

@@ -37,6 +37,11 @@ struct SimTradeRequest
     // The request read into `read`, or the refusal of its first unsound key.
     static std::optional<Refusal> read(const QJsonObject& request, SimTradeRequest& read);
 
+    // The account number a login asks for ("id"), held as every account
+    // number is, a whole 64-bit number, 0 or more; or the refusal of the
+    // login, with a reason as a trade request's.
+    static std::optional<SimTradeResult> readLogin(const QJsonObject& request, qint64& login);
+
     // A value of a request as a reason quotes it: a number as the terminal
     // shows one (every digit of a whole number, else six significant
     // digits), a text in quotes and cut short, the kind of anything else.

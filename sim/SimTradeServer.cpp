@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -196,8 +197,8 @@ void SimTradeServer::closeLateLogins()
 }
 
 // An answer to a request of the client's own goes out whatever waits before
-// it: requests are held back while much waits unsent (see onTextMessage), so
-// what a reading client asked for never drops it.
+// it: requests wait while much waits unsent (see onTextMessage), so what a
+// reading client asked for never drops it.
 void SimTradeServer::answer(QWebSocket* client, const QJsonObject& reply)
 {
     if (m_dropped.contains(client))
@@ -231,47 +232,123 @@ void SimTradeServer::onDisconnected(QWebSocket* client)
     client->deleteLater();
 }
 
-// A client's requests are answered in turn while little waits unsent for
-// it; beyond that they wait until it has read, so a client that asks much
-// and reads slowly is answered at its own pace. One that goes on asking
-// without reading is dropped once too many requests wait.
+// Each request waits in its client's queue and is answered at the client's
+// turn, so a burst of requests from one client costs the others no more
+// than a turn each, quotes go out between its slices, and its answers come
+// in the order it asked. While much waits unsent for a client it has no
+// turn: a client that asks much and reads slowly is answered at its own
+// pace, and one that goes on asking without reading is dropped once too
+// many requests wait; so is one that asks far faster than it is answered.
 void SimTradeServer::onTextMessage(QWebSocket* client, const QString& text)
 {
     if (m_dropped.contains(client))
         return;
-    if (!m_held.contains(client) && client->bytesToWrite() <= AnswerBacklogBytes) {
-        serve(client, text);
-        return;
-    }
     Held& held = m_held[client];
     if (held.requests.isEmpty()) {
-        held.written = connect(client, &QWebSocket::bytesWritten, this, [this, client] { serveHeld(client); });
+        held.written = connect(client, &QWebSocket::bytesWritten, this, [this, client] { onClientWrote(client); });
         held.closed = connect(client, &QWebSocket::disconnected, this, [this, client] { releaseHeld(client); });
     }
     held.requests.append(text);
     held.chars += text.size();
-    if (held.requests.size() > MaxHeldRequests || held.chars > MaxHeldChars) {
-        qWarning("velmarix-sim: dropping a client that leaves %lld bytes unread and asks for more",
-                 qlonglong(client->bytesToWrite()));
-        releaseHeld(client);
-        m_dropped.insert(client);
-        QTimer::singleShot(0, client, [client] { client->abort(); });
+    m_heldChars += text.size();
+    if (dropOverAsking(client, held))
         return;
+    if (m_heldChars > MaxAllQueuedChars) {
+        dropMostWaiting();
+        if (m_dropped.contains(client))
+            return;
     }
-    serveHeld(client);
+    if (client->bytesToWrite() <= AnswerBacklogBytes)
+        giveTurn(client);
 }
 
-void SimTradeServer::serveHeld(QWebSocket* client)
+bool SimTradeServer::dropOverAsking(QWebSocket* client, const Held& held)
 {
-    auto held = m_held.find(client);
-    while (held != m_held.end() && !m_dropped.contains(client) && client->bytesToWrite() <= AnswerBacklogBytes) {
+    const bool unread = client->bytesToWrite() > AnswerBacklogBytes;
+    if (held.chars <= MaxQueuedChars
+        && (!unread || (held.requests.size() <= MaxHeldRequests && held.chars <= MaxHeldChars)))
+        return false;
+    qWarning("velmarix-sim: dropping a client that leaves %lld bytes unread and waits for %d answers",
+             qlonglong(client->bytesToWrite()), int(held.requests.size()));
+    dropAsker(client);
+    return true;
+}
+
+// What all clients have waiting is bounded too, as a flood from many
+// connections at once would otherwise hold each one's bound.
+void SimTradeServer::dropMostWaiting()
+{
+    auto most = m_held.begin();
+    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+        if (it->chars > most->chars)
+            most = it;
+    }
+    if (most == m_held.end())
+        return;
+    qWarning("velmarix-sim: dropping the client with the most requests waiting (%d) of all that wait",
+             int(most->requests.size()));
+    dropAsker(most.key());
+}
+
+void SimTradeServer::dropAsker(QWebSocket* client)
+{
+    releaseHeld(client);
+    m_dropped.insert(client);
+    QTimer::singleShot(0, client, [client] { client->abort(); });
+}
+
+void SimTradeServer::giveTurn(QWebSocket* client)
+{
+    const auto held = m_held.find(client);
+    if (held == m_held.end() || held->inTurn)
+        return;
+    held->inTurn = true;
+    m_turns.push_back(client);
+    scheduleSlice();
+}
+
+void SimTradeServer::scheduleSlice()
+{
+    if (std::exchange(m_sliceDue, true))
+        return;
+    QMetaObject::invokeMethod(this, &SimTradeServer::serveSlice, Qt::QueuedConnection);
+}
+
+// One request of each client in turn; a client that has much unsent waits
+// out of turn until it has read (see onClientWrote).
+void SimTradeServer::serveSlice()
+{
+    m_sliceDue = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_turns.empty() && clock.nsecsElapsed() < SliceNanoseconds) {
+        QWebSocket* client = m_turns.front();
+        m_turns.pop_front();
+        const auto held = m_held.find(client);
+        if (held == m_held.end())
+            continue;
+        held->inTurn = false;
+        if (m_dropped.contains(client) || dropOverAsking(client, *held) || client->bytesToWrite() > AnswerBacklogBytes)
+            continue;
         const QString text = held->requests.takeFirst();
         held->chars -= text.size();
-        if (held->requests.isEmpty())
+        m_heldChars -= text.size();
+        if (held->requests.isEmpty()) {
             releaseHeld(client);
+        } else {
+            held->inTurn = true;
+            m_turns.push_back(client);
+        }
         serve(client, text);
-        held = m_held.find(client);
     }
+    if (!m_turns.empty())
+        scheduleSlice();
+}
+
+void SimTradeServer::onClientWrote(QWebSocket* client)
+{
+    if (!m_dropped.contains(client) && client->bytesToWrite() <= AnswerBacklogBytes)
+        giveTurn(client);
 }
 
 void SimTradeServer::releaseHeld(QWebSocket* client)
@@ -281,6 +358,9 @@ void SimTradeServer::releaseHeld(QWebSocket* client)
         return;
     disconnect(held->written);
     disconnect(held->closed);
+    if (held->inTurn)
+        m_turns.erase(std::find(m_turns.begin(), m_turns.end(), client));
+    m_heldChars -= held->chars;
     m_held.erase(held);
 }
 
@@ -309,9 +389,19 @@ void SimTradeServer::serve(QWebSocket* client, const QString& text)
     }
 }
 
+// A login whose account number is no such number is refused as a trade
+// request with a key of the wrong kind is, and changes nothing.
 void SimTradeServer::answerLogin(QWebSocket* client, const QJsonObject& request)
 {
-    const qint64 login = request.value(K::Id).toVariant().toLongLong();
+    qint64 login = 0;
+    if (const std::optional<SimTradeResult> unsound = SimTradeRequest::readLogin(request, login)) {
+        QJsonObject reply = unsound->toJson();
+        reply.remove(K::Status);
+        reply.insert(K::ResCode, Protocol::ReplyCode::Login);
+        reply.insert(K::State, 0);
+        answer(client, reply);
+        return;
+    }
     if (!makeRoom(login)) {
         answer(client, QJsonObject{{K::ResCode, Protocol::ReplyCode::Login}, {K::State, 0}, {K::Login, login}});
         return;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <map>
 
 class QTcpSocket;
@@ -34,10 +35,12 @@ class QWebSocketServer;
 // a bounded number of orders and positions, the server keeps a bounded
 // number of accounts (a login beyond it drops the account unused longest,
 // one without a connection), a message over a sane size closes its
-// connection, a client's requests wait while much of what it was sent waits
-// unread, and a client that goes on asking without reading, or leaves too
-// much unread while quotes and changes come, is dropped, as is the client
-// with the most unread when all of them together leave too much. Each
+// connection, a client's requests are answered in turn with other clients'
+// and wait while much of what it was sent waits unread, and a client that
+// goes on asking without reading (or far faster than it is answered), or
+// leaves too much unread while quotes and changes come, is dropped, as is
+// the client with the most unread when all of them together leave too
+// much. Each
 // account's history is bounded (see SimHistory). Connections are bounded
 // too: one that has not logged in within a few seconds is closed, and
 // beyond the bound a new one closes the oldest that has not logged in (or,
@@ -87,6 +90,16 @@ public:
     // and does not read.
     static constexpr int MaxHeldRequests = 256;
     static constexpr int MaxHeldChars = 1024 * 1024;
+    // What a client that reads may have waiting for its turn: thousands of
+    // requests, far more than the terminal ever asks at once; beyond it the
+    // client is dropped, so its queue holds a few megabytes at most.
+    static constexpr int MaxQueuedChars = 4 * 1024 * 1024;
+    // What all clients may have waiting; beyond it the one with the most
+    // waiting is dropped.
+    static constexpr qint64 MaxAllQueuedChars = 16 * 1024 * 1024;
+    // Requests are answered for about this long in a pass of the event
+    // loop, then quotes go out and other clients are read before more.
+    static constexpr qint64 SliceNanoseconds = 5 * 1000 * 1000;
     // Changes of an account within this time go out as one positions and
     // one orders reply.
     static constexpr int PublishIntervalMs = 50;
@@ -124,9 +137,21 @@ private:
     bool closeOldestWaiting();
     void onTextMessage(QWebSocket* client, const QString& text);
     void serve(QWebSocket* client, const QString& text);
-    // Answers held requests while little waits unsent for the client.
-    void serveHeld(QWebSocket* client);
+    // Answers the clients' queued requests, one of each client's in turn,
+    // for a slice of time; what is left goes on at the next pass.
+    void serveSlice();
+    void scheduleSlice();
+    // The client's next request is answered at its next turn.
+    void giveTurn(QWebSocket* client);
+    // A client whose answers waited unread has read some: it has turns again.
+    void onClientWrote(QWebSocket* client);
     void releaseHeld(QWebSocket* client);
+    struct Held;
+    // Drops a client that leaves much unread while too many of its requests
+    // wait, or that has more waiting than a client may.
+    bool dropOverAsking(QWebSocket* client, const Held& held);
+    void dropMostWaiting();
+    void dropAsker(QWebSocket* client);
     void answerLogin(QWebSocket* client, const QJsonObject& request);
     // False when the login would need one account more and every kept one
     // is in use; else drops the one unused longest when the bound is reached.
@@ -182,16 +207,21 @@ private:
     QHash<QString, quint64> m_waitingByPeer; // their serials by the peer's address and port
     QElapsedTimer m_clock;
     QTimer m_deadlineTimer;
-    // Requests that wait for their client to read what it was sent.
+    // Requests not yet answered, in the order their client sent them: they
+    // wait for its turn, and while much waits unsent for it, for it to read.
     struct Held
     {
         QStringList requests;
         qint64 chars = 0;
+        bool inTurn = false; // in m_turns
         QMetaObject::Connection written;
         QMetaObject::Connection closed;
     };
     QHash<QWebSocket*, Held> m_held;
     QHash<QWebSocket*, qint64> m_queued; // what waits unsent for each client, as last seen
     qint64 m_queuedTotal = 0;
+    std::deque<QWebSocket*> m_turns; // clients whose next request may be answered, in turn
+    bool m_sliceDue = false;
+    qint64 m_heldChars = 0; // of every client's requests waiting
     QTimer m_expiryTimer;
 };

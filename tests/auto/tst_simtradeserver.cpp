@@ -1,5 +1,6 @@
 #include "Protocol.h"
 #include "ProtocolRequests.h"
+#include "SimMarket.h"
 #include "SimTradeServer.h"
 #include "TestHelpers.h"
 #include "TradeResponse.h"
@@ -163,9 +164,15 @@ private slots:
     void fillsTheOrderOfAnAccountAway();
     void refusesValuesOfTheWrongKind_data();
     void refusesValuesOfTheWrongKind();
+    void refusesALoginToNoAccountNumber_data();
+    void refusesALoginToNoAccountNumber();
     void answersEveryRequestOfAReadingClient_data();
     void answersEveryRequestOfAReadingClient();
+    void answersInTheOrderAsked();
+    void answersOthersDuringABurst();
     void keepsABoundedHistory();
+    void walksFarBarsAsEver_data();
+    void walksFarBarsAsEver();
 
 private:
     void start(int maxAccounts = 1000, int historyLimit = SimHistory::DefaultLimit);
@@ -486,6 +493,9 @@ void TestSimTradeServer::refusesValuesOfTheWrongKind_data()
     QTest::newRow("order type null") << market.arg(R"("order_type":null)") << 10035 << orderType.arg("null");
     QTest::newRow("order type as a list") << market.arg(R"("order_type":[0])") << 10035 << orderType.arg("a list");
     QTest::newRow("unknown order type") << market.arg(R"("order_type":99)") << 10035 << orderType.arg("99");
+    QTest::newRow("order type 8") << market.arg(R"("order_type":8)") << 10035 << orderType.arg("8");
+    QTest::newRow("order type 8 at a price")
+        << market.arg(R"("order_type":8,"price":1.2,"s_price":1.3)") << 10035 << orderType.arg("8");
     QTest::newRow("no order type") << market.arg(R"("sl":0)") << 10035
                                    << R"(The request names no order type ("order_type"))";
     QTest::newRow("volume 1e308") << R"({"req_code":4,"type":0,"symbol":"EURUSD","order_type":0,"volume":1e308})"
@@ -563,9 +573,69 @@ void TestSimTradeServer::refusesValuesOfTheWrongKind()
     QCOMPARE(answer.value("status").toInt(), status);
     QCOMPARE(answer.value("fail_reason").toString(), reason);
     QVERIFY(!answer.value("msg").toString().isEmpty());
+    // The keys that go back as sent do, but for the one refused, which the
+    // reason names first.
+    const QJsonObject sent = QJsonDocument::fromJson(request.toUtf8()).object();
+    const QString refused = reason.section(QLatin1Char('"'), 1, 1);
+    for (const char* key : {"symbol", "order_type", "order_id"}) {
+        if (key == refused)
+            QVERIFY2(!answer.contains(key), key);
+        else if (sent.contains(key))
+            QCOMPARE(answer.value(key), sent.value(key));
+    }
     QCOMPARE(server->account(401).positions().keys(), QList<qint64>{position});
     QVERIFY(server->account(401).orders().isEmpty());
     QCOMPARE(server->account(401).balance(), balance);
+}
+
+void TestSimTradeServer::refusesALoginToNoAccountNumber_data()
+{
+    QTest::addColumn<QString>("id"); // as sent, in JSON; empty: no "id" at all
+    QTest::addColumn<QString>("reason");
+    const QString wrong = QStringLiteral(R"("id" must be a whole 64-bit number, 0 or more, not %1)");
+    QTest::newRow("null") << "null" << wrong.arg("null");
+    QTest::newRow("text") << R"("401")" << wrong.arg(R"(the text "401")");
+    QTest::newRow("a word") << R"("demo")" << wrong.arg(R"(the text "demo")");
+    QTest::newRow("true") << "true" << wrong.arg("true");
+    QTest::newRow("false") << "false" << wrong.arg("false");
+    QTest::newRow("1e308") << "1e308" << wrong.arg("1e+308");
+    QTest::newRow("2^63") << "9223372036854775808" << wrong.arg("9.22337e+18");
+    QTest::newRow("negative") << "-5" << wrong.arg("-5");
+    QTest::newRow("with a fraction") << "401.5" << wrong.arg("401.5");
+    QTest::newRow("a list") << "[401]" << wrong.arg("a list");
+    QTest::newRow("an object") << R"({"id":401})" << wrong.arg("an object");
+    QTest::newRow("none") << ""
+                          << R"(The login names no account ("id"))";
+}
+
+// A login's account number of the wrong kind is refused as a trade
+// request's key is, naming it and the value sent; no account is made and
+// nothing of one is sent, and the connection may still log in as it should.
+void TestSimTradeServer::refusesALoginToNoAccountNumber()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, reason);
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QJsonObject request = ProtocolRequests::login(401, QStringLiteral("any"));
+    request.remove("id");
+    if (!id.isEmpty())
+        request.insert("id",
+                       QJsonDocument::fromJson(QStringLiteral(R"({"id":%1})").arg(id).toUtf8()).object().value("id"));
+    client.send(request);
+    QVERIFY(waitUntil([&] { return client.count(RC::Login) == 1; }, Wait));
+    const QJsonObject refused = client.last(RC::Login);
+    QCOMPARE(refused.value("state").toInt(-1), 0);
+    QCOMPARE(refused.value("fail_reason").toString(), reason);
+    QVERIFY(!refused.value("msg").toString().isEmpty());
+    QVERIFY(!refused.contains("login"));
+    QCOMPARE(server->accountCount(), 0);
+
+    QCOMPARE(client.login(402), 1);
+    QCOMPARE(server->accountCount(), 1);
+    QCOMPARE(client.count(RC::SymbolList), 1);
+    QCOMPARE(client.last(RC::Login).value("login").toInt(), 402);
 }
 
 void TestSimTradeServer::answersEveryRequestOfAReadingClient_data()
@@ -618,6 +688,94 @@ void TestSimTradeServer::answersEveryRequestOfAReadingClient()
         QCOMPARE(history.value("deals").toArray().size(), SimHistory::DefaultLimit + 2);
         QVERIFY(QJsonDocument(history).toJson(QJsonDocument::Compact).size() < 4 * 1024 * 1024);
     }
+}
+
+// However much the answers weigh and however long they take, a client
+// gets them in the order it asked: a chart of each period in turn, with
+// its account's data and its trade history between them.
+void TestSimTradeServer::answersInTheOrderAsked()
+{
+    start();
+    Client client;
+    QVERIFY(client.open(server->port()));
+    QCOMPARE(client.login(502), 1);
+    const int before = client.replies.size();
+    QStringList asked;
+    for (int interval = 1; interval <= 150; ++interval) {
+        client.send(ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), interval, 0));
+        asked.append(QStringLiteral("chart %1").arg(interval));
+        if (interval % 10 == 0) {
+            client.send(ProtocolRequests::accountData(502));
+            asked.append(QStringLiteral("positions"));
+            asked.append(QStringLiteral("orders"));
+        }
+        if (interval % 25 == 0) {
+            client.send(ProtocolRequests::tradeHistory(0, -1));
+            asked.append(QStringLiteral("history"));
+        }
+    }
+    QStringList answered;
+    auto read = [&] {
+        answered.clear();
+        for (const QJsonObject& reply : client.replies.mid(before)) {
+            switch (codeOf(reply)) {
+            case RC::ChartHistory:
+                answered.append(QStringLiteral("chart %1").arg(reply.value("interval").toInt()));
+                break;
+            case RC::OpenPositions:
+                answered.append(QStringLiteral("positions"));
+                break;
+            case RC::PendingOrders:
+                answered.append(QStringLiteral("orders"));
+                break;
+            case RC::TradeHistory:
+                answered.append(QStringLiteral("history"));
+                break;
+            default:
+                break;
+            }
+        }
+        return answered.size() >= asked.size() || client.socket.state() != QAbstractSocket::ConnectedState;
+    };
+    QVERIFY(waitUntil(read, 6 * Wait));
+    QCOMPARE(answered, asked);
+}
+
+// A burst of requests from one client is answered a turn at a time with
+// other clients' requests: one sent by another client as the burst arrives
+// is answered long before the burst is, and the burst is answered whole.
+void TestSimTradeServer::answersOthersDuringABurst()
+{
+    constexpr int Burst = 2000;
+    start();
+    Client other;
+    QVERIFY(other.open(server->port()));
+    QCOMPARE(other.login(701), 1);
+    RawClient burst;
+    QVERIFY(burst.open(server->port()));
+    burst.send(ProtocolRequests::login(702, QStringLiteral("any")));
+    QVERIFY(waitUntil([&] { return server->accountCount() == 2; }, Wait));
+    // The bar 100,000 minutes back, each time.
+    const qint64 far = (QDateTime::currentSecsSinceEpoch() / 60 - 100000) * 60;
+    const QByteArray text =
+        ProtocolRequests::compactText(ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), 1, far, far)).toUtf8();
+    QByteArray frames;
+    for (int i = 0; i < Burst; ++i)
+        frames += RawClient::header(0x1, quint64(text.size())) + text;
+    const QByteArray answerMark = R"("interval":1,)";
+    auto burstAnswers = [&] {
+        burst.received += burst.socket.readAll();
+        return int(burst.received.count(answerMark));
+    };
+    burstAnswers();
+    burst.received.clear();
+    const int before = other.count(RC::OpenPositions);
+    burst.socket.write(frames);
+    other.send(ProtocolRequests::accountData(701));
+    QVERIFY(waitUntil([&] { return other.count(RC::OpenPositions) > before; }, 6 * Wait));
+    const int answeredBefore = burstAnswers();
+    QVERIFY2(answeredBefore < Burst / 2, qPrintable(QString::number(answeredBefore)));
+    QVERIFY(waitUntil([&] { return burstAnswers() == Burst; }, 6 * Wait));
 }
 
 // Beyond the history's limit the oldest deals fold into one balance line
@@ -715,6 +873,92 @@ void TestSimTradeServer::keepsABoundedHistory()
     QCOMPARE(early.value("deals").toArray().size(), 1);
     QVERIFY(early.value("orders").toArray().isEmpty());
     QVERIFY(early.value("positions").toArray().isEmpty());
+}
+
+namespace {
+
+QString barText(const SimPriceWalk::Bar& bar)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(bar.time)
+        .arg(bar.open, 0, 'f', 5)
+        .arg(bar.high, 0, 'f', 5)
+        .arg(bar.low, 0, 'f', 5)
+        .arg(bar.close, 0, 'f', 5);
+}
+
+QStringList barTexts(const QList<SimPriceWalk::Bar>& bars)
+{
+    QStringList texts;
+    for (const SimPriceWalk::Bar& bar : bars)
+        texts.append(barText(bar));
+    return texts;
+}
+
+// The bars before the minutes, newest first, as "open high low close".
+QStringList olderPrices(const QList<SimPriceWalk::Bar>& bars, const QList<int>& backs)
+{
+    QStringList prices;
+    for (int back : backs)
+        prices.append(barText(bars.at(bars.size() - 1 - back)).section(QLatin1Char(' '), 1));
+    return prices;
+}
+
+} // namespace
+
+void TestSimTradeServer::walksFarBarsAsEver_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QStringList>("prices"); // of the older bars 0, 1, 1999, 2000, 2001, 54321 and 99999 back
+    QTest::newRow("M1") << 1 << QStringList{"1.16740 1.16759 1.16738 1.16744", "1.16730 1.16745 1.16722 1.16740",
+                                            "1.16664 1.16708 1.16653 1.16703", "1.16717 1.16720 1.16656 1.16664",
+                                            "1.16670 1.16733 1.16660 1.16717", "1.17112 1.17127 1.17094 1.17101",
+                                            "1.24844 1.24859 1.24797 1.24811"};
+    QTest::newRow("H4") << 240 << QStringList{"1.16450 1.16805 1.16448 1.16744", "1.16300 1.16797 1.16029 1.16450",
+                                              "1.09179 1.09366 1.08758 1.08812", "1.08667 1.09461 1.08642 1.09179",
+                                              "1.08769 1.08869 1.08650 1.08667", "1.28722 1.28808 1.28145 1.28538",
+                                              "1.03424 1.03872 1.03254 1.03854"};
+}
+
+// The bars older than the broker's minutes are a walk of its seed: each is
+// the same whatever was asked before it, alone or among others, far back
+// first or near first, and the same as the broker has always given.
+void TestSimTradeServer::walksFarBarsAsEver()
+{
+    QFETCH(int, minutes);
+    QFETCH(QStringList, prices);
+    const qint64 period = qint64(minutes) * 60;
+    const QString symbol = QStringLiteral("EURUSD");
+    const QList<int> backs{0, 1, 1999, 2000, 2001, 54321, 99999};
+    // Two markets whose walks began in the same minute walk the same bars.
+    std::unique_ptr<SimMarket> whole;
+    std::unique_ptr<SimMarket> single;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        whole = std::make_unique<SimMarket>(QStringList{symbol}, 0, 11);
+        single = std::make_unique<SimMarket>(QStringList{symbol}, 0, 11);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        if (barTexts(whole->bars(symbol, now - 3600, now, 60)) == barTexts(single->bars(symbol, now - 3600, now, 60)))
+            break;
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // Every older bar the walk reaches, then the bars of the minutes.
+    QList<SimPriceWalk::Bar> all = whole->bars(symbol, 0, now, period);
+    const int older = 100000;
+    QVERIFY(all.size() > older);
+    all = all.mid(0, older);
+    QCOMPARE(olderPrices(all, backs), prices);
+
+    // The farthest first, one bar at a time, then nearer ones.
+    for (int back : {99999, 54321, 2001, 2000, 1999, 1, 0, 77777, 2001}) {
+        const SimPriceWalk::Bar& bar = all.at(older - 1 - back);
+        QCOMPARE(barTexts(single->bars(symbol, bar.time, bar.time, period)), QStringList{barText(bar)});
+    }
+    // A stretch across the marks of the walk, and one as far as it goes.
+    for (const auto& [from, to] : {std::pair<int, int>{2500, 1500}, {99999, 99000}, {6100, 3900}}) {
+        const QList<SimPriceWalk::Bar> expected = all.mid(older - 1 - from, from - to + 1);
+        QCOMPARE(barTexts(single->bars(symbol, expected.first().time, expected.last().time, period)),
+                 barTexts(expected));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimTradeServer)
