@@ -625,10 +625,13 @@ void TestScriptExecutor::whatARunLeavesInTheInterpreterNeverFiresInTheNext_data(
     QTest::newRow("an alarm handler and an interval timer")
         << "signal.signal(signal.SIGALRM, fire('alarm'))\nsignal.setitimer(signal.ITIMER_REAL, 0.01, 0.01)"
         << "time.sleep(0.3)";
-    // Fired every 10 microseconds: a handler put back while the timer
-    // still runs would end the process at once.
+    // Fired every 10 microseconds, with handlers for every real-time signal
+    // (put back after the alarm's): the default alarm handler put back while
+    // the timer still runs would end the process.
     QTest::newRow("an alarm handler and a 10 microsecond interval timer")
-        << "signal.signal(signal.SIGALRM, fire('alarm'))\nsignal.setitimer(signal.ITIMER_REAL, 1e-5, 1e-5)"
+        << "for number in range(signal.SIGRTMIN, signal.SIGRTMAX + 1):\n"
+           "    signal.signal(number, fire('real-time signal'))\n"
+           "signal.signal(signal.SIGALRM, fire('alarm'))\nsignal.setitimer(signal.ITIMER_REAL, 1e-5, 1e-5)"
         << "time.sleep(0.3)";
     QTest::newRow("a handler in place of the program's own") << "signal.signal(signal.SIGUSR1, fire('own signal'))"
                                                              << "os.kill(os.getpid(), signal.SIGUSR1)\ntime.sleep(0.1)";
