@@ -387,7 +387,8 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
     collectRunLeftovers();
     PyEval_SetTrace(nullptr, nullptr);
     // Threads the run leaves behind print nowhere until the next run.
-    if (PySys_SetObject("stdout", betweenRunsOutput) != 0 || PySys_SetObject("stderr", betweenRunsOutput) != 0)
+    if (betweenRunsOutput
+        && (PySys_SetObject("stdout", betweenRunsOutput) != 0 || PySys_SetObject("stderr", betweenRunsOutput) != 0))
         PyErr_Clear();
     if (m_bridge)
         m_bridge->endRun(otherPythonThreads());
@@ -452,6 +453,8 @@ QString ScriptExecutor::executeRun(const QString& code, const QString& filename)
 // finaliser that would not end still stops.
 void ScriptExecutor::collectRunLeftovers()
 {
+    if (!collectGarbage)
+        return;
     PyObject* collected = PyObject_CallNoArgs(collectGarbage);
     Py_XDECREF(collected);
     PyErr_Clear();
