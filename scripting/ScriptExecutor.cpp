@@ -41,6 +41,16 @@ void onWakeSignal(py::args)
 
 std::mutex setupMutex;
 bool interpreterReady = false;
+// Kept for the life of the process, as the interpreter is.
+PyObject* collectGarbage = nullptr;
+PyObject* betweenRunsOutput = nullptr;
+
+// An output stream that drops what it is given.
+py::object outputSink()
+{
+    return py::module_::import("types").attr("SimpleNamespace")(py::arg("flush") = py::cpp_function([] {}),
+                                                                py::arg("write") = py::cpp_function([](py::object) {}));
+}
 
 // Once per process; a failed set-up is tried again by the next run.
 void setUpInterpreterOnce()
@@ -52,6 +62,15 @@ void setUpInterpreterOnce()
     interpreterReady = true;
     // Python runs signal handlers on this thread only, the one it started on.
     py::module_::import("signal").attr("signal")(int(WakeSignal), py::cpp_function(&onWakeSignal));
+    // Taken before any script may patch it.
+    collectGarbage = py::object(py::module_::import("gc").attr("collect")).release().ptr();
+    // Before the snapshot, so that each run's start puts it back: between
+    // runs a thread an ended run left behind prints nowhere, not even for
+    // the moment before the next run's output is in place.
+    py::module_ sys = py::module_::import("sys");
+    betweenRunsOutput = outputSink().release().ptr();
+    sys.attr("stdout") = py::handle(betweenRunsOutput);
+    sys.attr("stderr") = py::handle(betweenRunsOutput);
     ScriptInterpreterReset::takeSnapshot();
     ScriptChildProcesses::install();
     PyEval_SaveThread(); // the lock is taken per run
@@ -90,6 +109,58 @@ int otherPythonThreads()
          state = PyThreadState_Next(state))
         others += state != self ? 1 : 0;
     return others;
+}
+
+// The type of a run's __main__: a module whose __spec__, __loader__,
+// __package__ and __doc__ read None, as a program's __main__'s do
+// (multiprocessing and pickle read them), without their being names of the
+// script's.
+py::object runMainType()
+{
+    static PyObject* const type = [] {
+        py::dict members;
+        for (const char* name : {"__spec__", "__loader__", "__package__", "__doc__"})
+            members[name] = py::none();
+        members["__module__"] = "quillon";
+        const py::object moduleType = py::module_::import("types").attr("ModuleType");
+        return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type))(
+                   "ScriptMain", py::make_tuple(moduleType), members)
+            .release()
+            .ptr();
+    }();
+    return py::reinterpret_borrow<py::object>(type);
+}
+
+// The run's own __main__ module: its namespace is the run's globals, so that
+// what the script defines is found by name where Python looks for it (pickle,
+// multiprocessing). It holds only the names a run starts with.
+py::module_ runMainModule(const py::module_& quillon, const QString& filename)
+{
+    py::module_ main = py::reinterpret_borrow<py::module_>(runMainType()("__main__"));
+    py::dict globals = main.attr("__dict__");
+    for (const char* name : {"__doc__", "__package__", "__loader__", "__spec__"}) {
+        if (globals.contains(name))
+            PyDict_DelItemString(globals.ptr(), name);
+    }
+    globals["__builtins__"] = py::module_::import("builtins");
+    globals["quillon"] = quillon;
+    globals["bridge"] = quillon.attr("bridge");
+    globals["__name__"] = "__main__";
+    globals["__file__"] = filename.isEmpty() ? std::string("<scripting>") : filename.toStdString();
+    return main;
+}
+
+// Puts `module` in sys.modules as __main__ (none: takes __main__ out);
+// gives the module that was there, or none.
+py::object swapMainModule(const py::object& module)
+{
+    PyObject* modules = PyImport_GetModuleDict(); // the interpreter's own, whatever sys.modules names
+    py::object previous = py::reinterpret_borrow<py::object>(PyDict_GetItemString(modules, "__main__"));
+    const int failed = module ? PyDict_SetItemString(modules, "__main__", module.ptr())
+                              : (previous ? PyDict_DelItemString(modules, "__main__") : 0);
+    if (failed != 0)
+        throw py::error_already_set();
+    return previous;
 }
 
 QString runLogPath(const QString& filename)
@@ -312,44 +383,13 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
     }
     currentExecutor = this;
     PyEval_SetTrace(traceCallback, nullptr);
-    py::object oldStdout, oldStderr;
-    QString error;
-    try {
-        py::module_ sys = py::module_::import("sys");
-        oldStdout = sys.attr("stdout");
-        oldStderr = sys.attr("stderr");
-        py::object output = outputObject(this);
-        sys.attr("stdout") = output;
-        sys.attr("stderr") = output;
-        // Imported from the built-in table; a script that dropped it from
-        // sys.modules gets it made again.
-        py::module_ quillon = py::module_::import("quillon");
-        QuillonModule::setModuleBridge(quillon, m_bridge);
-        py::dict globals;
-        globals["__builtins__"] = py::module_::import("builtins");
-        globals["quillon"] = quillon;
-        globals["bridge"] = quillon.attr("bridge");
-        globals["__name__"] = "__main__";
-        globals["__file__"] = filename.isEmpty() ? std::string("<scripting>") : filename.toStdString();
-        ScriptChildProcesses::prepareRun();
-        ScriptThreadStart::install();
-        // A process the script forks ends where the script ends.
-        ScriptChildProcesses::runScriptCode(
-            [&] { executeSource(code, filename.isEmpty() ? QStringLiteral("<scripting>") : filename, globals); });
-    } catch (py::error_already_set& failure) {
-        error = failure.matches(PyExc_KeyboardInterrupt) ? QStringLiteral("Script stopped by user")
-                                                         : QString::fromUtf8(failure.what());
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-    }
+    const QString error = executeRun(code, filename);
+    collectRunLeftovers();
     PyEval_SetTrace(nullptr, nullptr);
-    try {
-        if (oldStdout) {
-            py::module_ sys = py::module_::import("sys");
-            sys.attr("stdout") = oldStdout;
-            sys.attr("stderr") = oldStderr;
-        }
-    } catch (py::error_already_set&) {}
+    // Threads the run leaves behind print nowhere until the next run.
+    if (betweenRunsOutput
+        && (PySys_SetObject("stdout", betweenRunsOutput) != 0 || PySys_SetObject("stderr", betweenRunsOutput) != 0))
+        PyErr_Clear();
     if (m_bridge)
         m_bridge->endRun(otherPythonThreads());
     {
@@ -363,6 +403,61 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         emit executionError(error);
     emit finished();
     endRun();
+}
+
+// Runs the script in a __main__ of its own; the error that ended it, if any.
+// What the run defined is left, once it returns, only to what still refers to
+// it (a living thread of the run, a module the script stored it in).
+QString ScriptExecutor::executeRun(const QString& code, const QString& filename)
+{
+    QString error;
+    py::object previousMain;
+    bool mainSwapped = false;
+    try {
+        py::module_ sys = py::module_::import("sys");
+        py::object output = outputObject(this);
+        sys.attr("stdout") = output;
+        sys.attr("stderr") = output;
+        // Imported from the built-in table; a script that dropped it from
+        // sys.modules gets it made again.
+        py::module_ quillon = py::module_::import("quillon");
+        QuillonModule::setModuleBridge(quillon, m_bridge);
+        py::module_ main = runMainModule(quillon, filename);
+        py::dict globals = main.attr("__dict__");
+        previousMain = swapMainModule(main);
+        mainSwapped = true;
+        ScriptChildProcesses::prepareRun();
+        ScriptThreadStart::install();
+        // A process the script forks ends where the script ends.
+        ScriptChildProcesses::runScriptCode(
+            [&] { executeSource(code, filename.isEmpty() ? QStringLiteral("<scripting>") : filename, globals); });
+    } catch (py::error_already_set& failure) {
+        error = failure.matches(PyExc_KeyboardInterrupt) ? QStringLiteral("Script stopped by user")
+                                                         : QString::fromUtf8(failure.what());
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    if (mainSwapped) {
+        try {
+            swapMainModule(previousMain);
+        } catch (py::error_already_set&) {}
+    }
+    return error;
+}
+
+// What the run left only to the collector (its globals, and a generator
+// waiting in a `finally` or an object with a `__del__` in a cycle through
+// them) is finalised now, while this is still its run: a request it makes is
+// this run's, refused after Stop, rather than going out as whichever later
+// run's thread the collector happens to run on. Traced like the run, so a
+// finaliser that would not end still stops.
+void ScriptExecutor::collectRunLeftovers()
+{
+    if (!collectGarbage)
+        return;
+    PyObject* collected = PyObject_CallNoArgs(collectGarbage);
+    Py_XDECREF(collected);
+    PyErr_Clear();
 }
 
 void ScriptExecutor::endRun()

@@ -68,6 +68,8 @@ protected:
 
 private:
     void runScript(const QString& code, const QString& filename);
+    QString executeRun(const QString& code, const QString& filename);
+    static void collectRunLeftovers();
     void waitWhilePaused();
     void flushBatch();
     // Under m_mutex.

@@ -25,6 +25,8 @@ constexpr std::array<const char*, 10> sysNames{"excepthook", "unraisablehook", "
 // Hooks threading calls on every thread it starts, and on its errors.
 constexpr std::array<const char*, 3> threadingNames{"_trace_hook", "_profile_hook", "excepthook"};
 constexpr std::array<int, 3> intervalTimers{ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF};
+// The signal each of them sends.
+constexpr std::array<int, 3> timerSignals{SIGALRM, SIGVTALRM, SIGPROF};
 
 struct SignalState
 {
@@ -58,9 +60,12 @@ struct Snapshot
 // runner (and is never finalised while the process lives).
 Snapshot* snapshot = nullptr;
 
+// A repeating timer whose signal waits to be taken reads 0 until then: the
+// taking arms it again.
 bool isArmed(const itimerval& timer)
 {
-    return timer.it_value.tv_sec != 0 || timer.it_value.tv_usec != 0;
+    return timer.it_value.tv_sec != 0 || timer.it_value.tv_usec != 0 || timer.it_interval.tv_sec != 0
+           || timer.it_interval.tv_usec != 0;
 }
 
 void takeSignals(Snapshot& taken)
@@ -108,16 +113,25 @@ void takeHooks(Snapshot& taken)
 }
 
 // Timers first: a timer that fires once its handler is gone would end the
-// terminal. Only timers the terminal did not have are stopped.
+// terminal. Only timers the terminal did not have are stopped. A signal one
+// of them sent just before, that no thread has taken yet, is taken here:
+// taken once its handler is back, it too would end the terminal.
 void restoreTimers()
 {
+    sigset_t sent;
+    sigemptyset(&sent);
     for (size_t i = 0; i < intervalTimers.size(); ++i) {
-        itimerval now{};
-        if (!isArmed(snapshot->timers[i]) && getitimer(intervalTimers[i], &now) == 0 && isArmed(now)) {
-            const itimerval stopped{};
-            setitimer(intervalTimers[i], &stopped, nullptr);
-        }
+        if (isArmed(snapshot->timers[i]))
+            continue;
+        const itimerval stopped{};
+        setitimer(intervalTimers[i], &stopped, nullptr);
+        sigaddset(&sent, timerSignals[i]);
     }
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, &sent, &mask);
+    const timespec now{};
+    while (sigtimedwait(&sent, nullptr, &now) > 0) {}
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 // A handler of the terminal's own (set outside the signal module) is put

@@ -28,7 +28,13 @@
 #include <memory>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#pragma push_macro("slots")
+#undef slots
+#include <pybind11/embed.h>
+#pragma pop_macro("slots")
 
 using TestHelpers::waitUntil;
 
@@ -142,6 +148,10 @@ private slots:
     void forkedChildHoldsNoTerminalSocket_data();
     void forkedChildHoldsNoTerminalSocket();
     void forkedChildEndsWithTheTerminal();
+    void scriptsOwnCodePickles_data();
+    void scriptsOwnCodePickles();
+    void aLivingThreadKeepsItsRunsGlobals();
+    void threadsOfAnEndedRunPrintNowhere();
 
 private:
     // Runs the script to its end; false when it did not end in time.
@@ -615,6 +625,14 @@ void TestScriptExecutor::whatARunLeavesInTheInterpreterNeverFiresInTheNext_data(
     QTest::newRow("an alarm handler and an interval timer")
         << "signal.signal(signal.SIGALRM, fire('alarm'))\nsignal.setitimer(signal.ITIMER_REAL, 0.01, 0.01)"
         << "time.sleep(0.3)";
+    // Fired every 10 microseconds, with handlers for every real-time signal
+    // (put back after the alarm's): the default alarm handler put back while
+    // the timer still runs would end the process.
+    QTest::newRow("an alarm handler and a 10 microsecond interval timer")
+        << "for number in range(signal.SIGRTMIN, signal.SIGRTMAX + 1):\n"
+           "    signal.signal(number, fire('real-time signal'))\n"
+           "signal.signal(signal.SIGALRM, fire('alarm'))\nsignal.setitimer(signal.ITIMER_REAL, 1e-5, 1e-5)"
+        << "time.sleep(0.3)";
     QTest::newRow("a handler in place of the program's own") << "signal.signal(signal.SIGUSR1, fire('own signal'))"
                                                              << "os.kill(os.getpid(), signal.SIGUSR1)\ntime.sleep(0.1)";
     QTest::newRow("a blocked wake-up signal")
@@ -870,6 +888,149 @@ void TestScriptExecutor::forkedChildEndsWithTheTerminal()
     if (!ended)
         ::kill(child, SIGKILL);
     QVERIFY(ended);
+}
+
+namespace {
+// sys.modules["__main__"] as the interpreter has it now, read on the calling
+// thread (between runs).
+pybind11::object mainModuleNow()
+{
+    pybind11::gil_scoped_acquire locked;
+    return pybind11::module_::import("sys").attr("modules").attr("get")("__main__");
+}
+
+bool sameObject(const pybind11::object& one, const pybind11::object& other)
+{
+    pybind11::gil_scoped_acquire locked;
+    return one.is(other);
+}
+
+void release(pybind11::object& held)
+{
+    pybind11::gil_scoped_acquire locked;
+    held = pybind11::object();
+}
+} // namespace
+
+void TestScriptExecutor::scriptsOwnCodePickles_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    const QString square = QStringLiteral("def f(x):\n    return x * x\n");
+    QTest::newRow("a Pool maps the script's function")
+        << square + "import multiprocessing\nwith multiprocessing.Pool(2) as pool:\n    print(pool.map(f, [1, 2, 3]))\n"
+        << "[1, 4, 9]\n";
+    QTest::newRow("a ProcessPoolExecutor maps the script's function")
+        << square
+               + "from concurrent.futures import ProcessPoolExecutor\n"
+                 "with ProcessPoolExecutor(2) as pool:\n    print(list(pool.map(f, [1, 2, 3])))\n"
+        << "[1, 4, 9]\n";
+    QTest::newRow("an instance of the script's class")
+        << "import pickle\nclass Point:\n    def __init__(self, x):\n        self.x = x\n"
+           "copy = pickle.loads(pickle.dumps(Point(7)))\nprint(type(copy) is Point, copy.x)\n"
+        << "True 7\n";
+    QTest::newRow("__main__ is the run's namespace")
+        << "import sys\nmain = sys.modules['__main__']\nprint(main.__dict__ is globals(), main.__spec__, "
+           "sorted(globals()))\n"
+        << "True None ['__builtins__', '__file__', '__name__', 'bridge', 'main', 'quillon', 'sys']\n";
+}
+
+// What a script defines is its __main__'s, where pickle looks for it: a pool
+// of processes runs the script's own function, an instance of its class
+// goes through pickle. After the run __main__ is what it was.
+void TestScriptExecutor::scriptsOwnCodePickles()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    TerminalLikeSigterm sigterm;
+    QVERIFY(runToEnd(QStringLiteral("x = 1\n"))); // the interpreter is set up
+    finishedSpy->clear();
+    pybind11::object before = mainModuleNow();
+    QVERIFY(runToEnd(code));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), expected);
+    pybind11::object after = mainModuleNow();
+    const bool same = sameObject(before, after);
+    release(before);
+    release(after);
+    QVERIFY(same);
+}
+
+// A thread the run left running still uses what the run defined: the run's
+// end takes nothing from under it.
+void TestScriptExecutor::aLivingThreadKeepsItsRunsGlobals()
+{
+    QTemporaryDir folder;
+    const QString go = folder.filePath(QStringLiteral("go"));
+    const QString done = folder.filePath(QStringLiteral("done"));
+    QVERIFY(runToEnd(QStringLiteral(R"(import os, threading, time
+class Counter:
+    def __init__(self):
+        self.count = 0
+counter = Counter()
+def count_later():
+    while not os.path.exists('%1'):
+        time.sleep(0.01)
+    counter.count += 1
+    with open('%2', 'w') as out:
+        out.write(type(counter).__name__ + ' ' + str(counter.count))
+threading.Thread(target=count_later, daemon=True).start()
+)")
+                         .arg(go, done)));
+    QCOMPARE(errors(), QStringList());
+    QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+    QVERIFY(TestHelpers::waitForFile(done, 30000, 9));
+    QCOMPARE(TestHelpers::readFileBytes(done), QByteArray("Counter 1"));
+}
+
+// What a thread an ended run left behind prints, on sys.stdout or
+// sys.stderr, goes nowhere until the next run (not to the program's own
+// standard output); a child it forks prints to the standard output, as any
+// forked child does.
+void TestScriptExecutor::threadsOfAnEndedRunPrintNowhere()
+{
+    QTemporaryDir folder;
+    const QString go = folder.filePath(QStringLiteral("go"));
+    const QString done = folder.filePath(QStringLiteral("done"));
+    const QString captured = folder.filePath(QStringLiteral("captured"));
+    QVERIFY(runToEnd(waitForChildPrelude()
+                     + QStringLiteral(R"(import threading
+def left_behind():
+    while not os.path.exists('%1'):
+        time.sleep(0.01)
+    for i in range(50):
+        print('left behind', i, flush=True)
+        print('left behind on stderr', i, file=sys.stderr, flush=True)
+    pid = os.fork()
+    if pid == 0:
+        print('child of a left-behind thread', flush=True)
+        os._exit(0)
+    ended = wait_for(pid)
+    with open('%2', 'w') as out:
+        out.write(str(ended))
+threading.Thread(target=left_behind, daemon=True).start()
+)")
+                           .arg(go, done)));
+    QCOMPARE(errors(), QStringList());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(1);
+    const int savedErr = ::dup(2);
+    const int file = ::open(QFile::encodeName(captured).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    QVERIFY(savedOut >= 0 && savedErr >= 0 && file >= 0);
+    ::dup2(file, 1);
+    ::dup2(file, 2);
+    QFile(go).open(QIODevice::WriteOnly);
+    const bool ended = TestHelpers::waitForFile(done, 30000, 1);
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    for (int each : {savedOut, savedErr, file})
+        ::close(each);
+    QVERIFY(ended);
+    QCOMPARE(TestHelpers::readFileBytes(done), QByteArray("0"));
+    const QByteArray shown = TestHelpers::readFileBytes(captured);
+    QVERIFY2(!shown.contains("left behind"), shown.left(2000).constData());
+    QVERIFY2(shown.contains("child of a left-behind thread\n"), shown.left(2000).constData());
 }
 
 QTEST_GUILESS_MAIN(TestScriptExecutor)

@@ -71,6 +71,9 @@ private slots:
     void threadsOfAnEndedRunWriteIntoNoLaterRun();
     void aForkedChildIsRefusedEveryCall();
     void aRefusedThreadStartLeavesNoThread();
+    void whatARunLeavesToTheCollectorEndsWithIt_data();
+    void whatARunLeavesToTheCollectorEndsWithIt();
+    void aPoolRunsTheScriptsOwnFunction();
 
 private:
     Client_Terminal* window() const { return session->window.get(); }
@@ -886,6 +889,91 @@ print('refused starts:', refused)
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
     QVERIFY(waitUntil([this] { return editor()->outputText().contains(QStringLiteral("refused starts: 5")); }));
     QVERIFY(!bridge->hasThreadsLeftBehind());
+}
+
+void TestScriptsTab::whatARunLeavesToTheCollectorEndsWithIt_data()
+{
+    QTest::addColumn<QString>("leftover"); // a sell of 0.08 lots waiting in the run's globals
+    QTest::addColumn<bool>("stopped");     // the run is stopped, or it ends on its own
+    const QString generator = QStringLiteral("def strategy():\n"
+                                             "    try:\n"
+                                             "        while True:\n"
+                                             "            yield\n"
+                                             "    finally:\n"
+                                             "        bridge.create_sell_order('EURUSD', 0.08)\n"
+                                             "held = strategy()\n"
+                                             "next(held)\n");
+    const QString finaliser = QStringLiteral("class Closer:\n"
+                                             "    def __del__(self):\n"
+                                             "        bridge.create_sell_order('EURUSD', 0.08)\n"
+                                             "held = Closer()\n");
+    QTest::newRow("a generator's finally, stopped") << generator << true;
+    QTest::newRow("a __del__ in a cycle, stopped") << finaliser << true;
+    QTest::newRow("a generator's finally, finished") << generator << false;
+    QTest::newRow("a __del__ in a cycle, finished") << finaliser << false;
+}
+
+// A run leaves objects that trade when they are finalised, held only through
+// its globals (which its own functions refer to: a cycle, that only the
+// collector frees). They are finalised as the run ends, as part of it: after
+// Stop their order is refused (the journal says so), after a normal end it
+// goes as the run's. A later run that collects garbage sends none of it.
+void TestScriptsTab::whatARunLeavesToTheCollectorEndsWithIt()
+{
+    QFETCH(QString, leftover);
+    QFETCH(bool, stopped);
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    session->peer.clearFrames();
+    auto ordersOf = [this](int volume) {
+        int count = 0;
+        for (const QJsonObject& frame : session->peer.requests())
+            count += frame.value("volume").toInt() == volume ? 1 : 0;
+        return count;
+    };
+    QSignalSpy journal(Logger::instance(), &Logger::logMessage);
+    auto refusedInJournal = [&journal] {
+        for (const QList<QVariant>& line : qAsConst(journal)) {
+            if (line.at(2).toString() == QLatin1String("Request refused: the script was stopped"))
+                return true;
+        }
+        return false;
+    };
+    QTemporaryDir folder;
+    const QString ready = folder.filePath(QStringLiteral("ready"));
+    const QString wait = stopped ? QStringLiteral("import time\nwhile True:\n    time.sleep(0.05)\n") : QString();
+    const int first = runFromToolbar(leftover + QStringLiteral("open('%1', 'w').close()\n").arg(ready) + wait);
+    QVERIFY(TestHelpers::waitForFile(ready, 30000));
+    if (stopped)
+        QTest::mouseClick(window()->scriptsPanel()->scriptStopButton(), Qt::LeftButton);
+    QVERIFY(waitForStatus(first, stopped ? QStringLiteral("Stopped") : QStringLiteral("Finished")));
+    if (stopped)
+        QVERIFY2(waitUntil(refusedInJournal, 30000), qPrintable(editor()->outputText().right(2000)));
+    else
+        QVERIFY(waitUntil([&] { return ordersOf(800) == 1; }, 30000));
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    const int second = runFromToolbar(QStringLiteral("import gc\n"
+                                                     "kept = [{'n': i} for i in range(300000)]\n"
+                                                     "gc.collect()\n"
+                                                     "bridge.create_buy_order('EURUSD', 0.04)\n"));
+    QVERIFY(waitForStatus(second, QStringLiteral("Finished")));
+    // The second run's own order came last: an order of the first's would be here by now.
+    QVERIFY(waitUntil([&] { return ordersOf(400) == 1; }, 60000));
+    QCOMPARE(ordersOf(800), stopped ? 0 : 1);
+}
+
+// The script's own function goes to a pool of processes and its results come
+// back, with the terminal's threads (the journal's writer among them) running.
+void TestScriptsTab::aPoolRunsTheScriptsOwnFunction()
+{
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    const int row = runFromToolbar(QStringLiteral("import multiprocessing\n"
+                                                  "def f(x):\n"
+                                                  "    return x * x\n"
+                                                  "with multiprocessing.Pool(2) as pool:\n"
+                                                  "    print('pool:', pool.map(f, [1, 2, 3]))\n"));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    QVERIFY2(waitUntil([this] { return editor()->outputText().contains(QStringLiteral("] pool: [1, 4, 9]")); }),
+             qPrintable(editor()->outputText().right(2000)));
 }
 
 QTEST_MAIN(TestScriptsTab)
