@@ -12,6 +12,7 @@ class ColumnFitter;
 class LiveTableView;
 class MarketWatchModel;
 class SessionState;
+class ShownSymbolsSaver;
 class QAction;
 class QLineEdit;
 class QModelIndex;
@@ -71,6 +72,7 @@ private:
     void onPrice(const TickData& current_tick);
     void widenColumnFor(int row, int column);
     void onSymbolListChanged(QStringList symbols);
+    void onSymbolShownChanged(const QString& symbol, bool shown);
     void showTickContextMenu(QPoint pos);
     bool isReadOnly() const;
     void symbolDoubleClicked(const QModelIndex& index);
@@ -103,6 +105,7 @@ private:
     QStringList marketWatchSymbols;
     QString symbolFilter;
     QTimer* shownSymbolsTimer = nullptr;    // re-applies the selection after list changes
+    ShownSymbolsSaver* m_saver = nullptr;   // writes the choice off the GUI thread
     std::unique_ptr<ColumnFitter> m_fitter; // measures quotes' texts in the table's font
     QFont m_fitterFont;
     bool applyingShownSymbols = false;

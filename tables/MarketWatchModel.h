@@ -50,6 +50,11 @@ public:
     void setTimeZone(const QTimeZone& zone);
     // A row per symbol, in order, each from the store's latest quote.
     void setSymbols(const QStringList& symbols);
+    // One row more at the end, from the store's latest quote; the other
+    // rows keep their quotes and colours.
+    void appendSymbol(const QString& symbol);
+    // The first row showing `symbol` goes; false when none shows it.
+    bool removeFirstRowOf(const QString& symbol);
     // The row showing `symbol`, -1 for none.
     int rowOf(const QString& symbol) const { return m_rowOf.value(symbol, -1); }
     QString symbolAt(int row) const;
@@ -103,6 +108,8 @@ private:
     static qint64 percentHundredths(double value, double reference);
     int textLength(const Row& row, int column) const;
     void noteLength(int row, int column);
+    void noteLengthsOf(int row);
+    void forgetLongestRow(int removed);
 
     SymbolDataStorage* m_store;
     QStringList m_headers;
