@@ -416,18 +416,22 @@ void MarketWatchPanel::showTickContextMenu(QPoint pos)
     }
 }
 
-void MarketWatchPanel::showSymbolChooser()
+ShowSymbolDialog* MarketWatchPanel::makeSymbolChooser(QWidget* parent)
 {
-    // Each tick of a box changes the store at once; the choice is saved with it.
-    // The boxes start from the account's choice: the one not yet written
-    // if there is one, else the saved one.
     const QString folder = shownSymbolsFolder();
     std::optional<QStringList> choice = m_saver->unsavedSelection(folder);
     if (!choice && !folder.isEmpty())
         choice = WorkspaceFiles(folder).readShownSymbolSelection();
-    ShowSymbolDialog chooser(symbolStore, choice, m_table);
-    connect(&chooser, &ShowSymbolDialog::shownSymbolsChanged, this, &MarketWatchPanel::saveShownSymbols);
-    chooser.exec();
+    auto* chooser = new ShowSymbolDialog(symbolStore, choice, parent);
+    // Each tick of a box changes the store at once; the choice is saved with it.
+    connect(chooser, &ShowSymbolDialog::shownSymbolsChanged, this, &MarketWatchPanel::saveShownSymbols);
+    return chooser;
+}
+
+void MarketWatchPanel::showSymbolChooser()
+{
+    const std::unique_ptr<ShowSymbolDialog> chooser(makeSymbolChooser(m_table));
+    chooser->exec();
 }
 
 void MarketWatchPanel::chooseMarketWatchColors()

@@ -12,6 +12,7 @@ class ColumnFitter;
 class LiveTableView;
 class MarketWatchModel;
 class SessionState;
+class ShowSymbolDialog;
 class ShownSymbolsSaver;
 class QAction;
 class QLineEdit;
@@ -52,6 +53,10 @@ public:
     void refitColumns();
     // The column titles, in the language installed now.
     void setHeaderLabels(const QStringList& labels);
+    // The symbol chooser over the store, its boxes from the account's
+    // choice (the one not yet written if any, else the saved one); each
+    // tick is saved for the account. Owned by the caller.
+    ShowSymbolDialog* makeSymbolChooser(QWidget* parent);
 
 public slots:
     // Shows the symbols the account chose (all when it chose none yet).
