@@ -412,7 +412,9 @@ int runBenchmark(int argc, char** argv)
         // As at the first login to a server that lists these symbols.
         QFile::remove(files.folder() + QStringLiteral("/shown_symbols.json"));
         bench.login("login, no choice of symbols saved (all shown, the choice written)", Account, count, count, parse);
-        // Half of the symbols chosen, saved as the chooser saves them.
+        // Half of the symbols chosen, saved as the chooser saves them, once
+        // the login's own saving of every symbol is written.
+        waitFor([&] { return files.readShownSymbolSelection().value_or(QStringList()).size() == count; }, 60000);
         QStringList half;
         const QStringList names = bench.store()->symbols();
         for (int i = 0; i < names.size(); i += 2)

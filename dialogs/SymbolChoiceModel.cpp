@@ -62,3 +62,14 @@ int SymbolChoiceModel::rowOf(const QString& symbol) const
 {
     return m_symbols.indexOf(symbol);
 }
+
+QStringList SymbolChoiceModel::tickedSymbols() const
+{
+    QStringList ticked;
+    ticked.reserve(m_symbols.size());
+    for (int row = 0; row < m_symbols.size(); ++row) {
+        if (m_ticked.at(row))
+            ticked.append(m_symbols.at(row));
+    }
+    return ticked;
+}

@@ -27,6 +27,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     QString symbolAt(int row) const;
+    // The ticked names, in the order of the rows.
+    QStringList tickedSymbols() const;
     // The row of `symbol`, -1 for none.
     int rowOf(const QString& symbol) const;
 

@@ -14,6 +14,7 @@
 #include "New_Order.h"
 #include "ShowSymbolDialog.h"
 #include "ShownSymbolsSaver.h"
+#include "SymbolChoiceModel.h"
 #include "SymbolDataStorage.h"
 #include "SymbolSpecificationDialog.h"
 #include "TableStyle.h"
@@ -315,12 +316,13 @@ void MarketWatchPanel::saveMarketWatchSymbols()
     m_saver->saveMarketWatch(shownSymbolsFolder(), symbolStore->shownSymbols());
 }
 
-void MarketWatchPanel::saveShownSymbols()
+// The chooser's ticks, as it shows them: the symbols shown in the store.
+void MarketWatchPanel::saveShownSymbols(const QStringList& choice)
 {
     const QString folder = shownSymbolsFolder();
     if (folder.isEmpty())
         return;
-    shownSymbolSelection = symbolStore->shownSymbols();
+    shownSymbolSelection = choice;
     m_saver->saveSelection(folder, shownSymbolSelection);
     m_saver->saveMarketWatch(folder, shownSymbolSelection);
 }
@@ -424,7 +426,9 @@ ShowSymbolDialog* MarketWatchPanel::makeSymbolChooser(QWidget* parent)
         choice = WorkspaceFiles(folder).readShownSymbolSelection();
     auto* chooser = new ShowSymbolDialog(symbolStore, choice, parent);
     // Each tick of a box changes the store at once; the choice is saved with it.
-    connect(chooser, &ShowSymbolDialog::shownSymbolsChanged, this, &MarketWatchPanel::saveShownSymbols);
+    // Its ticks are read from its rows, cheaper than from the store's map.
+    connect(chooser, &ShowSymbolDialog::shownSymbolsChanged, this,
+            [this, chooser] { saveShownSymbols(chooser->model()->tickedSymbols()); });
     return chooser;
 }
 

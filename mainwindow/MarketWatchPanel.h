@@ -84,7 +84,7 @@ private:
     void onSelectionChanged();
     void setupTable();
     void askForRoom();
-    void saveShownSymbols();
+    void saveShownSymbols(const QStringList& choice);
     void saveMarketWatchSymbols();
     void fillMarketWatch();
     // Each column as wide as its header and its widest text; the width

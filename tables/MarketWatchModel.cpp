@@ -110,6 +110,7 @@ void MarketWatchModel::setSymbols(const QStringList& symbols)
     m_rows.clear();
     m_rows.reserve(symbols.size());
     m_rowOf.clear();
+    m_rowOfStale = false;
     m_longest.fill(0);
     m_longestRow.fill(-1);
     for (const QString& symbol : symbols) {
@@ -136,7 +137,8 @@ void MarketWatchModel::appendSymbol(const QString& symbol)
     const int row = m_rows.size();
     const std::array<int, MarketColumnCount> longest = m_longest;
     beginInsertRows(QModelIndex(), row, row);
-    m_rowOf.insert(symbol, row);
+    if (!m_rowOfStale)
+        m_rowOf.insert(symbol, row);
     m_rows.append(rowFromStore(symbol));
     noteLengthsOf(row);
     endInsertRows();
@@ -146,9 +148,6 @@ void MarketWatchModel::appendSymbol(const QString& symbol)
     }
 }
 
-// Only the rows after the removed one move up: their lookups are renewed,
-// the rows before keep theirs. A name shown twice (a hand-edited list)
-// keeps the lookup of its last row, as setSymbols leaves it.
 bool MarketWatchModel::removeFirstRowOf(const QString& symbol)
 {
     int removed = -1;
@@ -160,16 +159,22 @@ bool MarketWatchModel::removeFirstRowOf(const QString& symbol)
         return false;
     beginRemoveRows(QModelIndex(), removed, removed);
     m_rows.remove(removed);
-    m_rowOf.remove(symbol);
-    for (int row = removed; row < m_rows.size(); ++row)
-        m_rowOf.insert(m_rows.at(row).symbol, row);
-    for (int row = removed - 1; row >= 0 && !m_rowOf.contains(symbol); --row) {
-        if (m_rows.at(row).symbol == symbol)
-            m_rowOf.insert(symbol, row);
-    }
+    m_rowOfStale = true;
     forgetLongestRow(removed);
     endRemoveRows();
     return true;
+}
+
+int MarketWatchModel::rowOf(const QString& symbol) const
+{
+    if (m_rowOfStale) {
+        m_rowOf.clear();
+        m_rowOf.reserve(m_rows.size());
+        for (int row = 0; row < m_rows.size(); ++row)
+            m_rowOf.insert(m_rows.at(row).symbol, row);
+        m_rowOfStale = false;
+    }
+    return m_rowOf.value(symbol, -1);
 }
 
 // Columns never narrow as rows go (the fitted widths stay), but the row

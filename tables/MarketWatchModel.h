@@ -56,7 +56,7 @@ public:
     // The first row showing `symbol` goes; false when none shows it.
     bool removeFirstRowOf(const QString& symbol);
     // The row showing `symbol`, -1 for none.
-    int rowOf(const QString& symbol) const { return m_rowOf.value(symbol, -1); }
+    int rowOf(const QString& symbol) const;
     QString symbolAt(int row) const;
 
     // Shows a quote in its symbol's row, the colours following the
@@ -114,7 +114,11 @@ private:
     SymbolDataStorage* m_store;
     QStringList m_headers;
     QVector<Row> m_rows;
-    QHash<QString, int> m_rowOf;
+    // Symbol -> its row (the last, for a name shown twice). A row out
+    // moves the rows after it: the lookup is made again when next asked,
+    // not in the click that took the row out.
+    mutable QHash<QString, int> m_rowOf;
+    mutable bool m_rowOfStale = false;
     QTimeZone m_zone;
     std::array<int, MarketColumnCount> m_longest{}; // the longest text of each column, in characters
     std::array<int, MarketColumnCount> m_longestRow{};
