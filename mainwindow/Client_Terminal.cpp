@@ -434,6 +434,7 @@ void Client_Terminal::onSymbolSettingChanged()
         if (ui->graphArea->subWindowList().isEmpty())
             openDefaultCharts();
     });
+    // The order ticket's symbol list joins with the order ticket.
 }
 
 // Widens the market dock, up to half the window, by what its table lacks.
