@@ -28,11 +28,13 @@
 #include "AccountPaths.h"
 #include "ChartWindowManager.h"
 #include "EventTimingApplication.h"
+#include "MarketWatchPanel.h"
 #include "MetaTypes.h"
 #include "New_Order.h"
 #include "PrivateHomeChild.h"
 #include "RunEventLoop.h"
 #include "SessionState.h"
+#include "ShowSymbolDialog.h"
 #include "SymbolDataStorage.h"
 #include "TerminalContext.h"
 #include "TestWindow.h"
@@ -47,6 +49,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QListView>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QThread>
@@ -229,6 +235,143 @@ struct Bench
     }
 };
 
+// One symbol shown or hidden in the chooser, and the chooser opened, with
+// every symbol of the account listed: the new way (the program's) against
+// the old way, redone here, in the same run.
+struct ChooserBench
+{
+    EventTimingApplication& app;
+    TestWindow& window;
+    bool failed = false;
+
+    SymbolDataStorage* store() const { return window.terminal()->symbolStore(); }
+    MarketWatchPanel* panel() const { return window.marketWatchPanel(); }
+    QString folder() const { return AccountPaths::accountFolder(server(), 7001); }
+
+    void report(const char* what, const char* way, int count, double targetMs, bool judged)
+    {
+        const bool met = app.longestWallMs < targetMs;
+        failed = failed || (judged && !met);
+        std::printf("%s, %d symbols, %s: longest GUI event %.1f ms (CPU %.1f ms), target under %.0f ms: %s (the "
+                    "longest: %s)\n",
+                    what, count, way, app.longestWallMs, app.longestCpuMs, targetMs,
+                    !judged ? "the baseline, not judged"
+                    : met   ? "met"
+                            : "NOT MET",
+                    qPrintable(app.longestWhat));
+    }
+
+    // The old chooser: a list widget item per symbol, its box from the
+    // saved choice, built whole before it is shown.
+    QDialog* oldChooser()
+    {
+        auto* dialog = new QDialog(&window);
+        auto* list = new QListWidget(dialog);
+        (new QVBoxLayout(dialog))->addWidget(list);
+        const std::optional<QStringList> saved = WorkspaceFiles(folder()).readShownSymbolSelection();
+        const QSet<QString> chosen = saved ? QSet<QString>(saved->cbegin(), saved->cend()) : QSet<QString>();
+        for (const QString& symbol : store()->symbols()) {
+            auto* item = new QListWidgetItem(symbol);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(!saved || chosen.contains(symbol) ? Qt::Checked : Qt::Unchecked);
+            list->addItem(item);
+        }
+        return dialog;
+    }
+
+    // From the event that builds and shows the chooser to its first paint.
+    void open(bool oldWay, int count)
+    {
+        QDialog* dialog = nullptr;
+        app.startTiming();
+        QTimer::singleShot(0, &window, [&] {
+            dialog = oldWay ? oldChooser() : panel()->makeSymbolChooser(&window);
+            dialog->resize(392, 600);
+            dialog->show();
+        });
+        const bool done = waitFor([&] { return dialog && dialog->isVisible(); }, 300000);
+        waitFor([] { return false; }, 300);
+        app.stopTiming();
+        if (!done)
+            failed = true;
+        report("the symbol chooser opened", oldWay ? "the old way (an item per symbol)" : "the new way", count, 200.0,
+               !oldWay);
+        delete dialog;
+    }
+
+    // The old way's click: the store's list announced whole (the market
+    // watch refills and applies the saved choice again 50 ms later) and both
+    // files written at once on the GUI thread.
+    void oldClick(const QString& symbol, bool shown, QStringList& choice)
+    {
+        QVector<QString> list = QVector<QString>::fromList(store()->marketWatchSymbols());
+        if (shown)
+            list.append(symbol);
+        else
+            list.removeOne(symbol);
+        if (shown)
+            choice.append(symbol);
+        else
+            choice.removeOne(symbol);
+        choice.sort();
+        store()->setMarketWatchVector(list, true);
+        const WorkspaceFiles files(folder());
+        files.writeShownSymbols(choice);
+        files.writeSymbols(choice);
+    }
+
+    // Unticks and ticks again `clicks` shown symbols, one click at a time
+    // from the event loop, then lets the choice be saved.
+    void clicks(bool oldWay, int count, int clicks)
+    {
+        std::unique_ptr<ShowSymbolDialog> chooser(oldWay ? nullptr : panel()->makeSymbolChooser(&window));
+        auto* list = chooser ? chooser->findChild<QListView*>(QStringLiteral("symbolList")) : nullptr;
+        if (chooser) {
+            chooser->resize(392, 600);
+            chooser->show();
+            waitFor([&] { return chooser->isVisible(); }, 300000);
+        }
+        QStringList choice = store()->shownSymbols();
+        const QStringList shown = choice;
+        app.startTiming();
+        bool done = true;
+        for (int i = 0; i < clicks; ++i) {
+            const QString symbol = shown.at((i / 2) * (shown.size() / (clicks / 2 + 1)));
+            const bool show = i % 2 == 1;
+            if (list) {
+                // The user's way: the row current, Space pressed.
+                list->setCurrentIndex(list->model()->index(
+                    list->model()
+                        ->match(list->model()->index(0, 0), Qt::DisplayRole, symbol, 1, Qt::MatchExactly)
+                        .value(0)
+                        .row(),
+                    0));
+                QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+                QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier));
+            } else {
+                QTimer::singleShot(0, &window, [&, symbol, show] { oldClick(symbol, show, choice); });
+            }
+            done = waitFor([&] { return store()->marketWatchSymbols().contains(symbol) == show; }, 300000) && done;
+            // The old way applies the saved choice again 50 ms later.
+            waitFor([] { return false; }, oldWay ? 300 : 50);
+        }
+        // The choice saved, a moment after the last click.
+        waitFor([] { return false; }, 1000);
+        app.stopTiming();
+        done = done && waitFor([&] { return WorkspaceFiles(folder()).readShownSymbolSelection() == shown; }, 60000);
+        if (!done) {
+            std::printf("one symbol shown or hidden, %s: NOT DONE\n", oldWay ? "the old way" : "the new way");
+            failed = true;
+        }
+        report(oldWay ? "one symbol shown or hidden in the chooser (the longest of the clicks and the saving)"
+                      : "one symbol shown or hidden in the chooser (the longest of the clicks and the saving)",
+               oldWay ? "the old way (the whole list announced, the rows refilled, the choice applied again, the "
+                        "files written at once)"
+                      : "the new way",
+               count, 16.0, !oldWay);
+    }
+};
+
 double parseMs(int count)
 {
     const QByteArray bytes = symbolListBytes(count);
@@ -269,7 +412,9 @@ int runBenchmark(int argc, char** argv)
         // As at the first login to a server that lists these symbols.
         QFile::remove(files.folder() + QStringLiteral("/shown_symbols.json"));
         bench.login("login, no choice of symbols saved (all shown, the choice written)", Account, count, count, parse);
-        // Half of the symbols chosen, saved as the chooser saves them.
+        // Half of the symbols chosen, saved as the chooser saves them, once
+        // the login's own saving of every symbol is written.
+        waitFor([&] { return files.readShownSymbolSelection().value_or(QStringList()).size() == count; }, 60000);
         QStringList half;
         const QStringList names = bench.store()->symbols();
         for (int i = 0; i < names.size(); i += 2)
@@ -283,8 +428,15 @@ int runBenchmark(int argc, char** argv)
                     ticket->findChild<QComboBox*>(QStringLiteral("symbolComboBox"))->count(),
                     int(window.chartWindowManager()->charts().size()));
     }
+    // The symbol chooser with every symbol listed (the half chosen shown).
+    ChooserBench chooser{app, window};
+    const int listed = int(bench.store()->symbols().size());
+    chooser.open(true, listed);
+    chooser.open(false, listed);
+    chooser.clicks(true, listed, 4);
+    chooser.clicks(false, listed, 10);
     client.logout();
-    return bench.failed ? 1 : 0;
+    return bench.failed || chooser.failed ? 1 : 0;
 }
 
 // Serves logins with a list of `count` symbols until ended.

@@ -221,7 +221,6 @@ void SymbolDataStorage::onUpdatedTicks(const QList<TickData>& ticks)
 void SymbolDataStorage::setSymbolShown(const QString& symbol, bool shown)
 {
     VELMARIX_OWNER_THREAD_ONLY();
-    QStringList list;
     {
         QWriteLocker locker(&lock);
         const auto info = symbolMap.find(symbol);
@@ -234,9 +233,8 @@ void SymbolDataStorage::setSymbolShown(const QString& symbol, bool shown)
             marketWatch.append(symbol);
         else
             return;
-        list = marketWatchLocked();
     }
-    emit symbolListChanged(list);
+    emit symbolShownChanged(symbol, shown);
 }
 
 void SymbolDataStorage::setShownSymbols(const QSet<QString>& shown)

@@ -47,6 +47,10 @@ public:
     void onSymbolListReceived(const QJsonObject& reply);
     void onSymbolPriceReceived(const QJsonObject& reply);
 
+    // One symbol shown (its entry joins the end of the market-watch list)
+    // or hidden (its first entry leaves it), announced by
+    // symbolShownChanged alone: a list of tens of thousands of symbols is
+    // not sent again for one name.
     void setSymbolShown(const QString& symbol, bool shown);
     // A whole selection in one change: every symbol of the map is shown
     // exactly when `shown` names it. The market-watch list ends as calling
@@ -65,6 +69,9 @@ signals:
     // Each batch of ticks, once: the one tick route of the terminal.
     void ticksUpdated(QList<TickData> ticks);
     void symbolListChanged(QStringList symbols);
+    // The market-watch list changed by one entry of `symbol`: appended
+    // when `shown`, its first entry removed when not.
+    void symbolShownChanged(QString symbol, bool shown);
     void symbolSettingChanged();
 
 private:

@@ -1,19 +1,24 @@
 #include "ShowSymbolDialog.h"
 #include "ui_ShowSymbolDialog.h"
 
+#include "SymbolChoiceModel.h"
 #include "SymbolDataStorage.h"
 #include "WorkspaceFiles.h"
 
-#include <QSet>
-
 ShowSymbolDialog::ShowSymbolDialog(SymbolDataStorage* storage, const QString& accountFolder, QWidget* parent)
+    : ShowSymbolDialog(storage, WorkspaceFiles(accountFolder).readShownSymbolSelection(), parent)
+{}
+
+ShowSymbolDialog::ShowSymbolDialog(SymbolDataStorage* storage, const std::optional<QStringList>& choice,
+                                   QWidget* parent)
     : QDialog(parent)
     , ui(new Ui_ShowSymbolDialog)
     , m_storage(storage)
 {
     ui->setupUi(this);
-    if (m_storage)
-        fillList(m_storage->symbols(), WorkspaceFiles(accountFolder).readShownSymbolSelection());
+    m_model = new SymbolChoiceModel(m_storage ? m_storage->symbols() : QStringList(), choice, this);
+    ui->symbolList->setModel(m_model);
+    connect(m_model, &SymbolChoiceModel::symbolTicked, this, &ShowSymbolDialog::onSymbolTicked);
     // The title stays English whatever the language.
     setWindowTitle(tr("Show/Hide Symbols"));
 }
@@ -23,25 +28,10 @@ ShowSymbolDialog::~ShowSymbolDialog()
     delete ui;
 }
 
-void ShowSymbolDialog::fillList(const QStringList& symbols, const std::optional<QStringList>& selection)
+void ShowSymbolDialog::onSymbolTicked(const QString& symbol, bool ticked)
 {
-    ui->listWidget->clear();
-    // Looked up in a set: tens of thousands of symbols stay one pass.
-    const QSet<QString> chosen = selection ? QSet<QString>(selection->cbegin(), selection->cend()) : QSet<QString>();
-    for (const QString& symbol : symbols) {
-        // Built whole before it enters the list, so filling reports no change.
-        auto* item = new QListWidgetItem(symbol);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        const bool shown = !selection || chosen.contains(symbol);
-        item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
-        ui->listWidget->addItem(item);
-    }
-}
-
-void ShowSymbolDialog::on_listWidget_itemChanged(QListWidgetItem* item)
-{
-    if (!m_storage || !item)
+    if (!m_storage)
         return;
-    m_storage->setSymbolShown(item->text(), item->checkState() == Qt::Checked);
+    m_storage->setSymbolShown(symbol, ticked);
     emit shownSymbolsChanged();
 }

@@ -4,16 +4,18 @@
 #include <QStringList>
 #include <optional>
 
-class QListWidgetItem;
+class SymbolChoiceModel;
 class SymbolDataStorage;
 class Ui_ShowSymbolDialog;
 
 // The symbol chooser of the market watch: every symbol of the store with a
 // check box. A tick or untick takes effect at once in the store and is
 // reported through shownSymbolsChanged(), on which the main window saves
-// the choice for the account. The boxes start from the saved choice of the
-// account ("shown_symbols.json"), not from the store's flags: with nothing
-// saved every symbol starts ticked, while a saved empty choice means none.
+// the choice for the account. The boxes start from the account's choice
+// (saved in "shown_symbols.json"), not from the store's flags: with nothing
+// chosen every symbol starts ticked, while an empty choice means none.
+// The list is a view over a model of the names, so that tens of thousands
+// of symbols open at once.
 class ShowSymbolDialog : public QDialog
 {
     Q_OBJECT
@@ -23,18 +25,21 @@ public:
     // choice sets the boxes. Without a store the list stays empty; without
     // a folder every symbol starts ticked.
     ShowSymbolDialog(SymbolDataStorage* storage, const QString& accountFolder, QWidget* parent = nullptr);
+    // The boxes from `choice`, the account's choice as the caller knows it
+    // (every symbol ticked without one).
+    ShowSymbolDialog(SymbolDataStorage* storage, const std::optional<QStringList>& choice, QWidget* parent = nullptr);
     ~ShowSymbolDialog() override;
+
+    SymbolChoiceModel* model() const { return m_model; }
 
 signals:
     // A symbol was shown or hidden in the store.
     void shownSymbolsChanged();
 
-private slots:
-    void on_listWidget_itemChanged(QListWidgetItem* item);
-
 private:
-    void fillList(const QStringList& symbols, const std::optional<QStringList>& selection);
+    void onSymbolTicked(const QString& symbol, bool ticked);
 
     Ui_ShowSymbolDialog* ui;
     SymbolDataStorage* m_storage;
+    SymbolChoiceModel* m_model = nullptr;
 };

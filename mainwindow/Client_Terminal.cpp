@@ -423,10 +423,17 @@ TickData Client_Terminal::latestTick(const QString& symbol) const
     return symbolStore->tick(symbol);
 }
 
+// The default charts open in an event of their own, after the list's own
+// work: making chart windows takes a while, and the window answers between
+// the two. A session ended meanwhile leaves no shown symbol: nothing opens.
 void Client_Terminal::onSymbolSettingChanged()
 {
-    if (ui->graphArea->subWindowList().isEmpty())
-        openDefaultCharts();
+    if (!ui->graphArea->subWindowList().isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (ui->graphArea->subWindowList().isEmpty())
+            openDefaultCharts();
+    });
     // The order ticket's symbol list joins with the order ticket.
 }
 

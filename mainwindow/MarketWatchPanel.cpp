@@ -13,6 +13,8 @@
 #include "MessageBox.h"
 #include "New_Order.h"
 #include "ShowSymbolDialog.h"
+#include "ShownSymbolsSaver.h"
+#include "SymbolChoiceModel.h"
 #include "SymbolDataStorage.h"
 #include "SymbolSpecificationDialog.h"
 #include "TableStyle.h"
@@ -64,6 +66,8 @@ MarketWatchPanel::MarketWatchPanel(LiveTableView* table, QLineEdit* filter, QAct
     table->setModel(m_model);
     connect(symbolStore, &SymbolDataStorage::ticksUpdated, this, &MarketWatchPanel::onTicks);
     connect(symbolStore, &SymbolDataStorage::symbolListChanged, this, &MarketWatchPanel::onSymbolListChanged);
+    connect(symbolStore, &SymbolDataStorage::symbolShownChanged, this, &MarketWatchPanel::onSymbolShownChanged);
+    m_saver = new ShownSymbolsSaver(this);
     connect(m_model, &MarketWatchModel::textLengthened, this, &MarketWatchPanel::widenColumnFor);
 
     // One pending re-application however many list changes arrive at once.
@@ -232,6 +236,28 @@ void MarketWatchPanel::onSymbolListChanged(QStringList symbols)
     shownSymbolsTimer->start();
 }
 
+// One symbol shown or hidden (a tick in the chooser): one row in or out.
+// Nothing else is redone, and the choice is not applied again: it is the
+// choice.
+void MarketWatchPanel::onSymbolShownChanged(const QString& symbol, bool shown)
+{
+    const bool searched = symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter);
+    if (shown) {
+        marketWatchSymbols.append(symbol);
+        if (!searched)
+            return;
+        m_model->setTimeZone(tradeClient->timeZone());
+        m_model->appendSymbol(symbol);
+        askForRoom();
+    } else {
+        const int index = marketWatchSymbols.indexOf(symbol);
+        if (index >= 0)
+            marketWatchSymbols.removeAt(index);
+        if (searched)
+            m_model->removeFirstRowOf(symbol);
+    }
+}
+
 QString MarketWatchPanel::shownSymbolsFolder() const
 {
     // The account the trade client is logged in with, whatever the login
@@ -249,7 +275,10 @@ void MarketWatchPanel::applyShownSymbols()
         return;
     const WorkspaceFiles files(folder);
     const QStringList symbols = symbolStore->symbols();
-    if (const std::optional<QStringList> saved = files.readShownSymbolSelection()) {
+    if (const std::optional<QStringList> unsaved = m_saver->unsavedSelection(folder)) {
+        // Chosen a moment ago and not written yet: newer than the file.
+        shownSymbolSelection = *unsaved;
+    } else if (const std::optional<QStringList> saved = files.readShownSymbolSelection()) {
         // An empty saved choice is a choice too: no symbol shown.
         shownSymbolSelection = *saved;
     } else if (QFileInfo::exists(folder + QLatin1Char('/') + shownSymbolsFileName)) {
@@ -262,7 +291,7 @@ void MarketWatchPanel::applyShownSymbols()
         // Nothing saved yet: every symbol, saved once the symbols are known.
         shownSymbolSelection = symbols;
         if (!symbols.isEmpty())
-            files.writeShownSymbols(symbols);
+            m_saver->saveSelection(folder, symbols);
     }
 
     // One change of the store, announced once: a list of tens of thousands
@@ -280,29 +309,22 @@ void MarketWatchPanel::applyShownSymbols()
 
 // "symbols" follows the shown list as soon as it is known, not only at a
 // clean close: a crash or kill leaves the last known list, never an empty
-// file. Nothing known yet (no symbols) leaves the saved list alone.
+// file. Nothing known yet (no symbols) leaves the saved list alone. Both
+// files are written off the GUI thread, a moment after the last change.
 void MarketWatchPanel::saveMarketWatchSymbols()
 {
-    const QString folder = shownSymbolsFolder();
-    const QStringList shown = symbolStore->shownSymbols();
-    if (folder.isEmpty() || shown.isEmpty())
-        return;
-    if (!WorkspaceFiles(folder).writeSymbols(shown))
-        Logger::instance()->log(
-            QStringLiteral("Terminal"),
-            LogText(QT_TRANSLATE_NOOP("Journal", "Cannot write the symbol list of the account in %1"), {folder}));
+    m_saver->saveMarketWatch(shownSymbolsFolder(), symbolStore->shownSymbols());
 }
 
-void MarketWatchPanel::saveShownSymbols()
+// The chooser's ticks, as it shows them: the symbols shown in the store.
+void MarketWatchPanel::saveShownSymbols(const QStringList& choice)
 {
     const QString folder = shownSymbolsFolder();
     if (folder.isEmpty())
         return;
-    shownSymbolSelection = symbolStore->shownSymbols();
-    if (!WorkspaceFiles(folder).writeShownSymbols(shownSymbolSelection))
-        Logger::instance()->log(QStringLiteral("Terminal"),
-                                LogText(QT_TRANSLATE_NOOP("Journal", "Cannot write %1"), {shownSymbolsFileName}));
-    saveMarketWatchSymbols();
+    shownSymbolSelection = choice;
+    m_saver->saveSelection(folder, shownSymbolSelection);
+    m_saver->saveMarketWatch(folder, shownSymbolSelection);
 }
 
 // A name the store does not know keeps its row. The store is read twice in
@@ -396,12 +418,24 @@ void MarketWatchPanel::showTickContextMenu(QPoint pos)
     }
 }
 
+ShowSymbolDialog* MarketWatchPanel::makeSymbolChooser(QWidget* parent)
+{
+    const QString folder = shownSymbolsFolder();
+    std::optional<QStringList> choice = m_saver->unsavedSelection(folder);
+    if (!choice && !folder.isEmpty())
+        choice = WorkspaceFiles(folder).readShownSymbolSelection();
+    auto* chooser = new ShowSymbolDialog(symbolStore, choice, parent);
+    // Each tick of a box changes the store at once; the choice is saved with it.
+    // Its ticks are read from its rows, cheaper than from the store's map.
+    connect(chooser, &ShowSymbolDialog::shownSymbolsChanged, this,
+            [this, chooser] { saveShownSymbols(chooser->model()->tickedSymbols()); });
+    return chooser;
+}
+
 void MarketWatchPanel::showSymbolChooser()
 {
-    // Each tick of a box changes the store at once; the choice is saved with it.
-    ShowSymbolDialog chooser(symbolStore, shownSymbolsFolder(), m_table);
-    connect(&chooser, &ShowSymbolDialog::shownSymbolsChanged, this, &MarketWatchPanel::saveShownSymbols);
-    chooser.exec();
+    const std::unique_ptr<ShowSymbolDialog> chooser(makeSymbolChooser(m_table));
+    chooser->exec();
 }
 
 void MarketWatchPanel::chooseMarketWatchColors()

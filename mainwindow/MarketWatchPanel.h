@@ -12,6 +12,8 @@ class ColumnFitter;
 class LiveTableView;
 class MarketWatchModel;
 class SessionState;
+class ShowSymbolDialog;
+class ShownSymbolsSaver;
 class QAction;
 class QLineEdit;
 class QModelIndex;
@@ -51,6 +53,10 @@ public:
     void refitColumns();
     // The column titles, in the language installed now.
     void setHeaderLabels(const QStringList& labels);
+    // The symbol chooser over the store, its boxes from the account's
+    // choice (the one not yet written if any, else the saved one); each
+    // tick is saved for the account. Owned by the caller.
+    ShowSymbolDialog* makeSymbolChooser(QWidget* parent);
 
 public slots:
     // Shows the symbols the account chose (all when it chose none yet).
@@ -71,13 +77,14 @@ private:
     void onPrice(const TickData& current_tick);
     void widenColumnFor(int row, int column);
     void onSymbolListChanged(QStringList symbols);
+    void onSymbolShownChanged(const QString& symbol, bool shown);
     void showTickContextMenu(QPoint pos);
     bool isReadOnly() const;
     void symbolDoubleClicked(const QModelIndex& index);
     void onSelectionChanged();
     void setupTable();
     void askForRoom();
-    void saveShownSymbols();
+    void saveShownSymbols(const QStringList& choice);
     void saveMarketWatchSymbols();
     void fillMarketWatch();
     // Each column as wide as its header and its widest text; the width
@@ -103,6 +110,7 @@ private:
     QStringList marketWatchSymbols;
     QString symbolFilter;
     QTimer* shownSymbolsTimer = nullptr;    // re-applies the selection after list changes
+    ShownSymbolsSaver* m_saver = nullptr;   // writes the choice off the GUI thread
     std::unique_ptr<ColumnFitter> m_fitter; // measures quotes' texts in the table's font
     QFont m_fitterFont;
     bool applyingShownSymbols = false;

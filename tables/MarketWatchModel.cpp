@@ -110,20 +110,92 @@ void MarketWatchModel::setSymbols(const QStringList& symbols)
     m_rows.clear();
     m_rows.reserve(symbols.size());
     m_rowOf.clear();
+    m_rowOfStale = false;
     m_longest.fill(0);
     m_longestRow.fill(-1);
     for (const QString& symbol : symbols) {
         m_rowOf.insert(symbol, m_rows.size());
         m_rows.append(rowFromStore(symbol));
-        for (int column = 0; column < MarketColumnCount; ++column) {
-            const int length = textLength(m_rows.constLast(), column);
-            if (length > m_longest[column]) {
-                m_longest[column] = length;
-                m_longestRow[column] = m_rows.size() - 1;
+        noteLengthsOf(m_rows.size() - 1);
+    }
+    endResetModel();
+}
+
+void MarketWatchModel::noteLengthsOf(int row)
+{
+    for (int column = 0; column < MarketColumnCount; ++column) {
+        const int length = textLength(m_rows.at(row), column);
+        if (length > m_longest[column]) {
+            m_longest[column] = length;
+            m_longestRow[column] = row;
+        }
+    }
+}
+
+void MarketWatchModel::appendSymbol(const QString& symbol)
+{
+    const int row = m_rows.size();
+    const std::array<int, MarketColumnCount> longest = m_longest;
+    beginInsertRows(QModelIndex(), row, row);
+    if (!m_rowOfStale)
+        m_rowOf.insert(symbol, row);
+    m_rows.append(rowFromStore(symbol));
+    noteLengthsOf(row);
+    endInsertRows();
+    for (int column = 0; column < MarketColumnCount; ++column) {
+        if (m_longest[column] > longest[column])
+            emit textLengthened(row, column);
+    }
+}
+
+bool MarketWatchModel::removeFirstRowOf(const QString& symbol)
+{
+    int removed = -1;
+    for (int row = 0; row < m_rows.size() && removed < 0; ++row) {
+        if (m_rows.at(row).symbol == symbol)
+            removed = row;
+    }
+    if (removed < 0)
+        return false;
+    beginRemoveRows(QModelIndex(), removed, removed);
+    m_rows.remove(removed);
+    m_rowOfStale = true;
+    forgetLongestRow(removed);
+    endRemoveRows();
+    return true;
+}
+
+int MarketWatchModel::rowOf(const QString& symbol) const
+{
+    if (m_rowOfStale) {
+        m_rowOf.clear();
+        m_rowOf.reserve(m_rows.size());
+        for (int row = 0; row < m_rows.size(); ++row)
+            m_rowOf.insert(m_rows.at(row).symbol, row);
+        m_rowOfStale = false;
+    }
+    return m_rowOf.value(symbol, -1);
+}
+
+// Columns never narrow as rows go (the fitted widths stay), but the row
+// that gives a column's widest text must be a row still there.
+void MarketWatchModel::forgetLongestRow(int removed)
+{
+    for (int column = 0; column < MarketColumnCount; ++column) {
+        if (m_longestRow[column] > removed) {
+            --m_longestRow[column];
+        } else if (m_longestRow[column] == removed) {
+            m_longestRow[column] = -1;
+            m_longest[column] = 0;
+            for (int row = 0; row < m_rows.size(); ++row) {
+                const int length = textLength(m_rows.at(row), column);
+                if (length > m_longest[column]) {
+                    m_longest[column] = length;
+                    m_longestRow[column] = row;
+                }
             }
         }
     }
-    endResetModel();
 }
 
 // A fresh row shows the store's quote in the store's digits, uncoloured.

@@ -50,8 +50,13 @@ public:
     void setTimeZone(const QTimeZone& zone);
     // A row per symbol, in order, each from the store's latest quote.
     void setSymbols(const QStringList& symbols);
+    // One row more at the end, from the store's latest quote; the other
+    // rows keep their quotes and colours.
+    void appendSymbol(const QString& symbol);
+    // The first row showing `symbol` goes; false when none shows it.
+    bool removeFirstRowOf(const QString& symbol);
     // The row showing `symbol`, -1 for none.
-    int rowOf(const QString& symbol) const { return m_rowOf.value(symbol, -1); }
+    int rowOf(const QString& symbol) const;
     QString symbolAt(int row) const;
 
     // Shows a quote in its symbol's row, the colours following the
@@ -103,11 +108,17 @@ private:
     static qint64 percentHundredths(double value, double reference);
     int textLength(const Row& row, int column) const;
     void noteLength(int row, int column);
+    void noteLengthsOf(int row);
+    void forgetLongestRow(int removed);
 
     SymbolDataStorage* m_store;
     QStringList m_headers;
     QVector<Row> m_rows;
-    QHash<QString, int> m_rowOf;
+    // Symbol -> its row (the last, for a name shown twice). A row out
+    // moves the rows after it: the lookup is made again when next asked,
+    // not in the click that took the row out.
+    mutable QHash<QString, int> m_rowOf;
+    mutable bool m_rowOfStale = false;
     QTimeZone m_zone;
     std::array<int, MarketColumnCount> m_longest{}; // the longest text of each column, in characters
     std::array<int, MarketColumnCount> m_longestRow{};

@@ -36,7 +36,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -154,6 +154,10 @@ private slots:
     void unreadableSelectionIsNotOverwritten();
     void symbolsFileFollowsTheShownList();
     void chooserHidesAndShowsSymbols();
+    void oneSymbolIsOneRow_data();
+    void oneSymbolIsOneRow();
+    void chosenSymbolsAreSavedAfterABurstAndAtExit_data();
+    void chosenSymbolsAreSavedAfterABurstAndAtExit();
     void everyVisibleChartOfTheSymbolIsFound();
     void contextMenuEntries();
     void readOnlyLoginRefusesNewOrder();
@@ -178,6 +182,7 @@ private:
     // Right-clicks the symbol cell of `row` and lets `answer` handle the
     // menu and whatever it opens.
     void rightClickRow(int row, std::function<void(QWidget*)> answer);
+    bool toggleInChooser(const QStringList& symbols, QStringList* ticked = nullptr);
     LiveTableView* watch() const { return session->window->findChild<LiveTableView*>("symbolTableWidget"); }
     int watchRows() const { return watch()->model()->rowCount(); }
     QRect cellRect(int row, int column) const { return watch()->visualRect(watch()->model()->index(row, column)); }
@@ -740,6 +745,45 @@ void TestMarketWatch::symbolsFileFollowsTheShownList()
     QVERIFY(waitUntil([&] { return TestHelpers::readFileBytes(path) == shown; }));
 }
 
+// Right-clicks the first row, chooses "Add/Hide Symbol", flips each of
+// `symbols` in the chooser and closes it; answers whether each was found.
+// `ticked`, when given, gets the names ticked as the chooser opened.
+bool TestMarketWatch::toggleInChooser(const QStringList& symbols, QStringList* ticked)
+{
+    int toggled = 0;
+    whenShown([] { return QApplication::activePopupWidget(); },
+              [](QWidget* popup) {
+                  auto* menu = qobject_cast<QMenu*>(popup);
+                  for (QAction* action : menu->actions()) {
+                      if (action->text() == QLatin1String("Add/Hide Symbol"))
+                          menu->setActiveAction(action);
+                  }
+                  QTest::keyClick(menu, Qt::Key_Return);
+              });
+    whenShown([] { return qobject_cast<ShowSymbolDialog*>(QApplication::activeModalWidget()); },
+              [&](QWidget* chooser) {
+                  QAbstractItemModel* list = chooser->findChild<QListView*>()->model();
+                  for (int i = 0; i < list->rowCount(); ++i) {
+                      const QModelIndex item = list->index(i, 0);
+                      const bool isTicked = item.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                      if (ticked && isTicked)
+                          ticked->append(item.data().toString());
+                  }
+                  for (int i = 0; i < list->rowCount(); ++i) {
+                      const QModelIndex item = list->index(i, 0);
+                      if (symbols.contains(item.data().toString())) {
+                          const bool isTicked = item.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                          list->setData(item, isTicked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+                          ++toggled;
+                      }
+                  }
+                  static_cast<QDialog*>(chooser)->accept();
+              });
+    const QRect cell = cellRect(0, Symbol);
+    emit watch()->customContextMenuRequested(cell.center());
+    return toggled == symbols.size();
+}
+
 void TestMarketWatch::chooserHidesAndShowsSymbols()
 {
     QVERIFY(startWithSymbols(fiveSymbols));
@@ -747,44 +791,144 @@ void TestMarketWatch::chooserHidesAndShowsSymbols()
     session->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(session->window.get()));
 
-    // Right-click a row, choose "Add/Hide Symbol", flip `symbol` in the chooser.
-    auto toggleInChooser = [&](const QString& symbol) {
-        bool toggled = false;
-        whenShown([] { return QApplication::activePopupWidget(); },
-                  [](QWidget* popup) {
-                      auto* menu = qobject_cast<QMenu*>(popup);
-                      for (QAction* action : menu->actions()) {
-                          if (action->text() == QLatin1String("Add/Hide Symbol"))
-                              menu->setActiveAction(action);
-                      }
-                      QTest::keyClick(menu, Qt::Key_Return);
-                  });
-        whenShown([] { return qobject_cast<ShowSymbolDialog*>(QApplication::activeModalWidget()); },
-                  [&](QWidget* chooser) {
-                      auto* list = chooser->findChild<QListWidget*>();
-                      for (int i = 0; i < list->count(); ++i) {
-                          QListWidgetItem* item = list->item(i);
-                          if (item->text() == symbol) {
-                              item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-                              toggled = true;
-                          }
-                      }
-                      static_cast<QDialog*>(chooser)->accept();
-                  });
-        const QRect cell = cellRect(0, Symbol);
-        emit watch()->customContextMenuRequested(cell.center());
-        return toggled;
-    };
-
-    QVERIFY(toggleInChooser("USDJPY"));
-    QCOMPARE(readJsonList(TerminalSession::shownSymbolsPath()), (QStringList{"AUDCAD", "EURUSD", "GBPUSD", "XAUUSD"}));
+    QVERIFY(toggleInChooser({"USDJPY"}));
+    const QStringList four{"AUDCAD", "EURUSD", "GBPUSD", "XAUUSD"};
+    QVERIFY(waitUntil([&] { return readJsonList(TerminalSession::shownSymbolsPath()) == four; }));
     QVERIFY(!TerminalSession::column(watch(), Symbol).contains("USDJPY"));
     QTest::qWait(700);
     QVERIFY(!TerminalSession::column(watch(), Symbol).contains("USDJPY"));
 
-    QVERIFY(toggleInChooser("USDJPY"));
-    QCOMPARE(readJsonList(TerminalSession::shownSymbolsPath()), fiveAscending);
+    QVERIFY(toggleInChooser({"USDJPY"}));
+    QVERIFY(waitUntil([&] { return readJsonList(TerminalSession::shownSymbolsPath()) == fiveAscending; }));
     QVERIFY(TerminalSession::column(watch(), Symbol).contains("USDJPY"));
+}
+
+// One symbol shown or hidden (a tick in the chooser) is one row in or out
+// of the market watch: the other rows keep what they show (a quote and its
+// colours), and nothing rebuilds them, then or in a round after.
+void TestMarketWatch::oneSymbolIsOneRow_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("removed");  // the row that goes, -1 for none
+    QTest::addColumn<int>("inserted"); // the row that comes, -1 for none
+    QTest::addColumn<QStringList>("rows");
+
+    // Before: every symbol shown but XAUUSD.
+    QTest::newRow("a middle row hidden") << ""
+                                         << "AUDCAD" << false << 2 << -1 << QStringList{"EURUSD", "GBPUSD", "USDJPY"};
+    QTest::newRow("the first row hidden") << ""
+                                          << "EURUSD" << false << 0 << -1 << QStringList{"GBPUSD", "AUDCAD", "USDJPY"};
+    QTest::newRow("the last row hidden") << ""
+                                         << "USDJPY" << false << 3 << -1 << QStringList{"EURUSD", "GBPUSD", "AUDCAD"};
+    QTest::newRow("shown again, at the end")
+        << ""
+        << "XAUUSD" << true << -1 << 4 << QStringList{"EURUSD", "GBPUSD", "AUDCAD", "USDJPY", "XAUUSD"};
+    QTest::newRow("shown, in the search")
+        << "USD"
+        << "XAUUSD" << true << -1 << 3 << QStringList{"EURUSD", "GBPUSD", "USDJPY", "XAUUSD"};
+    QTest::newRow("hidden, in the search") << "USD"
+                                           << "EURUSD" << false << 0 << -1 << QStringList{"GBPUSD", "USDJPY"};
+    QTest::newRow("hidden, searched away") << "JPY"
+                                           << "AUDCAD" << false << -1 << -1 << QStringList{"USDJPY"};
+    QTest::newRow("shown, searched away") << "JPY"
+                                          << "XAUUSD" << true << -1 << -1 << QStringList{"USDJPY"};
+}
+
+void TestMarketWatch::oneSymbolIsOneRow()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, symbol);
+    QFETCH(bool, shown);
+    QFETCH(int, removed);
+    QFETCH(int, inserted);
+    QFETCH(QStringList, rows);
+
+    QVERIFY(startWithSymbols(fiveSymbols));
+    SymbolDataStorage* store = static_cast<TestWindow*>(session->window.get())->terminal()->symbolStore();
+    QVERIFY(TestHelpers::waitForFile(TerminalSession::shownSymbolsPath()));
+    QTest::qWait(700); // the login's own rounds are over
+    store->setSymbolShown("XAUUSD", false);
+    QVERIFY(waitUntil([&] { return !TerminalSession::column(watch(), Symbol).contains("XAUUSD"); }));
+    auto* field = session->window->findChild<QLineEdit*>("txt_symbol");
+    field->setText(search);
+    emit field->editingFinished();
+    // A quote coloured by its direction, in a row that stays.
+    QVERIFY(pushQuote({"USDJPY", 150.0, 150.02, 3}));
+    QVERIFY(pushQuote({"USDJPY", 150.5, 150.52, 3}));
+    const auto yen = [&] { return TerminalSession::rowOf(watch(), "USDJPY"); };
+    const QColor yenColour = colour(watch(), yen(), Bid);
+    QVERIFY(yenColour.isValid());
+
+    QAbstractItemModel* model = watch()->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    int layouts = 0;
+    connect(model, &QAbstractItemModel::layoutChanged, this, [&layouts] { ++layouts; });
+    QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy wholeList(store, &SymbolDataStorage::symbolListChanged);
+    QSignalSpy oneSymbol(store, &SymbolDataStorage::symbolShownChanged);
+
+    store->setSymbolShown(symbol, shown);
+    QCOMPARE(TerminalSession::column(watch(), Symbol), rows);
+    QTest::qWait(700); // no later round rebuilds the rows either
+    QCOMPARE(TerminalSession::column(watch(), Symbol), rows);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(layouts, 0);
+    QCOMPARE(wholeList.count(), 0);
+    QCOMPARE(oneSymbol.count(), 1);
+    QCOMPARE(removals.count(), removed < 0 ? 0 : 1);
+    if (removed >= 0)
+        QCOMPARE(removals.at(0), (QList<QVariant>{QVariant::fromValue(QModelIndex()), removed, removed}));
+    QCOMPARE(insertions.count(), inserted < 0 ? 0 : 1);
+    if (inserted >= 0)
+        QCOMPARE(insertions.at(0), (QList<QVariant>{QVariant::fromValue(QModelIndex()), inserted, inserted}));
+    if (symbol == QLatin1String("USDJPY"))
+        return;
+    // The rows left show what they showed.
+    QCOMPARE(TerminalSession::text(watch(), yen(), Bid), QStringLiteral("150.500"));
+    QCOMPARE(colour(watch(), yen(), Bid), yenColour);
+    // And quotes still find their rows.
+    QVERIFY(pushQuote({"USDJPY", 149.0, 149.02, 3}));
+    if (shown && inserted >= 0)
+        QVERIFY(pushQuote({symbol, 2000.5, 2001.0, 2}));
+}
+
+// Ticks in the chooser are saved a moment after the last one, off the
+// GUI thread, and at once when the window closes; the chooser opened again
+// before the files are written shows the choice made, not the file's.
+void TestMarketWatch::chosenSymbolsAreSavedAfterABurstAndAtExit_data()
+{
+    QTest::addColumn<bool>("closeAtOnce");
+    QTest::newRow("after the burst") << false;
+    QTest::newRow("the window closed at once") << true;
+}
+
+void TestMarketWatch::chosenSymbolsAreSavedAfterABurstAndAtExit()
+{
+    QFETCH(bool, closeAtOnce);
+    QVERIFY(startWithSymbols(fiveSymbols));
+    QVERIFY(TestHelpers::waitForFile(TerminalSession::shownSymbolsPath()));
+    QTest::qWait(700);
+    showWindow();
+    const QString symbolsPath = TerminalSession::accountFolder() + QStringLiteral("/symbols");
+
+    QVERIFY(toggleInChooser({"USDJPY", "AUDCAD", "XAUUSD"}));
+    const QStringList chosen{"EURUSD", "GBPUSD"};
+    const QByteArray chosenLines("EURUSD\nGBPUSD\n");
+    if (closeAtOnce) {
+        session->window.reset();
+        QCOMPARE(readJsonList(TerminalSession::shownSymbolsPath()), chosen);
+        QCOMPARE(TestHelpers::readFileBytes(symbolsPath), chosenLines);
+        return;
+    }
+    QStringList ticked;
+    QVERIFY(toggleInChooser({}, &ticked));
+    QCOMPARE(ticked, (QStringList{"EURUSD", "GBPUSD"}));
+    QVERIFY(waitUntil([&] { return readJsonList(TerminalSession::shownSymbolsPath()) == chosen; }));
+    QVERIFY(waitUntil([&] { return TestHelpers::readFileBytes(symbolsPath) == chosenLines; }));
+    QCOMPARE(TerminalSession::column(watch(), Symbol), chosen);
 }
 
 void TestMarketWatch::everyVisibleChartOfTheSymbolIsFound()

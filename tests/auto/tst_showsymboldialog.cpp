@@ -10,7 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -32,41 +32,66 @@ QJsonObject listReply(const QStringList& names)
     return QJsonObject{{"res_code", 8}, {"array", array}};
 }
 
-QListWidget* listOf(ShowSymbolDialog& dialog)
+QListView* listOf(ShowSymbolDialog& dialog)
 {
-    return dialog.findChild<QListWidget*>("listWidget");
+    return dialog.findChild<QListView*>("symbolList");
+}
+
+QAbstractItemModel* rowsOf(ShowSymbolDialog& dialog)
+{
+    return listOf(dialog)->model();
 }
 
 QStringList itemTexts(ShowSymbolDialog& dialog)
 {
     QStringList texts;
-    for (int i = 0; i < listOf(dialog)->count(); ++i)
-        texts << listOf(dialog)->item(i)->text();
+    for (int i = 0; i < rowsOf(dialog)->rowCount(); ++i)
+        texts << rowsOf(dialog)->index(i, 0).data().toString();
     return texts;
+}
+
+Qt::CheckState checkState(ShowSymbolDialog& dialog, int row)
+{
+    return Qt::CheckState(rowsOf(dialog)->index(row, 0).data(Qt::CheckStateRole).toInt());
 }
 
 QStringList checkedTexts(ShowSymbolDialog& dialog)
 {
     QStringList texts;
-    for (int i = 0; i < listOf(dialog)->count(); ++i) {
-        if (listOf(dialog)->item(i)->checkState() == Qt::Checked)
-            texts << listOf(dialog)->item(i)->text();
+    for (int i = 0; i < rowsOf(dialog)->rowCount(); ++i) {
+        if (checkState(dialog, i) == Qt::Checked)
+            texts << rowsOf(dialog)->index(i, 0).data().toString();
     }
     return texts;
 }
 
-QListWidgetItem* itemNamed(ShowSymbolDialog& dialog, const QString& name)
+int rowNamed(ShowSymbolDialog& dialog, const QString& name)
 {
-    const QList<QListWidgetItem*> found = listOf(dialog)->findItems(name, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.first();
+    return itemTexts(dialog).indexOf(name);
+}
+
+Qt::CheckState checkStateOf(ShowSymbolDialog& dialog, const QString& name)
+{
+    return checkState(dialog, rowNamed(dialog, name));
+}
+
+// What a click on the box does: the model's check state set.
+void setChecked(ShowSymbolDialog& dialog, int row, Qt::CheckState state)
+{
+    rowsOf(dialog)->setData(rowsOf(dialog)->index(row, 0), state, Qt::CheckStateRole);
+}
+
+void setChecked(ShowSymbolDialog& dialog, const QString& name, Qt::CheckState state)
+{
+    setChecked(dialog, rowNamed(dialog, name), state);
 }
 
 // The user's way: make the row current and press Space on the list.
 void toggle(ShowSymbolDialog& dialog, const QString& name)
 {
-    QListWidgetItem* item = itemNamed(dialog, name);
-    QVERIFY(item);
-    listOf(dialog)->setCurrentItem(item);
+    const int row = rowNamed(dialog, name);
+    QVERIFY(row >= 0);
+    listOf(dialog)->setCurrentIndex(rowsOf(dialog)->index(row, 0));
     QTest::keyClick(listOf(dialog), Qt::Key_Space);
 }
 
@@ -144,8 +169,8 @@ void TestShowSymbolDialog::listsEverySymbolInOrder()
 {
     ShowSymbolDialog dialog(m_store.get(), m_folder);
     QCOMPARE(itemTexts(dialog), StoreSymbols);
-    for (int i = 0; i < listOf(dialog)->count(); ++i)
-        QVERIFY(listOf(dialog)->item(i)->flags() & Qt::ItemIsUserCheckable);
+    for (int i = 0; i < rowsOf(dialog)->rowCount(); ++i)
+        QVERIFY(rowsOf(dialog)->index(i, 0).flags() & Qt::ItemIsUserCheckable);
 }
 
 void TestShowSymbolDialog::ticksComeFromTheSavedChoice_data()
@@ -220,18 +245,26 @@ void TestShowSymbolDialog::toggleUpdatesTheStoreAndReports()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QSignalSpy reported(&dialog, &ShowSymbolDialog::shownSymbolsChanged);
     QSignalSpy storeList(m_store.get(), &SymbolDataStorage::symbolListChanged);
+    QSignalSpy storeOne(m_store.get(), &SymbolDataStorage::symbolShownChanged);
 
     toggle(dialog, symbol);
-    QCOMPARE(itemNamed(dialog, symbol)->checkState(), shownAfter ? Qt::Checked : Qt::Unchecked);
+    QCOMPARE(checkStateOf(dialog, symbol), shownAfter ? Qt::Checked : Qt::Unchecked);
     QCOMPARE(reported.count(), 1);
     QCOMPARE(m_store->symbolInfo(symbol).shown, shownAfter);
     QCOMPARE(m_store->shownSymbols().contains(symbol), shownAfter);
     QCOMPARE(m_store->marketWatchSymbols().contains(symbol), shownAfter);
-    QCOMPARE(storeList.count(), 1);
+    // One symbol's change is announced as that symbol's, not as the whole list.
+    QCOMPARE(storeList.count(), 0);
+    QCOMPARE(storeOne.count(), 1);
+    QCOMPARE(storeOne.at(0).at(0).toString(), symbol);
+    QCOMPARE(storeOne.at(0).at(1).toBool(), shownAfter);
 
     // And back again.
     toggle(dialog, symbol);
     QCOMPARE(reported.count(), 2);
+    QCOMPARE(storeOne.count(), 2);
+    QCOMPARE(storeOne.at(1).at(1).toBool(), !shownAfter);
+    QCOMPARE(storeList.count(), 0);
     QCOMPARE(m_store->symbolInfo(symbol).shown, !shownAfter);
     QCOMPARE(m_store->marketWatchSymbols().contains(symbol), !shownAfter);
 }
@@ -240,7 +273,7 @@ void TestShowSymbolDialog::reportComesAfterTheStoreChanged()
 {
     ShowSymbolDialog dialog(m_store.get(), m_folder);
     saveOnReport(dialog);
-    listOf(dialog)->item(0)->setCheckState(Qt::Unchecked);
+    setChecked(dialog, 0, Qt::Unchecked);
     QCOMPARE(QJsonDocument::fromJson(TestHelpers::readFileBytes(shownFile())).toVariant().toStringList(),
              (QStringList{"EURUSD", "GBPUSD", "USDJPY"}));
 }
@@ -253,7 +286,7 @@ void TestShowSymbolDialog::noneShownIsKeptAcrossOpenings()
         ShowSymbolDialog dialog(m_store.get(), m_folder);
         saveOnReport(dialog);
         for (const QString& name : StoreSymbols)
-            itemNamed(dialog, name)->setCheckState(Qt::Unchecked);
+            setChecked(dialog, name, Qt::Unchecked);
     }
     QVERIFY(m_store->shownSymbols().isEmpty());
     QVERIFY(m_store->marketWatchSymbols().isEmpty());
@@ -265,7 +298,7 @@ void TestShowSymbolDialog::noneShownIsKeptAcrossOpenings()
     QCOMPARE(checkedTexts(reopened), QStringList());
 
     saveOnReport(reopened);
-    itemNamed(reopened, "USDJPY")->setCheckState(Qt::Checked);
+    setChecked(reopened, "USDJPY", Qt::Checked);
     QCOMPARE(m_store->shownSymbols(), QStringList{"USDJPY"});
     ShowSymbolDialog third(m_store.get(), m_folder);
     QCOMPARE(checkedTexts(third), QStringList{"USDJPY"});
@@ -274,14 +307,11 @@ void TestShowSymbolDialog::noneShownIsKeptAcrossOpenings()
 void TestShowSymbolDialog::withoutStoreNothingIsListed()
 {
     ShowSymbolDialog dialog(nullptr, m_folder);
-    QCOMPARE(listOf(dialog)->count(), 0);
+    QCOMPARE(rowsOf(dialog)->rowCount(), 0);
     QCOMPARE(dialog.windowTitle(), QString("Show/Hide Symbols"));
-    // A list item added from outside changes nothing and reports nothing.
+    // A box set from outside changes nothing and reports nothing.
     QSignalSpy reported(&dialog, &ShowSymbolDialog::shownSymbolsChanged);
-    auto* item = new QListWidgetItem("EURUSD");
-    item->setCheckState(Qt::Checked);
-    listOf(dialog)->addItem(item);
-    item->setCheckState(Qt::Unchecked);
+    QVERIFY(!rowsOf(dialog)->setData(rowsOf(dialog)->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
     QCOMPARE(reported.count(), 0);
     QVERIFY(m_store->symbolInfo("EURUSD").shown);
 }
@@ -298,7 +328,7 @@ void TestShowSymbolDialog::emptyStoreListsNothing()
     SymbolDataStorage empty;
     QVERIFY(TestHelpers::writeFileBytes(shownFile(), R"(["EURUSD"])"));
     ShowSymbolDialog dialog(&empty, m_folder);
-    QCOMPARE(listOf(dialog)->count(), 0);
+    QCOMPARE(rowsOf(dialog)->rowCount(), 0);
 }
 
 QTEST_MAIN(TestShowSymbolDialog)

@@ -235,13 +235,16 @@ void TestSymbolDataStorage::setSymbolShown()
     store.onSymbolListReceived(listReply(QStringList{"CHFJPY", "EURUSD", "USDJPY"}));
     store.setSymbolShown("CHFJPY", false);
     QSignalSpy listSpy(&store, &SymbolDataStorage::symbolListChanged);
+    QSignalSpy oneSpy(&store, &SymbolDataStorage::symbolShownChanged);
 
     store.setSymbolShown(name, shown);
 
     QCOMPARE(store.marketWatchSymbols(), list);
-    QCOMPARE(listSpy.count(), signal ? 1 : 0);
+    // Only the symbol is announced: the whole list is not sent for one name.
+    QCOMPARE(listSpy.count(), 0);
+    QCOMPARE(oneSpy.count(), signal ? 1 : 0);
     if (signal)
-        QCOMPARE(listSpy.at(0).at(0).toStringList(), list);
+        QCOMPARE(oneSpy.at(0), (QList<QVariant>{name, shown}));
     QCOMPARE(store.symbolInfo(name).shown, flag);
     if (name == "XAUUSD")
         QVERIFY(!store.symbols().contains(name));
@@ -544,6 +547,7 @@ void TestSymbolDataStorage::noLockHeldWhileSignalling()
     connect(&store, &SymbolDataStorage::ticksUpdated, this, [&] { probe.probe(); });
     connect(&store, &SymbolDataStorage::symbolListChanged, this, [&] { probe.probe(); });
     connect(&store, &SymbolDataStorage::symbolSettingChanged, this, [&] { probe.probe(); });
+    connect(&store, &SymbolDataStorage::symbolShownChanged, this, [&] { probe.probe(); });
 
     if (action == "list")
         store.onSymbolListReceived(listReply(QStringList{"EURUSD"}));
