@@ -1018,6 +1018,175 @@ void wrongTypes(const QString& sim)
     std::printf("types: %d of %d refused with nothing changed\n", refused, int(cases.size()));
 }
 
+// The client of the bars scenario, on a thread of its own: logs in, then
+// sends its burst of chart requests at once and counts the answers.
+class BarsAsker : public QObject
+{
+public:
+    void start(quint16 port, int requests)
+    {
+        m_requests = requests;
+        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        connect(m_socket, &QWebSocket::connected, this, [this] {
+            m_socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(9301, "x")));
+        });
+        connect(m_socket, &QWebSocket::textMessageReceived, this, &BarsAsker::onText);
+        connect(m_socket, &QWebSocket::disconnected, this, [this] {
+            dropped = QStringLiteral("closed (%1, \"%2\") after %3 answers, %4 ms into the burst")
+                          .arg(int(m_socket->closeCode()))
+                          .arg(m_socket->closeReason())
+                          .arg(int(answered))
+                          .arg(m_clock.isValid() ? m_clock.elapsed() : -1);
+            closed = 1;
+        });
+        m_socket->open(urlOf(port));
+    }
+    // The burst, sent at once.
+    void ask()
+    {
+        const qint64 minute = QDateTime::currentSecsSinceEpoch() / 60 * 60 - 100000LL * 60;
+        const QString request =
+            ProtocolRequests::compactText(ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), 1, minute, minute));
+        m_clock.start();
+        for (int i = 0; i < m_requests; ++i)
+            m_socket->sendTextMessage(request);
+    }
+    void stop()
+    {
+        delete m_socket;
+        m_socket = nullptr;
+    }
+
+    QAtomicInt loggedIn = 0;
+    QAtomicInt answered = 0;
+    QAtomicInt done = 0;
+    qint64 doneMs = 0;
+    QMap<int, int> barCounts; // answers by the number of bars they held
+    QSet<QString> bars;       // the distinct bars answered
+    QAtomicInt closed = 0;
+    QString dropped; // how its connection ended, once closed
+
+private:
+    void onText(const QString& text)
+    {
+        const int code = codeOf(text);
+        if (code == RC::Login) {
+            loggedIn = 1;
+        } else if (code == RC::ChartHistory) {
+            const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).object().value("array").toArray();
+            ++barCounts[array.size()];
+            if (!array.isEmpty())
+                bars.insert(QString::fromUtf8(QJsonDocument(array.first().toObject()).toJson(QJsonDocument::Compact)));
+            if (answered.fetchAndAddOrdered(1) + 1 == m_requests) {
+                doneMs = m_clock.elapsed();
+                done = 1;
+            }
+        }
+    }
+
+    QWebSocket* m_socket = nullptr;
+    int m_requests = 0;
+    QElapsedTimer m_clock;
+};
+
+// A logged-in client that notes when each quote arrives.
+class QuoteWatcher
+{
+public:
+    explicit QuoteWatcher(quint16 port)
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const int code = codeOf(text);
+            if (code == RC::Login)
+                loggedIn = true;
+            if (code == RC::Price)
+                arrivals.append(clock.elapsed());
+        });
+        clock.start();
+        socket.open(urlOf(port));
+    }
+    bool waitForLogin()
+    {
+        runUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000);
+        socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(9302, "x")));
+        return runUntil([&] { return loggedIn; }, 10000);
+    }
+    // The longest time without a quote from `from` to `to` (the clock's ms),
+    // and the quotes that came within.
+    QPair<qint64, int> longestGap(qint64 from, qint64 to) const
+    {
+        qint64 previous = from;
+        qint64 longest = 0;
+        int quotes = 0;
+        for (qint64 arrival : arrivals) {
+            if (arrival < from || arrival > to)
+                continue;
+            longest = qMax(longest, arrival - previous);
+            previous = arrival;
+            ++quotes;
+        }
+        return {qMax(longest, to - previous), quotes};
+    }
+
+    QWebSocket socket;
+    QElapsedTimer clock;
+    bool loggedIn = false;
+    QList<qint64> arrivals;
+};
+
+void barsBurst(const QString& sim, int requests)
+{
+    Broker broker;
+    // A seed of its own, so that brokers started in the same minute answer the same bar.
+    if (!broker.start(sim, {"--seed", "7"})) {
+        std::printf("bars: the broker did not start\n");
+        return;
+    }
+    QuoteWatcher watcher(broker.port);
+    if (!watcher.waitForLogin()) {
+        std::printf("bars: no login\n");
+        return;
+    }
+    QThread thread;
+    BarsAsker asker;
+    asker.moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(&asker, [&] { asker.start(broker.port, requests); });
+    if (!runUntil([&] { return bool(asker.loggedIn); }, 10000)) {
+        std::printf("bars: no login of the asking client\n");
+    } else {
+        runFor(1000);
+        const double cpuBefore = broker.cpuSeconds();
+        const qint64 start = watcher.clock.elapsed();
+        QMetaObject::invokeMethod(&asker, [&] { asker.ask(); });
+        runUntil([&] { return asker.done || asker.closed; }, 300000);
+        const qint64 end = watcher.clock.elapsed();
+        const double cpu = broker.cpuSeconds() - cpuBefore;
+        // As long again with no burst, for the gaps quotes leave by themselves.
+        runFor(int(qBound<qint64>(5000, end - start, 60000)));
+        const QPair<qint64, int> during = watcher.longestGap(start, end);
+        const QPair<qint64, int> after = watcher.longestGap(end + 500, watcher.clock.elapsed());
+        QStringList counts;
+        for (auto it = asker.barCounts.cbegin(); it != asker.barCounts.cend(); ++it)
+            counts.append(QStringLiteral("%1 bar(s) x%2").arg(it.key()).arg(it.value()));
+        std::printf("bars: %d of %d requests for the bar 100,000 minutes back answered in %lld ms (%s, %d distinct "
+                    "bar(s)); broker CPU %.2f s\n",
+                    int(asker.answered), requests, asker.done ? asker.doneMs : end - start,
+                    qPrintable(counts.join(", ")), int(asker.bars.size()), cpu);
+        if (asker.closed)
+            std::printf("bars: the asking client's connection %s\n", qPrintable(asker.dropped));
+        std::printf("bars: the bar: %s\n", qPrintable(QStringList(asker.bars.values()).join(QLatin1Char(' '))));
+        std::printf("bars: the other client's longest wait between quotes: %lld ms during the burst (%d quotes), %lld "
+                    "ms after it (%d quotes)\n",
+                    during.first, during.second, after.first, after.second);
+    }
+    QMetaObject::invokeMethod(&asker, [&] {
+        asker.stop();
+        thread.quit();
+    });
+    thread.wait();
+}
+
 // The broker's program with its account service, on free ports; the
 // service's port, 0 when it did not start.
 quint16 startAccountService(Broker& broker, const QString& sim)
@@ -1271,222 +1440,53 @@ void nonReaders(const QString& sim)
                 rssBefore, broker.statusMb("VmHWM:"), broker.statusMb("VmRSS:"),
                 churner.socket.state() == QAbstractSocket::ConnectedState ? "still connected" : "dropped",
                 churner.trades - tradesBefore);
-    // The client of the bars scenario, on a thread of its own: logs in, then
-    // sends its burst of chart requests at once and counts the answers.
-    class BarsAsker : public QObject
-    {
-    public:
-        void start(quint16 port, int requests)
-        {
-            m_requests = requests;
-            m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-            connect(m_socket, &QWebSocket::connected, this, [this] {
-                m_socket->sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(9301, "x")));
-            });
-            connect(m_socket, &QWebSocket::textMessageReceived, this, &BarsAsker::onText);
-            connect(m_socket, &QWebSocket::disconnected, this, [this] {
-                dropped = QStringLiteral("closed (%1, \"%2\") after %3 answers, %4 ms into the burst")
-                              .arg(int(m_socket->closeCode()))
-                              .arg(m_socket->closeReason())
-                              .arg(int(answered))
-                              .arg(m_clock.isValid() ? m_clock.elapsed() : -1);
-                closed = 1;
-            });
-            m_socket->open(urlOf(port));
-        }
-        // The burst, sent at once.
-        void ask()
-        {
-            const qint64 minute = QDateTime::currentSecsSinceEpoch() / 60 * 60 - 100000LL * 60;
-            const QString request = ProtocolRequests::compactText(
-                ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), 1, minute, minute));
-            m_clock.start();
-            for (int i = 0; i < m_requests; ++i)
-                m_socket->sendTextMessage(request);
-        }
-        void stop()
-        {
-            delete m_socket;
-            m_socket = nullptr;
-        }
+}
 
-        QAtomicInt loggedIn = 0;
-        QAtomicInt answered = 0;
-        QAtomicInt done = 0;
-        qint64 doneMs = 0;
-        QMap<int, int> barCounts; // answers by the number of bars they held
-        QSet<QString> bars;       // the distinct bars answered
-        QAtomicInt closed = 0;
-        QString dropped; // how its connection ended, once closed
-
-    private:
-        void onText(const QString& text)
-        {
-            const int code = codeOf(text);
-            if (code == RC::Login) {
-                loggedIn = 1;
-            } else if (code == RC::ChartHistory) {
-                const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).object().value("array").toArray();
-                ++barCounts[array.size()];
-                if (!array.isEmpty())
-                    bars.insert(
-                        QString::fromUtf8(QJsonDocument(array.first().toObject()).toJson(QJsonDocument::Compact)));
-                if (answered.fetchAndAddOrdered(1) + 1 == m_requests) {
-                    doneMs = m_clock.elapsed();
-                    done = 1;
-                }
-            }
-        }
-
-        QWebSocket* m_socket = nullptr;
-        int m_requests = 0;
-        QElapsedTimer m_clock;
-    };
-
-    // A logged-in client that notes when each quote arrives.
-    class QuoteWatcher
-    {
-    public:
-        explicit QuoteWatcher(quint16 port)
-        {
-            QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
-                const int code = codeOf(text);
-                if (code == RC::Login)
-                    loggedIn = true;
-                if (code == RC::Price)
-                    arrivals.append(clock.elapsed());
-            });
-            clock.start();
-            socket.open(urlOf(port));
-        }
-        bool waitForLogin()
-        {
-            runUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000);
-            socket.sendTextMessage(ProtocolRequests::compactText(ProtocolRequests::login(9302, "x")));
-            return runUntil([&] { return loggedIn; }, 10000);
-        }
-        // The longest time without a quote from `from` to `to` (the clock's ms),
-        // and the quotes that came within.
-        QPair<qint64, int> longestGap(qint64 from, qint64 to) const
-        {
-            qint64 previous = from;
-            qint64 longest = 0;
-            int quotes = 0;
-            for (qint64 arrival : arrivals) {
-                if (arrival < from || arrival > to)
-                    continue;
-                longest = qMax(longest, arrival - previous);
-                previous = arrival;
-                ++quotes;
-            }
-            return {qMax(longest, to - previous), quotes};
-        }
-
-        QWebSocket socket;
-        QElapsedTimer clock;
-        bool loggedIn = false;
-        QList<qint64> arrivals;
-    };
-
-    void barsBurst(const QString& sim, int requests)
-    {
-        Broker broker;
-        // A seed of its own, so that brokers started in the same minute answer the same bar.
-        if (!broker.start(sim, {"--seed", "7"})) {
-            std::printf("bars: the broker did not start\n");
-            return;
-        }
-        QuoteWatcher watcher(broker.port);
-        if (!watcher.waitForLogin()) {
-            std::printf("bars: no login\n");
-            return;
-        }
-        QThread thread;
-        BarsAsker asker;
-        asker.moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(&asker, [&] { asker.start(broker.port, requests); });
-        if (!runUntil([&] { return bool(asker.loggedIn); }, 10000)) {
-            std::printf("bars: no login of the asking client\n");
-        } else {
-            runFor(1000);
-            const double cpuBefore = broker.cpuSeconds();
-            const qint64 start = watcher.clock.elapsed();
-            QMetaObject::invokeMethod(&asker, [&] { asker.ask(); });
-            runUntil([&] { return asker.done || asker.closed; }, 300000);
-            const qint64 end = watcher.clock.elapsed();
-            const double cpu = broker.cpuSeconds() - cpuBefore;
-            // As long again with no burst, for the gaps quotes leave by themselves.
-            runFor(int(qBound<qint64>(5000, end - start, 60000)));
-            const QPair<qint64, int> during = watcher.longestGap(start, end);
-            const QPair<qint64, int> after = watcher.longestGap(end + 500, watcher.clock.elapsed());
-            QStringList counts;
-            for (auto it = asker.barCounts.cbegin(); it != asker.barCounts.cend(); ++it)
-                counts.append(QStringLiteral("%1 bar(s) x%2").arg(it.key()).arg(it.value()));
-            std::printf("bars: %d of %d requests for the bar 100,000 minutes back answered in %lld ms (%s, %d distinct "
-                        "bar(s)); broker CPU %.2f s\n",
-                        int(asker.answered), requests, asker.done ? asker.doneMs : end - start,
-                        qPrintable(counts.join(", ")), int(asker.bars.size()), cpu);
-            if (asker.closed)
-                std::printf("bars: the asking client's connection %s\n", qPrintable(asker.dropped));
-            std::printf("bars: the bar: %s\n", qPrintable(QStringList(asker.bars.values()).join(QLatin1Char(' '))));
-            std::printf(
-                "bars: the other client's longest wait between quotes: %lld ms during the burst (%d quotes), %lld "
-                "ms after it (%d quotes)\n",
-                during.first, during.second, after.first, after.second);
-        }
-        QMetaObject::invokeMethod(&asker, [&] {
-            asker.stop();
-            thread.quit();
-        });
-        thread.wait();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    QString sim = QStringLiteral(VELMARIX_SIM);
+    if (const int at = int(arguments.indexOf(QStringLiteral("--sim"))); at >= 0 && at + 1 < arguments.size()) {
+        sim = arguments.at(at + 1);
+        arguments.removeAt(at + 1);
+        arguments.removeAt(at);
     }
-
-    int main(int argc, char** argv)
-    {
-        QCoreApplication app(argc, argv);
-        QStringList arguments = app.arguments().mid(1);
-        QString sim = QStringLiteral(VELMARIX_SIM);
-        if (const int at = int(arguments.indexOf(QStringLiteral("--sim"))); at >= 0 && at + 1 < arguments.size()) {
-            sim = arguments.at(at + 1);
-            arguments.removeAt(at + 1);
-            arguments.removeAt(at);
-        }
-        int historyOrders = 100000;
-        if (const int at = int(arguments.indexOf(QStringLiteral("--history-orders")));
-            at >= 0 && at + 1 < arguments.size()) {
-            historyOrders = qMax(HistoryAsker::Batch, arguments.at(at + 1).toInt());
-            arguments.removeAt(at + 1);
-            arguments.removeAt(at);
-        }
-        int barsRequests = 10000;
-        if (const int at = int(arguments.indexOf(QStringLiteral("--bars-requests")));
-            at >= 0 && at + 1 < arguments.size()) {
-            barsRequests = qMax(1, arguments.at(at + 1).toInt());
-            arguments.removeAt(at + 1);
-            arguments.removeAt(at);
-        }
-        const QString scenario = arguments.value(0, QStringLiteral("all"));
-        std::printf("broker: %s\n", qPrintable(sim));
-        if (scenario == "orders" || scenario == "all")
-            orderFlood(sim);
-        if (scenario == "logins" || scenario == "all")
-            loginFlood(sim);
-        if (scenario == "frame" || scenario == "all")
-            hugeFrame(sim);
-        if (scenario == "limit" || scenario == "all")
-            idleAtTheFilesLimit(sim);
-        if (scenario == "quotes" || scenario == "all")
-            idleClientsQuoteCost(sim);
-        if (scenario == "history" || scenario == "all")
-            historyLoop(sim, historyOrders);
-        if (scenario == "types" || scenario == "all")
-            wrongTypes(sim);
-        if (scenario == "accounts" || scenario == "all")
-            accountRequests(sim);
-        if (scenario == "unread" || scenario == "all")
-            nonReaders(sim);
-        if (scenario == "bars" || scenario == "all")
-            barsBurst(sim, barsRequests);
-        return 0;
+    int historyOrders = 100000;
+    if (const int at = int(arguments.indexOf(QStringLiteral("--history-orders")));
+        at >= 0 && at + 1 < arguments.size()) {
+        historyOrders = qMax(HistoryAsker::Batch, arguments.at(at + 1).toInt());
+        arguments.removeAt(at + 1);
+        arguments.removeAt(at);
     }
+    int barsRequests = 10000;
+    if (const int at = int(arguments.indexOf(QStringLiteral("--bars-requests")));
+        at >= 0 && at + 1 < arguments.size()) {
+        barsRequests = qMax(1, arguments.at(at + 1).toInt());
+        arguments.removeAt(at + 1);
+        arguments.removeAt(at);
+    }
+    const QString scenario = arguments.value(0, QStringLiteral("all"));
+    std::printf("broker: %s\n", qPrintable(sim));
+    if (scenario == "orders" || scenario == "all")
+        orderFlood(sim);
+    if (scenario == "logins" || scenario == "all")
+        loginFlood(sim);
+    if (scenario == "frame" || scenario == "all")
+        hugeFrame(sim);
+    if (scenario == "limit" || scenario == "all")
+        idleAtTheFilesLimit(sim);
+    if (scenario == "quotes" || scenario == "all")
+        idleClientsQuoteCost(sim);
+    if (scenario == "history" || scenario == "all")
+        historyLoop(sim, historyOrders);
+    if (scenario == "types" || scenario == "all")
+        wrongTypes(sim);
+    if (scenario == "accounts" || scenario == "all")
+        accountRequests(sim);
+    if (scenario == "unread" || scenario == "all")
+        nonReaders(sim);
+    if (scenario == "bars" || scenario == "all")
+        barsBurst(sim, barsRequests);
+    return 0;
+}
