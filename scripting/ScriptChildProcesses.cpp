@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,19 +67,29 @@ pthread_t childMainThread{};
 // threading.
 std::atomic<int> childThreadStatus{0};
 
+// Read with the system call into a buffer on the stack: opendir's own
+// buffer would be fresh memory, a page fault per page in a child.
 std::vector<int> openDescriptors()
 {
     std::vector<int> found;
-    if (DIR* folder = ::opendir("/proc/self/fd")) {
-        const int listing = ::dirfd(folder);
-        while (const dirent* entry = ::readdir(folder)) {
-            char* end = nullptr;
-            const long number = std::strtol(entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0' && number != listing)
-                found.push_back(int(number));
+    const int listing = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing >= 0) {
+        alignas(8) char buffer[4096];
+        long read = 0;
+        while ((read = ::syscall(SYS_getdents64, listing, buffer, sizeof buffer)) > 0) {
+            for (long at = 0; at < read;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                char* end = nullptr;
+                const long number = std::strtol(entry->d_name, &end, 10);
+                if (end != entry->d_name && *end == '\0' && number != listing)
+                    found.push_back(int(number));
+                at += entry->d_reclen;
+            }
         }
-        ::closedir(folder);
-        return found;
+        ::close(listing);
+        if (read == 0)
+            return found;
+        found.clear();
     }
     // Without /proc: every number a process of this kind plausibly uses.
     for (int number = 0; number < 65536; ++number) {
