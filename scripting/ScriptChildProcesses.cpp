@@ -51,6 +51,14 @@ std::vector<Descriptor> terminalDescriptors;
 PyObject* originalExit = nullptr;
 PyObject* originalAbort = nullptr;
 PyObject* exitRefusedType = nullptr;
+// Modules a child's set-up and end use, taken once: an import in a child
+// runs the import machinery's Python code, and every object it touches costs
+// the child a page of its own.
+PyObject* osModule = nullptr;
+PyObject* posixModule = nullptr;
+PyObject* sysModule = nullptr;
+PyObject* signalModule = nullptr;
+PyObject* threadingModule = nullptr;
 // The script's live socket objects (a weak set: it keeps none alive), noted
 // by an audit hook as each is made.
 PyObject* scriptSocketObjects = nullptr;
@@ -247,7 +255,7 @@ void restoreDefaultSignals()
             continue;
         bool scripts = false;
         try {
-            scripts = PyCallable_Check(py::module_::import("_signal").attr("getsignal")(number).ptr()) != 0;
+            scripts = PyCallable_Check(py::handle(signalModule).attr("getsignal")(number).ptr()) != 0;
         } catch (py::error_already_set&) {}
         if (!scripts)
             ::sigaction(number, &standard, nullptr);
@@ -269,12 +277,11 @@ void unblockDefaultedSignals()
 void restoreExitsAndStreams()
 {
     try {
-        for (const char* name : {"os", "posix"}) {
-            py::module_ module = py::module_::import(name);
-            module.attr("_exit") = py::handle(originalExit);
-            module.attr("abort") = py::handle(originalAbort);
+        for (PyObject* module : {osModule, posixModule}) {
+            py::handle(module).attr("_exit") = py::handle(originalExit);
+            py::handle(module).attr("abort") = py::handle(originalAbort);
         }
-        py::module_ sys = py::module_::import("sys");
+        const py::handle sys(sysModule);
         sys.attr("stdout") = sys.attr("__stdout__");
         sys.attr("stderr") = sys.attr("__stderr__");
     } catch (py::error_already_set&) {
@@ -287,7 +294,7 @@ void flushStreams()
 {
     for (const char* name : {"stdout", "stderr"}) {
         try {
-            py::object stream = py::module_::import("sys").attr(name);
+            py::object stream = py::handle(sysModule).attr(name);
             if (!stream.is_none())
                 stream.attr("flush")();
         } catch (py::error_already_set&) {}
@@ -298,7 +305,7 @@ void flushStreams()
 {
     // As Python does at its end: the child's own threads finish first.
     try {
-        py::module_::import("threading").attr("_shutdown")();
+        py::handle(threadingModule).attr("_shutdown")();
     } catch (py::error_already_set&) {}
     flushStreams();
     ::_exit(status);
@@ -317,7 +324,7 @@ int systemExitStatus(const py::handle& error)
         return int(status);
     }
     try {
-        py::print(code, py::arg("file") = py::module_::import("sys").attr("stderr"));
+        py::print(code, py::arg("file") = py::handle(sysModule).attr("stderr"));
     } catch (py::error_already_set&) {}
     return 1;
 }
@@ -432,10 +439,10 @@ void refuseStartsOtherThanFork()
 void keepStatusOfThreadErrors()
 {
     try {
-        py::object thread = py::module_::import("threading").attr("current_thread")();
+        py::object thread = py::handle(threadingModule).attr("current_thread")();
         py::object original = thread.attr("_invoke_excepthook");
         thread.attr("_invoke_excepthook") = py::cpp_function([original](py::object ended) {
-            const py::object error = py::module_::import("sys").attr("exc_info")()[py::int_(1)];
+            const py::object error = py::handle(sysModule).attr("exc_info")()[py::int_(1)];
             if (PyObject_IsInstance(error.ptr(), PyExc_SystemExit) == 1) {
                 childThreadStatus.store(systemExitStatus(error));
                 return;
@@ -480,9 +487,14 @@ void ScriptChildProcesses::install()
     scriptSocketObjects = py::module_::import("weakref").attr("WeakSet")().release().ptr();
     if (PySys_AddAuditHook(&noteSocketObject, nullptr) != 0)
         PyErr_Clear();
-    // threading's own after-fork work comes first: the child's thread is
-    // threading's main thread when ours runs.
-    py::module_::import("threading");
+    // threading's own after-fork work comes first (imported first, its hook
+    // is added first): the child's thread is threading's main thread when
+    // ours runs.
+    osModule = py::module_::import("os").release().ptr();
+    posixModule = py::module_::import("posix").release().ptr();
+    sysModule = py::module_::import("sys").release().ptr();
+    signalModule = py::module_::import("_signal").release().ptr();
+    threadingModule = py::module_::import("threading").release().ptr();
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) == 0) {
         lifeReadEnd = ends[0];
