@@ -12,6 +12,8 @@
 // whole life, and how late a 10 ms probe on the GUI thread ran meanwhile.
 // Targets: the terminal's child set-up within 3x of plain Python's CPU; the
 // GUI thread never more than 100 ms late while the children are forked.
+// Last, the GUI thread's lateness while a script only sleeps as long: what
+// the machine's load alone adds.
 
 #include "EventTimingApplication.h"
 #include "FixedScheduleProbe.h"
@@ -129,6 +131,7 @@ struct Figures
     double lateMaxMs = 0;
     double lateP99Ms = 0;
     std::size_t probeSamples = 0;
+    double wallSeconds = 0;
     bool ok = false;
 };
 
@@ -158,7 +161,9 @@ Figures plainPython()
     return figures;
 }
 
-Figures inTerminal(EventTimingApplication& app, ScriptExecutor& executor, bool former)
+// `former`: with the former set-up added; `idleSeconds` > 0: no fork at
+// all, the script only sleeps that long (the machine's own lateness).
+Figures inTerminal(EventTimingApplication& app, ScriptExecutor& executor, bool former, double idleSeconds = 0)
 {
     Figures figures;
     formerSetUp = false;
@@ -179,7 +184,11 @@ Figures inTerminal(EventTimingApplication& app, ScriptExecutor& executor, bool f
     FixedScheduleProbe probe(ProbePeriodMs);
     probe.start();
     app.startTiming();
-    executor.execute(forkingScript(true));
+    QElapsedTimer wall;
+    wall.start();
+    executor.execute(idleSeconds > 0
+                         ? QStringLiteral("import time\ntime.sleep(%1)\nprint('RESULT 0 0 0')\n").arg(idleSeconds)
+                         : forkingScript(true));
     while (!finished)
         app.processEvents(QEventLoop::WaitForMoreEvents);
     app.stopTiming();
@@ -194,6 +203,7 @@ Figures inTerminal(EventTimingApplication& app, ScriptExecutor& executor, bool f
     figures.lateMaxMs = percentile(probe.lateness(), 1.0);
     figures.lateP99Ms = percentile(probe.lateness(), 0.99);
     figures.probeSamples = probe.lateness().size();
+    figures.wallSeconds = wall.elapsed() / 1000.0;
     return figures;
 }
 
@@ -220,6 +230,9 @@ int runBenchmark(int argc, char** argv)
     print("terminal, former child set-up", former, true);
     const Figures now = inTerminal(app, executor, false);
     print("terminal, child set-up now", now, true);
+    const Figures idle = inTerminal(app, executor, false, now.wallSeconds);
+    std::printf("the machine's own: GUI late p99 %6.1f ms, max %6.1f ms while a script sleeps as long (%.1f s)\n",
+                idle.lateP99Ms, idle.lateMaxMs, now.wallSeconds);
     const bool allRead = plain.ok && former.ok && now.ok;
     const double ratio = plain.setUpCpuMs > 0 ? now.setUpCpuMs / plain.setUpCpuMs : 0;
     std::printf("child set-up CPU, now against plain Python: %.2fx (former %.2fx); target <= 3x: %s\n", ratio,
