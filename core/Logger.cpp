@@ -8,16 +8,21 @@
 #include <QTextStream>
 #include <QTimer>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
 constexpr int writeIntervalMs = 10;
 
 Logger* s_instance = nullptr;
+pid_t s_instanceProcess = 0;
 
+// A process forked from the program has a copy of the logger but not its
+// thread: waiting for that thread there would never end, and the lines the
+// copy holds are the program's, written by the program.
 void shutdownInstance()
 {
-    if (s_instance)
+    if (s_instance && ::getpid() == s_instanceProcess)
         s_instance->shutdown();
 }
 
@@ -36,6 +41,7 @@ Logger* Logger::instance()
     static Logger* const logger = [] {
         auto* created = new Logger();
         s_instance = created;
+        s_instanceProcess = ::getpid();
         created->start();
         // What is still queued when the program ends is written before it exits.
         if (QCoreApplication::instance())

@@ -1,16 +1,20 @@
 #include "ScriptChildProcesses.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,20 +51,53 @@ std::vector<Descriptor> terminalDescriptors;
 PyObject* originalExit = nullptr;
 PyObject* originalAbort = nullptr;
 PyObject* exitRefusedType = nullptr;
+// Modules a child's set-up and end use, taken once: an import in a child
+// runs the import machinery's Python code, and every object it touches costs
+// the child a page of its own.
+PyObject* osModule = nullptr;
+PyObject* posixModule = nullptr;
+PyObject* sysModule = nullptr;
+PyObject* signalModule = nullptr;
+PyObject* threadingModule = nullptr;
+// The script's live socket objects (a weak set: it keeps none alive), noted
+// by an audit hook as each is made.
+PyObject* scriptSocketObjects = nullptr;
+// Sockets the script took out of their objects (multiprocessing's
+// connections hold theirs so), by file identity: a number closed and taken
+// again by the terminal is not the script's.
+std::vector<Descriptor> scriptDetached;
+std::size_t detachedKeptAfterPruning = 0;
+// In a child, the thread that forked it: the child's main thread, whose end
+// ends the child.
+pthread_t childMainThread{};
+// The status a child's main thread leaves when its code ends without
+// raising: set when a thread's error or sys.exit() was swallowed by
+// threading.
+std::atomic<int> childThreadStatus{0};
 
+// Read with the system call into a buffer on the stack: opendir's own
+// buffer would be fresh memory, a page fault per page in a child.
 std::vector<int> openDescriptors()
 {
     std::vector<int> found;
-    if (DIR* folder = ::opendir("/proc/self/fd")) {
-        const int listing = ::dirfd(folder);
-        while (const dirent* entry = ::readdir(folder)) {
-            char* end = nullptr;
-            const long number = std::strtol(entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0' && number != listing)
-                found.push_back(int(number));
+    const int listing = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing >= 0) {
+        alignas(8) char buffer[4096];
+        long read = 0;
+        while ((read = ::syscall(SYS_getdents64, listing, buffer, sizeof buffer)) > 0) {
+            for (long at = 0; at < read;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                char* end = nullptr;
+                const long number = std::strtol(entry->d_name, &end, 10);
+                if (end != entry->d_name && *end == '\0' && number != listing)
+                    found.push_back(int(number));
+                at += entry->d_reclen;
+            }
         }
-        ::closedir(folder);
-        return found;
+        ::close(listing);
+        if (read == 0)
+            return found;
+        found.clear();
     }
     // Without /proc: every number a process of this kind plausibly uses.
     for (int number = 0; number < 65536; ++number) {
@@ -79,32 +116,33 @@ bool heldAtRunStart(int number, const struct stat& info)
     return false;
 }
 
-// Sockets the script's Python objects hold: its own connections, and the
-// descriptors multiprocessing's connections wrap.
+bool sameFile(const Descriptor& noted)
+{
+    struct stat info
+    {};
+    return ::fstat(noted.number, &info) == 0 && info.st_dev == noted.device && info.st_ino == noted.inode;
+}
+
+// Sockets the script's Python objects hold, and those it took out of them:
+// read from what was noted as they were made, so the child's set-up costs
+// the same however much the script keeps in memory.
 std::vector<int> scriptSockets()
 {
     std::vector<int> owned;
+    for (const Descriptor& detached : scriptDetached) {
+        if (sameFile(detached))
+            owned.push_back(detached.number);
+    }
+    if (!scriptSocketObjects)
+        return owned;
     try {
-        const py::object socketType = py::module_::import("_socket").attr("socket");
-        const py::object socketNumber = socketType.attr("fileno");
-        py::object connectionType;
-        const py::dict modules = py::module_::import("sys").attr("modules");
-        if (modules.contains("multiprocessing.connection"))
-            connectionType = modules["multiprocessing.connection"].attr("Connection");
-        const py::list objects = py::module_::import("gc").attr("get_objects")();
-        for (const py::handle item : objects) {
-            try {
-                if (PyObject_IsInstance(item.ptr(), socketType.ptr()) == 1)
-                    owned.push_back(socketNumber(item).cast<int>());
-                else if (connectionType && PyObject_IsInstance(item.ptr(), connectionType.ptr()) == 1)
-                    owned.push_back(py::getattr(item, "_handle").cast<int>());
-            } catch (const std::exception&) {
-                PyErr_Clear(); // a closed one: its number is none
-            }
-            PyErr_Clear();
+        for (const py::handle item : py::reinterpret_borrow<py::iterable>(scriptSocketObjects)) {
+            const int number = py::getattr(item, "fileno")().cast<int>();
+            if (number >= 0)
+                owned.push_back(number);
         }
     } catch (const std::exception&) {
-        PyErr_Clear(); // none known: every socket since the run's start goes
+        PyErr_Clear(); // the rest are taken for the terminal's
     }
     return owned;
 }
@@ -217,7 +255,7 @@ void restoreDefaultSignals()
             continue;
         bool scripts = false;
         try {
-            scripts = PyCallable_Check(py::module_::import("_signal").attr("getsignal")(number).ptr()) != 0;
+            scripts = PyCallable_Check(py::handle(signalModule).attr("getsignal")(number).ptr()) != 0;
         } catch (py::error_already_set&) {}
         if (!scripts)
             ::sigaction(number, &standard, nullptr);
@@ -239,12 +277,11 @@ void unblockDefaultedSignals()
 void restoreExitsAndStreams()
 {
     try {
-        for (const char* name : {"os", "posix"}) {
-            py::module_ module = py::module_::import(name);
-            module.attr("_exit") = py::handle(originalExit);
-            module.attr("abort") = py::handle(originalAbort);
+        for (PyObject* module : {osModule, posixModule}) {
+            py::handle(module).attr("_exit") = py::handle(originalExit);
+            py::handle(module).attr("abort") = py::handle(originalAbort);
         }
-        py::module_ sys = py::module_::import("sys");
+        const py::handle sys(sysModule);
         sys.attr("stdout") = sys.attr("__stdout__");
         sys.attr("stderr") = sys.attr("__stderr__");
     } catch (py::error_already_set&) {
@@ -257,7 +294,7 @@ void flushStreams()
 {
     for (const char* name : {"stdout", "stderr"}) {
         try {
-            py::object stream = py::module_::import("sys").attr(name);
+            py::object stream = py::handle(sysModule).attr(name);
             if (!stream.is_none())
                 stream.attr("flush")();
         } catch (py::error_already_set&) {}
@@ -268,28 +305,34 @@ void flushStreams()
 {
     // As Python does at its end: the child's own threads finish first.
     try {
-        py::module_::import("threading").attr("_shutdown")();
+        py::handle(threadingModule).attr("_shutdown")();
     } catch (py::error_already_set&) {}
     flushStreams();
     ::_exit(status);
 }
 
+// As Python ends on SystemExit: no code is 0, a number is itself, anything
+// else is printed and gives 1.
+int systemExitStatus(const py::handle& error)
+{
+    const py::object code = error.attr("code");
+    if (code.is_none())
+        return 0;
+    if (PyLong_Check(code.ptr())) {
+        const long status = PyLong_AsLong(code.ptr());
+        PyErr_Clear();
+        return int(status);
+    }
+    try {
+        py::print(code, py::arg("file") = py::handle(sysModule).attr("stderr"));
+    } catch (py::error_already_set&) {}
+    return 1;
+}
+
 int exitStatus(py::error_already_set& failure)
 {
-    if (failure.matches(PyExc_SystemExit)) {
-        py::object code = failure.value().attr("code");
-        if (code.is_none())
-            return 0;
-        if (PyLong_Check(code.ptr())) {
-            const long status = PyLong_AsLong(code.ptr());
-            PyErr_Clear();
-            return int(status);
-        }
-        try {
-            py::print(code, py::arg("file") = py::module_::import("sys").attr("stderr"));
-        } catch (py::error_already_set&) {}
-        return 1;
-    }
+    if (failure.matches(PyExc_SystemExit))
+        return systemExitStatus(failure.value());
     failure.restore();
     PyErr_Print();
     return 1;
@@ -309,6 +352,128 @@ py::cpp_function exitGuard(const char* name, const char* shownName, PyObject* or
         py::name(name));
 }
 
+// Notes each socket object made (its number is not known yet when made).
+// Objects of a kind that cannot be weakly referred to are not noted: the
+// child takes theirs for the terminal's.
+int noteSocketObject(const char* event, PyObject* args, void*)
+{
+    if (std::strcmp(event, "socket.__new__") != 0 || !scriptSocketObjects || !PyTuple_Check(args)
+        || PyTuple_GET_SIZE(args) < 1)
+        return 0;
+    PyObject* socket = PyTuple_GET_ITEM(args, 0);
+    if (!PyType_SUPPORTS_WEAKREFS(Py_TYPE(socket)))
+        return 0;
+    PyObject* added = PyObject_CallMethod(scriptSocketObjects, "add", "O", socket);
+    if (added)
+        Py_DECREF(added);
+    else
+        PyErr_Clear();
+    return 0;
+}
+
+// Noted by identity; numbers closed since are dropped now and then, so the
+// list stays as long as what the script holds.
+void noteDetached(int number)
+{
+    struct stat info
+    {};
+    if (number < 0 || ::fstat(number, &info) != 0)
+        return;
+    scriptDetached.push_back({number, info.st_dev, info.st_ino});
+    if (scriptDetached.size() < std::max<std::size_t>(64, 2 * detachedKeptAfterPruning))
+        return;
+    std::vector<Descriptor> kept;
+    for (const Descriptor& each : scriptDetached) {
+        if (sameFile(each))
+            kept.push_back(each);
+    }
+    scriptDetached.swap(kept);
+    detachedKeptAfterPruning = scriptDetached.size();
+}
+
+// socket.socket.detach hands the number to whatever wraps it next
+// (multiprocessing's connections): it stays the script's.
+PyObject* installedDetach = nullptr;
+
+void noteDetachedSockets()
+{
+    py::object socketClass = py::module_::import("socket").attr("socket");
+    py::object current = socketClass.attr("__dict__").attr("get")("detach");
+    if (current.is_none() || current.ptr() == installedDetach)
+        return;
+    py::cpp_function noting(
+        [original = current](py::object socket) -> py::object {
+            noteDetached(py::getattr(socket, "fileno")().cast<int>());
+            return original(socket);
+        },
+        py::name("detach"), py::is_method(socketClass));
+    socketClass.attr("detach") = noting;
+    Py_XDECREF(installedDetach);
+    installedDetach = noting.release().ptr();
+}
+
+// "spawn" and "forkserver" start a new Python program: the terminal has
+// none, so they are refused where a script chooses them (and where a
+// process of theirs is started) rather than failing later in a helper.
+void refuseStartsOtherThanFork()
+{
+    py::module_ context = py::module_::import("multiprocessing.context");
+    for (const char* method : {"spawn", "forkserver"}) {
+        const std::string text = std::string("multiprocessing's \"") + method
+                                 + "\" start is not available in a script: it starts a new Python program, "
+                                   "which the terminal does not have; only the \"fork\" start works";
+        auto refuse = [text](const py::args&) -> py::object { throw py::value_error(text); };
+        const std::string name = method == std::string("spawn") ? "Spawn" : "ForkServer";
+        if (py::hasattr(context, (name + "Context").c_str())) {
+            py::object contextClass = context.attr((name + "Context").c_str());
+            contextClass.attr("_check_available") =
+                py::cpp_function(refuse, py::name("_check_available"), py::is_method(contextClass));
+        }
+        if (py::hasattr(context, (name + "Process").c_str()))
+            context.attr((name + "Process").c_str()).attr("_Popen") = py::cpp_function(refuse, py::name("_Popen"));
+    }
+}
+
+// threading swallows a thread's error and its SystemExit; in a child whose
+// main thread it is, they give the child's status as they would a process's.
+void keepStatusOfThreadErrors()
+{
+    try {
+        py::object thread = py::handle(threadingModule).attr("current_thread")();
+        py::object original = thread.attr("_invoke_excepthook");
+        thread.attr("_invoke_excepthook") = py::cpp_function([original](py::object ended) {
+            const py::object error = py::handle(sysModule).attr("exc_info")()[py::int_(1)];
+            if (PyObject_IsInstance(error.ptr(), PyExc_SystemExit) == 1) {
+                childThreadStatus.store(systemExitStatus(error));
+                return;
+            }
+            childThreadStatus.store(1);
+            original(ended);
+        });
+    } catch (py::error_already_set&) {
+        // Not a thread of threading: its error reaches the thread's start.
+    }
+}
+
+bool onChildMainThread()
+{
+    return forkedChild.load() && ::pthread_equal(::pthread_self(), childMainThread);
+}
+
+// Whatever else ends a child through exit() (a thread started around the
+// runner ending last, a library calling exit): the exit handlers belong to
+// the terminal's process (its logger waits there for a thread the child does
+// not have). The child writes out what Python holds and goes.
+void endChildAtExit(int status, void*)
+{
+    if (Py_IsInitialized()) {
+        const PyGILState_STATE state = PyGILState_Ensure();
+        flushStreams();
+        PyGILState_Release(state);
+    }
+    ::_exit(status);
+}
+
 } // namespace
 
 void ScriptChildProcesses::install()
@@ -319,6 +484,17 @@ void ScriptChildProcesses::install()
     exitRefusedType = PyErr_NewException("builtins.ScriptExitRefused", PyExc_BaseException, nullptr);
     if (!exitRefusedType)
         throw py::error_already_set();
+    scriptSocketObjects = py::module_::import("weakref").attr("WeakSet")().release().ptr();
+    if (PySys_AddAuditHook(&noteSocketObject, nullptr) != 0)
+        PyErr_Clear();
+    // threading's own after-fork work comes first (imported first, its hook
+    // is added first): the child's thread is threading's main thread when
+    // ours runs.
+    osModule = py::module_::import("os").release().ptr();
+    posixModule = py::module_::import("posix").release().ptr();
+    sysModule = py::module_::import("sys").release().ptr();
+    signalModule = py::module_::import("_signal").release().ptr();
+    threadingModule = py::module_::import("threading").release().ptr();
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) == 0) {
         lifeReadEnd = ends[0];
@@ -334,6 +510,8 @@ void ScriptChildProcesses::prepareRun()
 {
     guardProcessExits();
     noteTerminalDescriptors();
+    noteDetachedSockets();
+    refuseStartsOtherThanFork();
 }
 
 void ScriptChildProcesses::runScriptCode(const std::function<void()>& code)
@@ -353,6 +531,23 @@ void ScriptChildProcesses::runScriptCode(const std::function<void()>& code)
         endChild(0);
 }
 
+void ScriptChildProcesses::runThreadCode(const std::function<void()>& code)
+{
+    try {
+        code();
+    } catch (py::error_already_set& failure) {
+        if (!onChildMainThread())
+            throw;
+        endChild(exitStatus(failure));
+    } catch (...) {
+        if (!onChildMainThread())
+            throw;
+        endChild(1);
+    }
+    if (onChildMainThread())
+        endChild(childThreadStatus.load());
+}
+
 bool ScriptChildProcesses::inChild()
 {
     return forkedChild.load();
@@ -369,11 +564,15 @@ QString ScriptChildProcesses::refusalText()
 void ScriptChildProcesses::afterForkInChild()
 {
     forkedChild.store(true);
+    childMainThread = ::pthread_self();
+    childThreadStatus.store(0);
+    ::on_exit(&endChildAtExit, nullptr);
     restoreDefaultSignals();
     PyEval_SetTrace(nullptr, nullptr); // the runner's Pause and Stop belong to the terminal's run
     watchTerminalLife();
     releaseTerminalDescriptors();
     restoreExitsAndStreams();
+    keepStatusOfThreadErrors();
     // A signal sent meanwhile arrives now, to the child's own handler.
     releaseSignalsAfterFork();
     unblockDefaultedSignals();

@@ -16,9 +16,11 @@
 // The descriptors taken for the terminal's are those open when the run began
 // (matched by file identity, so a number the terminal gave up and the script
 // took again stays the script's) and every socket opened since that no Python
-// object of the script owns. Descriptors the script opened since its run
-// began (multiprocessing's pipes, its files and sockets) stay open in the
-// child.
+// socket object holds and that was not taken out of one (multiprocessing's
+// connections hold such). Descriptors the script opened since its run began
+// (multiprocessing's pipes, its files and sockets) stay open in the child.
+// Socket objects are noted as they are made, so a child's set-up reads no
+// more than the script's sockets, whatever else the script holds.
 //
 // Every call with the interpreter's lock held, on the runner's thread.
 class ScriptChildProcesses
@@ -28,11 +30,16 @@ public:
     // script ran: keeps the real exits, makes the pipe, adds the fork hook.
     static void install();
     // Before every run: puts the exit guards in place (a script may have put
-    // the originals back) and notes the descriptors the terminal holds now.
+    // the originals back), notes the descriptors the terminal holds now, and
+    // refuses multiprocessing's starts that need a Python program.
     static void prepareRun();
     // Runs the script's code. In a child the code forked, the code's end, by
     // an exception or not, ends the child with the status Python would give.
     static void runScriptCode(const std::function<void()>& code);
+    // Runs the code a Python thread was started with. In a child forked from
+    // that thread, the code's end ends the child, with the status a process
+    // gets whose main code ended so (an error 1, sys.exit(n) n, else 0).
+    static void runThreadCode(const std::function<void()>& code);
 
     // True in a process a script forked. Any thread may call it.
     static bool inChild();

@@ -1,5 +1,6 @@
 #include "ScriptThreadStart.h"
 
+#include "ScriptChildProcesses.h"
 #include "ScriptThreadRuns.h"
 
 #pragma push_macro("slots")
@@ -21,7 +22,10 @@ py::cpp_function markedEntry(std::shared_ptr<ScriptThreadRuns::Inheritance> inhe
     return py::cpp_function([inherited, function](py::args args, py::kwargs kwargs) -> py::object {
         if (inherited)
             inherited->adoptOnCallingThread();
-        return function(*args, **kwargs);
+        py::object result;
+        // A process forked from this thread ends where the thread's code ends.
+        ScriptChildProcesses::runThreadCode([&] { result = function(*args, **kwargs); });
+        return result;
     });
 }
 

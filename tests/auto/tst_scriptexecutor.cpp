@@ -4,6 +4,7 @@
 // stops observed through the runner's signals and its per-run log file.
 
 #include "EmbeddedPythonRuntime.h"
+#include "Logger.h"
 #include "ScriptExecutor.h"
 #include "ScriptRunLog.h"
 #include "TestHelpers.h"
@@ -27,8 +28,8 @@
 #include <csignal>
 #include <memory>
 #include <signal.h>
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #pragma push_macro("slots")
@@ -152,6 +153,11 @@ private slots:
     void scriptsOwnCodePickles();
     void aLivingThreadKeepsItsRunsGlobals();
     void threadsOfAnEndedRunPrintNowhere();
+    void childOfAnyThreadEndsWithItsStatus_data();
+    void childOfAnyThreadEndsWithItsStatus();
+    void forkedChildHoldsNoFileOfTheTerminal();
+    void startsOtherThanForkAreRefused_data();
+    void startsOtherThanForkAreRefused();
 
 private:
     // Runs the script to its end; false when it did not end in time.
@@ -173,6 +179,10 @@ void TestScriptExecutor::initTestCase()
     own.sa_handler = ownHandler;
     sigemptyset(&own.sa_mask);
     QCOMPARE(::sigaction(SIGUSR1, &own, nullptr), 0);
+    // As in the program: the logger's thread runs, and its exit handler is
+    // in place, when a script forks.
+    Logger::instance()->log(QStringLiteral("Test"), QStringLiteral("started"));
+    QVERIFY(Logger::instance()->isRunning());
     executor = std::make_unique<ScriptExecutor>(nullptr);
 }
 
@@ -768,8 +778,7 @@ void TestScriptExecutor::poolOfProcessesReturnsItsResults()
 
 // The program running scripts is the terminal: sys.executable names no
 // program, and starting it fails at once instead of opening a second
-// terminal; multiprocessing's "spawn", which starts it too, gets a process
-// that fails to start.
+// terminal.
 void TestScriptExecutor::executableNamesNoTerminal()
 {
     QVERIFY(runToEnd(QStringLiteral(R"(import sys, subprocess, multiprocessing
@@ -779,13 +788,9 @@ try:
     print('started')
 except OSError as error:
     print('failed')
-spawned = multiprocessing.get_context('spawn').Process(target=print)
-spawned.start()
-spawned.join(60)
-print('spawned ended:', spawned.exitcode)
 )")));
     QCOMPARE(errors(), QStringList());
-    QCOMPARE(logged(), QStringLiteral("'' ''\nfailed\nspawned ended: 255\n"));
+    QCOMPARE(logged(), QStringLiteral("'' ''\nfailed\n"));
 }
 
 void TestScriptExecutor::forkedChildHoldsNoTerminalSocket_data()
@@ -1031,6 +1036,193 @@ threading.Thread(target=left_behind, daemon=True).start()
     const QByteArray shown = TestHelpers::readFileBytes(captured);
     QVERIFY2(!shown.contains("left behind"), shown.left(2000).constData());
     QVERIFY2(shown.contains("child of a left-behind thread\n"), shown.left(2000).constData());
+void TestScriptExecutor::childOfAnyThreadEndsWithItsStatus_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    // `end` is what the child does once forked; the parent prints its status.
+    const QString fromThread = QStringLiteral("import threading\n"
+                                              "def fork():\n"
+                                              "    pid = os.fork()\n"
+                                              "    if pid == 0:\n"
+                                              "        %1\n"
+                                              "    print('child ended:', wait_for(pid))\n"
+                                              "thread = threading.Thread(target=fork)\n"
+                                              "thread.start()\n"
+                                              "thread.join()\n");
+    QTest::newRow("thread: returns") << fromThread.arg(QStringLiteral("return")) << "child ended: 0\n";
+    QTest::newRow("thread: raises") << fromThread.arg(QStringLiteral("raise ValueError('in the child')"))
+                                    << "child ended: 1\n";
+    QTest::newRow("thread: sys.exit()") << fromThread.arg(QStringLiteral("sys.exit()")) << "child ended: 0\n";
+    QTest::newRow("thread: sys.exit(3)") << fromThread.arg(QStringLiteral("sys.exit(3)")) << "child ended: 3\n";
+    QTest::newRow("thread: sys.exit('text')")
+        << fromThread.arg(QStringLiteral("sys.exit('gone')")) << "child ended: 1\n";
+    QTest::newRow("thread: os._exit(4)") << fromThread.arg(QStringLiteral("os._exit(4)")) << "child ended: 4\n";
+    QTest::newRow("thread: SIGTERM") << fromThread.arg(
+        QStringLiteral("os.kill(os.getpid(), signal.SIGTERM); time.sleep(60)"))
+                                     << "child ended: -15\n";
+    QTest::newRow("thread: waits for its own thread")
+        << fromThread.arg(QStringLiteral("threading.Thread(target=lambda: (time.sleep(0.5), sys.exit(9))).start(); "
+                                         "sys.exit(6)"))
+        << "child ended: 6\n";
+    const QString fromThreadOfThread = QStringLiteral("import threading\n"
+                                                      "def fork():\n"
+                                                      "    pid = os.fork()\n"
+                                                      "    if pid == 0:\n"
+                                                      "        %1\n"
+                                                      "    print('child ended:', wait_for(pid))\n"
+                                                      "def outer():\n"
+                                                      "    inner = threading.Thread(target=fork)\n"
+                                                      "    inner.start()\n"
+                                                      "    inner.join()\n"
+                                                      "thread = threading.Thread(target=outer)\n"
+                                                      "thread.start()\n"
+                                                      "thread.join()\n");
+    QTest::newRow("thread of a thread: returns")
+        << fromThreadOfThread.arg(QStringLiteral("return")) << "child ended: 0\n";
+    QTest::newRow("thread of a thread: sys.exit(8)")
+        << fromThreadOfThread.arg(QStringLiteral("sys.exit(8)")) << "child ended: 8\n";
+    QTest::newRow("_thread: raises") << QStringLiteral("import _thread, threading\n"
+                                                       "done = threading.Event()\n"
+                                                       "def fork():\n"
+                                                       "    pid = os.fork()\n"
+                                                       "    if pid == 0:\n"
+                                                       "        raise SystemExit(11)\n"
+                                                       "    print('child ended:', wait_for(pid))\n"
+                                                       "    done.set()\n"
+                                                       "_thread.start_new_thread(fork, ())\n"
+                                                       "done.wait()\n")
+                                     << "child ended: 11\n";
+    QTest::newRow("script's thread: sys.exit()")
+        << QStringLiteral("pid = os.fork()\nif pid == 0:\n    sys.exit()\nprint('child ended:', wait_for(pid))\n")
+        << "child ended: 0\n";
+    // exit() reached past Python (here from C): none of the terminal's own
+    // exit handlers run in the child.
+    QTest::newRow("exit() from C") << QStringLiteral("import ctypes\n"
+                                                     "pid = os.fork()\n"
+                                                     "if pid == 0:\n"
+                                                     "    ctypes.CDLL(None).exit(12)\n"
+                                                     "print('child ended:', wait_for(pid))\n")
+                                   << "child ended: 12\n";
+    QTest::newRow("what it printed is written out")
+        << QStringLiteral("r, w = os.pipe()\n")
+               + fromThread.arg(QStringLiteral("sys.stdout = open(w, 'w', closefd=False); print('from the child'); "
+                                               "sys.exit(2)"))
+               + QStringLiteral("os.close(w)\nprint(os.read(r, 100))\n")
+        << "child ended: 2\nb'from the child\\n'\n";
+    QTest::newRow("multiprocessing's two-way pipe") << QStringLiteral("import multiprocessing\n"
+                                                                      "ours, theirs = multiprocessing.Pipe()\n"
+                                                                      "p = multiprocessing.Process(target=theirs.send, "
+                                                                      "args=('through the pipe',))\n"
+                                                                      "p.start()\n"
+                                                                      "print(ours.recv() if ours.poll(%1) else "
+                                                                      "'nothing came')\n"
+                                                                      "p.join()\n"
+                                                                      "print('child ended:', p.exitcode)\n")
+                                                           .arg(TestHelpers::scaledTimeout(20000) / 1000)
+                                                    << "through the pipe\nchild ended: 0\n";
+}
+
+// A child forked from any thread of a script (the script's own, a thread it
+// started, a thread of that thread) ends when that thread's code ends, with
+// the status a Python process gets whose main code ends so, while the
+// terminal's logger thread runs in the parent: nothing of the terminal's own
+// exit (which waits for that thread) runs in the child.
+void TestScriptExecutor::childOfAnyThreadEndsWithItsStatus()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QVERIFY(Logger::instance()->isRunning());
+    TerminalLikeSigterm sigterm;
+    QVERIFY(runToEnd(waitForChildPrelude() + code));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), expected);
+}
+
+// A pipe the terminal holds when the run begins (not a socket) is closed in
+// a forked child: once the terminal closes its end, the other end sees it
+// closed while the child still runs.
+void TestScriptExecutor::forkedChildHoldsNoFileOfTheTerminal()
+{
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    QTemporaryDir folder;
+    const QString release = folder.filePath(QStringLiteral("release"));
+    QVERIFY(runToEnd(QStringLiteral("import os, time\n"
+                                    "pid = os.fork()\n"
+                                    "if pid == 0:\n"
+                                    "    while not os.path.exists('%1'):\n"
+                                    "        time.sleep(0.01)\n"
+                                    "    os._exit(0)\n"
+                                    "print('child', pid)\n")
+                         .arg(release)));
+    const pid_t child = pid_t(logged().section(QStringLiteral("child "), 1).trimmed().toInt());
+    QVERIFY2(child > 0, qPrintable(logged()));
+    ::close(ends[1]);
+    auto writerGone = [&] {
+        char byte = 0;
+        return ::read(ends[0], &byte, 1) == 0;
+    };
+    const bool seenClosed = waitUntil(writerGone, 20000);
+    const bool childRan = !processGone(child);
+    QVERIFY(QFile(release).open(QIODevice::WriteOnly));
+    int status = 0;
+    const bool childEnded = waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000);
+    if (!childEnded) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ::close(ends[0]);
+    QVERIFY(childRan);
+    QVERIFY(seenClosed);
+    QVERIFY(childEnded);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+void TestScriptExecutor::startsOtherThanForkAreRefused_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("spawn context") << QStringLiteral(
+        "multiprocessing.get_context('spawn').Process(target=print).start()")
+                                   << "spawn";
+    QTest::newRow("forkserver context") << QStringLiteral(
+        "multiprocessing.get_context('forkserver').Process(target=print).start()")
+                                        << "forkserver";
+    QTest::newRow("spawn as the default")
+        << QStringLiteral("multiprocessing.set_start_method('spawn', force=True)") << "spawn";
+    QTest::newRow("pool executor on forkserver")
+        << QStringLiteral("import concurrent.futures\n"
+                          "concurrent.futures.ProcessPoolExecutor(1, "
+                          "mp_context=multiprocessing.get_context('forkserver')).submit(abs, -1).result(60)")
+        << "forkserver";
+    QTest::newRow("a spawn process made directly")
+        << QStringLiteral("import multiprocessing.context\nmultiprocessing.context.SpawnProcess(target=print).start()")
+        << "spawn";
+}
+
+// A start that needs a Python program of its own (the terminal has none)
+// fails at once with one clear error naming the start that does work; the
+// default "fork" start still works afterwards.
+void TestScriptExecutor::startsOtherThanForkAreRefused()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, method);
+    QVERIFY(runToEnd(QStringLiteral("import multiprocessing\n%1\n").arg(start)));
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors().first().contains(QStringLiteral("ValueError")), qPrintable(errors().first()));
+    QVERIFY2(errors().first().contains(QStringLiteral("\"%1\" start is not available in a script").arg(method)),
+             qPrintable(errors().first()));
+    QVERIFY2(errors().first().contains(QStringLiteral("only the \"fork\" start works")), qPrintable(errors().first()));
+    QCOMPARE(logged(), QString());
+
+    init();
+    QVERIFY(runToEnd(QStringLiteral("import multiprocessing\n"
+                                    "multiprocessing.set_start_method('fork', force=True)\n"
+                                    "with multiprocessing.Pool(1) as pool:\n"
+                                    "    print(pool.map(abs, [-2]))\n")));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(logged(), QStringLiteral("[2]\n"));
 }
 
 QTEST_GUILESS_MAIN(TestScriptExecutor)

@@ -70,6 +70,7 @@ private slots:
     void hooksOfAStoppedRunNeverTradeInTheNext();
     void threadsOfAnEndedRunWriteIntoNoLaterRun();
     void aForkedChildIsRefusedEveryCall();
+    void childrenForkedFromThreadsEndInTheWindow();
     void aRefusedThreadStartLeavesNoThread();
     void whatARunLeavesToTheCollectorEndsWithIt_data();
     void whatARunLeavesToTheCollectorEndsWithIt();
@@ -854,6 +855,48 @@ print('own order:', bridge.create_buy_order('EURUSD', 0.04))
     };
     QVERIFY(waitUntil([&] { return ordersOf(400) == 1; }, 60000));
     QCOMPARE(ordersOf(900), 0);
+}
+
+// In the window as the program runs it (its logger thread writing the
+// journal): children forked from a thread of the script, and a pool's
+// workers, end, and their parent reads each child's status.
+void TestScriptsTab::childrenForkedFromThreadsEndInTheWindow()
+{
+    QVERIFY(Logger::instance()->isRunning());
+    QVERIFY(waitUntil([this] { return window()->scriptsPanel()->scriptRunAction()->isEnabled(); }, 30000));
+    const int row = runFromToolbar(QStringLiteral(R"(import os, sys, time, threading, multiprocessing
+statuses = []
+def fork(end):
+    pid = os.fork()
+    if pid == 0:
+        end()
+        return
+    deadline = time.monotonic() + %1
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            statuses.append(os.waitstatus_to_exitcode(status))
+            return
+        if time.monotonic() > deadline:
+            os.kill(pid, 9)
+            statuses.append('still running')
+            return
+        time.sleep(0.01)
+def fail():
+    raise ValueError('in the child')
+for end in [lambda: None, fail, lambda: sys.exit(), lambda: sys.exit(3)]:
+    thread = threading.Thread(target=fork, args=(end,))
+    thread.start()
+    thread.join()
+print('statuses: ' + str(statuses))
+with multiprocessing.Pool(2) as pool:
+    print('pool: ' + str(pool.map(abs, [-1, -4, -9])))
+)")
+                                       .arg(TestHelpers::scaledTimeout(20000) / 1000));
+    QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
+    QVERIFY2(editor()->outputText().contains(QStringLiteral("statuses: [0, 1, 0, 3]\n")),
+             qPrintable(editor()->outputText()));
+    QVERIFY2(editor()->outputText().contains(QStringLiteral("pool: [1, 4, 9]\n")), qPrintable(editor()->outputText()));
 }
 
 // Thread starts refused for their arguments count no thread: once the run
