@@ -70,10 +70,6 @@ std::size_t detachedKeptAfterPruning = 0;
 // In a child, the thread that forked it: the child's main thread, whose end
 // ends the child.
 pthread_t childMainThread{};
-// The status a child's main thread leaves when its code ends without
-// raising: set when a thread's error or sys.exit() was swallowed by
-// threading.
-std::atomic<int> childThreadStatus{0};
 
 // Read with the system call into a buffer on the stack: opendir's own
 // buffer would be fresh memory, a page fault per page in a child.
@@ -434,27 +430,6 @@ void refuseStartsOtherThanFork()
     }
 }
 
-// threading swallows a thread's error and its SystemExit; in a child whose
-// main thread it is, they give the child's status as they would a process's.
-void keepStatusOfThreadErrors()
-{
-    try {
-        py::object thread = py::handle(threadingModule).attr("current_thread")();
-        py::object original = thread.attr("_invoke_excepthook");
-        thread.attr("_invoke_excepthook") = py::cpp_function([original](py::object ended) {
-            const py::object error = py::handle(sysModule).attr("exc_info")()[py::int_(1)];
-            if (PyObject_IsInstance(error.ptr(), PyExc_SystemExit) == 1) {
-                childThreadStatus.store(systemExitStatus(error));
-                return;
-            }
-            childThreadStatus.store(1);
-            original(ended);
-        });
-    } catch (py::error_already_set&) {
-        // Not a thread of threading: its error reaches the thread's start.
-    }
-}
-
 bool onChildMainThread()
 {
     return forkedChild.load() && ::pthread_equal(::pthread_self(), childMainThread);
@@ -531,6 +506,9 @@ void ScriptChildProcesses::runScriptCode(const std::function<void()>& code)
         endChild(0);
 }
 
+// A process whose last thread ends exits with 0, however that thread's code
+// ended: threading reports a thread's error and ignores its SystemExit, and
+// _thread does the same, so a child of a thread ends as plain Python's does.
 void ScriptChildProcesses::runThreadCode(const std::function<void()>& code)
 {
     try {
@@ -538,14 +516,16 @@ void ScriptChildProcesses::runThreadCode(const std::function<void()>& code)
     } catch (py::error_already_set& failure) {
         if (!onChildMainThread())
             throw;
-        endChild(exitStatus(failure));
+        if (!failure.matches(PyExc_SystemExit)) {
+            failure.restore();
+            PyErr_WriteUnraisable(nullptr);
+        }
     } catch (...) {
         if (!onChildMainThread())
             throw;
-        endChild(1);
     }
     if (onChildMainThread())
-        endChild(childThreadStatus.load());
+        endChild(0);
 }
 
 bool ScriptChildProcesses::inChild()
@@ -565,14 +545,12 @@ void ScriptChildProcesses::afterForkInChild()
 {
     forkedChild.store(true);
     childMainThread = ::pthread_self();
-    childThreadStatus.store(0);
     ::on_exit(&endChildAtExit, nullptr);
     restoreDefaultSignals();
     PyEval_SetTrace(nullptr, nullptr); // the runner's Pause and Stop belong to the terminal's run
     watchTerminalLife();
     releaseTerminalDescriptors();
     restoreExitsAndStreams();
-    keepStatusOfThreadErrors();
     // A signal sent meanwhile arrives now, to the child's own handler.
     releaseSignalsAfterFork();
     unblockDefaultedSignals();

@@ -37,8 +37,9 @@ public:
     // an exception or not, ends the child with the status Python would give.
     static void runScriptCode(const std::function<void()>& code);
     // Runs the code a Python thread was started with. In a child forked from
-    // that thread, the code's end ends the child, with the status a process
-    // gets whose main code ended so (an error 1, sys.exit(n) n, else 0).
+    // that thread, the code's end ends the child, once the child's own
+    // threads end, with status 0 as plain Python gives (a thread's error is
+    // reported, its SystemExit ignored).
     static void runThreadCode(const std::function<void()>& code);
 
     // True in a process a script forked. Any thread may call it.

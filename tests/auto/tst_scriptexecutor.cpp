@@ -1036,6 +1036,8 @@ threading.Thread(target=left_behind, daemon=True).start()
     const QByteArray shown = TestHelpers::readFileBytes(captured);
     QVERIFY2(!shown.contains("left behind"), shown.left(2000).constData());
     QVERIFY2(shown.contains("child of a left-behind thread\n"), shown.left(2000).constData());
+}
+
 void TestScriptExecutor::childOfAnyThreadEndsWithItsStatus_data()
 {
     QTest::addColumn<QString>("code");
@@ -1052,19 +1054,19 @@ void TestScriptExecutor::childOfAnyThreadEndsWithItsStatus_data()
                                               "thread.join()\n");
     QTest::newRow("thread: returns") << fromThread.arg(QStringLiteral("return")) << "child ended: 0\n";
     QTest::newRow("thread: raises") << fromThread.arg(QStringLiteral("raise ValueError('in the child')"))
-                                    << "child ended: 1\n";
+                                    << "child ended: 0\n";
     QTest::newRow("thread: sys.exit()") << fromThread.arg(QStringLiteral("sys.exit()")) << "child ended: 0\n";
-    QTest::newRow("thread: sys.exit(3)") << fromThread.arg(QStringLiteral("sys.exit(3)")) << "child ended: 3\n";
+    QTest::newRow("thread: sys.exit(3)") << fromThread.arg(QStringLiteral("sys.exit(3)")) << "child ended: 0\n";
     QTest::newRow("thread: sys.exit('text')")
-        << fromThread.arg(QStringLiteral("sys.exit('gone')")) << "child ended: 1\n";
+        << fromThread.arg(QStringLiteral("sys.exit('gone')")) << "child ended: 0\n";
     QTest::newRow("thread: os._exit(4)") << fromThread.arg(QStringLiteral("os._exit(4)")) << "child ended: 4\n";
     QTest::newRow("thread: SIGTERM") << fromThread.arg(
         QStringLiteral("os.kill(os.getpid(), signal.SIGTERM); time.sleep(60)"))
                                      << "child ended: -15\n";
     QTest::newRow("thread: waits for its own thread")
-        << fromThread.arg(QStringLiteral("threading.Thread(target=lambda: (time.sleep(0.5), sys.exit(9))).start(); "
+        << fromThread.arg(QStringLiteral("threading.Thread(target=lambda: (time.sleep(0.5), os._exit(9))).start(); "
                                          "sys.exit(6)"))
-        << "child ended: 6\n";
+        << "child ended: 9\n";
     const QString fromThreadOfThread = QStringLiteral("import threading\n"
                                                       "def fork():\n"
                                                       "    pid = os.fork()\n"
@@ -1081,7 +1083,7 @@ void TestScriptExecutor::childOfAnyThreadEndsWithItsStatus_data()
     QTest::newRow("thread of a thread: returns")
         << fromThreadOfThread.arg(QStringLiteral("return")) << "child ended: 0\n";
     QTest::newRow("thread of a thread: sys.exit(8)")
-        << fromThreadOfThread.arg(QStringLiteral("sys.exit(8)")) << "child ended: 8\n";
+        << fromThreadOfThread.arg(QStringLiteral("sys.exit(8)")) << "child ended: 0\n";
     QTest::newRow("_thread: raises") << QStringLiteral("import _thread, threading\n"
                                                        "done = threading.Event()\n"
                                                        "def fork():\n"
@@ -1092,7 +1094,7 @@ void TestScriptExecutor::childOfAnyThreadEndsWithItsStatus_data()
                                                        "    done.set()\n"
                                                        "_thread.start_new_thread(fork, ())\n"
                                                        "done.wait()\n")
-                                     << "child ended: 11\n";
+                                     << "child ended: 0\n";
     QTest::newRow("script's thread: sys.exit()")
         << QStringLiteral("pid = os.fork()\nif pid == 0:\n    sys.exit()\nprint('child ended:', wait_for(pid))\n")
         << "child ended: 0\n";
@@ -1109,7 +1111,7 @@ void TestScriptExecutor::childOfAnyThreadEndsWithItsStatus_data()
                + fromThread.arg(QStringLiteral("sys.stdout = open(w, 'w', closefd=False); print('from the child'); "
                                                "sys.exit(2)"))
                + QStringLiteral("os.close(w)\nprint(os.read(r, 100))\n")
-        << "child ended: 2\nb'from the child\\n'\n";
+        << "child ended: 0\nb'from the child\\n'\n";
     QTest::newRow("multiprocessing's two-way pipe") << QStringLiteral("import multiprocessing\n"
                                                                       "ours, theirs = multiprocessing.Pipe()\n"
                                                                       "p = multiprocessing.Process(target=theirs.send, "

@@ -894,7 +894,7 @@ with multiprocessing.Pool(2) as pool:
 )")
                                        .arg(TestHelpers::scaledTimeout(20000) / 1000));
     QVERIFY(waitForStatus(row, QStringLiteral("Finished")));
-    QVERIFY2(editor()->outputText().contains(QStringLiteral("statuses: [0, 1, 0, 3]\n")),
+    QVERIFY2(editor()->outputText().contains(QStringLiteral("statuses: [0, 0, 0, 0]\n")),
              qPrintable(editor()->outputText()));
     QVERIFY2(editor()->outputText().contains(QStringLiteral("pool: [1, 4, 9]\n")), qPrintable(editor()->outputText()));
 }
