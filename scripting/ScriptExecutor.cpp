@@ -163,6 +163,26 @@ py::object swapMainModule(const py::object& module)
     return previous;
 }
 
+// Other names that came to refer to the run's __main__ during the run
+// (multiprocessing, first imported, keeps __main__ as __mp_main__) are put
+// back to the __main__ that was before it (none: taken out), so that no
+// module keeps the run's globals, and what they reach, past the run.
+void forgetMainModule(const py::object& runMain, const py::object& previous)
+{
+    PyObject* modules = PyImport_GetModuleDict();
+    const py::list names = py::reinterpret_borrow<py::dict>(modules).attr("keys")();
+    for (const py::handle name : names) {
+        PyObject* module = PyDict_GetItemWithError(modules, name.ptr());
+        if (module != runMain.ptr())
+            continue;
+        const int failed =
+            previous ? PyDict_SetItem(modules, name.ptr(), previous.ptr()) : PyDict_DelItem(modules, name.ptr());
+        if (failed != 0)
+            PyErr_Clear();
+    }
+    PyErr_Clear();
+}
+
 QString runLogPath(const QString& filename)
 {
     QString base = QFileInfo(filename).fileName();
@@ -412,6 +432,7 @@ QString ScriptExecutor::executeRun(const QString& code, const QString& filename)
 {
     QString error;
     py::object previousMain;
+    py::object runMain;
     bool mainSwapped = false;
     try {
         py::module_ sys = py::module_::import("sys");
@@ -425,6 +446,7 @@ QString ScriptExecutor::executeRun(const QString& code, const QString& filename)
         py::module_ main = runMainModule(quillon, filename);
         py::dict globals = main.attr("__dict__");
         previousMain = swapMainModule(main);
+        runMain = main;
         mainSwapped = true;
         ScriptChildProcesses::prepareRun();
         ScriptThreadStart::install();
@@ -441,6 +463,7 @@ QString ScriptExecutor::executeRun(const QString& code, const QString& filename)
         try {
             swapMainModule(previousMain);
         } catch (py::error_already_set&) {}
+        forgetMainModule(runMain, previousMain);
     }
     return error;
 }

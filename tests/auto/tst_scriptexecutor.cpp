@@ -151,6 +151,7 @@ private slots:
     void forkedChildEndsWithTheTerminal();
     void scriptsOwnCodePickles_data();
     void scriptsOwnCodePickles();
+    void noModuleKeepsARunsMain();
     void aLivingThreadKeepsItsRunsGlobals();
     void threadsOfAnEndedRunPrintNowhere();
     void childOfAnyThreadEndsWithItsStatus_data();
@@ -959,6 +960,47 @@ void TestScriptExecutor::scriptsOwnCodePickles()
     release(before);
     release(after);
     QVERIFY(same);
+}
+
+namespace {
+// The names in sys.modules whose module is not the __main__ in place now
+// but one of a run's (type ScriptMain), read between runs.
+QStringList namesOfARunsMain()
+{
+    pybind11::gil_scoped_acquire locked;
+    const pybind11::dict modules = pybind11::module_::import("sys").attr("modules");
+    const pybind11::object main = modules.attr("get")("__main__");
+    QStringList names;
+    for (const auto& [name, module] : modules) {
+        if (!module.is(main) && std::string(Py_TYPE(module.ptr())->tp_name).find("ScriptMain") != std::string::npos)
+            names << QString::fromStdString(pybind11::str(name));
+    }
+    return names;
+}
+} // namespace
+
+// multiprocessing, imported for the first time, keeps __main__ as
+// __mp_main__: a run's __main__ kept so would keep its globals, and a
+// generator or a __del__ waiting in them, alive into later runs. After the
+// run no name in sys.modules keeps it, and what it left is finalised then.
+void TestScriptExecutor::noModuleKeepsARunsMain()
+{
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("finalised"));
+    QVERIFY(runToEnd(QStringLiteral(R"(import sys
+sys.modules.pop('__mp_main__', None)
+sys.modules['__mp_main__'] = sys.modules['__main__']  # as multiprocessing's first import does
+class Leftover:
+    def __del__(self):
+        with open('%1', 'w') as out:
+            out.write('done')
+held = Leftover()
+held.cycle = held
+)")
+                         .arg(marker)));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(namesOfARunsMain(), QStringList());
+    QVERIFY(QFileInfo::exists(marker));
 }
 
 // A thread the run left running still uses what the run defined: the run's
