@@ -481,7 +481,11 @@ void TestLoginFlow::savedAccountKeepsItsServerAmongOnesAtItsAddress()
     }
     QVERIFY(waitUntil([&] { return dialog()->isVisible(); }));
     QCOMPARE(dialog()->login(), qint64(1001));
-    QTest::qWait(200); // a directory reply read meanwhile changes nothing
+    // A directory reply read while the dialog is open changes nothing.
+    QSignalSpy listed(static_cast<TestWindow*>(window.get())->terminal()->brokerDirectory(),
+                      &BrokerDirectoryClient::directoryReceived);
+    window->refreshBrokerList();
+    QVERIFY(waitUntil([&] { return !listed.isEmpty(); }));
     QCOMPARE(dialog()->serverName(), savedUnder);
 
     dialog()->setPassword(QStringLiteral("secret-pw"));
