@@ -195,7 +195,9 @@ void SimTradeServer::closeLateLogins()
 
 // An answer to a request of the client's own goes out whatever waits before
 // it: requests wait while much waits unsent (see onTextMessage), so what a
-// reading client asked for never drops it.
+// reading client asked for never takes it past its own bound. Only the
+// bound of all clients together could drop it, with scores of clients
+// taking their largest answers at once (see MaxTotalQueuedBytes).
 void SimTradeServer::answer(QWebSocket* client, const QJsonObject& reply)
 {
     if (m_dropped.contains(client))

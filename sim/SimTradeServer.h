@@ -77,10 +77,10 @@ public:
     // What may wait unsent for all clients together; beyond it the client
     // with the most unsent is dropped, then the next, until it is below.
     // Each reading client has at most about AnswerBacklogBytes and one
-    // answer waiting, so this is room for over a hundred of them in the
-    // midst of their largest bursts at once, far more than ever come
-    // together, while clients that do not read cannot take the broker's
-    // memory by their number.
+    // answer waiting (some 3 MB with a full trade history), so this is room
+    // for about eighty of them in the midst of their largest bursts at
+    // once, far more than ever come together, while clients that do not
+    // read cannot take the broker's memory by their number.
     static constexpr qint64 MaxTotalQueuedBytes = 256 * 1024 * 1024;
     // While more than this waits unsent for a client, its further requests
     // wait unanswered; with the largest answer (a full trade history, a
