@@ -53,6 +53,7 @@
 // Usage: bench_simabuse [orders|logins|frame|limit|quotes|history|types|accounts|unread|bars|all]
 //        [--sim path-to-velmarix-sim] [--history-orders N] [--bars-requests N]
 
+#include "BareWebSocket.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 
@@ -76,11 +77,9 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <utility>
@@ -469,8 +468,7 @@ void hugeFrame(const QString& sim)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, broker.port);
     socket.waitForConnected(10000);
-    socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    socket.write(BareWebSocket::handshake());
     QByteArray received;
     runUntil(
         [&] {
@@ -574,21 +572,11 @@ public:
     QuietClient(quint16 port, qint64 login)
     {
         QObject::connect(&socket, &QTcpSocket::connected, [this, login] {
-            socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+            socket.write(BareWebSocket::handshake());
             if (login == 0)
                 return;
-            // A masked text frame with a zero key: the payload goes as it is.
-            const QByteArray text = ProtocolRequests::compactText(ProtocolRequests::login(login, "x")).toUtf8();
-            QByteArray frame("\x81", 1);
-            if (text.size() < 126) {
-                frame.append(char(0x80 | text.size()));
-            } else {
-                frame.append(char(0x80 | 126));
-                frame.append(char((text.size() >> 8) & 0xff));
-                frame.append(char(text.size() & 0xff));
-            }
-            socket.write(frame + QByteArray(4, '\0') + text);
+            socket.write(
+                BareWebSocket::textFrame(ProtocolRequests::compactText(ProtocolRequests::login(login, "x")).toUtf8()));
         });
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll().size(); });
         socket.connectToHost(QHostAddress::LocalHost, port);
@@ -1300,23 +1288,20 @@ class NonReader
 {
 public:
     NonReader(quint16 port, qint64 login)
+        : m_fd(BareWebSocket::connectWithSmallBuffer(port))
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int size = 4096;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        if (m_fd < 0)
             return;
-        const QByteArray text = ProtocolRequests::compactText(ProtocolRequests::login(login, "x")).toUtf8();
-        const QByteArray bytes = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"
-                                 + QByteArray("\x81", 1) + char(0x80 | text.size()) + QByteArray(4, '\0') + text;
+        const QByteArray bytes =
+            BareWebSocket::handshake()
+            + BareWebSocket::textFrame(ProtocolRequests::compactText(ProtocolRequests::login(login, "x")).toUtf8());
         ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
     }
-    ~NonReader() { ::close(m_fd); }
+    ~NonReader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     NonReader(const NonReader&) = delete;
     NonReader& operator=(const NonReader&) = delete;
 

@@ -43,10 +43,14 @@ SimAccountService::Passwords SimAccountService::passwords(qint64 login) const
 void SimAccountService::setMaxAccounts(int count)
 {
     m_maxAccounts = qMax(1, count);
-    while (m_accounts.size() > m_maxAccounts) {
-        m_accounts.remove(m_byChange.begin()->second);
-        m_byChange.erase(m_byChange.begin());
-    }
+    while (m_accounts.size() > m_maxAccounts)
+        forgetOldest();
+}
+
+void SimAccountService::forgetOldest()
+{
+    m_accounts.remove(m_byChange.begin()->second);
+    m_byChange.erase(m_byChange.begin());
 }
 
 SimAccountService::Passwords& SimAccountService::keep(qint64 login)
@@ -55,10 +59,8 @@ SimAccountService::Passwords& SimAccountService::keep(qint64 login)
     if (kept != m_accounts.end()) {
         m_byChange.erase(kept->change);
     } else {
-        if (m_accounts.size() >= m_maxAccounts) {
-            m_accounts.remove(m_byChange.begin()->second);
-            m_byChange.erase(m_byChange.begin());
-        }
+        if (m_accounts.size() >= m_maxAccounts)
+            forgetOldest();
         kept = m_accounts.insert(login, Kept());
     }
     kept->change = ++m_changes;

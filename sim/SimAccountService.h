@@ -56,6 +56,8 @@ private:
     // The login's entry, made room for within the bound, and marked as the
     // latest changed.
     Passwords& keep(qint64 login);
+    // Drops the login changed longest ago.
+    void forgetOldest();
 
     QHash<qint64, Kept> m_accounts;
     std::map<quint64, qint64> m_byChange; // logins by their latest change, the oldest first

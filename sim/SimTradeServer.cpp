@@ -101,7 +101,7 @@ void SimTradeServer::sendText(QWebSocket* client, const QString& text)
         return;
     if (client->bytesToWrite() > MaxQueuedBytes) {
         qWarning("velmarix-sim: dropping a client that leaves %lld bytes unread", qlonglong(client->bytesToWrite()));
-        dropUnread(client);
+        drop(client);
         return;
     }
     client->sendTextMessage(text);
@@ -115,17 +115,12 @@ void SimTradeServer::noteQueued(QWebSocket* client)
     qint64& queued = m_queued[client];
     m_queuedTotal += client->bytesToWrite() - queued;
     queued = client->bytesToWrite();
-    while (m_queuedTotal > m_settings.maxTotalQueuedBytes) {
-        auto most = m_queued.end();
-        for (auto it = m_queued.begin(); it != m_queued.end(); ++it) {
-            if (!m_dropped.contains(it.key()) && (most == m_queued.end() || it.value() > most.value()))
-                most = it;
-        }
-        if (most == m_queued.end())
-            return;
+    // A dropped client is out of m_queued, so each pass drops another.
+    while (m_queuedTotal > m_settings.maxTotalQueuedBytes && !m_queued.isEmpty()) {
+        const auto most = std::max_element(m_queued.begin(), m_queued.end());
         qWarning("velmarix-sim: dropping the client that leaves the most unread, %lld bytes, of %lld unsent to all",
                  qlonglong(most.value()), qlonglong(m_queuedTotal));
-        dropUnread(most.key());
+        drop(most.key());
     }
 }
 
@@ -137,12 +132,14 @@ void SimTradeServer::forgetQueued(QWebSocket* client)
     }
 }
 
-// The client goes later in this pass of the event loop; what it was sent
-// no longer counts.
-void SimTradeServer::dropUnread(QWebSocket* client)
+// The client goes later in this pass of the event loop; from now on neither
+// what it was sent nor what it asked counts towards any bound, and it has no
+// turn.
+void SimTradeServer::drop(QWebSocket* client)
 {
     m_dropped.insert(client);
     forgetQueued(client);
+    releaseHeld(client);
     QTimer::singleShot(0, client, [client] { client->abort(); });
 }
 
@@ -198,7 +195,9 @@ void SimTradeServer::closeLateLogins()
 
 // An answer to a request of the client's own goes out whatever waits before
 // it: requests wait while much waits unsent (see onTextMessage), so what a
-// reading client asked for never drops it.
+// reading client asked for never takes it past its own bound. Only the
+// bound of all clients together could drop it, with scores of clients
+// taking their largest answers at once (see MaxTotalQueuedBytes).
 void SimTradeServer::answer(QWebSocket* client, const QJsonObject& reply)
 {
     if (m_dropped.contains(client))
@@ -217,7 +216,7 @@ void SimTradeServer::onNewConnection()
         connect(client, &QWebSocket::textMessageReceived, this,
                 [this, client](const QString& text) { onTextMessage(client, text); });
         connect(client, &QWebSocket::disconnected, this, [this, client] { onDisconnected(client); });
-        connect(client, &QWebSocket::bytesWritten, this, [this, client] { noteQueued(client); });
+        connect(client, &QWebSocket::bytesWritten, this, [this, client] { onClientWrote(client); });
     }
 }
 
@@ -229,6 +228,7 @@ void SimTradeServer::onDisconnected(QWebSocket* client)
     }
     m_dropped.remove(client);
     forgetQueued(client);
+    releaseHeld(client);
     client->deleteLater();
 }
 
@@ -244,10 +244,6 @@ void SimTradeServer::onTextMessage(QWebSocket* client, const QString& text)
     if (m_dropped.contains(client))
         return;
     Held& held = m_held[client];
-    if (held.requests.isEmpty()) {
-        held.written = connect(client, &QWebSocket::bytesWritten, this, [this, client] { onClientWrote(client); });
-        held.closed = connect(client, &QWebSocket::disconnected, this, [this, client] { releaseHeld(client); });
-    }
     held.requests.append(text);
     held.chars += text.size();
     m_heldChars += text.size();
@@ -270,7 +266,7 @@ bool SimTradeServer::dropOverAsking(QWebSocket* client, const Held& held)
         return false;
     qWarning("velmarix-sim: dropping a client that leaves %lld bytes unread and waits for %d answers",
              qlonglong(client->bytesToWrite()), int(held.requests.size()));
-    dropAsker(client);
+    drop(client);
     return true;
 }
 
@@ -287,14 +283,7 @@ void SimTradeServer::dropMostWaiting()
         return;
     qWarning("velmarix-sim: dropping the client with the most requests waiting (%d) of all that wait",
              int(most->requests.size()));
-    dropAsker(most.key());
-}
-
-void SimTradeServer::dropAsker(QWebSocket* client)
-{
-    releaseHeld(client);
-    m_dropped.insert(client);
-    QTimer::singleShot(0, client, [client] { client->abort(); });
+    drop(most.key());
 }
 
 void SimTradeServer::giveTurn(QWebSocket* client)
@@ -328,7 +317,7 @@ void SimTradeServer::serveSlice()
         if (held == m_held.end())
             continue;
         held->inTurn = false;
-        if (m_dropped.contains(client) || dropOverAsking(client, *held) || client->bytesToWrite() > AnswerBacklogBytes)
+        if (dropOverAsking(client, *held) || client->bytesToWrite() > AnswerBacklogBytes)
             continue;
         const QString text = held->requests.takeFirst();
         held->chars -= text.size();
@@ -347,6 +336,7 @@ void SimTradeServer::serveSlice()
 
 void SimTradeServer::onClientWrote(QWebSocket* client)
 {
+    noteQueued(client);
     if (!m_dropped.contains(client) && client->bytesToWrite() <= AnswerBacklogBytes)
         giveTurn(client);
 }
@@ -356,8 +346,6 @@ void SimTradeServer::releaseHeld(QWebSocket* client)
     const auto held = m_held.find(client);
     if (held == m_held.end())
         return;
-    disconnect(held->written);
-    disconnect(held->closed);
     if (held->inTurn)
         m_turns.erase(std::find(m_turns.begin(), m_turns.end(), client));
     m_heldChars -= held->chars;

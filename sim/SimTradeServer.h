@@ -40,11 +40,11 @@ class QWebSocketServer;
 // goes on asking without reading (or far faster than it is answered), or
 // leaves too much unread while quotes and changes come, is dropped, as is
 // the client with the most unread when all of them together leave too
-// much. Each
-// account's history is bounded (see SimHistory). Connections are bounded
-// too: one that has not logged in within a few seconds is closed, and
-// beyond the bound a new one closes the oldest that has not logged in (or,
-// with every one logged in, is itself closed at once).
+// much, or with the most requests waiting when all together have too many.
+// Each account's history is bounded (see SimHistory). Connections are
+// bounded too: one that has not logged in within a few seconds is closed,
+// and beyond the bound a new one closes the oldest that has not logged in
+// (or, with every one logged in, is itself closed at once).
 class SimTradeServer : public QObject
 {
     Q_OBJECT
@@ -77,10 +77,10 @@ public:
     // What may wait unsent for all clients together; beyond it the client
     // with the most unsent is dropped, then the next, until it is below.
     // Each reading client has at most about AnswerBacklogBytes and one
-    // answer waiting, so this is room for over a hundred of them in the
-    // midst of their largest bursts at once, far more than ever come
-    // together, while clients that do not read cannot take the broker's
-    // memory by their number.
+    // answer waiting (some 3 MB with a full trade history), so this is room
+    // for about eighty of them in the midst of their largest bursts at
+    // once, far more than ever come together, while clients that do not
+    // read cannot take the broker's memory by their number.
     static constexpr qint64 MaxTotalQueuedBytes = 256 * 1024 * 1024;
     // While more than this waits unsent for a client, its further requests
     // wait unanswered; with the largest answer (a full trade history, a
@@ -143,7 +143,8 @@ private:
     void scheduleSlice();
     // The client's next request is answered at its next turn.
     void giveTurn(QWebSocket* client);
-    // A client whose answers waited unread has read some: it has turns again.
+    // Some of what the client was sent has gone: what waits for it is noted,
+    // and a client whose answers waited unread has turns again.
     void onClientWrote(QWebSocket* client);
     void releaseHeld(QWebSocket* client);
     struct Held;
@@ -151,7 +152,6 @@ private:
     // wait, or that has more waiting than a client may.
     bool dropOverAsking(QWebSocket* client, const Held& held);
     void dropMostWaiting();
-    void dropAsker(QWebSocket* client);
     void answerLogin(QWebSocket* client, const QJsonObject& request);
     // False when the login would need one account more and every kept one
     // is in use; else drops the one unused longest when the bound is reached.
@@ -182,7 +182,8 @@ private:
     // send; beyond the total bound the clients with the most go.
     void noteQueued(QWebSocket* client);
     void forgetQueued(QWebSocket* client);
-    void dropUnread(QWebSocket* client);
+    // Closes the client's connection and takes it out of every bound and turn.
+    void drop(QWebSocket* client);
 
     Settings m_settings;
     SimListener m_listener;
@@ -214,8 +215,6 @@ private:
         QStringList requests;
         qint64 chars = 0;
         bool inTurn = false; // in m_turns
-        QMetaObject::Connection written;
-        QMetaObject::Connection closed;
     };
     QHash<QWebSocket*, Held> m_held;
     QHash<QWebSocket*, qint64> m_queued; // what waits unsent for each client, as last seen

@@ -1,6 +1,7 @@
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "SimBrokerDirectory.h"
+#include "BareWebSocket.h"
 #include "SimTradeServer.h"
 #include "TestHelpers.h"
 
@@ -13,11 +14,9 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -74,8 +73,7 @@ public:
     {
         socket.connectToHost(QHostAddress::LocalHost, port);
         if (handshake)
-            socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+            socket.write(BareWebSocket::handshake());
     }
     bool open() const { return socket.state() != QAbstractSocket::UnconnectedState; }
     // True once the server has closed it (what it sent is read and dropped).
@@ -88,22 +86,9 @@ public:
     QTcpSocket socket;
 };
 
-const QByteArray Handshake = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-
-// A client's text frame, masked with a zero key so the text goes as it is.
 QByteArray textFrame(const QJsonObject& request)
 {
-    const QByteArray text = ProtocolRequests::compactText(request).toUtf8();
-    QByteArray frame("\x81", 1);
-    if (text.size() < 126) {
-        frame.append(char(0x80 | text.size()));
-    } else {
-        frame.append(char(0x80 | 126));
-        frame.append(char((text.size() >> 8) & 0xff));
-        frame.append(char(text.size() & 0xff));
-    }
-    return frame + QByteArray(4, '\0') + text;
+    return BareWebSocket::textFrame(ProtocolRequests::compactText(request).toUtf8());
 }
 
 // A logged-in client that reads nothing until told to, on a bare socket
@@ -112,22 +97,21 @@ class Unread
 {
 public:
     Unread(quint16 port, qint64 login)
+        : m_fd(BareWebSocket::connectWithSmallBuffer(port))
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int size = 4096;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        send(Handshake);
+        send(BareWebSocket::handshake());
         send(textFrame(ProtocolRequests::login(login, QStringLiteral("any"))));
     }
-    ~Unread() { ::close(m_fd); }
+    ~Unread()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Unread(const Unread&) = delete;
+    Unread& operator=(const Unread&) = delete;
     bool send(const QByteArray& bytes)
     {
-        return m_connected && ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+        return m_fd >= 0 && ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
     }
     // Reads what has come; false once the server has closed the connection.
     bool read()
@@ -154,7 +138,6 @@ public:
 
 private:
     int m_fd = -1;
-    bool m_connected = false;
 };
 
 // The test process's open-files limit brought down to a few above the

@@ -1,3 +1,4 @@
+#include "BareWebSocket.h"
 #include "Protocol.h"
 #include "ProtocolRequests.h"
 #include "SimMarket.h"
@@ -105,8 +106,7 @@ public:
         socket.connectToHost(QHostAddress::LocalHost, port);
         if (!socket.waitForConnected(TestHelpers::scaledTimeout(Wait)))
             return false;
-        socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        socket.write(BareWebSocket::handshake());
         return waitUntil(
             [&] {
                 received += socket.readAll();
@@ -114,27 +114,9 @@ public:
             },
             Wait);
     }
-    // A client's frame header, masked with a zero key: the payload goes as it is.
-    static QByteArray header(int opcode, quint64 length)
-    {
-        QByteArray bytes(1, char(0x80 | opcode));
-        if (length < 126) {
-            bytes.append(char(0x80 | length));
-        } else if (length <= 0xffff) {
-            bytes.append(char(0x80 | 126));
-            for (int shift = 8; shift >= 0; shift -= 8)
-                bytes.append(char((length >> shift) & 0xff));
-        } else {
-            bytes.append(char(0x80 | 127));
-            for (int shift = 56; shift >= 0; shift -= 8)
-                bytes.append(char((length >> shift) & 0xff));
-        }
-        return bytes + QByteArray(4, '\0');
-    }
     void send(const QJsonObject& request)
     {
-        const QByteArray text = ProtocolRequests::compactText(request).toUtf8();
-        socket.write(header(0x1, quint64(text.size())) + text);
+        socket.write(BareWebSocket::textFrame(ProtocolRequests::compactText(request).toUtf8()));
     }
 
     QTcpSocket socket;
@@ -377,7 +359,7 @@ void TestSimTradeServer::refusesAnAnnouncedHugeFrame()
     RawClient client;
     QVERIFY(client.open(server->port()));
     client.received.clear();
-    client.socket.write(RawClient::header(0x1, 200ULL * 1024 * 1024) + QByteArray(1024, 'x'));
+    client.socket.write(BareWebSocket::header(0x1, 200ULL * 1024 * 1024) + QByteArray(1024, 'x'));
     QVERIFY(waitUntil(
         [&] {
             client.received += client.socket.readAll();
@@ -761,7 +743,7 @@ void TestSimTradeServer::answersOthersDuringABurst()
         ProtocolRequests::compactText(ProtocolRequests::chartHistory(QStringLiteral("EURUSD"), 1, far, far)).toUtf8();
     QByteArray frames;
     for (int i = 0; i < Burst; ++i)
-        frames += RawClient::header(0x1, quint64(text.size())) + text;
+        frames += BareWebSocket::textFrame(text);
     const QByteArray answerMark = R"("interval":1,)";
     auto burstAnswers = [&] {
         burst.received += burst.socket.readAll();
