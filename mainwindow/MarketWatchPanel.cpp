@@ -258,6 +258,11 @@ void MarketWatchPanel::onSymbolShownChanged(const QString& symbol, bool shown)
     }
 }
 
+bool MarketWatchPanel::isReapplyPending() const
+{
+    return shownSymbolsTimer->isActive();
+}
+
 QString MarketWatchPanel::shownSymbolsFolder() const
 {
     // The account the trade client is logged in with, whatever the login

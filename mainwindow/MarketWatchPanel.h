@@ -57,6 +57,8 @@ public:
     // choice (the one not yet written if any, else the saved one); each
     // tick is saved for the account. Owned by the caller.
     ShowSymbolDialog* makeSymbolChooser(QWidget* parent);
+    // A re-application of the choice waits for the list changes to end.
+    bool isReapplyPending() const;
 
 public slots:
     // Shows the symbols the account chose (all when it chose none yet).

@@ -183,6 +183,7 @@ private:
     // menu and whatever it opens.
     void rightClickRow(int row, std::function<void(QWidget*)> answer);
     bool toggleInChooser(const QStringList& symbols, QStringList* ticked = nullptr);
+    bool waitForLoginRounds();
     LiveTableView* watch() const { return session->window->findChild<LiveTableView*>("symbolTableWidget"); }
     int watchRows() const { return watch()->model()->rowCount(); }
     QRect cellRect(int row, int column) const { return watch()->visualRect(watch()->model()->index(row, column)); }
@@ -229,6 +230,14 @@ bool TestMarketWatch::startWithSymbols(const QList<QPair<QString, int>>& symbols
         return false;
     session->peer.push(TradeReplies::symbolList(symbols));
     return waitUntil([&] { return watchRows() > 0; });
+}
+
+// The login has settled and the shown rows with it: no re-application of
+// the choice is left to come.
+bool TestMarketWatch::waitForLoginRounds()
+{
+    MarketWatchPanel* panel = session->window->marketWatchPanel();
+    return waitUntil([&] { return !session->loginSettled->isEmpty() && !panel->isReapplyPending(); }, 30000);
 }
 
 // Pushes a quote and waits until its row shows the bid.
@@ -848,7 +857,7 @@ void TestMarketWatch::oneSymbolIsOneRow()
     QVERIFY(startWithSymbols(fiveSymbols));
     SymbolDataStorage* store = static_cast<TestWindow*>(session->window.get())->terminal()->symbolStore();
     QVERIFY(TestHelpers::waitForFile(TerminalSession::shownSymbolsPath()));
-    QTest::qWait(700); // the login's own rounds are over
+    QVERIFY(waitForLoginRounds());
     store->setSymbolShown("XAUUSD", false);
     QVERIFY(waitUntil([&] { return !TerminalSession::column(watch(), Symbol).contains("XAUUSD"); }));
     auto* field = session->window->findChild<QLineEdit*>("txt_symbol");
@@ -872,7 +881,9 @@ void TestMarketWatch::oneSymbolIsOneRow()
 
     store->setSymbolShown(symbol, shown);
     QCOMPARE(TerminalSession::column(watch(), Symbol), rows);
-    QTest::qWait(700); // no later round rebuilds the rows either
+    // No later round rebuilds the rows either: none is even started.
+    QTest::qWait(100);
+    QVERIFY(waitUntil([&] { return !session->window->marketWatchPanel()->isReapplyPending(); }));
     QCOMPARE(TerminalSession::column(watch(), Symbol), rows);
     QCOMPARE(resets.count(), 0);
     QCOMPARE(layouts, 0);
@@ -910,7 +921,7 @@ void TestMarketWatch::chosenSymbolsAreSavedAfterABurstAndAtExit()
     QFETCH(bool, closeAtOnce);
     QVERIFY(startWithSymbols(fiveSymbols));
     QVERIFY(TestHelpers::waitForFile(TerminalSession::shownSymbolsPath()));
-    QTest::qWait(700);
+    QVERIFY(waitForLoginRounds());
     showWindow();
     const QString symbolsPath = TerminalSession::accountFolder() + QStringLiteral("/symbols");
 

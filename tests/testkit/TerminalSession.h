@@ -3,6 +3,7 @@
 // A main window fed by a real trade client logged in to the test peer.
 
 #include "AccountPaths.h"
+#include "SessionState.h"
 #include "TestWindow.h"
 #include "TestHelpers.h"
 #include "TradeClient.h"
@@ -23,11 +24,15 @@ struct TerminalSession
     TradeServerPeer peer;
     std::unique_ptr<TradeClient> client;
     std::unique_ptr<Client_Terminal> window;
+    // The login's settling, heard from the window's first moment: it comes
+    // a while after the login, when the views have shaped their rows.
+    std::unique_ptr<QSignalSpy> loginSettled;
 
     // Also forgets the account files: a saved account marked online would
     // log the next session's window in on its own.
     ~TerminalSession()
     {
+        loginSettled.reset();
         window.reset();
         client.reset();
         QDir(AccountPaths::configDir()).removeRecursively();
@@ -44,7 +49,9 @@ struct TerminalSession
         // the thread busy under load, a pong comes late for a reason no real
         // server has, and the re-login would clear what the test pushed.
         client->setPongTimeout(60000);
-        window = std::make_unique<TestWindow>(client.get());
+        auto* testWindow = new TestWindow(client.get());
+        window.reset(testWindow);
+        loginSettled = std::make_unique<QSignalSpy>(testWindow->terminal()->session(), &SessionState::loginSettled);
         QSignalSpy loggedIn(client.get(), &TradeClient::loginSuccess);
         if (!client->connectToServer(peer.url(), Login, QStringLiteral("pw"), server()))
             return false;
