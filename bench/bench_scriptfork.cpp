@@ -170,10 +170,11 @@ Figures inTerminal(EventTimingApplication& app, ScriptExecutor& executor, bool f
     QString output, error;
     bool finished = false;
     QMetaObject::Connection logs =
-        QObject::connect(&executor, &ScriptExecutor::log, [&](const QString& text) { output += text; });
+        QObject::connect(&executor, &ScriptExecutor::log, &app, [&](const QString& text) { output += text; });
     QMetaObject::Connection errors =
-        QObject::connect(&executor, &ScriptExecutor::executionError, [&](const QString& text) { error += text; });
-    QMetaObject::Connection ends = QObject::connect(&executor, &ScriptExecutor::finished, [&] { finished = true; });
+        QObject::connect(&executor, &ScriptExecutor::executionError, &app, [&](const QString& text) { error += text; });
+    QMetaObject::Connection ends =
+        QObject::connect(&executor, &ScriptExecutor::finished, &app, [&] { finished = true; });
     // The data is made by a first run, apart from the measured one.
     executor.execute(forkingScript(true).section(QStringLiteral("r, w ="), 0, 0));
     while (!finished)

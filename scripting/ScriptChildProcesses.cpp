@@ -413,20 +413,27 @@ void noteDetachedSockets()
 // process of theirs is started) rather than failing later in a helper.
 void refuseStartsOtherThanFork()
 {
+    struct OtherStart
+    {
+        const char* method;
+        const char* contextClass;
+        const char* processClass;
+    };
+    constexpr OtherStart otherStarts[] = {{"spawn", "SpawnContext", "SpawnProcess"},
+                                          {"forkserver", "ForkServerContext", "ForkServerProcess"}};
     py::module_ context = py::module_::import("multiprocessing.context");
-    for (const char* method : {"spawn", "forkserver"}) {
-        const std::string text = std::string("multiprocessing's \"") + method
+    for (const OtherStart& start : otherStarts) {
+        const std::string text = std::string("multiprocessing's \"") + start.method
                                  + "\" start is not available in a script: it starts a new Python program, "
                                    "which the terminal does not have; only the \"fork\" start works";
         auto refuse = [text](const py::args&) -> py::object { throw py::value_error(text); };
-        const std::string name = method == std::string("spawn") ? "Spawn" : "ForkServer";
-        if (py::hasattr(context, (name + "Context").c_str())) {
-            py::object contextClass = context.attr((name + "Context").c_str());
+        if (py::hasattr(context, start.contextClass)) {
+            py::object contextClass = context.attr(start.contextClass);
             contextClass.attr("_check_available") =
                 py::cpp_function(refuse, py::name("_check_available"), py::is_method(contextClass));
         }
-        if (py::hasattr(context, (name + "Process").c_str()))
-            context.attr((name + "Process").c_str()).attr("_Popen") = py::cpp_function(refuse, py::name("_Popen"));
+        if (py::hasattr(context, start.processClass))
+            context.attr(start.processClass).attr("_Popen") = py::cpp_function(refuse, py::name("_Popen"));
     }
 }
 

@@ -432,8 +432,7 @@ QString ScriptExecutor::executeRun(const QString& code, const QString& filename)
 {
     QString error;
     py::object previousMain;
-    py::object runMain;
-    bool mainSwapped = false;
+    py::object runMain; // set once it is in sys.modules
     try {
         py::module_ sys = py::module_::import("sys");
         py::object output = outputObject(this);
@@ -447,7 +446,6 @@ QString ScriptExecutor::executeRun(const QString& code, const QString& filename)
         py::dict globals = main.attr("__dict__");
         previousMain = swapMainModule(main);
         runMain = main;
-        mainSwapped = true;
         ScriptChildProcesses::prepareRun();
         ScriptThreadStart::install();
         // A process the script forks ends where the script ends.
@@ -459,7 +457,7 @@ QString ScriptExecutor::executeRun(const QString& code, const QString& filename)
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
     }
-    if (mainSwapped) {
+    if (runMain) {
         try {
             swapMainModule(previousMain);
         } catch (py::error_already_set&) {}

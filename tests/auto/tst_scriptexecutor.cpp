@@ -106,6 +106,17 @@ bool processGone(pid_t pid)
     const QByteArray text = stat.readAll();
     return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
+
+// Waits for a forked child to end and reaps it; one still running then is
+// killed (and reaped) and false is given.
+bool reapedInTime(pid_t child, int& status)
+{
+    if (waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000))
+        return true;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
+}
 } // namespace
 
 class TestScriptExecutor : public QObject
@@ -847,11 +858,7 @@ print('child', pid)
     const bool childRan = !processGone(child);
     QVERIFY(QFile(release).open(QIODevice::WriteOnly));
     int status = 0;
-    const bool childEnded = waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000);
-    if (!childEnded) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
+    const bool childEnded = reapedInTime(child, status);
     QVERIFY(childRan);
     QVERIFY(seenClosed);
     QVERIFY(childEnded);
@@ -1211,11 +1218,7 @@ void TestScriptExecutor::forkedChildHoldsNoFileOfTheTerminal()
     const bool childRan = !processGone(child);
     QVERIFY(QFile(release).open(QIODevice::WriteOnly));
     int status = 0;
-    const bool childEnded = waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000);
-    if (!childEnded) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
+    const bool childEnded = reapedInTime(child, status);
     ::close(ends[0]);
     QVERIFY(childRan);
     QVERIFY(seenClosed);
