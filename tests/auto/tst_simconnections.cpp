@@ -172,14 +172,6 @@ public:
             m_placeholders.push_back(fd);
         }
     }
-    // Makes room for that many new descriptors.
-    void release(int count)
-    {
-        for (; count > 0 && !m_placeholders.empty(); --count) {
-            ::close(m_placeholders.back());
-            m_placeholders.pop_back();
-        }
-    }
 
 private:
     rlimit m_original{};
@@ -518,16 +510,17 @@ void TestSimConnections::acceptsALateLoginAtTheOpenFilesLimit()
     std::vector<std::unique_ptr<Idle>> queued;
     Client late;
     {
-        ExhaustedFiles files;
-        QVERIFY(files.exhaust());
-        // Room for the late client's socket and the queued ones, none for
-        // the server to accept them with.
-        files.release(1 + Queued);
+        // The late client and the queued ones connect first, then every
+        // file left is taken: none for the server to accept them with.
+        // Counting out files for them instead failed now and then.
         late.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server->port())));
         for (int i = 0; i < Queued; ++i)
             queued.push_back(std::make_unique<Idle>(server->port(), false));
-        QVERIFY(late.socket.state() != QAbstractSocket::UnconnectedState);
-        QVERIFY(queued.back()->open());
+        QVERIFY2(late.socket.state() != QAbstractSocket::UnconnectedState, qPrintable(late.socket.errorString()));
+        for (const auto& socket : queued)
+            QVERIFY2(socket->open(), qPrintable(socket->socket.errorString()));
+        ExhaustedFiles files;
+        QVERIFY(files.exhaust());
 
         QVERIFY(waitUntil([&] { return late.connected(); }, 3 * Wait));
         QVERIFY(late.login(999));
