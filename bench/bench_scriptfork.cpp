@@ -3,6 +3,8 @@
 // interpreter's own)
 // and the program's logger thread running. Measured in one run:
 //   - plain Python: the same script in the system's own Python program;
+//   - plain Python with threading imported first, as the terminal always
+//     has it: its after-fork work for threads then runs in each child;
 //   - the terminal, with the child's former set-up added (a walk of every
 //     object the collector tracks, as the child used to make to find the
 //     script's sockets, and a look at every open descriptor);
@@ -147,13 +149,17 @@ bool readResult(const QString& text, Figures& figures)
     return true;
 }
 
-Figures plainPython()
+// `withThreading`: the script imports threading first, as the terminal
+// always has (its runner and the script API use it), so the interpreter's
+// own after-fork work for threads runs in each child as it does there.
+Figures plainPython(bool withThreading)
 {
     Figures figures;
     QProcess python;
     const QString program =
         QFile::exists(QStringLiteral("/usr/bin/python3.11")) ? QStringLiteral("/usr/bin/python3.11") : "python3";
-    python.start(program, {QStringLiteral("-c"), forkingScript(false)});
+    python.start(program, {QStringLiteral("-c"),
+                           (withThreading ? QStringLiteral("import threading\n") : QString()) + forkingScript(false)});
     python.waitForFinished(600000);
     figures.ok = readResult(QString::fromUtf8(python.readAllStandardOutput()), figures);
     if (!figures.ok)
@@ -225,8 +231,10 @@ int runBenchmark(int argc, char** argv)
     Logger::instance()->log(QStringLiteral("Bench"), QStringLiteral("forking"));
     ScriptExecutor executor(nullptr);
     std::printf("%d children forked in a loop, %d objects in the script's memory\n", Children, HeapObjects);
-    const Figures plain = plainPython();
+    const Figures plain = plainPython(false);
     print("plain Python", plain, false);
+    const Figures threaded = plainPython(true);
+    print("plain Python, threading imported", threaded, false);
     const Figures former = inTerminal(app, executor, true);
     print("terminal, former child set-up", former, true);
     const Figures now = inTerminal(app, executor, false);
@@ -239,6 +247,8 @@ int runBenchmark(int argc, char** argv)
     std::printf("child set-up CPU, now against plain Python: %.2fx (former %.2fx); target <= 3x: %s\n", ratio,
                 plain.setUpCpuMs > 0 ? former.setUpCpuMs / plain.setUpCpuMs : 0,
                 verdict(allRead && ratio <= 3.0, allRead ? 1 : 0));
+    std::printf("child set-up CPU, now against plain Python with threading imported: %.2fx\n",
+                threaded.ok && threaded.setUpCpuMs > 0 ? now.setUpCpuMs / threaded.setUpCpuMs : 0);
     std::printf("GUI thread's longest lateness while forking: %.1f ms (former %.1f ms); target <= 100 ms: %s\n",
                 now.lateMaxMs, former.lateMaxMs, verdict(now.lateMaxMs <= 100.0, now.probeSamples));
     std::printf("GUI thread's longest event: %.1f ms (%.1f ms CPU)\n", app.longestWallMs, app.longestCpuMs);

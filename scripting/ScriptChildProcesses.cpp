@@ -54,8 +54,6 @@ PyObject* exitRefusedType = nullptr;
 // Modules a child's set-up and end use, taken once: an import in a child
 // runs the import machinery's Python code, and every object it touches costs
 // the child a page of its own.
-PyObject* osModule = nullptr;
-PyObject* posixModule = nullptr;
 PyObject* sysModule = nullptr;
 PyObject* signalModule = nullptr;
 PyObject* threadingModule = nullptr;
@@ -216,17 +214,50 @@ sigset_t heldSignals()
 }
 
 thread_local sigset_t maskBeforeFork;
+// The forking thread's trace (the runner's Pause and Stop), off across the
+// fork: with it on, the interpreter's own after-fork code in the child runs
+// traced, and every frame it makes costs the child pages of its own.
+thread_local Py_tracefunc traceBeforeFork = nullptr;
+thread_local PyObject* traceObjectBeforeFork = nullptr;
 
+void suspendTraceForFork()
+{
+    PyThreadState* state = PyThreadState_Get();
+    traceBeforeFork = state->c_tracefunc;
+    traceObjectBeforeFork = state->c_traceobj;
+    Py_XINCREF(traceObjectBeforeFork);
+    if (traceBeforeFork)
+        PyEval_SetTrace(nullptr, nullptr);
+}
+
+void resumeTraceAfterFork()
+{
+    if (traceBeforeFork)
+        PyEval_SetTrace(traceBeforeFork, traceObjectBeforeFork);
+    Py_XDECREF(traceObjectBeforeFork);
+    traceBeforeFork = nullptr;
+    traceObjectBeforeFork = nullptr;
+}
+
+// Registered first, so it runs last of the hooks before a fork and first
+// of those after it in the parent: the script's own hooks run traced.
 void holdSignalsForFork()
 {
     forkingProcess = ::getpid();
     const sigset_t held = heldSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, &maskBeforeFork);
+    suspendTraceForFork();
 }
 
 void releaseSignalsAfterFork()
 {
     ::pthread_sigmask(SIG_SETMASK, &maskBeforeFork, nullptr);
+}
+
+void resumeAfterForkInParent()
+{
+    releaseSignalsAfterFork();
+    resumeTraceAfterFork();
 }
 
 // The terminal's handlers (its SIGTERM handler asks the terminal's window
@@ -268,21 +299,18 @@ void unblockDefaultedSignals()
     ::pthread_sigmask(SIG_UNBLOCK, &defaulted, nullptr);
 }
 
-// A child ends as any Python process does; what it prints goes to the
-// process's own standard streams, not to the terminal's run.
-void restoreExitsAndStreams()
+// What a child prints goes to the process's own standard streams, not to
+// the terminal's run. os._exit and os.abort keep their guards, which let a
+// child through: putting the originals back would free the guards, and
+// that alone cost a child some thirty pages of its own.
+void restoreStreams()
 {
     try {
-        for (PyObject* module : {osModule, posixModule}) {
-            py::handle(module).attr("_exit") = py::handle(originalExit);
-            py::handle(module).attr("abort") = py::handle(originalAbort);
-        }
         const py::handle sys(sysModule);
         sys.attr("stdout") = sys.attr("__stdout__");
         sys.attr("stderr") = sys.attr("__stderr__");
     } catch (py::error_already_set&) {
-        // A script that took these away keeps what it left; the exit
-        // guards let a child through in any case.
+        // A script that took these away keeps what it left.
     }
 }
 
@@ -472,8 +500,6 @@ void ScriptChildProcesses::install()
     // threading's own after-fork work comes first (imported first, its hook
     // is added first): the child's thread is threading's main thread when
     // ours runs.
-    osModule = py::module_::import("os").release().ptr();
-    posixModule = py::module_::import("posix").release().ptr();
     sysModule = py::module_::import("sys").release().ptr();
     signalModule = py::module_::import("_signal").release().ptr();
     threadingModule = py::module_::import("threading").release().ptr();
@@ -484,7 +510,7 @@ void ScriptChildProcesses::install()
     }
     py::module_::import("os").attr("register_at_fork")(
         py::arg("before") = py::cpp_function(&holdSignalsForFork),
-        py::arg("after_in_parent") = py::cpp_function(&releaseSignalsAfterFork),
+        py::arg("after_in_parent") = py::cpp_function(&resumeAfterForkInParent),
         py::arg("after_in_child") = py::cpp_function(&ScriptChildProcesses::afterForkInChild));
 }
 
@@ -554,10 +580,11 @@ void ScriptChildProcesses::afterForkInChild()
     childMainThread = ::pthread_self();
     ::on_exit(&endChildAtExit, nullptr);
     restoreDefaultSignals();
+    // Off already unless the fork skipped the hooks before it.
     PyEval_SetTrace(nullptr, nullptr); // the runner's Pause and Stop belong to the terminal's run
     watchTerminalLife();
     releaseTerminalDescriptors();
-    restoreExitsAndStreams();
+    restoreStreams();
     // A signal sent meanwhile arrives now, to the child's own handler.
     releaseSignalsAfterFork();
     unblockDefaultedSignals();

@@ -142,6 +142,7 @@ private slots:
     void stopEndsEveryScript();
     void pauseThenResume();
     void stopWhilePaused();
+    void pausesAfterAFork();
     void globalsAndStateBetweenRuns();
     void processExitsEndOnlyTheScript_data();
     void processExitsEndOnlyTheScript();
@@ -446,6 +447,22 @@ void TestScriptExecutor::stopWhilePaused()
     QCOMPARE(errors(), QStringList{Stopped});
     QCOMPARE(resumedSpy->count(), 0);
     QVERIFY(!executor->isPaused());
+}
+
+// Pause is off across a fork (the child's own after-fork code runs
+// untraced) and back on in the script once the fork is made.
+void TestScriptExecutor::pausesAfterAFork()
+{
+    QFile::remove(QStringLiteral("started"));
+    executor->execute(QStringLiteral("import os, time\npid = os.fork()\nif pid == 0:\n    os._exit(0)\n"
+                                     "os.waitpid(pid, 0)\nopen('started', 'w').close()\n"
+                                     "for i in range(3000):\n    time.sleep(0.01)\n"));
+    QVERIFY(waitUntil([] { return QFileInfo::exists(QStringLiteral("started")); }, 30000));
+    executor->requestPause();
+    QVERIFY2(waitUntil([this] { return pausedSpy->count() == 1; }, 30000), "the script did not pause");
+    executor->requestStop();
+    QVERIFY(waitUntil([this] { return finishedSpy->count() == 1; }, 20000));
+    QCOMPARE(errors(), QStringList{Stopped});
 }
 
 void TestScriptExecutor::processExitsEndOnlyTheScript_data()
