@@ -4,6 +4,7 @@
 // stops observed through the runner's signals and its per-run log file.
 
 #include "EmbeddedPythonRuntime.h"
+#include "ForkingTestSanitizerOptions.h"
 #include "Logger.h"
 #include "ScriptExecutor.h"
 #include "ScriptRunLog.h"

@@ -4,6 +4,7 @@
 // trades through quillon.bridge against the local trade server. One window
 // for the whole test, as the program has one script runner.
 
+#include "ForkingTestSanitizerOptions.h"
 #include "Logger.h"
 #include "MessageBox.h"
 #include "MetaTypes.h"
