@@ -12,7 +12,7 @@
 // back to its own thread's cache), and the store of each allocation's and
 // free's call stack (a new stack is kept under one lock). Such a test gives
 // up the delayed reuse that catches a use after free and the call stacks of
-// the blocks in a report; every check of the sanitizers stays.
+// the blocks in a report; every other check of the sanitizers stays.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
 {
