@@ -193,6 +193,19 @@ QString runLogPath(const QString& filename)
     return QStringLiteral("Logs/scripts/%1_%2.log").arg(base, stamp);
 }
 
+// What `pending` and `text` hold up to the last line feed, taken out of
+// `pending`; all of it once it is longer than a line is let wait.
+QString takeFinishedLines(QString& pending, const QString& text)
+{
+    pending += text;
+    int finished = pending.lastIndexOf(QLatin1Char('\n')) + 1;
+    if (finished == 0 && pending.size() > ScriptExecutor::MaxPartialLineChars)
+        finished = pending.size();
+    const QString lines = pending.left(finished);
+    pending.remove(0, finished);
+    return lines;
+}
+
 py::object outputObject(ScriptExecutor* executor)
 {
     auto write = [executor](py::object text) {
@@ -205,8 +218,9 @@ py::object outputObject(ScriptExecutor* executor)
         else
             throw py::type_error("write() argument must be str");
     };
-    return py::module_::import("types").attr("SimpleNamespace")(py::arg("flush") = py::cpp_function([] {}),
-                                                                py::arg("write") = py::cpp_function(write));
+    return py::module_::import("types").attr("SimpleNamespace")(
+        py::arg("flush") = py::cpp_function([executor] { executor->flushOutput(); }),
+        py::arg("write") = py::cpp_function(write));
 }
 
 } // namespace
@@ -415,6 +429,16 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
     {
         QMutexLocker lock(&m_mutex);
         m_scriptRunning = false;
+        // A last line without its line feed is still the run's.
+        if (!m_muteLogging && !m_partialLogged.isEmpty())
+            m_logLines << m_partialLogged + QLatin1Char('\n');
+        if (!m_muteLogging && !m_partialShown.isEmpty()) {
+            m_outputBatch << shownText(m_partialShown);
+            m_heldChars += m_outputBatch.last().size();
+            dropOldestHeldLocked();
+        }
+        m_partialLogged.clear();
+        m_partialShown.clear();
         m_outputOpen = false;
     }
     flushBatch();
@@ -632,26 +656,63 @@ void ScriptExecutor::appendOutput(const QByteArray& bytes)
         // Shown and logged texts would end at a NUL character.
         if (text.contains(QChar(0)))
             text.replace(QChar(0), QStringLiteral("\\x00"));
-        const QString shown = shownText(text);
-        m_outputBatch << shown;
-        m_heldChars += shown.size();
-        m_heldLines += shown.count(QLatin1Char('\n'));
-        dropOldestHeldLocked();
-        m_logLines << (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
-        // A long run's output goes to its log in blocks, not all kept in memory.
-        if (m_logLines.size() >= RunLogBlockLines)
-            spilled.swap(m_logLines);
-        if (!m_batchTimer.isValid())
-            m_batchTimer.start();
-        if (batchDueLocked() && m_batchesInFlight < MaxBatchesInFlight) {
-            batch = takeBatchLocked();
-            ++m_batchesInFlight;
-            m_batchTimer.restart();
-        }
+        // print("a", 1) writes "a", " ", "1" and a line feed apart: the line
+        // goes out whole, not as four lines of the log and the view.
+        const QString logged = takeFinishedLines(m_partialLogged, text);
+        if (!logged.isEmpty())
+            spilled = addLoggedLocked(logged);
+        const QString shown = takeFinishedLines(m_partialShown, text);
+        if (!shown.isEmpty())
+            addShownLocked(shown, batch);
     }
     writeLogLines(logRun, spilled);
     if (!batch.isEmpty())
         sendBatch(batch);
+}
+
+// The view shows what was printed so far; the log takes the line once it ends.
+void ScriptExecutor::flushOutput()
+{
+    if (ScriptChildProcesses::inChild())
+        return;
+    QString batch;
+    const std::optional<quint64> threadRun = m_bridge ? m_bridge->callingThreadRun() : std::nullopt;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_partialShown.isEmpty() || m_muteLogging || !isOutputOfRunningRunLocked(threadRun))
+            return;
+        const QString part = m_partialShown;
+        m_partialShown.clear();
+        addShownLocked(part, batch);
+    }
+    if (!batch.isEmpty())
+        sendBatch(batch);
+}
+
+void ScriptExecutor::addShownLocked(const QString& text, QString& batch)
+{
+    const QString shown = shownText(text);
+    m_outputBatch << shown;
+    m_heldChars += shown.size();
+    m_heldLines += shown.count(QLatin1Char('\n'));
+    dropOldestHeldLocked();
+    if (!m_batchTimer.isValid())
+        m_batchTimer.start();
+    if (batchDueLocked() && m_batchesInFlight < MaxBatchesInFlight) {
+        batch = takeBatchLocked();
+        ++m_batchesInFlight;
+        m_batchTimer.restart();
+    }
+}
+
+QStringList ScriptExecutor::addLoggedLocked(const QString& text)
+{
+    m_logLines << (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
+    // A long run's output goes to its log in blocks, not all kept in memory.
+    QStringList spilled;
+    if (m_logLines.size() >= RunLogBlockLines)
+        spilled.swap(m_logLines);
+    return spilled;
 }
 
 // A line of hundreds of kilobytes takes the GUI minutes to lay out: what is

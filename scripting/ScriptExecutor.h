@@ -34,6 +34,9 @@ public:
     static constexpr int MaxHeldChars = 1 << 20;
     // Lines held for the GUI at most: no view shows more than this many.
     static constexpr int MaxHeldLines = 2000;
+    // An unfinished printed line waits for its end (print writes its parts
+    // one by one) up to this many characters, then goes out as it is.
+    static constexpr int MaxPartialLineChars = 4096;
 
     explicit ScriptExecutor(ScriptBridge* bridge, QObject* parent = nullptr);
     ~ScriptExecutor() override;
@@ -43,6 +46,8 @@ public:
     // True once per stop request (always during a shut-down): raise it now.
     bool takeStop();
     void appendOutput(const QByteArray& text);
+    // The unfinished line goes out as it is (the script's flush()).
+    void flushOutput();
     static QString shownText(const QString& text);
 
 public slots:
@@ -74,6 +79,10 @@ private:
     void flushBatch();
     // Under m_mutex.
     QString takeBatchLocked();
+    // Finished lines (or a part let go) to show; `batch` one due to go.
+    void addShownLocked(const QString& text, QString& batch);
+    // Finished lines to log; returns the lines due to be written.
+    QStringList addLoggedLocked(const QString& text);
     void dropOldestHeldLocked();
     bool batchDueLocked() const;
     void sendBatch(const QString& text);
@@ -101,6 +110,10 @@ private:
     // Set while a pause, stop or shut-down is asked for (under m_mutex), so
     // the trace function's usual step takes no lock.
     std::atomic<bool> m_attention{false};
+    // Printed since the last line feed: not yet logged, not yet shown (a
+    // flush() shows it, the line is logged whole).
+    QString m_partialLogged;
+    QString m_partialShown;
     QStringList m_outputBatch;
     qint64 m_heldChars = 0;    // characters in m_outputBatch
     qint64 m_heldLines = 0;    // line feeds in m_outputBatch

@@ -135,6 +135,8 @@ private slots:
     void printGoesToLogAndRunLog();
     void quickWritesArriveInBatches();
     void longRunLogIsWholeAndInOrder();
+    void printedLinesStayWhole_data();
+    void printedLinesStayWhole();
     void errorTextNamesTheException();
     void blankCodeOnlyFinishes();
     void runLogNamedAfterTheScript_data();
@@ -317,7 +319,7 @@ void TestScriptExecutor::printGoesToLogAndRunLog()
              qPrintable(logs.first()));
     QFile log(QStringLiteral("Logs/scripts/") + logs.first());
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(log.readAll()), QStringLiteral("a\n\n\u00e9rr\n"));
+    QCOMPARE(QString::fromUtf8(log.readAll()), QStringLiteral("a\n\u00e9rr\n"));
 }
 
 // The run log of a long run is written in blocks as it goes: every chunk
@@ -333,17 +335,54 @@ void TestScriptExecutor::longRunLogIsWholeAndInOrder()
     QVERIFY(log.open(QIODevice::ReadOnly));
     QString expected;
     for (int i = 0; i < lines; ++i)
-        expected += QStringLiteral("%1\n\n").arg(i);
+        expected += QStringLiteral("%1\n").arg(i);
     QCOMPARE(QString::fromUtf8(log.readAll()), expected);
+}
+
+void TestScriptExecutor::printedLinesStayWhole_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("print with several values") << "print('child status', 7)\nprint('tick', 0)\n"
+                                               << "child status 7\ntick 0\n"
+                                               << "child status 7\ntick 0\n";
+    QTest::newRow("a last line without its line feed") << "import sys\nsys.stdout.write('ab')\nsys.stdout.write('c')\n"
+                                                       << "abc"
+                                                       << "abc\n";
+    QTest::newRow("flushed before its end") << "print('wait', end='', flush=True)\nprint(' done')\n"
+                                            << "wait done\n"
+                                            << "wait done\n";
+    QTest::newRow("longer than a line is let wait")
+        << "import sys\nsys.stdout.write('y' * 5000)\nsys.stdout.write('z\\n')\n"
+        << QString(5000, QLatin1Char('y')) + "z\n"
+        << QString(5000, QLatin1Char('y')) + "\nz\n";
+}
+
+// print() writes its values, the spaces and the line feed one by one: the
+// view and the run log take the line whole, not one line for each part.
+void TestScriptExecutor::printedLinesStayWhole()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    QFETCH(QString, logged);
+    QVERIFY(runToEnd(code));
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(this->logged(), shown);
+    const QStringList logs = runLogs();
+    QCOMPARE(logs.size(), 1);
+    QFile log(QStringLiteral("Logs/scripts/") + logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(log.readAll()), logged);
 }
 
 void TestScriptExecutor::quickWritesArriveInBatches()
 {
-    QVERIFY(runToEnd(QStringLiteral("import sys\nfor i in range(45):\n    sys.stdout.write('x')\n")));
-    QCOMPARE(logged(), QString(45, QLatin1Char('x')));
-    // At most 20 chunks a signal, and far fewer signals than chunks.
+    QVERIFY(runToEnd(QStringLiteral("import sys\nfor i in range(45):\n    sys.stdout.write('x\\n')\n")));
+    QCOMPARE(logged(), QStringLiteral("x\n").repeated(45));
+    // At most 20 lines a signal, and far fewer signals than lines.
     for (const QList<QVariant>& signal : *logSpy)
-        QVERIFY(signal.at(0).toString().size() <= 20);
+        QVERIFY(signal.at(0).toString().size() <= 40);
     QVERIFY2(logSpy->count() >= 3 && logSpy->count() <= 10, qPrintable(QString::number(logSpy->count())));
 }
 
@@ -628,9 +667,9 @@ void TestScriptExecutor::outputFloodStaysBoundedWhileTheGuiIsBusy()
     QFile log(QStringLiteral("Logs/scripts/") + logs.first());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray written = log.readAll();
-    QCOMPARE(written.count('\n'), lines * 2 + 2);
+    QCOMPARE(written.count('\n'), lines + 1);
     QVERIFY(written.startsWith("000000xxx"));
-    QVERIFY(written.endsWith("done\n\n"));
+    QVERIFY(written.endsWith("done\n"));
 }
 
 // Lines or a close that come for a run whose file the next run's replaced

@@ -783,7 +783,7 @@ quillon.printing = False
         logs.removeAll(old);
     QCOMPARE(logs.size(), 1);
     const QByteArray written = TestHelpers::readFileBytes(QStringLiteral("Logs/scripts/") + logs.first());
-    QCOMPARE(written, QByteArray("own line\n\n"));
+    QCOMPARE(written, QByteArray("own line\n"));
     const QString output = editor()->outputText();
     const QString shown = output.mid(output.lastIndexOf(QStringLiteral("--- Running")));
     QVERIFY2(!shown.contains(QStringLiteral("left behind")), qPrintable(shown.left(2000)));
