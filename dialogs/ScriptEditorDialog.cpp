@@ -266,7 +266,10 @@ void ScriptEditorDialog::scriptStarted(const QString& name)
 
 void ScriptEditorDialog::appendLog(const QString& message)
 {
-    appendLine(QStringLiteral("[%1] %2").arg(timestamp(), message));
+    // Printed lines end with their line feed; the view puts one after each
+    // message itself, so a batch of lines is not followed by a blank one.
+    appendLine(
+        QStringLiteral("[%1] %2").arg(timestamp(), message.endsWith(QLatin1Char('\n')) ? message.chopped(1) : message));
 }
 
 void ScriptEditorDialog::appendError(const QString& message)

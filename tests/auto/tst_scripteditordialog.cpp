@@ -24,6 +24,7 @@ private slots:
     void unsavedEditsAreAskedAbout();
     void openWithUnsavedEditsCanBeCancelled();
     void failedSaveKeepsTheOldFile();
+    void printedLinesShowWithoutBlankLines();
 
 private:
     std::unique_ptr<ScriptEditorDialog> dialog;
@@ -110,6 +111,21 @@ void TestScriptEditorDialog::failedSaveKeepsTheOldFile()
     QCOMPARE(MessageBox::answeredBoxes(), QStringList{QStringLiteral("Save Failed|Could not write to %1").arg(path)});
     QCOMPARE(TestHelpers::readTextFile(path), QStringLiteral("old = True\n"));
     QVERIFY(dialog->hasUnsavedChanges());
+}
+
+// Output arrives in batches of whole lines, each ending with its line feed:
+// one batch after another reads as one block of lines, no blank line between.
+void TestScriptEditorDialog::printedLinesShowWithoutBlankLines()
+{
+    dialog->appendLog(QStringLiteral("tick 1\ntick 2\n"));
+    dialog->appendLog(QStringLiteral("tick 3\n"));
+    dialog->appendLog(QStringLiteral("prompt "));
+    const QStringList lines = dialog->outputText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.at(0).endsWith(QStringLiteral("] tick 1")), qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(1), QStringLiteral("tick 2"));
+    QVERIFY2(lines.at(2).endsWith(QStringLiteral("] tick 3")), qPrintable(lines.at(2)));
+    QVERIFY2(lines.at(3).endsWith(QStringLiteral("] prompt ")), qPrintable(lines.at(3)));
 }
 
 QTEST_MAIN(TestScriptEditorDialog)
