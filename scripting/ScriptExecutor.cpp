@@ -194,12 +194,13 @@ QString runLogPath(const QString& filename)
 }
 
 // What `pending` and `text` hold up to the last line feed, taken out of
-// `pending`; all of it once it is longer than a line is let wait.
+// `pending`; all of it when what would be left is longer than a line is let
+// wait, so `pending` never keeps more than that.
 QString takeFinishedLines(QString& pending, const QString& text)
 {
     pending += text;
     int finished = pending.lastIndexOf(QLatin1Char('\n')) + 1;
-    if (finished == 0 && pending.size() > ScriptExecutor::MaxPartialLineChars)
+    if (pending.size() - finished > ScriptExecutor::MaxPartialLineChars)
         finished = pending.size();
     const QString lines = pending.left(finished);
     pending.remove(0, finished);

@@ -357,6 +357,10 @@ void TestScriptExecutor::printedLinesStayWhole_data()
         << "import sys\nsys.stdout.write('y' * 5000)\nsys.stdout.write('z\\n')\n"
         << QString(5000, QLatin1Char('y')) + "z\n"
         << QString(5000, QLatin1Char('y')) + "\nz\n";
+    QTest::newRow("longer than a line after a line feed is let wait")
+        << "import sys\nsys.stdout.write('a\\n' + 'y' * 5000)\nsys.stdout.write('z\\n')\n"
+        << "a\n" + QString(5000, QLatin1Char('y')) + "z\n"
+        << "a\n" + QString(5000, QLatin1Char('y')) + "\nz\n";
 }
 
 // print() writes its values, the spaces and the line feed one by one: the
