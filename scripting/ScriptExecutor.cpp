@@ -433,11 +433,8 @@ void ScriptExecutor::runScript(const QString& code, const QString& filename)
         // A last line without its line feed is still the run's.
         if (!m_muteLogging && !m_partialLogged.isEmpty())
             m_logLines << m_partialLogged + QLatin1Char('\n');
-        if (!m_muteLogging && !m_partialShown.isEmpty()) {
-            m_outputBatch << shownText(m_partialShown);
-            m_heldChars += m_outputBatch.last().size();
-            dropOldestHeldLocked();
-        }
+        if (!m_muteLogging && !m_partialShown.isEmpty())
+            holdShownLocked(m_partialShown);
         m_partialLogged.clear();
         m_partialShown.clear();
         m_outputOpen = false;
@@ -690,13 +687,18 @@ void ScriptExecutor::flushOutput()
         sendBatch(batch);
 }
 
-void ScriptExecutor::addShownLocked(const QString& text, QString& batch)
+void ScriptExecutor::holdShownLocked(const QString& text)
 {
     const QString shown = shownText(text);
     m_outputBatch << shown;
     m_heldChars += shown.size();
     m_heldLines += shown.count(QLatin1Char('\n'));
     dropOldestHeldLocked();
+}
+
+void ScriptExecutor::addShownLocked(const QString& text, QString& batch)
+{
+    holdShownLocked(text);
     if (!m_batchTimer.isValid())
         m_batchTimer.start();
     if (batchDueLocked() && m_batchesInFlight < MaxBatchesInFlight) {

@@ -79,6 +79,8 @@ private:
     void flushBatch();
     // Under m_mutex.
     QString takeBatchLocked();
+    // Text to show, held for the GUI within its bounds.
+    void holdShownLocked(const QString& text);
     // Finished lines (or a part let go) to show; `batch` one due to go.
     void addShownLocked(const QString& text, QString& batch);
     // Finished lines to log; returns the lines due to be written.
