@@ -663,7 +663,10 @@ void TestScriptExecutor::outputFloodStaysBoundedWhileTheGuiIsBusy()
     QVERIFY(logged().endsWith(lastLine + QStringLiteral("\ndone\n")));
     QVERIFY(logged().contains(QStringLiteral("lines of output not shown here")));
 
-    // The GUI thread back: nothing more was waiting for it.
+    // The GUI thread back: nothing more was waiting for it. The batches'
+    // acknowledgements were all queued before the run ended; taking them
+    // all is what could send more.
+    QCoreApplication::sendPostedEvents();
     QTest::qWait(100);
     QVERIFY(logSpy->count() <= maxSignals);
     const QStringList logs = runLogs();
