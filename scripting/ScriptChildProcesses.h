@@ -22,7 +22,8 @@
 // Socket objects are noted as they are made, so a child's set-up reads no
 // more than the script's sockets, whatever else the script holds.
 //
-// Every call with the interpreter's lock held, on the runner's thread.
+// Every call with the interpreter's lock held, on the runner's thread
+// (runThreadCode on the script's thread it runs).
 class ScriptChildProcesses
 {
 public:
