@@ -1,7 +1,7 @@
 // A script that forks 200 children in a loop, each ending at once, with a
-// script's amount of data in memory (20,000 objects the collector tracks, on top of the
-// interpreter's own)
-// and the program's logger thread running. Measured in one run:
+// script's amount of data in memory (20,000 objects the collector tracks, on
+// top of the interpreter's own) and the program's logger thread running.
+// Measured in one run:
 //   - plain Python: the same script in the system's own Python program;
 //   - plain Python with threading imported first, as the terminal always
 //     has it: its after-fork work for threads then runs in each child;
