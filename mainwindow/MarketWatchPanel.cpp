@@ -163,11 +163,16 @@ void MarketWatchPanel::widenColumnFor(int row, int column)
         m_table->horizontalHeader()->resizeSection(column, width);
 }
 
+bool MarketWatchPanel::isSearched(const QString& symbol) const
+{
+    return symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter);
+}
+
 void MarketWatchPanel::fillMarketWatch()
 {
     QStringList rows;
     for (const QString& symbol : qAsConst(marketWatchSymbols)) {
-        if (symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter))
+        if (isSearched(symbol))
             rows.append(symbol);
     }
 
@@ -241,7 +246,7 @@ void MarketWatchPanel::onSymbolListChanged(QStringList symbols)
 // choice.
 void MarketWatchPanel::onSymbolShownChanged(const QString& symbol, bool shown)
 {
-    const bool searched = symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter);
+    const bool searched = isSearched(symbol);
     if (shown) {
         marketWatchSymbols.append(symbol);
         if (!searched)
@@ -250,9 +255,7 @@ void MarketWatchPanel::onSymbolShownChanged(const QString& symbol, bool shown)
         m_model->appendSymbol(symbol);
         askForRoom();
     } else {
-        const int index = marketWatchSymbols.indexOf(symbol);
-        if (index >= 0)
-            marketWatchSymbols.removeAt(index);
+        marketWatchSymbols.removeOne(symbol);
         if (searched)
             m_model->removeFirstRowOf(symbol);
     }
