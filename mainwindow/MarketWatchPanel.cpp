@@ -109,7 +109,6 @@ void MarketWatchPanel::setHeaderLabels(const QStringList& labels)
 void MarketWatchPanel::forgetAccount()
 {
     m_selectedSymbol.clear();
-    shownSymbolSelection.clear();
 }
 
 void MarketWatchPanel::showQuotesStale()
@@ -283,21 +282,22 @@ void MarketWatchPanel::applyShownSymbols()
         return;
     const WorkspaceFiles files(folder);
     const QStringList symbols = symbolStore->symbols();
+    QStringList selection;
     if (const std::optional<QStringList> unsaved = m_saver->unsavedSelection(folder)) {
         // Chosen a moment ago and not written yet: newer than the file.
-        shownSymbolSelection = *unsaved;
+        selection = *unsaved;
     } else if (const std::optional<QStringList> saved = files.readShownSymbolSelection()) {
         // An empty saved choice is a choice too: no symbol shown.
-        shownSymbolSelection = *saved;
+        selection = *saved;
     } else if (QFileInfo::exists(folder + QLatin1Char('/') + shownSymbolsFileName)) {
         // Unreadable: every symbol is shown, and the file stays for the user to mend.
-        shownSymbolSelection = symbols;
+        selection = symbols;
         Logger::instance()->log(
             QStringLiteral("Terminal"),
             LogText(QT_TRANSLATE_NOOP("Journal", "Cannot read %1; showing every symbol"), {shownSymbolsFileName}));
     } else {
         // Nothing saved yet: every symbol, saved once the symbols are known.
-        shownSymbolSelection = symbols;
+        selection = symbols;
         if (!symbols.isEmpty())
             m_saver->saveSelection(folder, symbols);
     }
@@ -305,7 +305,7 @@ void MarketWatchPanel::applyShownSymbols()
     // One change of the store, announced once: a list of tens of thousands
     // of symbols costs each listener one pass, not one per symbol.
     applyingShownSymbols = true;
-    symbolStore->setShownSymbols(QSet<QString>(shownSymbolSelection.cbegin(), shownSymbolSelection.cend()));
+    symbolStore->setShownSymbols(QSet<QString>(selection.cbegin(), selection.cend()));
     applyingShownSymbols = false;
     if (marketWatchFillPending) {
         marketWatchFillPending = false;
@@ -330,9 +330,8 @@ void MarketWatchPanel::saveShownSymbols(const QStringList& choice)
     const QString folder = shownSymbolsFolder();
     if (folder.isEmpty())
         return;
-    shownSymbolSelection = choice;
-    m_saver->saveSelection(folder, shownSymbolSelection);
-    m_saver->saveMarketWatch(folder, shownSymbolSelection);
+    m_saver->saveSelection(folder, choice);
+    m_saver->saveMarketWatch(folder, choice);
 }
 
 // A name the store does not know keeps its row. The store is read twice in

@@ -110,7 +110,6 @@ private:
     TradeClient* tradeClient;
     const SessionState* m_session = nullptr;
     QString m_selectedSymbol;
-    QStringList shownSymbolSelection;
     QStringList marketWatchSymbols;
     QString symbolFilter;
     QTimer* shownSymbolsTimer = nullptr;    // re-applies the selection after list changes
