@@ -363,8 +363,7 @@ struct ChooserBench
             std::printf("one symbol shown or hidden, %s: NOT DONE\n", oldWay ? "the old way" : "the new way");
             failed = true;
         }
-        report(oldWay ? "one symbol shown or hidden in the chooser (the longest of the clicks and the saving)"
-                      : "one symbol shown or hidden in the chooser (the longest of the clicks and the saving)",
+        report("one symbol shown or hidden in the chooser (the longest of the clicks and the saving)",
                oldWay ? "the old way (the whole list announced, the rows refilled, the choice applied again, the "
                         "files written at once)"
                       : "the new way",

@@ -1,6 +1,7 @@
 #include "ShownSymbolsSaver.h"
 
 #include "Logger.h"
+#include "OwnerThread.h"
 #include "WorkspaceFiles.h"
 
 #include <QMutexLocker>
@@ -26,11 +27,13 @@ ShownSymbolsSaver::~ShownSymbolsSaver()
 
 void ShownSymbolsSaver::saveSelection(const QString& folder, const QStringList& selection)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     keep(folder, selection, std::nullopt);
 }
 
 void ShownSymbolsSaver::saveMarketWatch(const QString& folder, const QStringList& symbols)
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     if (!symbols.isEmpty())
         keep(folder, std::nullopt, symbols);
 }
@@ -72,7 +75,7 @@ void ShownSymbolsSaver::startWrite()
     m_timer.stop();
     if (!m_waiting || !m_pool)
         return;
-    const Lists lists = *m_waiting;
+    const Lists lists = std::move(*m_waiting);
     m_waiting.reset();
     quint64 number = 0;
     {
@@ -118,10 +121,11 @@ void ShownSymbolsSaver::write(const Lists& lists, quint64 number, const std::sha
 
 void ShownSymbolsSaver::flush()
 {
+    VELMARIX_OWNER_THREAD_ONLY();
     startWrite();
     if (!m_pool || m_pool->waitForDone(FlushWaitMs))
         return;
     // A stuck disk: a pool's destruction would wait for the write without
-    // end, so it is left to finish alone, its few bytes kept to the end.
+    // end, so it is left to finish alone, its lists kept until it does.
     (void)m_pool.release();
 }

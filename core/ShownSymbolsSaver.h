@@ -19,6 +19,11 @@ class QThreadPool;
 // that a later one for the same folder supersedes is skipped, so the files
 // end with the latest lists. flush() (also on destruction) writes what is
 // left and waits for it, a bounded time.
+//
+// Threads: the object is used on the thread it lives on (the GUI thread),
+// except unsavedSelection(), which any thread may call. The files are
+// written on the saver's one writing thread, each through a QSaveFile
+// (WorkspaceFiles), so a reader finds the old list or the new one whole.
 class ShownSymbolsSaver : public QObject
 {
     Q_OBJECT
@@ -39,7 +44,9 @@ public:
     // The choice asked to be saved for `folder` and not yet written, the
     // latest; nothing when the file holds the latest.
     std::optional<QStringList> unsavedSelection(const QString& folder) const;
-    // Writes what waits, now, and waits (a bounded time) until it is written.
+    // Writes what waits, now, and waits (a bounded time) until it is
+    // written. Meant for the end: when the wait runs out (a stuck disk),
+    // nothing asked later is written.
     void flush();
 
 private:

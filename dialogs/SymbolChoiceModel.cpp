@@ -1,5 +1,7 @@
 #include "SymbolChoiceModel.h"
 
+#include <QSet>
+
 SymbolChoiceModel::SymbolChoiceModel(const QStringList& symbols, const std::optional<QStringList>& selection,
                                      QObject* parent)
     : QAbstractListModel(parent)
@@ -51,16 +53,6 @@ Qt::ItemFlags SymbolChoiceModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
-}
-
-QString SymbolChoiceModel::symbolAt(int row) const
-{
-    return row >= 0 && row < m_symbols.size() ? m_symbols.at(row) : QString();
-}
-
-int SymbolChoiceModel::rowOf(const QString& symbol) const
-{
-    return m_symbols.indexOf(symbol);
 }
 
 QStringList SymbolChoiceModel::tickedSymbols() const

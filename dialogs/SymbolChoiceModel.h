@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -26,11 +25,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    QString symbolAt(int row) const;
     // The ticked names, in the order of the rows.
     QStringList tickedSymbols() const;
-    // The row of `symbol`, -1 for none.
-    int rowOf(const QString& symbol) const;
 
 signals:
     void symbolTicked(const QString& symbol, bool ticked);

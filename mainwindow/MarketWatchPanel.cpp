@@ -109,7 +109,6 @@ void MarketWatchPanel::setHeaderLabels(const QStringList& labels)
 void MarketWatchPanel::forgetAccount()
 {
     m_selectedSymbol.clear();
-    shownSymbolSelection.clear();
 }
 
 void MarketWatchPanel::showQuotesStale()
@@ -163,11 +162,16 @@ void MarketWatchPanel::widenColumnFor(int row, int column)
         m_table->horizontalHeader()->resizeSection(column, width);
 }
 
+bool MarketWatchPanel::isSearched(const QString& symbol) const
+{
+    return symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter);
+}
+
 void MarketWatchPanel::fillMarketWatch()
 {
     QStringList rows;
     for (const QString& symbol : qAsConst(marketWatchSymbols)) {
-        if (symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter))
+        if (isSearched(symbol))
             rows.append(symbol);
     }
 
@@ -241,7 +245,7 @@ void MarketWatchPanel::onSymbolListChanged(QStringList symbols)
 // choice.
 void MarketWatchPanel::onSymbolShownChanged(const QString& symbol, bool shown)
 {
-    const bool searched = symbolFilter.isEmpty() || symbol.toUpper().contains(symbolFilter);
+    const bool searched = isSearched(symbol);
     if (shown) {
         marketWatchSymbols.append(symbol);
         if (!searched)
@@ -250,9 +254,7 @@ void MarketWatchPanel::onSymbolShownChanged(const QString& symbol, bool shown)
         m_model->appendSymbol(symbol);
         askForRoom();
     } else {
-        const int index = marketWatchSymbols.indexOf(symbol);
-        if (index >= 0)
-            marketWatchSymbols.removeAt(index);
+        marketWatchSymbols.removeOne(symbol);
         if (searched)
             m_model->removeFirstRowOf(symbol);
     }
@@ -280,21 +282,22 @@ void MarketWatchPanel::applyShownSymbols()
         return;
     const WorkspaceFiles files(folder);
     const QStringList symbols = symbolStore->symbols();
+    QStringList selection;
     if (const std::optional<QStringList> unsaved = m_saver->unsavedSelection(folder)) {
         // Chosen a moment ago and not written yet: newer than the file.
-        shownSymbolSelection = *unsaved;
+        selection = *unsaved;
     } else if (const std::optional<QStringList> saved = files.readShownSymbolSelection()) {
         // An empty saved choice is a choice too: no symbol shown.
-        shownSymbolSelection = *saved;
+        selection = *saved;
     } else if (QFileInfo::exists(folder + QLatin1Char('/') + shownSymbolsFileName)) {
         // Unreadable: every symbol is shown, and the file stays for the user to mend.
-        shownSymbolSelection = symbols;
+        selection = symbols;
         Logger::instance()->log(
             QStringLiteral("Terminal"),
             LogText(QT_TRANSLATE_NOOP("Journal", "Cannot read %1; showing every symbol"), {shownSymbolsFileName}));
     } else {
         // Nothing saved yet: every symbol, saved once the symbols are known.
-        shownSymbolSelection = symbols;
+        selection = symbols;
         if (!symbols.isEmpty())
             m_saver->saveSelection(folder, symbols);
     }
@@ -302,7 +305,7 @@ void MarketWatchPanel::applyShownSymbols()
     // One change of the store, announced once: a list of tens of thousands
     // of symbols costs each listener one pass, not one per symbol.
     applyingShownSymbols = true;
-    symbolStore->setShownSymbols(QSet<QString>(shownSymbolSelection.cbegin(), shownSymbolSelection.cend()));
+    symbolStore->setShownSymbols(QSet<QString>(selection.cbegin(), selection.cend()));
     applyingShownSymbols = false;
     if (marketWatchFillPending) {
         marketWatchFillPending = false;
@@ -327,9 +330,8 @@ void MarketWatchPanel::saveShownSymbols(const QStringList& choice)
     const QString folder = shownSymbolsFolder();
     if (folder.isEmpty())
         return;
-    shownSymbolSelection = choice;
-    m_saver->saveSelection(folder, shownSymbolSelection);
-    m_saver->saveMarketWatch(folder, shownSymbolSelection);
+    m_saver->saveSelection(folder, choice);
+    m_saver->saveMarketWatch(folder, choice);
 }
 
 // A name the store does not know keeps its row. The store is read twice in

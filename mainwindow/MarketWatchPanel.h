@@ -88,6 +88,8 @@ private:
     void askForRoom();
     void saveShownSymbols(const QStringList& choice);
     void saveMarketWatchSymbols();
+    // The symbol filter (the search field) lets `symbol` into the rows.
+    bool isSearched(const QString& symbol) const;
     void fillMarketWatch();
     // Each column as wide as its header and its widest text; the width
     // the shown columns take together.
@@ -108,7 +110,6 @@ private:
     TradeClient* tradeClient;
     const SessionState* m_session = nullptr;
     QString m_selectedSymbol;
-    QStringList shownSymbolSelection;
     QStringList marketWatchSymbols;
     QString symbolFilter;
     QTimer* shownSymbolsTimer = nullptr;    // re-applies the selection after list changes
