@@ -477,11 +477,7 @@ void hugeFrame(const QString& sim)
         },
         10000);
     received.clear();
-    // A masked text frame header with a zero key, then the payload.
-    QByteArray header("\x81\xff", 2);
-    for (int shift = 56; shift >= 0; shift -= 8)
-        header.append(char((FrameBytes >> shift) & 0xff));
-    header.append(QByteArray(4, '\0'));
+    const QByteArray header = BareWebSocket::header(0x1, quint64(FrameBytes));
     // The header and the first piece, then a pause: a broker that refuses
     // on the header has closed by then, with its close frame not lost to
     // the reset that unread bytes would bring.
