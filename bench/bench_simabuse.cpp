@@ -14,6 +14,9 @@
 //   frame   one 200 MB text frame; printed: what the broker read of it
 //           before closing, its close code, its memory, and the answer time
 //           of a client logged in meanwhile.
+//   empty   a logged-in client that reads floods empty text frames for
+//           8 s; printed: whether it was dropped, what it sent, and the
+//           broker's memory before and at its peak.
 //   limit   the broker started with 1,024 open files at most (soft and
 //           hard, as many systems have): 2,000 WebSocket connections that
 //           never log in; printed: the broker's CPU use while they are held,
@@ -50,7 +53,7 @@
 //           is answered and the broker's CPU for them, the bars the answers
 //           held, and the second client's longest wait between two quotes
 //           during the burst and over as long a time before it.
-// Usage: bench_simabuse [orders|logins|frame|limit|quotes|history|types|accounts|unread|bars|all]
+// Usage: bench_simabuse [orders|logins|frame|empty|limit|quotes|history|types|accounts|unread|bars|all]
 //        [--sim path-to-velmarix-sim] [--history-orders N] [--bars-requests N]
 
 #include "BareWebSocket.h"
@@ -92,6 +95,7 @@ constexpr int FloodOrders = 5000;
 constexpr int FloodLogins = 20000;
 constexpr int LoginsAtOnce = 32;
 constexpr qint64 FrameBytes = 200LL * 1024 * 1024;
+constexpr int EmptyFloodMs = 8000;
 namespace RC = Protocol::ReplyCode;
 
 void runFor(int ms)
@@ -477,11 +481,7 @@ void hugeFrame(const QString& sim)
         },
         10000);
     received.clear();
-    // A masked text frame header with a zero key, then the payload.
-    QByteArray header("\x81\xff", 2);
-    for (int shift = 56; shift >= 0; shift -= 8)
-        header.append(char((FrameBytes >> shift) & 0xff));
-    header.append(QByteArray(4, '\0'));
+    const QByteArray header = BareWebSocket::header(0x1, quint64(FrameBytes));
     // The header and the first piece, then a pause: a broker that refuses
     // on the header has closed by then, with its close frame not lost to
     // the reset that unread bytes would bring.
@@ -520,6 +520,44 @@ void hugeFrame(const QString& sim)
                 "ms\n",
                 rssBefore, broker.statusMb("VmHWM:"), broker.statusMb("VmRSS:"),
                 qPrintable(maximum(prober.answerTimes())));
+}
+
+// A logged-in client that reads all it is sent and floods empty text
+// frames, a batch whenever its last has gone, for up to EmptyFloodMs.
+void emptyFlood(const QString& sim)
+{
+    Broker broker;
+    if (!broker.start(sim)) {
+        std::printf("empty: the broker did not start\n");
+        return;
+    }
+    const double rssBefore = broker.statusMb("VmRSS:");
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, broker.port);
+    socket.waitForConnected(10000);
+    socket.write(
+        BareWebSocket::handshake()
+        + BareWebSocket::textFrame(ProtocolRequests::compactText(ProtocolRequests::login(9003, "x")).toUtf8()));
+    runFor(500);
+    const QByteArray batch = BareWebSocket::textFrame(QByteArray()).repeated(20000);
+    qint64 sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    runUntil(
+        [&] {
+            socket.readAll();
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                return true;
+            if (socket.bytesToWrite() == 0) {
+                socket.write(batch);
+                sent += batch.size();
+            }
+            return clock.elapsed() > EmptyFloodMs;
+        },
+        2 * EmptyFloodMs);
+    std::printf("empty: %s after %.1f MB of empty frames in %.1f s; broker RSS %.1f MB before, %.1f MB peak\n",
+                socket.state() == QAbstractSocket::ConnectedState ? "still connected" : "dropped",
+                double(sent) / 1048576.0, double(clock.elapsed()) / 1000.0, rssBefore, broker.statusMb("VmHWM:"));
 }
 
 // The broker's program with these arguments, through bash when `ulimit`
@@ -1459,6 +1497,8 @@ int main(int argc, char** argv)
         loginFlood(sim);
     if (scenario == "frame" || scenario == "all")
         hugeFrame(sim);
+    if (scenario == "empty" || scenario == "all")
+        emptyFlood(sim);
     if (scenario == "limit" || scenario == "all")
         idleAtTheFilesLimit(sim);
     if (scenario == "quotes" || scenario == "all")

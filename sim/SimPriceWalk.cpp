@@ -23,7 +23,8 @@ constexpr double MaxOlderReach = 0.03;
 // A bar far back is walked to from the mark before it, so it costs a few
 // thousand cheap steps, not a walk from the first; a mark holds a
 // generator's state (some 2.5 KB), so a period's walk keeps 50 marks at
-// most and a symbol the walks of the few periods asked for last.
+// most and a symbol the walks of the few periods asked for last. A period
+// not among them walks from the first again, MaxOlderBars steps at most.
 constexpr qint64 OlderMarkBars = 2000;
 constexpr size_t MaxOlderWalks = 4;
 // The draws a bar's high and low take from the generator, in its 32-bit

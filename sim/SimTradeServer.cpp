@@ -30,6 +30,12 @@ QString peerOf(const Socket* socket)
     return socket->peerAddress().toString() + QLatin1Char('/') + QString::number(socket->peerPort());
 }
 
+// A waiting request as the bounds on waiting characters count it.
+qint64 heldChars(const QString& request)
+{
+    return request.size() + SimTradeServer::RequestOverheadChars;
+}
+
 } // namespace
 
 SimTradeServer::SimTradeServer(const Settings& settings, QObject* parent)
@@ -245,8 +251,8 @@ void SimTradeServer::onTextMessage(QWebSocket* client, const QString& text)
         return;
     Held& held = m_held[client];
     held.requests.append(text);
-    held.chars += text.size();
-    m_heldChars += text.size();
+    held.chars += heldChars(text);
+    m_heldChars += heldChars(text);
     if (dropOverAsking(client, held))
         return;
     if (m_heldChars > MaxAllQueuedChars) {
@@ -320,8 +326,8 @@ void SimTradeServer::serveSlice()
         if (dropOverAsking(client, *held) || client->bytesToWrite() > AnswerBacklogBytes)
             continue;
         const QString text = held->requests.takeFirst();
-        held->chars -= text.size();
-        m_heldChars -= text.size();
+        held->chars -= heldChars(text);
+        m_heldChars -= heldChars(text);
         if (held->requests.isEmpty()) {
             releaseHeld(client);
         } else {

@@ -94,6 +94,10 @@ public:
     // requests, far more than the terminal ever asks at once; beyond it the
     // client is dropped, so its queue holds a few megabytes at most.
     static constexpr int MaxQueuedChars = 4 * 1024 * 1024;
+    // What a waiting request holds beyond its text (its place in the queue,
+    // its text's header), counted as that many characters with its text: a
+    // flood of empty or tiny messages meets the bounds on characters too.
+    static constexpr int RequestOverheadChars = 32;
     // What all clients may have waiting; beyond it the one with the most
     // waiting is dropped.
     static constexpr qint64 MaxAllQueuedChars = 16 * 1024 * 1024;
@@ -213,7 +217,7 @@ private:
     struct Held
     {
         QStringList requests;
-        qint64 chars = 0;
+        qint64 chars = 0;    // with RequestOverheadChars for each
         bool inTurn = false; // in m_turns
     };
     QHash<QWebSocket*, Held> m_held;
@@ -221,6 +225,6 @@ private:
     qint64 m_queuedTotal = 0;
     std::deque<QWebSocket*> m_turns; // clients whose next request may be answered, in turn
     bool m_sliceDue = false;
-    qint64 m_heldChars = 0; // of every client's requests waiting
+    qint64 m_heldChars = 0; // of every client's requests waiting, as Held::chars
     QTimer m_expiryTimer;
 };
