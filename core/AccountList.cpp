@@ -97,26 +97,29 @@ bool AccountList::mergeEntry(const QJsonObject& entry, bool investor)
     if (!readForUpdate(&entries))
         return false;
     const QString key = entryKey(entry);
-    int found = -1;
-    for (int i = 0; i < entries.size(); ++i) {
-        if (!entries.at(i).isObject() || entryKey(entries.at(i).toObject()) != key)
-            continue;
-        if (found >= 0) {
-            // One entry per account and server: a list that holds more
-            // (written by hand, or by an older version) keeps the first.
-            entries.removeAt(i--);
+    // Built anew in one pass: a list holding many copies of the account
+    // costs no more than a list of as many others.
+    QJsonArray merged;
+    bool found = false;
+    for (const QJsonValue& value : qAsConst(entries)) {
+        if (!value.isObject() || entryKey(value.toObject()) != key) {
+            merged.append(value);
             continue;
         }
-        found = i;
-        QJsonObject element = entries.at(i).toObject();
+        // One entry per account and server: a list that holds more
+        // (written by hand, or by an older version) keeps the first.
+        if (found)
+            continue;
+        found = true;
+        QJsonObject element = value.toObject();
         if (entry.contains(MasterPasswordKey) || entry.contains(InvestorPasswordKey))
             element.insert(investor ? InvestorPasswordKey : MasterPasswordKey, QString());
         element.insert(StatusKey, entry.value(StatusKey));
-        entries.replace(i, element);
+        merged.append(element);
     }
-    if (found < 0)
-        entries.append(entry);
-    return write(entries);
+    if (!found)
+        merged.append(entry);
+    return write(merged);
 }
 
 bool AccountList::markOnline(qint64 login, const QString& serverName)
