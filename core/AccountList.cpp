@@ -16,11 +16,19 @@ const QString StatusKey = QStringLiteral("status");
 const QString MasterPasswordKey = QStringLiteral("master_password");
 const QString InvestorPasswordKey = QStringLiteral("investor_password");
 
-// The entry's login as a number ("5001", "05001" or 5001 alike); 0 when it
-// has none.
-qint64 loginOf(const QJsonValue& value)
+// Whether `value` is an entry of that login and server, however the login
+// was written.
+bool isEntryOf(const QJsonValue& value, qint64 login, const QString& serverName)
 {
-    const QJsonValue account = value.toObject().value(AccountKey);
+    return value.isObject() && login > 0 && AccountList::loginOf(value.toObject()) == login
+           && value.toObject().value(ServerNameKey).toString() == serverName;
+}
+
+} // namespace
+
+qint64 AccountList::loginOf(const QJsonObject& entry)
+{
+    const QJsonValue account = entry.value(AccountKey);
     if (account.isDouble()) {
         const double number = account.toDouble();
         return number >= 1 && number <= 9.0e15 && number == double(qint64(number)) ? qint64(number) : 0;
@@ -29,16 +37,6 @@ qint64 loginOf(const QJsonValue& value)
     const qint64 login = account.toString().toLongLong(&isNumber, 10);
     return isNumber && login > 0 ? login : 0;
 }
-
-// Whether `value` is an entry of that login and server, however the login
-// was written.
-bool isEntryOf(const QJsonValue& value, qint64 login, const QString& serverName)
-{
-    return value.isObject() && login > 0 && loginOf(value) == login
-           && value.toObject().value(ServerNameKey).toString() == serverName;
-}
-
-} // namespace
 
 AccountList::AccountList(const QString& path)
     : m_path(path)
@@ -83,7 +81,9 @@ AccountList::ReadResult AccountList::read() const
 
 QString AccountList::entryKey(const QJsonObject& entry)
 {
-    return entry.value(AccountKey).toString() + QLatin1Char('@') + entry.value(ServerNameKey).toString();
+    const qint64 login = loginOf(entry);
+    const QString serverName = entry.value(ServerNameKey).toString();
+    return login > 0 ? entryKey(login, serverName) : entry.value(AccountKey).toString() + QLatin1Char('@') + serverName;
 }
 
 QString AccountList::entryKey(qint64 login, const QString& serverName)
@@ -96,32 +96,30 @@ bool AccountList::mergeEntry(const QJsonObject& entry, bool investor)
     QJsonArray entries;
     if (!readForUpdate(&entries))
         return false;
-    const qint64 login = loginOf(entry);
-    const QString serverName = entry.value(ServerNameKey).toString();
     const QString key = entryKey(entry);
-    const auto sameAccount = [&](const QJsonValue& value) {
-        return login > 0 ? isEntryOf(value, login, serverName) : value.isObject() && entryKey(value.toObject()) == key;
-    };
-    int found = -1;
-    for (int i = 0; i < entries.size(); ++i) {
-        if (!sameAccount(entries.at(i)))
-            continue;
-        if (found >= 0) {
-            // One entry per account and server: a list that holds more
-            // (written by hand, or by an older version) keeps the first.
-            entries.removeAt(i--);
+    // Built anew in one pass: a list holding many copies of the account
+    // costs no more than a list of as many others.
+    QJsonArray merged;
+    bool found = false;
+    for (const QJsonValue& value : qAsConst(entries)) {
+        if (!value.isObject() || entryKey(value.toObject()) != key) {
+            merged.append(value);
             continue;
         }
-        found = i;
-        QJsonObject element = entries.at(i).toObject();
+        // One entry per account and server: a list that holds more
+        // (written by hand, or by an older version) keeps the first.
+        if (found)
+            continue;
+        found = true;
+        QJsonObject element = value.toObject();
         if (entry.contains(MasterPasswordKey) || entry.contains(InvestorPasswordKey))
             element.insert(investor ? InvestorPasswordKey : MasterPasswordKey, QString());
         element.insert(StatusKey, entry.value(StatusKey));
-        entries.replace(i, element);
+        merged.append(element);
     }
-    if (found < 0)
-        entries.append(entry);
-    return write(entries);
+    if (!found)
+        merged.append(entry);
+    return write(merged);
 }
 
 bool AccountList::markOnline(qint64 login, const QString& serverName)

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The account list "ACCOUNTS": a JSON array with one object per account,
-// identified by "account" + "@" + "server_name". Every rewrite replaces the
+// identified by its login and "server_name"; the login is read as a number
+// ("5001", "05001" and 5001 are one account). Every rewrite replaces the
 // file atomically and carries no password: the keys "master_password" and
 // "investor_password" keep their place but hold empty text (the passwords
 // themselves live in the secret store). A list that exists but does not
@@ -34,12 +35,15 @@ public:
     ReadResult read() const;
     QJsonArray entries() const { return read().entries; }
 
+    // The entry's login as a number; 0 when it has none.
+    static qint64 loginOf(const QJsonObject& entry);
+    // The account an entry is of: its login (as a number, when it is one)
+    // "@" its server name.
     static QString entryKey(const QJsonObject& entry);
     static QString entryKey(qint64 login, const QString& serverName);
 
-    // Adds the entry, or updates the entry of the same account: the same
-    // login (read as a number: "5001", "05001" and 5001 alike) and server
-    // name. It updates its status and, when the new entry carries a
+    // Adds the entry, or updates the entry of the same account (the same
+    // entryKey). It updates its status and, when the new entry carries a
     // password key, that key under the name `investor` selects. Other keys
     // of an existing entry stay. Further entries of the account (a list
     // edited by hand) go: one entry per account and server.

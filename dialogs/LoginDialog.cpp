@@ -515,7 +515,7 @@ void LoginDialog::fillLoginsFromAccountList()
     if (entries.isEmpty())
         return;
     const QJsonObject last = entries.last().toObject();
-    const qint64 number = numberOrZero(last.value(QStringLiteral("account")).toString());
+    const qint64 number = AccountList::loginOf(last);
     const QString serverName = last.value(QStringLiteral("server_name")).toString();
     if (number <= 0 || serverName.isEmpty())
         return;

@@ -548,11 +548,11 @@ void SessionController::autoLoginSavedAccount()
     if (online.isEmpty())
         return;
 
-    bool ok = false;
-    const qint64 login = online.value(QLatin1String("account")).toString().toLongLong(&ok);
+    // Read as the list reads it when it marks the entry online.
+    const qint64 login = AccountList::loginOf(online);
     const QString server = online.value(QLatin1String("server")).toString();
     const QString name = online.value(QLatin1String("server_name")).toString();
-    if (!ok || login == 0 || server.isEmpty())
+    if (login <= 0 || server.isEmpty())
         return;
     AccountPasswords* passwords = loginDialog->passwords();
     if (!passwords) {

@@ -447,10 +447,14 @@ void TestLoginFlow::savedAccountKeepsItsServerAmongOnesAtItsAddress_data()
 {
     QTest::addColumn<QString>("savedUnder");
     QTest::addColumn<bool>("startUp");
+    QTest::addColumn<QJsonValue>("account"); // the login as the list holds it
+    const QJsonValue text("1001");
     for (const char* server : {"Demo Server 2", "Demo Server 1"}) {
-        QTest::addRow("%s, login dialog", server) << QString::fromLatin1(server) << false;
-        QTest::addRow("%s, start-up prompt", server) << QString::fromLatin1(server) << true;
+        QTest::addRow("%s, login dialog", server) << QString::fromLatin1(server) << false << text;
+        QTest::addRow("%s, start-up prompt", server) << QString::fromLatin1(server) << true << text;
     }
+    QTest::newRow("start-up prompt, login written as a number")
+        << QStringLiteral("Demo Server 2") << true << QJsonValue(1001);
 }
 
 // Two listed servers at one address: an account saved under either is
@@ -462,10 +466,11 @@ void TestLoginFlow::savedAccountKeepsItsServerAmongOnesAtItsAddress()
 {
     QFETCH(QString, savedUnder);
     QFETCH(bool, startUp);
+    QFETCH(QJsonValue, account);
     directory->setServers(
         {{QStringLiteral("Demo Server 1"), serverAddress}, {QStringLiteral("Demo Server 2"), serverAddress}});
     const QString url = QStringLiteral("ws://") + serverAddress;
-    QVERIFY(AccountList().write({QJsonObject{{"account", "1001"},
+    QVERIFY(AccountList().write({QJsonObject{{"account", account},
                                              {"server", url},
                                              {"server_name", savedUnder},
                                              {"name", "Ada Lovelace"},
