@@ -1,7 +1,6 @@
 #include "ShownSymbolsSaver.h"
 
 #include "Logger.h"
-#include "OwnerThread.h"
 #include "WorkspaceFiles.h"
 
 #include <QMutexLocker>
@@ -27,13 +26,11 @@ ShownSymbolsSaver::~ShownSymbolsSaver()
 
 void ShownSymbolsSaver::saveSelection(const QString& folder, const QStringList& selection)
 {
-    VELMARIX_OWNER_THREAD_ONLY();
     keep(folder, selection, std::nullopt);
 }
 
 void ShownSymbolsSaver::saveMarketWatch(const QString& folder, const QStringList& symbols)
 {
-    VELMARIX_OWNER_THREAD_ONLY();
     if (!symbols.isEmpty())
         keep(folder, std::nullopt, symbols);
 }
@@ -121,7 +118,6 @@ void ShownSymbolsSaver::write(const Lists& lists, quint64 number, const std::sha
 
 void ShownSymbolsSaver::flush()
 {
-    VELMARIX_OWNER_THREAD_ONLY();
     startWrite();
     if (!m_pool || m_pool->waitForDone(FlushWaitMs))
         return;
